@@ -1,0 +1,26 @@
+# Orvane: the two everyday commands, plus benchmarks.
+#   make test   install what is missing, build with sanitizers, run every test
+#   make bench  install what is missing, release build, run the benchmarks
+
+JOBS        ?= $(shell nproc)
+TEST_DIR    ?= build/test
+BENCH_DIR   ?= build/bench
+CMAKE_FLAGS ?=
+
+.PHONY: deps test bench clean
+
+deps:
+	./scripts/install-deps
+
+test: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 300
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_SANITIZE=OFF -DORVANE_TESTS=OFF -DORVANE_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@for b in $(BENCH_DIR)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+clean:
+	rm -rf build

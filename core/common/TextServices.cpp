@@ -1,0 +1,177 @@
+#include "common/TextServices.h"
+
+#include <memory>
+
+#include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+namespace orvane::TextServices {
+
+namespace {
+
+icu::UnicodeString fromUtf8(std::string_view text)
+{
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUtf8(const icu::UnicodeString& text)
+{
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+template <typename Predicate>
+std::string trimWith(std::string_view text, Predicate isTrimmed)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0 || !isTrimmed(c)) {
+            begin = static_cast<std::size_t>(start);
+            break;
+        }
+        begin = static_cast<std::size_t>(i);
+    }
+    int32_t j = length;
+    while (j > static_cast<int32_t>(begin)) {
+        int32_t stop = j;
+        UChar32 c;
+        U8_PREV(s, 0, j, c);
+        if (c < 0 || !isTrimmed(c)) {
+            end = static_cast<std::size_t>(stop);
+            break;
+        }
+        end = static_cast<std::size_t>(j);
+    }
+    if (end < begin)
+        end = begin;
+    return std::string(text.substr(begin, end - begin));
+}
+
+bool isLineBreak(UChar32 c)
+{
+    return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+} // namespace
+
+std::string trimmed(std::string_view text)
+{
+    return trimWith(text, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; });
+}
+
+std::string trimmedSpaces(std::string_view text)
+{
+    return trimWith(text, [](UChar32 c) { return u_isUWhiteSpace(c) && !isLineBreak(c); });
+}
+
+std::string lowercased(std::string_view text)
+{
+    return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot()));
+}
+
+std::string uppercased(std::string_view text)
+{
+    return toUtf8(fromUtf8(text).toUpper(icu::Locale::getRoot()));
+}
+
+std::string caseFolded(std::string_view text)
+{
+    return toUtf8(fromUtf8(text).foldCase());
+}
+
+std::string searchKey(std::string_view text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return caseFolded(text);
+    icu::UnicodeString decomposed = nfd->normalize(fromUtf8(text).foldCase(), status);
+    if (U_FAILURE(status))
+        return caseFolded(text);
+    icu::UnicodeString stripped;
+    for (int32_t i = 0; i < decomposed.length();) {
+        UChar32 c = decomposed.char32At(i);
+        if (u_charType(c) != U_NON_SPACING_MARK)
+            stripped.append(c);
+        i += U16_LENGTH(c);
+    }
+    icu::UnicodeString composed = nfc->normalize(stripped, status);
+    if (U_FAILURE(status))
+        return toUtf8(stripped);
+    return toUtf8(composed);
+}
+
+bool equalsInsensitive(std::string_view a, std::string_view b)
+{
+    return searchKey(a) == searchKey(b);
+}
+
+bool containsInsensitive(std::string_view haystack, std::string_view needle)
+{
+    return searchKey(haystack).find(searchKey(needle)) != std::string::npos;
+}
+
+bool equalsCaseInsensitive(std::string_view a, std::string_view b)
+{
+    return caseFolded(a) == caseFolded(b);
+}
+
+std::size_t graphemeCount(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status))
+        return static_cast<std::size_t>(fromUtf8(text).countChar32());
+    icu::UnicodeString u = fromUtf8(text);
+    it->setText(u);
+    std::size_t count = 0;
+    for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next())
+        ++count;
+    return count;
+}
+
+std::u16string toUtf16(std::string_view text)
+{
+    icu::UnicodeString u = fromUtf8(text);
+    return std::u16string(u.getBuffer(), static_cast<std::size_t>(u.length()));
+}
+
+std::string fromUtf16(std::u16string_view text)
+{
+    return toUtf8(icu::UnicodeString(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::size_t utf16Length(std::string_view text)
+{
+    return static_cast<std::size_t>(fromUtf8(text).length());
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace orvane::TextServices

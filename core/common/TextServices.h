@@ -1,0 +1,42 @@
+#pragma once
+
+// Unicode text services on UTF-8 strings, built on ICU. Everything here is
+// locale-independent unless a name says otherwise; invalid UTF-8 is treated
+// as U+FFFD replacement characters and never crashes.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orvane::TextServices {
+
+// Removes leading and trailing Unicode white space and line breaks.
+std::string trimmed(std::string_view text);
+// Removes leading and trailing white space other than line breaks.
+std::string trimmedSpaces(std::string_view text);
+
+// Locale-independent lower and upper casing (root locale).
+std::string lowercased(std::string_view text);
+std::string uppercased(std::string_view text);
+// Unicode default case folding.
+std::string caseFolded(std::string_view text);
+// Case folded with diacritics removed: the key for case- and diacritic-insensitive comparison.
+std::string searchKey(std::string_view text);
+
+// Case- and diacritic-insensitive comparisons ("Ёж" matches "еж").
+bool equalsInsensitive(std::string_view a, std::string_view b);
+bool containsInsensitive(std::string_view haystack, std::string_view needle);
+// Case-insensitive only (diacritics count).
+bool equalsCaseInsensitive(std::string_view a, std::string_view b);
+
+// Number of user-perceived characters (extended grapheme clusters).
+std::size_t graphemeCount(std::string_view text);
+
+// UTF-16 views of a UTF-8 string, for offsets that are counted in UTF-16 units.
+std::u16string toUtf16(std::string_view text);
+std::string fromUtf16(std::u16string_view text);
+std::size_t utf16Length(std::string_view text);
+
+bool isValidUtf8(std::string_view text);
+
+} // namespace orvane::TextServices

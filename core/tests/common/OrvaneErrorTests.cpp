@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "common/OrvaneError.h"
+
+using orvane::OrvaneError;
+
+TEST(OrvaneError, OnlyEmptyTranscriptAndCancelledStopTheFallback)
+{
+    const std::vector<std::pair<OrvaneError, bool>> cases = {
+        {OrvaneError::noAPIKey("OpenAI"), true},
+        {OrvaneError::invalidAPIKey("OpenAI"), true},
+        {OrvaneError::outOfCredits("OpenAI"), true},
+        {OrvaneError::rateLimited("OpenAI"), true},
+        {OrvaneError::network("offline"), true},
+        {OrvaneError::server("Groq", 500, "boom"), true},
+        {OrvaneError::badResponse("x"), true},
+        {OrvaneError::modelNotInstalled("x"), true},
+        {OrvaneError::engineUnavailable("x"), true},
+        {OrvaneError::serviceNotRunning("x"), true},
+        {OrvaneError::storage("x"), true},
+        {OrvaneError::permissionDenied("x"), true},
+        {OrvaneError::timeout(), true},
+        {OrvaneError::emptyTranscript(), false},
+        {OrvaneError::cancelled(), false},
+    };
+    for (const auto& [error, fallback] : cases)
+        EXPECT_EQ(error.shouldFallback(), fallback) << error.logText();
+}
+
+TEST(OrvaneError, EqualityComparesCaseAndEveryPayloadField)
+{
+    EXPECT_EQ(OrvaneError::server("Groq", 500, "m"), OrvaneError::server("Groq", 500, "m"));
+    EXPECT_NE(OrvaneError::server("Groq", 500, "m"), OrvaneError::server("Groq", 502, "m"));
+    EXPECT_NE(OrvaneError::noAPIKey("Groq"), OrvaneError::invalidAPIKey("Groq"));
+    EXPECT_NE(OrvaneError::network("a"), OrvaneError::badResponse("a"));
+    EXPECT_EQ(OrvaneError::timeout(), OrvaneError::timeout());
+}
+
+TEST(OrvaneError, LogTextNamesTheCaseAndPayload)
+{
+    EXPECT_EQ(OrvaneError::timeout().logText(), "OrvaneError.timeout");
+    EXPECT_EQ(OrvaneError::noAPIKey("Deepgram").logText(), "OrvaneError.noAPIKey(provider: \"Deepgram\")");
+    EXPECT_EQ(OrvaneError::server("Groq", 503, "busy").logText(),
+        "OrvaneError.server(provider: \"Groq\", status: 503, message: \"busy\")");
+    EXPECT_STREQ(OrvaneError::badResponse("missing field: text").what(), "OrvaneError.badResponse(\"missing field: text\")");
+}

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "common/SystemLocale.h"
+#include "common/TextServices.h"
+
+using namespace orvane;
+namespace ts = orvane::TextServices;
+
+TEST(TextServices, TrimsByCharacterClass)
+{
+    EXPECT_EQ(ts::trimmed("  \n\tПривет мир\u00a0\r\n"), "Привет мир");
+    EXPECT_EQ(ts::trimmed(" \n "), "");
+    EXPECT_EQ(ts::trimmed(""), "");
+    EXPECT_EQ(ts::trimmedSpaces(" \nx\n "), "\nx\n");
+    EXPECT_EQ(ts::trimmed("\u2003emoji 👍\u2003"), "emoji 👍");
+}
+
+TEST(TextServices, CasingIsLocaleIndependent)
+{
+    EXPECT_EQ(ts::lowercased("ПРИВЕТ Ёж IŞIK"), "привет ёж işik");
+    EXPECT_EQ(ts::uppercased("straße"), "STRASSE");
+    EXPECT_EQ(ts::caseFolded("Straße"), "strasse");
+}
+
+TEST(TextServices, InsensitiveComparisonIgnoresCaseAndDiacritics)
+{
+    EXPECT_TRUE(ts::equalsInsensitive("Ёжик", "ежик"));
+    EXPECT_TRUE(ts::equalsInsensitive("Café", "CAFE"));
+    EXPECT_TRUE(ts::containsInsensitive("Мой Ёжик в тумане", "ЕЖИК"));
+    EXPECT_FALSE(ts::containsInsensitive("abc", "abd"));
+    EXPECT_TRUE(ts::equalsCaseInsensitive("Ёж", "ёж"));
+    EXPECT_FALSE(ts::equalsCaseInsensitive("Ёж", "еж"));
+}
+
+TEST(TextServices, CountsGraphemesAndUtf16Units)
+{
+    EXPECT_EQ(ts::graphemeCount("e\u0301👍🏽ж"), 3u);
+    EXPECT_EQ(ts::graphemeCount(""), 0u);
+    EXPECT_EQ(ts::utf16Length("ж👍"), 3u);
+    EXPECT_EQ(ts::fromUtf16(ts::toUtf16("Привет 👋")), "Привет 👋");
+}
+
+TEST(TextServices, InvalidUtf8NeverCrashes)
+{
+    std::string bad = "ab\xff\xfe";
+    EXPECT_FALSE(ts::isValidUtf8(bad));
+    EXPECT_TRUE(ts::isValidUtf8("ёж"));
+    EXPECT_NO_THROW(ts::trimmed(bad));
+    EXPECT_NO_THROW(ts::lowercased(bad));
+    EXPECT_NO_THROW(ts::graphemeCount(bad));
+}
+
+TEST(SystemLocale, OverrideWinsOverTheEnvironment)
+{
+    SystemLocale::ScopedOverride o({"de", {"de-DE"}});
+    EXPECT_EQ(SystemLocale::current().languageCode, "de");
+    EXPECT_EQ(SystemLocale::current().preferredLanguages, std::vector<std::string>{"de-DE"});
+}
