@@ -1,0 +1,25 @@
+#pragma once
+
+// Key codes of the stored hotkey numbering and their display names. Letters,
+// digits and punctuation are named by the character on a US layout, whatever
+// the user's actual layout.
+
+#include <cstdint>
+#include <string>
+
+namespace orvane::KeyNames {
+
+inline constexpr std::uint16_t space = 49;
+inline constexpr std::uint16_t f6 = 97;
+inline constexpr std::uint16_t escape = 53;
+inline constexpr std::uint16_t returnKey = 36;
+inline constexpr std::uint16_t v = 9;
+
+// The key's display name ("A", "Space", "F6", "↩"); "Key" and the code for a
+// key without one ("Key10").
+std::string name(std::uint16_t keyCode);
+
+// True for the codes of F1 to F20.
+bool isFunctionKey(std::uint16_t keyCode);
+
+} // namespace orvane::KeyNames
