@@ -25,10 +25,19 @@ float rms(std::span<const float> samples)
 {
     if (samples.empty())
         return 0;
+    // Eight independent partial sums let the compiler vectorise the loop.
+    float partial[8] = {};
+    const std::size_t n = samples.size();
+    const std::size_t whole = n - n % 8;
+    for (std::size_t i = 0; i < whole; i += 8)
+        for (std::size_t k = 0; k < 8; ++k)
+            partial[k] += samples[i + k] * samples[i + k];
     float sum = 0;
-    for (float s : samples)
-        sum += s * s;
-    return std::sqrt(sum / static_cast<float>(samples.size()));
+    for (float p : partial)
+        sum += p;
+    for (std::size_t i = whole; i < n; ++i)
+        sum += samples[i] * samples[i];
+    return std::sqrt(sum / static_cast<float>(n));
 }
 
 float meterLevel(float level)

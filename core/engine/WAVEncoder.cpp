@@ -1,6 +1,7 @@
 #include "engine/WAVEncoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -133,6 +134,14 @@ std::optional<AudioClip> decode(std::span<const std::uint8_t> bytes)
     clip.sampleRate = sampleRate;
     clip.samples.resize(frames);
     const std::uint8_t* data = b + begin;
+    if (stride == 1 && std::endian::native == std::endian::little) {
+        for (std::uint64_t i = 0; i < frames; ++i) {
+            std::int16_t v;
+            std::memcpy(&v, data + 2 * i, 2);
+            clip.samples[i] = static_cast<float>(v) / 32767.0f;
+        }
+        return clip;
+    }
     for (std::uint64_t i = 0; i < frames; ++i) {
         auto v = static_cast<std::int16_t>(get16(data + 2 * stride * i));
         clip.samples[i] = static_cast<float>(v) / 32767.0f;
