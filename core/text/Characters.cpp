@@ -1,0 +1,142 @@
+#include "text/Characters.h"
+
+#include <cstdint>
+#include <memory>
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+#include "common/TextServices.h"
+
+namespace orvane::Characters {
+
+namespace {
+
+icu::BreakIterator* characterIterator()
+{
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> it(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(it) : nullptr;
+    }();
+    return iterator.get();
+}
+
+// Code points of text, with U+FFFD for every ill-formed sequence.
+struct CodePoints {
+    std::string_view text;
+    std::int32_t offset = 0;
+
+    bool next(UChar32& c)
+    {
+        auto length = static_cast<std::int32_t>(text.size());
+        if (offset >= length)
+            return false;
+        U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()), offset, length, c);
+        if (c < 0)
+            c = 0xFFFD;
+        return true;
+    }
+};
+
+std::vector<std::string_view> splitByCodePoint(std::string_view text)
+{
+    std::vector<std::string_view> out;
+    CodePoints points{text};
+    std::int32_t start = 0;
+    UChar32 c;
+    while (points.next(c)) {
+        out.push_back(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(points.offset - start)));
+        start = points.offset;
+    }
+    return out;
+}
+
+UChar32 firstCodePoint(std::string_view character, bool& single)
+{
+    CodePoints points{character};
+    UChar32 c = -1;
+    if (!points.next(c))
+        return -1;
+    UChar32 rest;
+    single = !points.next(rest);
+    return c;
+}
+
+} // namespace
+
+std::vector<std::string_view> split(std::string_view text)
+{
+    std::vector<std::string_view> out;
+    if (text.empty())
+        return out;
+    icu::BreakIterator* iterator = characterIterator();
+    if (iterator == nullptr || text.size() > static_cast<std::size_t>(INT32_MAX))
+        return splitByCodePoint(text);
+
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    iterator->setText(utext, status);
+    if (U_FAILURE(status)) {
+        utext_close(utext);
+        return splitByCodePoint(text);
+    }
+    out.reserve(text.size() / 2);
+    std::int32_t start = iterator->first();
+    for (std::int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next())
+        out.push_back(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+    utext_close(utext);
+    return out;
+}
+
+bool isLetter(std::string_view character)
+{
+    bool single = false;
+    UChar32 c = firstCodePoint(character, single);
+    return c >= 0 && u_hasBinaryProperty(c, UCHAR_ALPHABETIC);
+}
+
+bool isNumber(std::string_view character)
+{
+    bool single = false;
+    UChar32 c = firstCodePoint(character, single);
+    return c >= 0 && u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+bool isUppercase(std::string_view character)
+{
+    bool single = false;
+    UChar32 c = firstCodePoint(character, single);
+    if (c < 0)
+        return false;
+    if (single)
+        return u_hasBinaryProperty(c, UCHAR_UPPERCASE);
+    return TextServices::uppercased(character) == character && TextServices::lowercased(character) != character;
+}
+
+bool isLowercase(std::string_view character)
+{
+    bool single = false;
+    UChar32 c = firstCodePoint(character, single);
+    if (c < 0)
+        return false;
+    if (single)
+        return u_hasBinaryProperty(c, UCHAR_LOWERCASE);
+    return TextServices::lowercased(character) == character && TextServices::uppercased(character) != character;
+}
+
+bool isCyrillicBlock(std::string_view text)
+{
+    CodePoints points{text};
+    UChar32 c;
+    while (points.next(c)) {
+        if (c < 0x0400 || c > 0x04FF)
+            return false;
+    }
+    return true;
+}
+
+} // namespace orvane::Characters
