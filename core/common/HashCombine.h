@@ -11,6 +11,13 @@
 namespace orvane {
 
 template <typename T>
+void hashCombine(std::size_t& seed, const T& value);
+template <typename T>
+void hashCombine(std::size_t& seed, const std::optional<T>& value);
+template <typename T>
+void hashCombine(std::size_t& seed, const std::vector<T>& values);
+
+template <typename T>
 void hashCombine(std::size_t& seed, const T& value)
 {
     seed ^= std::hash<T>{}(value) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
