@@ -1,5 +1,6 @@
 #include "settings/DictionaryEntry.h"
 
+#include "common/HashCombine.h"
 #include "common/TextServices.h"
 #include "settings/StoredJson.h"
 
@@ -70,3 +71,14 @@ DictionaryEntry DictionaryEntry::fromJson(const json::Value& value)
 }
 
 } // namespace orvane
+
+std::size_t std::hash<orvane::DictionaryEntry>::operator()(const orvane::DictionaryEntry& e) const noexcept
+{
+    std::size_t seed = 0;
+    orvane::hashCombine(seed, e.id);
+    orvane::hashCombine(seed, e.forms);
+    orvane::hashCombine(seed, e.replacement);
+    orvane::hashCombine(seed, e.caseSensitive);
+    orvane::hashCombine(seed, e.groupID);
+    return seed;
+}

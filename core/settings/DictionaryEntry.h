@@ -40,3 +40,8 @@ struct DictionaryEntry {
 };
 
 } // namespace orvane
+
+template <>
+struct std::hash<orvane::DictionaryEntry> {
+    std::size_t operator()(const orvane::DictionaryEntry&) const noexcept;
+};

@@ -1,5 +1,6 @@
 #include "settings/DictionaryGroup.h"
 
+#include "common/HashCombine.h"
 #include "settings/StoredJson.h"
 
 namespace orvane {
@@ -18,3 +19,11 @@ DictionaryGroup DictionaryGroup::fromJson(const json::Value& value)
 }
 
 } // namespace orvane
+
+std::size_t std::hash<orvane::DictionaryGroup>::operator()(const orvane::DictionaryGroup& g) const noexcept
+{
+    std::size_t seed = 0;
+    orvane::hashCombine(seed, g.id);
+    orvane::hashCombine(seed, g.name);
+    return seed;
+}

@@ -20,3 +20,8 @@ struct DictionaryGroup {
 };
 
 } // namespace orvane
+
+template <>
+struct std::hash<orvane::DictionaryGroup> {
+    std::size_t operator()(const orvane::DictionaryGroup&) const noexcept;
+};

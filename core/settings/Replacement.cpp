@@ -1,5 +1,6 @@
 #include "settings/Replacement.h"
 
+#include "common/HashCombine.h"
 #include "settings/StoredJson.h"
 
 namespace orvane {
@@ -25,3 +26,13 @@ Replacement Replacement::fromJson(const json::Value& value)
 }
 
 } // namespace orvane
+
+std::size_t std::hash<orvane::Replacement>::operator()(const orvane::Replacement& r) const noexcept
+{
+    std::size_t seed = 0;
+    orvane::hashCombine(seed, r.id);
+    orvane::hashCombine(seed, r.from);
+    orvane::hashCombine(seed, r.to);
+    orvane::hashCombine(seed, r.caseSensitive);
+    return seed;
+}

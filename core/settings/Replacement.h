@@ -24,3 +24,8 @@ struct Replacement {
 };
 
 } // namespace orvane
+
+template <>
+struct std::hash<orvane::Replacement> {
+    std::size_t operator()(const orvane::Replacement&) const noexcept;
+};
