@@ -1,0 +1,120 @@
+#include "queries/CoreTexts.h"
+
+#include <algorithm>
+
+#include "settings/KeyNames.h"
+
+namespace orvane::CoreTexts {
+
+std::string errorDescription(const OrvaneError& error)
+{
+    const std::string& provider = error.provider();
+    const std::string& message = error.message();
+    switch (error.kind()) {
+    case OrvaneError::Case::noAPIKey: return "Нет ключа " + provider + ". Добавь его в настройках → Модели.";
+    case OrvaneError::Case::invalidAPIKey: return "Ключ " + provider + " недействителен.";
+    case OrvaneError::Case::outOfCredits: return "На счёте " + provider + " закончились деньги.";
+    case OrvaneError::Case::rateLimited: return provider + ": слишком много запросов, подожди немного.";
+    case OrvaneError::Case::network: return "Нет связи: " + message;
+    case OrvaneError::Case::server:
+        return provider + " вернул ошибку " + std::to_string(error.status()) + ": " + message;
+    case OrvaneError::Case::badResponse: return "Непонятный ответ сервиса (" + message + ").";
+    case OrvaneError::Case::modelNotInstalled: return "Модель «" + message + "» не скачана.";
+    case OrvaneError::Case::engineUnavailable: return message;
+    case OrvaneError::Case::serviceNotRunning: return message + " не запущен на этом компьютере.";
+    case OrvaneError::Case::storage: return "Не удалось сохранить историю (" + message + ").";
+    case OrvaneError::Case::permissionDenied: return "Нет разрешения: " + message;
+    case OrvaneError::Case::timeout: return "Сервис не ответил вовремя.";
+    case OrvaneError::Case::emptyTranscript: return "Речь не распознана.";
+    case OrvaneError::Case::cancelled: return "Отменено.";
+    }
+    return message;
+}
+
+std::string displayString(const HotkeySpec& spec)
+{
+    if (spec.modifierKey) {
+        switch (*spec.modifierKey) {
+        case ModifierKey::rightOption: return "Правый ⌥";
+        case ModifierKey::leftOption: return "Левый ⌥";
+        case ModifierKey::rightCommand: return "Правый ⌘";
+        case ModifierKey::rightControl: return "Правый ⌃";
+        case ModifierKey::rightShift: return "Правый ⇧";
+        case ModifierKey::function: return "fn 🌐";
+        }
+    }
+    if (!spec.keyCode)
+        return "—";
+    return spec.modifiers.symbols() + KeyNames::name(*spec.keyCode);
+}
+
+const std::map<std::string, std::string, std::less<>>& languageNames()
+{
+    static const std::map<std::string, std::string, std::less<>> names{
+        {"ru", "Русский"},
+        {"en", "Английский"},
+        {"uk", "Украинский"},
+        {"es", "Испанский"},
+        {"de", "Немецкий"},
+        {"fr", "Французский"},
+        {"it", "Итальянский"},
+        {"pt", "Португальский"},
+        {"pl", "Польский"},
+        {"tr", "Турецкий"},
+        {"zh", "Китайский"},
+        {"ja", "Японский"},
+    };
+    return names;
+}
+
+const std::vector<LanguageSet>& commonLanguageSets()
+{
+    static const std::vector<LanguageSet> sets{
+        LanguageSet::russianEnglish(),
+        LanguageSet::russian(),
+        LanguageSet::english(),
+        LanguageSet::automatic(),
+    };
+    return sets;
+}
+
+namespace {
+
+std::string nameOf(const std::string& code)
+{
+    const auto& names = languageNames();
+    auto found = names.find(code);
+    return found == names.end() ? code : found->second;
+}
+
+} // namespace
+
+std::string title(const LanguageSet& set)
+{
+    if (set.isAuto())
+        return "Авто";
+    std::string out;
+    for (const auto& code : set.codes) {
+        if (!out.empty())
+            out += " + ";
+        out += nameOf(code);
+    }
+    return out;
+}
+
+std::optional<std::string> note(const LanguageSupport& support, const LanguageSet& set, std::string_view engineName)
+{
+    const LanguageSet fitted = support.normalized(set);
+    if (fitted == set)
+        return std::nullopt;
+    const std::string effect = fitted.isAuto() ? "язык определяется сам" : "используется «" + title(fitted) + "»";
+    const std::string name(engineName);
+    for (const auto& code : set.codes)
+        if (std::find(support.codes.begin(), support.codes.end(), code) == support.codes.end())
+            return name + " не знает язык «" + nameOf(code) + "» — " + effect + ".";
+    if (set.isAuto())
+        return name + " не определяет язык сам — " + effect + ".";
+    return name + " понимает один язык за раз — " + effect + ".";
+}
+
+} // namespace orvane::CoreTexts

@@ -1,0 +1,41 @@
+#pragma once
+
+// The Russian texts that the user sees for the core types: the sentence of
+// every error, the label of a hotkey, the names of languages and language
+// choices, and the note that explains what an engine makes of a language
+// choice.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/OrvaneError.h"
+#include "engine/LanguageSet.h"
+#include "engine/LanguageSupport.h"
+#include "settings/HotkeySpec.h"
+
+namespace orvane::CoreTexts {
+
+// The error as one sentence for the user; present for every case.
+std::string errorDescription(const OrvaneError& error);
+
+// The label of a hotkey in the recorder field: a lone modifier key by its
+// name ("Правый ⌥"), else the modifier symbols followed by the key's name
+// ("⌥Space", "F6"); "—" for an empty spec.
+std::string displayString(const HotkeySpec& spec);
+
+// The twelve language codes with their Russian names ("ru" → "Русский").
+const std::map<std::string, std::string, std::less<>>& languageNames();
+// The language choices offered first: Russian + English, Russian, English, automatic.
+const std::vector<LanguageSet>& commonLanguageSets();
+// "Авто" for the automatic set; otherwise the names (or unknown codes as they
+// are) joined by " + ".
+std::string title(const LanguageSet& set);
+
+// Why an engine named `engineName` will not use `set` as chosen, and what it
+// uses instead; absent when the engine takes the set unchanged.
+std::optional<std::string> note(const LanguageSupport& support, const LanguageSet& set, std::string_view engineName);
+
+} // namespace orvane::CoreTexts
