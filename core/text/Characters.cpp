@@ -92,6 +92,13 @@ std::vector<std::string_view> split(std::string_view text)
     return out;
 }
 
+std::size_t count(std::string_view text)
+{
+    if (text.size() <= 1)
+        return text.size();
+    return split(text).size();
+}
+
 bool isLetter(std::string_view character)
 {
     bool single = false;

@@ -6,6 +6,7 @@
 // point is upper or lower case by that code point's property, a longer one
 // by whether casing changes it.
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace orvane::Characters {
 // The characters of text in order, as views into text. Invalid UTF-8 never
 // crashes: each bad byte sequence becomes a character of its own.
 std::vector<std::string_view> split(std::string_view text);
+
+// Number of characters of text.
+std::size_t count(std::string_view text);
 
 bool isLetter(std::string_view character);
 bool isNumber(std::string_view character);

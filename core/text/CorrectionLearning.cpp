@@ -39,12 +39,24 @@ std::vector<Block> replacedBlocks(const std::vector<Word>& before, const std::ve
 {
     const std::size_t n = before.size();
     const std::size_t m = after.size();
+    // Equal texts get equal numbers, so the table compares integers.
+    std::unordered_map<std::string_view, std::size_t> numbers;
+    auto numbered = [&](const std::vector<Word>& words) {
+        std::vector<std::size_t> out;
+        out.reserve(words.size());
+        for (const Word& word : words)
+            out.push_back(numbers.try_emplace(word.text, numbers.size()).first->second);
+        return out;
+    };
+    const std::vector<std::size_t> oldIDs = numbered(before);
+    const std::vector<std::size_t> newIDs = numbered(after);
+
     const std::size_t width = m + 1;
     std::vector<std::int32_t> table((n + 1) * width, 0);
     auto at = [&](std::size_t i, std::size_t j) -> std::int32_t& { return table[i * width + j]; };
     for (std::size_t i = n; i-- > 0;) {
         for (std::size_t j = m; j-- > 0;)
-            at(i, j) = before[i].text == after[j].text ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+            at(i, j) = oldIDs[i] == newIDs[j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
     }
 
     std::vector<Block> blocks;
@@ -57,7 +69,7 @@ std::vector<Block> replacedBlocks(const std::vector<Word>& before, const std::ve
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < n || j < m) {
-        if (i < n && j < m && before[i].text == after[j].text) {
+        if (i < n && j < m && oldIDs[i] == newIDs[j]) {
             close();
             ++i;
             ++j;
@@ -115,7 +127,7 @@ std::optional<Located> correction(const Block& block, const std::unordered_set<s
     const std::string& written = newWord.text;
 
     const std::string writtenLower = TextServices::lowercased(written);
-    if (TextServices::graphemeCount(written) <= 2 || known.contains(writtenLower))
+    if (Characters::count(written) <= 2 || known.contains(writtenLower))
         return std::nullopt;
 
     const std::string heardLower = TextServices::lowercased(heard);
@@ -126,11 +138,11 @@ std::optional<Located> correction(const Block& block, const std::unordered_set<s
     } else {
         const std::string a = latin(withoutSpaces(heardLower));
         const std::string b = latin(writtenLower);
-        const std::size_t longest = std::max(TextServices::graphemeCount(a), TextServices::graphemeCount(b));
+        const std::size_t longest = std::max(Characters::count(a), Characters::count(b));
         // Similarity 1 − distance ÷ longest must reach one half.
         if (longest >= 1 && 2 * detail::distance(a, b) > longest)
             return std::nullopt;
-        addsReplacement = TextServices::graphemeCount(heard) > 3
+        addsReplacement = Characters::count(heard) > 3
             && (isLatin(heard) != isLatin(written) || detail::distance(heardLower, writtenLower) >= 2);
     }
     return Located{LearnedWord{std::move(heard), written, addsReplacement}, newWord.range};

@@ -39,7 +39,7 @@ bool isAbbreviation(const CharacterList& characters, std::size_t dot)
             partLength = 0;
             continue;
         }
-        partLength += c.size() == 1 ? 1 : TextServices::graphemeCount(c);
+        partLength += Characters::count(c);
         if (!Characters::isUppercase(c))
             allUpper = false;
     }
