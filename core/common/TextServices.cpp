@@ -1,6 +1,8 @@
 #include "common/TextServices.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
@@ -121,6 +123,56 @@ bool equalsInsensitive(std::string_view a, std::string_view b)
 bool containsInsensitive(std::string_view haystack, std::string_view needle)
 {
     return searchKey(haystack).find(searchKey(needle)) != std::string::npos;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> findInsensitive(std::string_view haystack, std::string_view needle)
+{
+    const std::string key = searchKey(needle);
+    if (key.empty())
+        return std::nullopt;
+
+    // The search key of the haystack built one code point at a time, with the
+    // byte offsets where each code point starts in the haystack and in the key.
+    struct Unit {
+        std::size_t source;
+        std::size_t keyBegin;
+        std::size_t keyEnd;
+    };
+    std::vector<Unit> units;
+    std::string haystackKey;
+    const auto* s = reinterpret_cast<const uint8_t*>(haystack.data());
+    const auto length = static_cast<int32_t>(haystack.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        const std::size_t keyBegin = haystackKey.size();
+        if (c >= 0 && c < 0x80) {
+            haystackKey += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        } else {
+            const auto piece = haystack.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
+            haystackKey += searchKey(c < 0 ? std::string_view("\uFFFD") : piece);
+        }
+        units.push_back({static_cast<std::size_t>(start), keyBegin, haystackKey.size()});
+    }
+
+    for (std::size_t at = haystackKey.find(key); at != std::string::npos; at = haystackKey.find(key, at + 1)) {
+        const std::size_t atEnd = at + key.size();
+        auto first = std::find_if(units.begin(), units.end(),
+            [&](const Unit& u) { return u.keyBegin == at && u.keyEnd > u.keyBegin; });
+        if (first == units.end())
+            continue;
+        auto last = std::find_if(first, units.end(), [&](const Unit& u) { return u.keyEnd == atEnd; });
+        if (last == units.end() || last->keyEnd == last->keyBegin)
+            continue;
+        // Marks that fold to nothing (combining diacritics) stay with the match.
+        auto after = std::next(last);
+        while (after != units.end() && after->keyEnd == after->keyBegin)
+            ++after;
+        const std::size_t end = after == units.end() ? haystack.size() : after->source;
+        return std::make_pair(first->source, end);
+    }
+    return std::nullopt;
 }
 
 bool equalsCaseInsensitive(std::string_view a, std::string_view b)

@@ -5,6 +5,7 @@
 // as U+FFFD replacement characters and never crashes.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ bool equalsInsensitive(std::string_view a, std::string_view b);
 bool containsInsensitive(std::string_view haystack, std::string_view needle);
 // Case-insensitive only (diacritics count).
 bool equalsCaseInsensitive(std::string_view a, std::string_view b);
+// The first occurrence of `needle` in `haystack`, ignoring case and diacritics,
+// as byte offsets {begin, end} into `haystack`; combining marks that directly
+// follow it belong to it. Absent when there is none or the needle is empty.
+std::optional<std::pair<std::size_t, std::size_t>> findInsensitive(std::string_view haystack, std::string_view needle);
 
 // Number of user-perceived characters (extended grapheme clusters).
 std::size_t graphemeCount(std::string_view text);

@@ -56,3 +56,23 @@ TEST(SystemLocale, OverrideWinsOverTheEnvironment)
     EXPECT_EQ(SystemLocale::current().languageCode, "de");
     EXPECT_EQ(SystemLocale::current().preferredLanguages, std::vector<std::string>{"de-DE"});
 }
+
+TEST(TextServices, FindInsensitiveGivesTheByteRangeOfTheFirstMatch)
+{
+    using Range = std::optional<std::pair<std::size_t, std::size_t>>;
+    const std::string text = "Ну что, давай начнём. Да";
+    // "Давай начнем" matches "давай начнём": case and the diaeresis are ignored.
+    const Range found = ts::findInsensitive(text, "ДАВАЙ НАЧНЕМ");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(text.substr(found->first, found->second - found->first), "давай начнём");
+    EXPECT_EQ(ts::findInsensitive("abc ABC", "bc"), (Range{{1, 3}}));
+    EXPECT_EQ(ts::findInsensitive("Café au lait", "CAFE"), (Range{{0, 5}}));
+    // A decomposed accent after the match belongs to it.
+    EXPECT_EQ(ts::findInsensitive("cafe\u0301!", "cafe"), (Range{{0, 6}}));
+    EXPECT_EQ(ts::findInsensitive("abc", "abd"), std::nullopt);
+    EXPECT_EQ(ts::findInsensitive("abc", ""), std::nullopt);
+    EXPECT_EQ(ts::findInsensitive("", "a"), std::nullopt);
+    // A match may not end inside a character that folds to several ("ß" is "ss").
+    EXPECT_EQ(ts::findInsensitive("straße", "stras"), std::nullopt);
+    EXPECT_EQ(ts::findInsensitive("straße", "STRASSE"), (Range{{0, 7}}));
+}
