@@ -196,6 +196,23 @@ std::size_t graphemeCount(std::string_view text)
     return count;
 }
 
+std::size_t wordCount(std::string_view text)
+{
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    auto length = static_cast<int32_t>(text.size());
+    std::size_t count = 0;
+    bool inWord = false;
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        bool space = c >= 0 && u_isUWhiteSpace(c);
+        if (!space && !inWord)
+            ++count;
+        inWord = !space;
+    }
+    return count;
+}
+
 std::u16string toUtf16(std::string_view text)
 {
     icu::UnicodeString u = fromUtf8(text);

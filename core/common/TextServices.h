@@ -36,6 +36,9 @@ std::optional<std::pair<std::size_t, std::size_t>> findInsensitive(std::string_v
 
 // Number of user-perceived characters (extended grapheme clusters).
 std::size_t graphemeCount(std::string_view text);
+// Number of words: the non-empty runs between white-space characters (line
+// breaks included).
+std::size_t wordCount(std::string_view text);
 
 // UTF-16 views of a UTF-8 string, for offsets that are counted in UTF-16 units.
 std::u16string toUtf16(std::string_view text);

@@ -1,0 +1,100 @@
+// Crash recovery and retention of the history store.
+
+#include <algorithm>
+
+#include "engine/WAVEncoder.h"
+#include "history/HistoryStore.h"
+#include "history/SessionFiles.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr double secondsPerDay = 86400;
+// Grace period of unsaved audio and age limit of recoverable recordings.
+constexpr double threeDays = 259200;
+// Files of this size or smaller hold no recording worth recovering.
+constexpr std::uint64_t smallestRecording = 8000;
+
+} // namespace
+
+int HistoryStore::recoverOrphans(Date now)
+{
+    std::lock_guard lock(mutex_);
+    load();
+    auto names = SessionFiles::list(audioDirectory_);
+    if (!names)
+        return 0;
+    int recovered = 0;
+    for (const auto& name : *names) {
+        if (!name.ends_with(".wav") || isNamed(name) || !SessionFiles::isSafeName(name))
+            continue;
+        const auto path = audioDirectory_ / name;
+        auto entry = SessionFiles::inspect(path);
+        if (!entry || !entry->isRegularFile || entry->size <= smallestRecording || !(now - entry->modified < threeDays))
+            continue;
+        auto bytes = SessionFiles::read(path);
+        if (!bytes)
+            continue;
+        auto clip = WAVEncoder::decode(*bytes);
+        if (!clip)
+            continue;
+        persist(HistoryRecord{
+            .id = Uuid::random(),
+            .date = entry->modified,
+            .audioDuration = clip->sampleRate > 0 ? static_cast<double>(clip->samples.size()) / clip->sampleRate : 0,
+            .processingTime = 0,
+            .audioFile = name,
+            .inserted = false,
+            .recovered = true,
+        });
+        ++recovered;
+    }
+    return recovered;
+}
+
+void HistoryStore::purge(int textDays, int audioDays, Date now)
+{
+    std::lock_guard lock(mutex_);
+    load();
+    const Date textLimit = now - std::max(1, textDays) * secondsPerDay;
+    const Date audioLimit = now - audioDays * secondsPerDay;
+
+    // Audio of old records. A record whose text did not reach a field keeps
+    // its audio for three days whatever the setting; recovered records keep theirs.
+    for (HistoryRecord record : ordered()) {
+        if (!record.audioFile || record.recovered == true)
+            continue;
+        if (audioDays != 0 && !(record.date < audioLimit))
+            continue;
+        if (!record.inserted && record.date > now - threeDays)
+            continue;
+        std::string name = *record.audioFile;
+        record.audioFile.reset();
+        persist(record);
+        removeAudioIfUnnamed(name);
+    }
+
+    // Old records; their audio goes in the file pass below.
+    std::vector<Uuid> old;
+    for (const auto& [key, entry] : records_)
+        if (entry.record.date < textLimit)
+            old.push_back(entry.record.id);
+    remove(old);
+
+    // Files that no record names, once they are three days old. A file whose
+    // date cannot be read is never taken for old.
+    auto names = SessionFiles::list(audioDirectory_);
+    if (!names)
+        return;
+    for (const auto& name : *names) {
+        if (isNamed(name))
+            continue;
+        const auto path = audioDirectory_ / name;
+        auto entry = SessionFiles::inspect(path);
+        if (entry && entry->modified < now - threeDays)
+            SessionFiles::remove(path);
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,437 @@
+#include "history/HistoryStore.h"
+
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include "common/CoreLog.h"
+#include "common/Json.h"
+#include "common/TextServices.h"
+#include "history/SQLiteDatabase.h"
+#include "history/SessionFiles.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr std::string_view createTable = "CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, json BLOB NOT NULL)";
+constexpr std::string_view selectRecords = "SELECT json FROM records";
+constexpr std::string_view insertRecord = "INSERT OR REPLACE INTO records (id, json) VALUES (?, ?)";
+constexpr std::string_view deleteRecordRow = "DELETE FROM records WHERE id = ?";
+
+std::vector<SQLiteDatabase::Value> rowValues(const HistoryRecord& record)
+{
+    std::string text = json::dump(record.toJson());
+    return {record.id.string(), SQLiteDatabase::Blob(text.begin(), text.end())};
+}
+
+std::string_view textOf(const SQLiteDatabase::Value& value)
+{
+    if (const auto* blob = std::get_if<SQLiteDatabase::Blob>(&value))
+        return {reinterpret_cast<const char*>(blob->data()), blob->size()};
+    if (const auto* text = std::get_if<std::string>(&value))
+        return *text;
+    return {};
+}
+
+} // namespace
+
+HistoryStore::HistoryStore(std::filesystem::path directory)
+    : directory_(std::move(directory))
+    , audioDirectory_(directory_ / "Sessions")
+{
+    std::error_code error;
+    std::filesystem::create_directories(audioDirectory_, error);
+    if (error)
+        CoreLog::warn("История: папка записей не создана · " + error.message());
+}
+
+HistoryStore::~HistoryStore() = default;
+
+std::optional<OrvaneError> HistoryStore::storageError() const
+{
+    std::lock_guard lock(mutex_);
+    return storageError_;
+}
+
+void HistoryStore::setStorageError(const OrvaneError& error)
+{
+    storageError_ = error;
+    CoreLog::error("История: " + error.logText());
+}
+
+void HistoryStore::setStorageError(const std::exception& error)
+{
+    if (const auto* known = dynamic_cast<const OrvaneError*>(&error))
+        setStorageError(*known);
+    else
+        setStorageError(OrvaneError::storage(error.what()));
+}
+
+// MARK: - Loading
+
+void HistoryStore::load()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    try {
+        auto db = std::make_unique<SQLiteDatabase>(databasePath());
+        if (db->userVersion() < 1) {
+            db->execute(createTable);
+            db->setUserVersion(1);
+        }
+        int unreadable = 0;
+        for (const auto& row : db->query(selectRecords)) {
+            const bool isBlob = !row.empty() && std::holds_alternative<SQLiteDatabase::Blob>(row[0]);
+            std::string_view text = row.empty() ? std::string_view() : textOf(row[0]);
+            try {
+                if (!isBlob)
+                    throw OrvaneError::badResponse("not a blob");
+                put(HistoryRecord::fromJson(json::parse(text)));
+            } catch (const OrvaneError&) {
+                ++unreadable;
+                // The row stays in the table; its recording stays with it.
+                if (auto document = json::tryParse(text); document && document->is_object()) {
+                    auto audio = document->find("audioFile");
+                    if (audio != document->end() && audio->is_string())
+                        unreadableRowAudio_.insert(audio->get<std::string>());
+                }
+            }
+        }
+        if (unreadable > 0)
+            CoreLog::warn("История: не прочитано записей · " + std::to_string(unreadable));
+        db_ = std::move(db);
+    } catch (const std::exception& error) {
+        setStorageError(error);
+        CoreLog::error("История не сохраняется: новые записи будут потеряны при выходе");
+        return;
+    }
+    try {
+        importLegacyJSON();
+    } catch (const std::exception& error) {
+        setStorageError(error);
+    }
+}
+
+void HistoryStore::importLegacyJSON()
+{
+    const auto legacy = directory_ / "history.json";
+    const auto imported = directory_ / "history.json.imported";
+    std::error_code error;
+    if (!std::filesystem::exists(legacy, error))
+        return;
+
+    // Every record that reads is imported, also when others in the file do not.
+    std::vector<HistoryRecord> kept;
+    int unreadable = 0;
+    if (auto bytes = SessionFiles::read(legacy)) {
+        std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        if (auto document = json::tryParse(text); document && document->is_array()) {
+            for (const auto& element : *document) {
+                try {
+                    HistoryRecord record = HistoryRecord::fromJson(element);
+                    if (!find(record.id))
+                        kept.push_back(std::move(record));
+                } catch (const OrvaneError&) {
+                    ++unreadable;
+                }
+            }
+        } else {
+            CoreLog::warn("История: history.json не прочитан");
+        }
+    } else {
+        CoreLog::warn("История: history.json не прочитан");
+    }
+    if (unreadable > 0)
+        CoreLog::warn("История: не прочитано записей в history.json · " + std::to_string(unreadable));
+
+    if (!kept.empty()) {
+        db_->execute("BEGIN");
+        try {
+            for (const auto& record : kept)
+                db_->execute(insertRecord, rowValues(record));
+            db_->execute("COMMIT");
+        } catch (...) {
+            try {
+                db_->execute("ROLLBACK");
+            } catch (const OrvaneError&) {
+            }
+            throw;
+        }
+        for (auto& record : kept)
+            put(std::move(record));
+        CoreLog::info("История: импортировано записей · " + std::to_string(kept.size()));
+    }
+
+    std::filesystem::remove(imported, error);
+    std::filesystem::rename(legacy, imported, error);
+    if (error)
+        throw OrvaneError::storage("rename: " + error.message());
+}
+
+// MARK: - Writing
+
+bool HistoryStore::write(const HistoryRecord& record)
+{
+    try {
+        db_->execute(insertRecord, rowValues(record));
+        return true;
+    } catch (const std::exception& error) {
+        setStorageError(error);
+        return false;
+    }
+}
+
+void HistoryStore::retryUnsaved()
+{
+    while (!unsaved_.empty()) {
+        Uuid id = *unsaved_.begin();
+        if (const HistoryRecord* record = find(id)) {
+            if (!write(*record))
+                return;
+        }
+        unsaved_.erase(id);
+    }
+}
+
+void HistoryStore::persist(const HistoryRecord& record)
+{
+    put(record);
+    if (!db_)
+        return;
+    if (write(record)) {
+        unsaved_.erase(record.id);
+        retryUnsaved();
+    } else {
+        unsaved_.insert(record.id);
+    }
+}
+
+void HistoryStore::remove(const std::vector<Uuid>& ids)
+{
+    for (const auto& id : ids) {
+        erase(id);
+        unsaved_.erase(id);
+    }
+    if (!db_ || ids.empty())
+        return;
+    try {
+        db_->execute("BEGIN");
+    } catch (const std::exception& error) {
+        setStorageError(error);
+        return;
+    }
+    try {
+        for (const auto& id : ids)
+            db_->execute(deleteRecordRow, {id.string()});
+        db_->execute("COMMIT");
+    } catch (const std::exception& error) {
+        try {
+            db_->execute("ROLLBACK");
+        } catch (const OrvaneError&) {
+        }
+        setStorageError(error);
+    }
+}
+
+// MARK: - Memory
+
+const HistoryRecord* HistoryStore::find(const Uuid& id) const
+{
+    auto key = keys_.find(id);
+    return key == keys_.end() ? nullptr : &records_.at(key->second).record;
+}
+
+void HistoryStore::put(HistoryRecord record)
+{
+    OrderKey key{std::isnan(record.date) ? -std::numeric_limits<Date>::infinity() : record.date, record.id};
+    if (auto existing = keys_.find(record.id); existing != keys_.end()) {
+        auto node = records_.extract(existing->second);
+        if (const auto& old = node.mapped().record.audioFile; old && --audioNames_[*old] == 0)
+            audioNames_.erase(*old);
+        node.key() = key;
+        node.mapped() = Entry{std::move(record), std::nullopt};
+        existing->second = key;
+        auto inserted = records_.insert(std::move(node));
+        if (const auto& name = inserted.position->second.record.audioFile)
+            ++audioNames_[*name];
+        return;
+    }
+    if (record.audioFile)
+        ++audioNames_[*record.audioFile];
+    keys_.emplace(record.id, key);
+    records_.emplace(key, Entry{std::move(record), std::nullopt});
+}
+
+void HistoryStore::erase(const Uuid& id)
+{
+    auto key = keys_.find(id);
+    if (key == keys_.end())
+        return;
+    auto entry = records_.find(key->second);
+    if (const auto& name = entry->second.record.audioFile; name && --audioNames_[*name] == 0)
+        audioNames_.erase(*name);
+    records_.erase(entry);
+    keys_.erase(key);
+}
+
+std::vector<HistoryRecord> HistoryStore::ordered() const
+{
+    std::vector<HistoryRecord> list;
+    list.reserve(records_.size());
+    for (const auto& [key, entry] : records_)
+        list.push_back(entry.record);
+    return list;
+}
+
+// MARK: - Audio files
+
+bool HistoryStore::isNamed(const std::string& fileName) const
+{
+    return audioNames_.contains(fileName) || unreadableRowAudio_.contains(fileName);
+}
+
+void HistoryStore::removeAudioIfUnnamed(const std::string& fileName)
+{
+    if (!SessionFiles::isSafeName(fileName)) {
+        CoreLog::warn("История: недопустимое имя аудиофайла не тронуто · «" + fileName + "»");
+        return;
+    }
+    if (!isNamed(fileName))
+        SessionFiles::remove(audioDirectory_ / fileName);
+}
+
+std::optional<std::filesystem::path> HistoryStore::audioURL(const HistoryRecord& record) const
+{
+    if (!record.audioFile || !SessionFiles::isSafeName(*record.audioFile))
+        return std::nullopt;
+    std::lock_guard lock(mutex_);
+    auto path = audioDirectory_ / *record.audioFile;
+    if (!SessionFiles::inspect(path))
+        return std::nullopt;
+    return path;
+}
+
+// MARK: - Public operations
+
+std::vector<HistoryRecord> HistoryStore::all()
+{
+    std::lock_guard lock(mutex_);
+    load();
+    return ordered();
+}
+
+void HistoryStore::add(HistoryRecord record)
+{
+    std::lock_guard lock(mutex_);
+    load();
+    if (auto mark = lateInserted_.find(record.id); mark != lateInserted_.end()) {
+        record.inserted = true;
+        if (mark->second.first)
+            record.appName = mark->second.first;
+        if (mark->second.second)
+            record.bundleID = mark->second.second;
+        lateInserted_.erase(mark);
+    }
+    persist(record);
+}
+
+void HistoryStore::markInserted(const Uuid& id, std::optional<std::string> appName, std::optional<std::string> bundleID)
+{
+    std::lock_guard lock(mutex_);
+    load();
+    const HistoryRecord* stored = find(id);
+    if (!stored) {
+        lateInserted_[id] = {std::move(appName), std::move(bundleID)};
+        return;
+    }
+    HistoryRecord copy = *stored;
+    copy.inserted = true;
+    if (appName)
+        copy.appName = std::move(appName);
+    if (bundleID)
+        copy.bundleID = std::move(bundleID);
+    persist(copy);
+}
+
+std::optional<HistoryRecord> HistoryStore::record(const Uuid& id)
+{
+    std::lock_guard lock(mutex_);
+    load();
+    if (const HistoryRecord* stored = find(id))
+        return *stored;
+    return std::nullopt;
+}
+
+void HistoryStore::update(const HistoryRecord& record)
+{
+    std::lock_guard lock(mutex_);
+    load();
+    if (!find(record.id))
+        return;
+    persist(record);
+}
+
+void HistoryStore::restoreVersion(const Uuid& id, std::ptrdiff_t index)
+{
+    std::lock_guard lock(mutex_);
+    load();
+    const HistoryRecord* stored = find(id);
+    if (!stored)
+        return;
+    HistoryRecord copy = *stored;
+    copy.restoreVersion(index);
+    persist(copy);
+}
+
+void HistoryStore::deleteRecord(const Uuid& id)
+{
+    std::lock_guard lock(mutex_);
+    load();
+    std::optional<std::string> audio;
+    if (const HistoryRecord* stored = find(id))
+        audio = stored->audioFile;
+    remove({id});
+    if (audio)
+        removeAudioIfUnnamed(*audio);
+}
+
+void HistoryStore::deleteAll()
+{
+    std::lock_guard lock(mutex_);
+    load();
+    std::vector<Uuid> ids;
+    std::vector<std::string> audio;
+    ids.reserve(records_.size());
+    for (const auto& [key, entry] : records_) {
+        ids.push_back(entry.record.id);
+        if (entry.record.audioFile)
+            audio.push_back(*entry.record.audioFile);
+    }
+    remove(ids);
+    for (const auto& name : audio)
+        removeAudioIfUnnamed(name);
+}
+
+std::vector<HistoryRecord> HistoryStore::search(std::string_view query)
+{
+    std::lock_guard lock(mutex_);
+    load();
+    std::string trimmed = TextServices::trimmedSpaces(query);
+    if (trimmed.empty())
+        return ordered();
+    std::string needle = TextServices::caseFolded(trimmed);
+    std::vector<HistoryRecord> found;
+    for (const auto& [key, entry] : records_) {
+        if (!entry.folded)
+            entry.folded.emplace(
+                TextServices::caseFolded(entry.record.finalText), TextServices::caseFolded(entry.record.rawText));
+        if (entry.folded->first.find(needle) != std::string::npos
+            || entry.folded->second.find(needle) != std::string::npos)
+            found.push_back(entry.record);
+    }
+    return found;
+}
+
+} // namespace orvane

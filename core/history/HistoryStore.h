@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "common/Dates.h"
+#include "common/OrvaneError.h"
+#include "common/Uuid.h"
+#include "history/HistoryRecord.h"
+
+namespace orvane {
+
+class SQLiteDatabase;
+
+// The one owner of the dictation history. Every record lives in memory and
+// is mirrored as one JSON document into "history.sqlite" inside `directory`;
+// recordings are files in `directory`/"Sessions". All operations run one at a
+// time (callers on other threads wait) and none throws: a storage failure is
+// kept in `storageError()` and logged, and memory always holds the result.
+//
+// The store loads at its first operation (other than `storageError()` and
+// `audioURL()`). When the database cannot be opened the store keeps working
+// in memory only and says so through `storageError()` and the log.
+class HistoryStore {
+public:
+    // Creates `directory`/"Sessions" (and missing parents); opens nothing.
+    explicit HistoryStore(std::filesystem::path directory);
+    ~HistoryStore();
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
+
+    const std::filesystem::path& directory() const { return directory_; }
+    const std::filesystem::path& audioDirectory() const { return audioDirectory_; }
+
+    // The last storage failure; does not load.
+    std::optional<OrvaneError> storageError() const;
+
+    // Every record, newest `date` first.
+    std::vector<HistoryRecord> all();
+    // Stores a new record (or replaces one with its id), applying an
+    // insertion mark that arrived before it.
+    void add(HistoryRecord record);
+    // Marks a record inserted now, or when it is added later. Absent names
+    // keep the record's own.
+    void markInserted(const Uuid& id, std::optional<std::string> appName, std::optional<std::string> bundleID);
+    std::optional<HistoryRecord> record(const Uuid& id);
+    // Replaces a stored record; a record that was never added is ignored.
+    void update(const HistoryRecord& record);
+    // Makes a stored version of a record current (see HistoryRecord::restoreVersion).
+    void restoreVersion(const Uuid& id, std::ptrdiff_t index);
+    // Removes a record and its audio file.
+    void deleteRecord(const Uuid& id);
+    // Removes every record and their audio files.
+    void deleteAll();
+    // Records whose final or raw text contains the query, ignoring case,
+    // newest first. A query that is blank after trimming gives all().
+    std::vector<HistoryRecord> search(std::string_view query);
+    // Where the record's audio is, when the file exists; does not load.
+    std::optional<std::filesystem::path> audioURL(const HistoryRecord& record) const;
+
+    // Turns recordings left without a record by a crash into records marked
+    // `recovered`; returns how many. Deletes nothing.
+    int recoverOrphans(Date now);
+    // Applies the retention settings: old audio, old records, and old files
+    // that no record names.
+    void purge(int textDays, int audioDays, Date now);
+
+private:
+    // A record with its search keys, kept in date order (newest first).
+    struct Entry {
+        HistoryRecord record;
+        mutable std::optional<std::pair<std::string, std::string>> folded; // final, raw
+    };
+    struct OrderKey {
+        Date date;
+        Uuid id;
+        friend bool operator<(const OrderKey& a, const OrderKey& b)
+        {
+            return a.date != b.date ? a.date > b.date : a.id < b.id;
+        }
+    };
+
+    std::filesystem::path databasePath() const { return directory_ / "history.sqlite"; }
+
+    void load();
+    void importLegacyJSON();
+    void persist(const HistoryRecord& record);
+    void remove(const std::vector<Uuid>& ids);
+    bool write(const HistoryRecord& record);
+    void retryUnsaved();
+    void setStorageError(const OrvaneError& error);
+    void setStorageError(const std::exception& error);
+
+    // Memory only.
+    const HistoryRecord* find(const Uuid& id) const;
+    void put(HistoryRecord record);
+    void erase(const Uuid& id);
+    std::vector<HistoryRecord> ordered() const;
+
+    // Audio files.
+    bool isNamed(const std::string& fileName) const;
+    void removeAudioIfUnnamed(const std::string& fileName);
+
+    const std::filesystem::path directory_;
+    const std::filesystem::path audioDirectory_;
+
+    mutable std::mutex mutex_;
+    std::map<OrderKey, Entry> records_;
+    std::unordered_map<Uuid, OrderKey> keys_;
+    std::unordered_map<std::string, int> audioNames_; // how many records name each file
+    // Audio files named by rows of the table that could not be read: they
+    // belong to a record that is still stored and are never treated as unnamed.
+    std::unordered_set<std::string> unreadableRowAudio_;
+    // Records whose latest state has not reached the table yet.
+    std::unordered_set<Uuid> unsaved_;
+    bool loaded_ = false;
+    std::unique_ptr<SQLiteDatabase> db_;
+    std::optional<OrvaneError> storageError_;
+    std::unordered_map<Uuid, std::pair<std::optional<std::string>, std::optional<std::string>>> lateInserted_;
+};
+
+} // namespace orvane

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace orvane {
+
+// One SQLite connection: opened read-write-create in serialized (full mutex)
+// mode with a busy time-out of 2000 ms and the WAL journal. Statements take
+// their values only through bound parameters. Every failure is thrown as
+// OrvaneError::storage whose text begins "open: ", "prepare: " or "step: ",
+// followed by SQLite's message. The object adds no locking of its own; its
+// user serialises the calls.
+class SQLiteDatabase {
+public:
+    using Blob = std::vector<std::uint8_t>;
+    using Null = std::monostate;
+    // Bound to statements and read from rows: text, real, int, blob, null.
+    using Value = std::variant<std::string, double, std::int64_t, Blob, Null>;
+    using Row = std::vector<Value>;
+
+    explicit SQLiteDatabase(const std::filesystem::path& path);
+    ~SQLiteDatabase();
+    SQLiteDatabase(const SQLiteDatabase&) = delete;
+    SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
+
+    // Runs one statement with `values` bound to its parameters in order. A
+    // statement that yields rows runs only as far as its first row.
+    void execute(std::string_view sql, const std::vector<Value>& values = {});
+    // Runs one statement and returns all its rows, in SQLite's order.
+    std::vector<Row> query(std::string_view sql, const std::vector<Value>& values = {});
+
+    // "PRAGMA user_version". Reading gives 0 when it cannot be read; a failed
+    // write is only logged.
+    std::int64_t userVersion();
+    void setUserVersion(std::int64_t version);
+
+private:
+    struct Statement;
+    Statement prepare(std::string_view sql, const std::vector<Value>& values);
+    [[noreturn]] void fail(std::string_view stage) const;
+
+    struct Closer {
+        void operator()(sqlite3* db) const;
+    };
+    std::unique_ptr<sqlite3, Closer> db_;
+};
+
+} // namespace orvane

@@ -1,0 +1,38 @@
+#pragma once
+
+// File-system steps of the history store on its "Sessions" folder. None
+// throws; a failure gives an absent result or false.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Dates.h"
+
+namespace orvane::SessionFiles {
+
+// An audio file name as stored in a record may only name an entry directly
+// inside the folder: not empty, no "/", no "..", no NUL.
+bool isSafeName(std::string_view name);
+
+struct Entry {
+    bool isRegularFile = false;
+    std::uint64_t size = 0;
+    Date modified = 0;
+};
+
+// The entry itself (a symbolic link is not followed).
+std::optional<Entry> inspect(const std::filesystem::path& path);
+
+// Names of the entries directly inside `folder`, in listing order.
+std::optional<std::vector<std::string>> list(const std::filesystem::path& folder);
+
+std::optional<std::vector<std::uint8_t>> read(const std::filesystem::path& path);
+
+// Removes a file, a link or an empty folder; never a folder's content.
+bool remove(const std::filesystem::path& path);
+
+} // namespace orvane::SessionFiles
