@@ -16,28 +16,28 @@ namespace orvane {
 // One stored dictation. The first fourteen fields are what the dictation
 // controller fills in; `recovered`, `versions` and `revisedAt` start absent.
 struct HistoryRecord {
-    Uuid id;
+    Uuid id{};
     Date date = 0;
-    std::string rawText;
-    std::string finalText;
-    std::string engineID; // empty for a recovered record
-    std::string modeName; // empty for a recovered record
-    std::optional<Uuid> modeID;
-    std::optional<std::string> appName;
-    std::optional<std::string> bundleID;
+    std::string rawText{};
+    std::string finalText{};
+    std::string engineID{}; // empty for a recovered record
+    std::string modeName{}; // empty for a recovered record
+    std::optional<Uuid> modeID{};
+    std::optional<std::string> appName{};
+    std::optional<std::string> bundleID{};
     double audioDuration = 0;  // seconds
     double processingTime = 0; // seconds
     // Bare file name inside the store's "Sessions" folder; absent when the
     // record has no audio.
-    std::optional<std::string> audioFile;
+    std::optional<std::string> audioFile{};
     bool inserted = false;
-    std::optional<std::string> warning;
+    std::optional<std::string> warning{};
     // True for a record rebuilt from a recording orphaned by a crash; never false.
-    std::optional<bool> recovered;
+    std::optional<bool> recovered{};
     // Former states in the order they were pushed; never an empty list.
-    std::optional<std::vector<HistoryVersion>> versions;
+    std::optional<std::vector<HistoryVersion>> versions{};
     // When the current state was made by re-processing; absent for the first state.
-    std::optional<Date> revisedAt;
+    std::optional<Date> revisedAt{};
 
     // Words of `finalText`.
     std::size_t wordCount() const;

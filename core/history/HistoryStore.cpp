@@ -1,6 +1,8 @@
 #include "history/HistoryStore.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <system_error>
 
@@ -24,6 +26,9 @@ std::vector<SQLiteDatabase::Value> rowValues(const HistoryRecord& record)
     std::string text = json::dump(record.toJson());
     return {record.id.string(), SQLiteDatabase::Blob(text.begin(), text.end())};
 }
+
+// Never part of valid UTF-8.
+constexpr char separator = '\xFF';
 
 std::string_view textOf(const SQLiteDatabase::Value& value)
 {
@@ -245,6 +250,7 @@ const HistoryRecord* HistoryStore::find(const Uuid& id) const
 
 void HistoryStore::put(HistoryRecord record)
 {
+    searchIndexValid_ = false;
     OrderKey key{std::isnan(record.date) ? -std::numeric_limits<Date>::infinity() : record.date, record.id};
     if (auto existing = keys_.find(record.id); existing != keys_.end()) {
         auto node = records_.extract(existing->second);
@@ -269,11 +275,38 @@ void HistoryStore::erase(const Uuid& id)
     auto key = keys_.find(id);
     if (key == keys_.end())
         return;
+    searchIndexValid_ = false;
     auto entry = records_.find(key->second);
     if (const auto& name = entry->second.record.audioFile; name && --audioNames_[*name] == 0)
         audioNames_.erase(*name);
     records_.erase(entry);
     keys_.erase(key);
+}
+
+void HistoryStore::buildSearchIndex() const
+{
+    if (searchIndexValid_)
+        return;
+    std::size_t size = 0;
+    for (const auto& [key, entry] : records_) {
+        if (!entry.searchKey) {
+            std::string searchKey = TextServices::caseFolded(entry.record.finalText);
+            std::string rawKey = TextServices::caseFolded(entry.record.rawText);
+            if (rawKey != searchKey)
+                searchKey.append(1, separator).append(rawKey);
+            entry.searchKey = std::move(searchKey);
+        }
+        size += entry.searchKey->size() + 1;
+    }
+    searchText_.clear();
+    searchText_.reserve(size);
+    searchIndex_.clear();
+    searchIndex_.reserve(records_.size());
+    for (const auto& [key, entry] : records_) {
+        searchText_.append(*entry.searchKey).append(1, separator);
+        searchIndex_.emplace_back(searchText_.size(), &entry);
+    }
+    searchIndexValid_ = true;
 }
 
 std::vector<HistoryRecord> HistoryStore::ordered() const
@@ -421,15 +454,20 @@ std::vector<HistoryRecord> HistoryStore::search(std::string_view query)
     std::string trimmed = TextServices::trimmedSpaces(query);
     if (trimmed.empty())
         return ordered();
+    // Folded valid UTF-8 never holds the separator, so no match spans two records.
     std::string needle = TextServices::caseFolded(trimmed);
+    buildSearchIndex();
+    std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
     std::vector<HistoryRecord> found;
-    for (const auto& [key, entry] : records_) {
-        if (!entry.folded)
-            entry.folded.emplace(
-                TextServices::caseFolded(entry.record.finalText), TextServices::caseFolded(entry.record.rawText));
-        if (entry.folded->first.find(needle) != std::string::npos
-            || entry.folded->second.find(needle) != std::string::npos)
-            found.push_back(entry.record);
+    for (auto from = searchText_.cbegin();;) {
+        auto match = std::search(from, searchText_.cend(), searcher);
+        if (match == searchText_.cend())
+            break;
+        auto position = static_cast<std::size_t>(match - searchText_.cbegin());
+        auto owner = std::upper_bound(searchIndex_.begin(), searchIndex_.end(), position,
+            [](std::size_t p, const auto& slot) { return p < slot.first; });
+        found.push_back(owner->second->record);
+        from = searchText_.cbegin() + static_cast<std::ptrdiff_t>(owner->first);
     }
     return found;
 }

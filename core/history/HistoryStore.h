@@ -80,7 +80,9 @@ private:
     // A record with its search keys, kept in date order (newest first).
     struct Entry {
         HistoryRecord record;
-        mutable std::optional<std::pair<std::string, std::string>> folded; // final, raw
+        // Case-folded final text, and the raw text when it differs, joined by
+        // a byte that valid UTF-8 never holds; made at the first search.
+        mutable std::optional<std::string> searchKey;
     };
     struct OrderKey {
         Date date;
@@ -107,6 +109,7 @@ private:
     void put(HistoryRecord record);
     void erase(const Uuid& id);
     std::vector<HistoryRecord> ordered() const;
+    void buildSearchIndex() const;
 
     // Audio files.
     bool isNamed(const std::string& fileName) const;
@@ -118,6 +121,11 @@ private:
     mutable std::mutex mutex_;
     std::map<OrderKey, Entry> records_;
     std::unordered_map<Uuid, OrderKey> keys_;
+    // The search keys of all records in date order, each ended by the
+    // separator, and the end offset of each record's part.
+    mutable std::string searchText_;
+    mutable std::vector<std::pair<std::size_t, const Entry*>> searchIndex_;
+    mutable bool searchIndexValid_ = false;
     std::unordered_map<std::string, int> audioNames_; // how many records name each file
     // Audio files named by rows of the table that could not be read: they
     // belong to a record that is still stored and are never treated as unnamed.

@@ -16,11 +16,11 @@ struct HistoryRecord;
 // An earlier result of a re-processed record.
 struct HistoryVersion {
     Date date = 0; // when this state became current
-    std::string rawText;
-    std::string finalText;
-    std::string modeName;
-    std::optional<Uuid> modeID;
-    std::string engineID;
+    std::string rawText{};
+    std::string finalText{};
+    std::string modeName{};
+    std::optional<Uuid> modeID{};
+    std::string engineID{};
 
     // The record's current state, dated its `revisedAt`, else its `date`.
     static HistoryVersion of(const HistoryRecord& record);

@@ -83,7 +83,7 @@ std::string format(Date date)
     std::int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
     auto secondOfDay = static_cast<unsigned>(seconds - days * 86400);
     Civil c = civilFromDays(days);
-    char buffer[32];
+    char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02u:%02u:%02uZ", static_cast<long long>(c.year), c.month,
         c.day, secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60);
     return buffer;

@@ -1,6 +1,7 @@
 #include "history/SQLiteDatabase.h"
 
 #include <climits>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -92,7 +93,8 @@ SQLiteDatabase::Statement SQLiteDatabase::prepare(std::string_view sql, const st
                 else if constexpr (std::is_same_v<T, std::int64_t>)
                     return sqlite3_bind_int64(s, index, v);
                 else if constexpr (std::is_same_v<T, Blob>)
-                    return sqlite3_bind_blob64(s, index, v.empty() ? emptyBytes : v.data(), v.size(), transient);
+                    return sqlite3_bind_blob64(
+                        s, index, v.empty() ? static_cast<const void*>(emptyBytes) : v.data(), v.size(), transient);
                 else
                     return sqlite3_bind_null(s, index);
             },
