@@ -31,6 +31,7 @@ function(orvane_tests name)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} orvane_test_support GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  # One CTest entry per binary: a sanitizer-instrumented process per test case
+  # would cost more in start-up than most cases take to run.
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
 endfunction()
