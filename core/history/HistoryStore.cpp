@@ -94,7 +94,7 @@ void HistoryStore::load()
                 if (!isBlob)
                     throw OrvaneError::badResponse("not a blob");
                 put(HistoryRecord::fromJson(json::parse(text)));
-            } catch (const OrvaneError&) {
+            } catch (const std::exception&) {
                 ++unreadable;
                 // The row stays in the table; its recording stays with it.
                 if (auto document = json::tryParse(text); document && document->is_object()) {
@@ -138,7 +138,7 @@ void HistoryStore::importLegacyJSON()
                     HistoryRecord record = HistoryRecord::fromJson(element);
                     if (!find(record.id))
                         kept.push_back(std::move(record));
-                } catch (const OrvaneError&) {
+                } catch (const std::exception&) {
                     ++unreadable;
                 }
             }
@@ -341,7 +341,8 @@ std::optional<std::filesystem::path> HistoryStore::audioURL(const HistoryRecord&
         return std::nullopt;
     std::lock_guard lock(mutex_);
     auto path = audioDirectory_ / *record.audioFile;
-    if (!SessionFiles::inspect(path))
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
         return std::nullopt;
     return path;
 }

@@ -112,7 +112,7 @@ void SQLiteDatabase::execute(std::string_view sql, const std::vector<Value>& val
     int rc = sqlite3_step(statement.handle);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         fail("step: ");
-    if (rc == SQLITE_DONE && statement.finalize() != SQLITE_OK)
+    if (statement.finalize() != SQLITE_OK)
         fail("step: ");
 }
 
