@@ -1,0 +1,33 @@
+#pragma once
+
+// The road every cloud speech upload shares: an authorised POST with a 60 s
+// time-out, sent once, its reply read as a JSON object.
+
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cloud/APIAccess.h"
+#include "cloud/HTTPRequest.h"
+#include "cloud/HTTPSession.h"
+#include "common/Json.h"
+
+namespace orvane::CloudUpload {
+
+inline constexpr double timeoutSeconds = 60;
+
+HTTPRequest post(const APIAccess& access, std::string url, std::string_view key, std::string contentType,
+    std::vector<std::uint8_t> body);
+
+// Sends with the service's name as the provider of errors and returns the
+// reply object; every failure of the HTTP layer passes through unchanged.
+json::Value send(const HTTPRequest& request, const APIAccess& access, const HTTPSession& session,
+    std::stop_token stop);
+
+// The member as a string; absent when missing or of another type.
+std::optional<std::string> string(const json::Value& object, std::string_view key);
+
+} // namespace orvane::CloudUpload

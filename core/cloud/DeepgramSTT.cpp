@@ -1,0 +1,94 @@
+#include "cloud/DeepgramSTT.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "cloud/CloudUpload.h"
+#include "cloud/HTTP.h"
+#include "cloud/URL.h"
+#include "common/OrvaneError.h"
+#include "engine/WAVEncoder.h"
+
+namespace orvane {
+
+namespace {
+
+// The first object of a non-empty array member that holds only objects.
+const json::Value* firstObject(const json::Value& object, const char* key)
+{
+    if (!object.is_object())
+        return nullptr;
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_array() || it->empty())
+        return nullptr;
+    for (const json::Value& element : *it) {
+        if (!element.is_object())
+            return nullptr;
+    }
+    return &it->front();
+}
+
+std::vector<URL::QueryItem> queryItems(const std::string& model, const TranscriptionOptions& options)
+{
+    std::vector<URL::QueryItem> items{{"model", model}, {"smart_format", "true"}, {"punctuate", "true"}};
+    const std::vector<std::string>& codes = options.language.codes;
+    if (codes.empty()) {
+        items.emplace_back("detect_language", "true");
+    } else if (codes.size() == 1) {
+        items.emplace_back("language", codes.front());
+    } else {
+        const auto& mixable = DeepgramSTT::mixable();
+        const bool all = std::all_of(codes.begin(), codes.end(), [&](const std::string& c) { return mixable.contains(c); });
+        items.emplace_back("language", all ? "multi" : codes.front());
+    }
+    const std::size_t count = std::min(options.terms.size(), DeepgramSTT::maxKeyterms);
+    for (std::size_t i = 0; i < count; ++i)
+        items.emplace_back("keyterm", options.terms[i]);
+    return items;
+}
+
+} // namespace
+
+DeepgramSTT::DeepgramSTT(std::string model, KeyProvider key, std::shared_ptr<const HTTPSession> session, APIAccess access)
+    : model_(std::move(model))
+    , key_(std::move(key))
+    , session_(session ? std::move(session) : HTTP::session())
+    , access_(std::move(access))
+{
+}
+
+const std::set<std::string>& DeepgramSTT::mixable()
+{
+    static const std::set<std::string> codes{"en", "es", "fr", "de", "hi", "ru", "pt", "ja", "it", "nl"};
+    return codes;
+}
+
+Transcript DeepgramSTT::transcribe(const AudioClip& clip, const TranscriptionOptions& options, std::stop_token stop)
+{
+    const std::string key = requireKey(key_, access_.service);
+    const auto started = std::chrono::steady_clock::now();
+
+    const std::string url = URL::withQuery(URL::appendingPath(access_.baseURL, "listen"), queryItems(model_, options));
+    const HTTPRequest request = CloudUpload::post(access_, url, key, "audio/wav", WAVEncoder::encode(clip));
+    const json::Value reply = CloudUpload::send(request, access_, *session_, std::move(stop));
+
+    const json::Value* channel = nullptr;
+    const json::Value* alternative = nullptr;
+    std::optional<std::string> text;
+    if (auto results = reply.find("results"); results != reply.end()) {
+        channel = firstObject(*results, "channels");
+        alternative = channel ? firstObject(*channel, "alternatives") : nullptr;
+        text = alternative ? CloudUpload::string(*alternative, "transcript") : std::nullopt;
+    }
+    if (!text)
+        throw OrvaneError::badResponse("missing field: transcript");
+
+    Transcript transcript;
+    transcript.text = std::move(*text);
+    transcript.engineID = id();
+    transcript.detectedLanguage = CloudUpload::string(*channel, "detected_language");
+    transcript.processingTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return transcript;
+}
+
+} // namespace orvane

@@ -1,0 +1,51 @@
+#include "cloud/ElevenLabsSTT.h"
+
+#include <chrono>
+
+#include "cloud/CloudUpload.h"
+#include "cloud/HTTP.h"
+#include "cloud/Multipart.h"
+#include "cloud/URL.h"
+#include "common/OrvaneError.h"
+#include "common/TextServices.h"
+#include "engine/WAVEncoder.h"
+
+namespace orvane {
+
+ElevenLabsSTT::ElevenLabsSTT(std::string model, KeyProvider key, std::shared_ptr<const HTTPSession> session,
+    APIAccess access)
+    : model_(std::move(model))
+    , key_(std::move(key))
+    , session_(session ? std::move(session) : HTTP::session())
+    , access_(std::move(access))
+{
+}
+
+Transcript ElevenLabsSTT::transcribe(const AudioClip& clip, const TranscriptionOptions& options, std::stop_token stop)
+{
+    const std::string key = requireKey(key_, access_.service);
+    const auto started = std::chrono::steady_clock::now();
+
+    Multipart form;
+    form.field("model_id", model_);
+    form.file("file", "audio.wav", "audio/wav", WAVEncoder::encode(clip));
+    form.field("tag_audio_events", "false");
+    if (options.language.codes.size() == 1)
+        form.field("language_code", options.language.codes.front());
+
+    const HTTPRequest request = CloudUpload::post(access_, URL::appendingPath(access_.baseURL, "speech-to-text"), key,
+        form.contentType(), form.finalized());
+    const json::Value reply = CloudUpload::send(request, access_, *session_, std::move(stop));
+    std::optional<std::string> text = CloudUpload::string(reply, "text");
+    if (!text)
+        throw OrvaneError::badResponse("missing field: text");
+
+    Transcript transcript;
+    transcript.text = TextServices::trimmed(*text);
+    transcript.engineID = id();
+    transcript.detectedLanguage = CloudUpload::string(reply, "language_code");
+    transcript.processingTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return transcript;
+}
+
+} // namespace orvane

@@ -1,0 +1,136 @@
+#include "cloud/OpenAICompatibleSTT.h"
+
+#include <chrono>
+
+#include "cloud/ChunkContext.h"
+#include "cloud/CloudUpload.h"
+#include "cloud/HTTP.h"
+#include "cloud/ModelRules.h"
+#include "cloud/Multipart.h"
+#include "cloud/PromptBuilder.h"
+#include "cloud/URL.h"
+#include "common/OrvaneError.h"
+#include "common/TextServices.h"
+#include "engine/WAVEncoder.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr std::size_t maxKeywords = 100;
+
+std::optional<std::string> detectedLanguage(const json::Value& reply)
+{
+    if (auto language = CloudUpload::string(reply, "language"))
+        return language;
+    auto it = reply.find("languages");
+    if (it == reply.end() || !it->is_array() || it->empty())
+        return std::nullopt;
+    for (const json::Value& element : *it) {
+        if (!element.is_object())
+            return std::nullopt;
+    }
+    return CloudUpload::string(it->front(), "code");
+}
+
+} // namespace
+
+OpenAICompatibleSTT::OpenAICompatibleSTT(std::string id, APIAccess access, std::string model, int promptLimitChars,
+    KeyProvider key, std::shared_ptr<const HTTPSession> session)
+    : id_(std::move(id))
+    , displayName_(access.service + " · " + model)
+    , access_(std::move(access))
+    , model_(std::move(model))
+    , promptLimitChars_(promptLimitChars)
+    , key_(std::move(key))
+    , session_(session ? std::move(session) : HTTP::session())
+{
+}
+
+Transcript OpenAICompatibleSTT::transcribe(const AudioClip& clip, const TranscriptionOptions& options, std::stop_token stop)
+{
+    return transcribe(clip, options, std::nullopt, std::move(stop));
+}
+
+Transcript OpenAICompatibleSTT::transcribe(const AudioClip& clip, const TranscriptionOptions& options,
+    const std::optional<std::string>& previous, std::stop_token stop) const
+{
+    const std::string key = requireKey(key_, access_.service);
+    const auto started = std::chrono::steady_clock::now();
+    const STTRequestRules rules = ModelRules::stt(id_, model_);
+    const std::vector<std::string>& codes = options.language.codes;
+
+    Multipart form;
+    form.file("file", "audio.wav", "audio/wav", WAVEncoder::encode(clip));
+    form.field("model", model_);
+    if (rules.classicFields) {
+        form.field("response_format", "json");
+        form.field("temperature", "0");
+    }
+    std::optional<std::string> example;
+    if (rules.languageList) {
+        for (const std::string& code : codes)
+            form.field("languages[]", code);
+        for (const std::string& keyword : keywords(options.terms))
+            form.field("keywords[]", keyword);
+    } else {
+        if (codes.size() == 1)
+            form.field("language", codes.front());
+        std::optional<std::string> ending = previous ? ChunkContext::tail(*previous) : std::nullopt;
+        if (!ending) {
+            example = PromptBuilder::punctuationExample(options.language);
+            ending = example;
+        }
+        if (std::optional<std::string> text = prompt(options.terms, ending, promptLimitChars_))
+            form.field("prompt", *text);
+    }
+
+    const HTTPRequest request = CloudUpload::post(access_, URL::appendingPath(access_.baseURL, "audio/transcriptions"),
+        key, form.contentType(), form.finalized());
+    const json::Value reply = CloudUpload::send(request, access_, *session_, std::move(stop));
+    std::optional<std::string> text = CloudUpload::string(reply, "text");
+    if (!text)
+        throw OrvaneError::badResponse("missing field: text");
+
+    Transcript transcript;
+    transcript.text = TextServices::trimmed(PromptBuilder::removingPunctuationExample(example, *text));
+    transcript.engineID = id_;
+    transcript.detectedLanguage = detectedLanguage(reply);
+    transcript.processingTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return transcript;
+}
+
+std::vector<std::string> OpenAICompatibleSTT::keywords(const std::vector<std::string>& terms)
+{
+    std::vector<std::string> result;
+    for (const std::string& term : terms) {
+        if (result.size() == maxKeywords)
+            break;
+        std::string keyword = term;
+        for (char& c : keyword) {
+            if (c == '<' || c == '>' || c == '\r' || c == '\n')
+                c = ' ';
+        }
+        keyword = TextServices::trimmedSpaces(keyword);
+        if (!keyword.empty())
+            result.push_back(std::move(keyword));
+    }
+    return result;
+}
+
+std::optional<std::string> OpenAICompatibleSTT::prompt(const std::vector<std::string>& terms,
+    const std::optional<std::string>& ending, int limitChars)
+{
+    long long budget = limitChars;
+    if (ending)
+        budget -= static_cast<long long>(TextServices::graphemeCount(*ending)) + 1;
+    const int hintBudget = static_cast<int>(std::max<long long>(budget, -1));
+    std::optional<std::string> hint = PromptBuilder::speechHint(terms, hintBudget);
+    if (hint && ending)
+        return *hint + " " + *ending;
+    if (hint)
+        return hint;
+    return ending;
+}
+
+} // namespace orvane
