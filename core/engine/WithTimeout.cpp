@@ -1,7 +1,7 @@
 #include "engine/WithTimeout.h"
 
 #include <cmath>
-#include <string>
+#include <cstdio>
 
 #include "common/CoreLog.h"
 
@@ -17,7 +17,11 @@ std::chrono::steady_clock::duration clampedLimit(double seconds)
     else if (seconds > longest)
         clamped = longest;
     if (clamped != seconds || std::isnan(seconds))
-        CoreLog::warn("Предел времени " + std::to_string(seconds) + " с заменён на " + std::to_string(clamped) + " с");
+    {
+        char message[128];
+        std::snprintf(message, sizeof message, "Предел времени %g с заменён на %g с", seconds, clamped);
+        CoreLog::warn(message);
+    }
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(clamped));
 }
 

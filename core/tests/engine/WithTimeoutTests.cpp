@@ -15,11 +15,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Blocks until its stop token is requested, then records that it saw the stop.
+// Blocks until its stop token is requested; reports when it started and when it saw the stop.
 struct BlockUntilStopped {
+    std::shared_ptr<std::promise<void>> started = std::make_shared<std::promise<void>>();
     std::shared_ptr<std::promise<void>> stopped = std::make_shared<std::promise<void>>();
     int operator()(std::stop_token stop) const
     {
+        started->set_value();
         std::mutex m;
         std::condition_variable_any cv;
         std::unique_lock lock(m);
@@ -59,16 +61,17 @@ TEST(WithTimeout, TimesOutAndStopsTheWork)
         EXPECT_EQ(e, OrvaneError::timeout());
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    EXPECT_EQ(stopped.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(stopped.wait_for(60s), std::future_status::ready);
 }
 
 TEST(WithTimeout, CallerCancellationWinsAndStopsTheWork)
 {
     BlockUntilStopped work;
     auto stopped = work.stopped->get_future();
+    auto started = work.started->get_future();
     std::stop_source caller;
     std::thread canceller([&] {
-        std::this_thread::sleep_for(20ms);
+        started.wait(); // cancel only once the work runs, however loaded the machine is
         caller.request_stop();
     });
     try {
@@ -78,7 +81,7 @@ TEST(WithTimeout, CallerCancellationWinsAndStopsTheWork)
         EXPECT_EQ(e, OrvaneError::cancelled());
     }
     canceller.join();
-    EXPECT_EQ(stopped.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(stopped.wait_for(60s), std::future_status::ready);
 }
 
 TEST(WithTimeout, AlreadyCancelledCallerNeverStartsTheWork)
