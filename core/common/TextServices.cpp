@@ -1,6 +1,7 @@
 #include "common/TextServices.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -211,6 +212,26 @@ std::size_t wordCount(std::string_view text)
         inWord = !space;
     }
     return count;
+}
+
+std::string graphemePrefix(std::string_view text, std::size_t count)
+{
+    if (count == 0)
+        return {};
+    icu::UnicodeString u = fromUtf8(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status))
+        return toUtf8(u.tempSubString(0, u.moveIndex32(0, static_cast<int32_t>(std::min<std::size_t>(count, INT32_MAX)))));
+    it->setText(u);
+    int32_t end = 0;
+    for (std::size_t taken = 0; taken < count; ++taken) {
+        const int32_t next = it->next();
+        if (next == icu::BreakIterator::DONE)
+            break;
+        end = next;
+    }
+    return toUtf8(u.tempSubString(0, end));
 }
 
 std::u16string toUtf16(std::string_view text)

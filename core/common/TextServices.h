@@ -39,6 +39,8 @@ std::size_t graphemeCount(std::string_view text);
 // Number of words: the non-empty runs between white-space characters (line
 // breaks included).
 std::size_t wordCount(std::string_view text);
+// The first `count` user-perceived characters (the whole text when it is shorter).
+std::string graphemePrefix(std::string_view text, std::size_t count);
 
 // UTF-16 views of a UTF-8 string, for offsets that are counted in UTF-16 units.
 std::u16string toUtf16(std::string_view text);

@@ -40,6 +40,15 @@ TEST(TextServices, CountsGraphemesAndUtf16Units)
     EXPECT_EQ(ts::fromUtf16(ts::toUtf16("Привет 👋")), "Привет 👋");
 }
 
+TEST(TextServices, TakesAPrefixOfWholeGraphemes)
+{
+    EXPECT_EQ(ts::graphemePrefix("e\u0301👍🏽ж", 2), "e\u0301👍🏽");
+    EXPECT_EQ(ts::graphemePrefix("Привет", 3), "При");
+    EXPECT_EQ(ts::graphemePrefix("ab", 5), "ab");
+    EXPECT_EQ(ts::graphemePrefix("ab", 0), "");
+    EXPECT_EQ(ts::graphemePrefix("", 3), "");
+}
+
 TEST(TextServices, InvalidUtf8NeverCrashes)
 {
     std::string bad = "ab\xff\xfe";

@@ -1,0 +1,72 @@
+#include "cloud/LLMRequest.h"
+
+#include "cloud/HTTP.h"
+#include "common/OrvaneError.h"
+
+namespace orvane::LLMRequest {
+
+std::string requireKey(const KeyProvider& key, const std::string& service)
+{
+    std::optional<std::string> value = key ? key() : std::nullopt;
+    if (!value || value->empty())
+        throw OrvaneError::noAPIKey(service);
+    return std::move(*value);
+}
+
+HTTPRequest jsonPost(std::string url, std::string_view contentTypeName, const json::Value& body)
+{
+    HTTPRequest request;
+    request.method = "POST";
+    request.url = std::move(url);
+    request.timeoutSeconds = 60;
+    request.setHeader(contentTypeName, "application/json");
+    const std::string text = json::dump(body);
+    request.body.assign(text.begin(), text.end());
+    return request;
+}
+
+json::Value send(const HTTPRequest& request, std::string_view provider, const HTTPSession& session,
+    std::stop_token stop, const std::optional<std::string>& notRunningName)
+{
+    HTTPResponse response;
+    try {
+        response = HTTP::send(request, provider, session, stop);
+    } catch (const OrvaneError& error) {
+        if (notRunningName && error.kind() == OrvaneError::Case::network)
+            throw OrvaneError::serviceNotRunning(*notRunningName);
+        throw;
+    }
+    return HTTP::json(response.body);
+}
+
+const json::Value* objectArray(const json::Value& object, std::string_view key)
+{
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_array())
+        return nullptr;
+    for (const json::Value& element : *it) {
+        if (!element.is_object())
+            return nullptr;
+    }
+    return &*it;
+}
+
+const json::Value* objectMember(const json::Value& object, std::string_view key)
+{
+    auto it = object.find(key);
+    return it != object.end() && it->is_object() ? &*it : nullptr;
+}
+
+const std::string* stringMember(const json::Value& object, std::string_view key)
+{
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+}
+
+bool memberEquals(const json::Value& object, std::string_view key, std::string_view expected)
+{
+    const std::string* value = stringMember(object, key);
+    return value && *value == expected;
+}
+
+} // namespace orvane::LLMRequest
