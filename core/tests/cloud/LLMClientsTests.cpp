@@ -69,6 +69,11 @@ private:
     std::string text_;
 };
 
+CannedReply canned(int status, std::string body, std::string contentType = "application/json")
+{
+    return CannedReply{status, std::move(body), std::move(contentType), {}};
+}
+
 KeyProvider fixedKey(std::optional<std::string> key)
 {
     return [key] { return key; };
@@ -126,7 +131,7 @@ protected:
 
 TEST_F(LLMClients, AnthropicSendsTheCatchAllRuleWithLowEffort)
 {
-    server.reply({200, R"({"content":[{"type":"text","text":" Привет. "}],"stop_reason":"end_turn"})"});
+    server.reply(canned(200, R"({"content":[{"type":"text","text":" Привет. "}],"stop_reason":"end_turn"})"));
     const LLMResult result = anthropic().complete("Системный", "Текст", "claude-haiku-5-5", 300);
     EXPECT_EQ(result, (LLMResult{" Привет. ", false}));
 
@@ -148,7 +153,7 @@ TEST_F(LLMClients, AnthropicSendsTheCatchAllRuleWithLowEffort)
 
 TEST_F(LLMClients, AnthropicEffortComesFromTheEnvironmentWhenSet)
 {
-    server.reply({200, R"({"content":[{"type":"text","text":"ok"}]})"});
+    server.reply(canned(200, R"({"content":[{"type":"text","text":"ok"}]})"));
     for (const char* value : {"high", ""}) {
         ScopedEnv effort("ORVANE_EFFORT", value);
         anthropic().complete("s", "u", "claude-sonnet-5-5", 300);
@@ -158,7 +163,7 @@ TEST_F(LLMClients, AnthropicEffortComesFromTheEnvironmentWhenSet)
 
 TEST_F(LLMClients, AnthropicOlderModelsSendTemperatureAndNoEffort)
 {
-    server.reply({200, R"({"content":[{"type":"text","text":"ok"}]})"});
+    server.reply(canned(200, R"({"content":[{"type":"text","text":"ok"}]})"));
     ScopedEnv effort("ORVANE_EFFORT", "high");
     anthropic().complete("s", "u", "claude-3-5-haiku-latest", 300);
     EXPECT_EQ(bodyOf(server.lastRequest()), json::parse(R"({
@@ -188,7 +193,7 @@ TEST_F(LLMClients, AnthropicReadsTheFirstTextBlock)
         {"an empty answer is no failure here", R"({"content":[{"type":"text","text":""}]})", {"", false}},
     };
     for (const auto& c : cases) {
-        server.reply({200, c.reply});
+        server.reply(canned(200, c.reply));
         EXPECT_EQ(anthropic().complete("s", "u", "claude-haiku-5-5", 300), c.result) << c.name;
     }
 }
@@ -210,7 +215,7 @@ TEST_F(LLMClients, AnthropicWithoutAUsableTextBlockFails)
             R"({"content":[{"type":"text","text":5},{"type":"text","text":"later"}]})", "no text block"},
     };
     for (const auto& c : cases) {
-        server.reply({200, c.reply});
+        server.reply(canned(200, c.reply));
         EXPECT_EQ(failure(anthropic(), "claude-haiku-5-5"), OrvaneError::badResponse(c.what)) << c.name;
     }
 }
@@ -219,7 +224,7 @@ TEST_F(LLMClients, AnthropicWithoutAUsableTextBlockFails)
 
 TEST_F(LLMClients, OpenAIReasoningModelsSendEffortAndNoTemperature)
 {
-    server.reply({200, R"({"choices":[{"message":{"role":"assistant","content":"Готово"},"finish_reason":"stop"}]})"});
+    server.reply(canned(200, R"({"choices":[{"message":{"role":"assistant","content":"Готово"},"finish_reason":"stop"}]})"));
     ScopedEnv effort("ORVANE_EFFORT", "high");
     const LLMResult result = openAI().complete("Системный", "Текст", "gpt-5-mini", 300);
     EXPECT_EQ(result, (LLMResult{"Готово", false}));
@@ -239,7 +244,7 @@ TEST_F(LLMClients, OpenAIReasoningModelsSendEffortAndNoTemperature)
 
 TEST_F(LLMClients, OpenAIBodiesFollowThePerModelRules)
 {
-    server.reply({200, R"({"choices":[{"message":{"content":"ok"}}]})"});
+    server.reply(canned(200, R"({"choices":[{"message":{"content":"ok"}}]})"));
     struct Case {
         std::string id;
         APIAccess access;
@@ -289,7 +294,7 @@ TEST_F(LLMClients, OpenAIReadsTheFirstChoice)
         {"content not text", R"({"choices":[{"message":{"content":[{"type":"text"}]}}]})", std::nullopt},
     };
     for (const auto& c : cases) {
-        server.reply({200, c.reply});
+        server.reply(canned(200, c.reply));
         if (c.result)
             EXPECT_EQ(openAI().complete("s", "u", "gpt-4o", 300), *c.result) << c.name;
         else
@@ -320,7 +325,7 @@ TEST_F(LLMClients, ARemoteTransportFailureStaysANetworkError)
 
 TEST_F(LLMClients, ALocalServerThatAnswersWithAnErrorKeepsThatError)
 {
-    server.reply({500, R"({"error":{"message":"model not loaded"}})"});
+    server.reply(canned(500, R"({"error":{"message":"model not loaded"}})"));
     APIAccess lmStudio = APIAccess::lmStudio();
     lmStudio.baseURL = server.url("/v1");
     const OpenAICompatibleLLM client("lmstudio", lmStudio, fixedKey("qx-nopald"), session);
@@ -331,7 +336,7 @@ TEST_F(LLMClients, ALocalServerThatAnswersWithAnErrorKeepsThatError)
 
 TEST_F(LLMClients, OllamaSendsItsFixedOptionsWithoutKeyOrMinimum)
 {
-    server.reply({200, R"({"message":{"role":"assistant","content":"Готово"},"done_reason":"stop"})"});
+    server.reply(canned(200, R"({"message":{"role":"assistant","content":"Готово"},"done_reason":"stop"})"));
     ScopedEnv effort("ORVANE_EFFORT", "high");
     EXPECT_EQ(ollama().complete("Системный", "Текст", "qwen3:8b", 10), (LLMResult{"Готово", false}));
 
@@ -352,10 +357,10 @@ TEST_F(LLMClients, OllamaSendsItsFixedOptionsWithoutKeyOrMinimum)
 
 TEST_F(LLMClients, OllamaReadsTheMessage)
 {
-    server.reply({200, R"({"message":{"content":"cut"},"done_reason":"length"})"});
+    server.reply(canned(200, R"({"message":{"content":"cut"},"done_reason":"length"})"));
     EXPECT_EQ(ollama().complete("s", "u", "m", 300), (LLMResult{"cut", true}));
     for (const char* reply : {R"({"done":true})", R"({"message":"x"})", R"({"message":{"content":null}})"}) {
-        server.reply({200, reply});
+        server.reply(canned(200, reply));
         EXPECT_EQ(failure(ollama()), OrvaneError::badResponse("missing message.content")) << reply;
     }
 }
@@ -368,7 +373,7 @@ TEST_F(LLMClients, OllamaNotRunningIsReportedAsSuchWhateverTheHost)
 
 TEST_F(LLMClients, OllamaStatusErrorsStayThemselves)
 {
-    server.reply({404, R"({"error":"model \"qwen3:8b\" not found"})"});
+    server.reply(canned(404, R"({"error":"model \"qwen3:8b\" not found"})"));
     EXPECT_EQ(failure(ollama()), OrvaneError::server("Ollama", 404, "model \"qwen3:8b\" not found"));
 }
 
@@ -377,7 +382,7 @@ TEST_F(LLMClients, SeveralCallsMayRunAtOnceOnOneClient)
     server.handle([](const orvane::test::ReceivedRequest& request) {
         const json::Value body = json::parse(request.body);
         const std::string user = body["messages"][1]["content"];
-        return CannedReply{200, json::dump({{"message", {{"content", user + "!"}}}})};
+        return canned(200, json::dump({{"message", {{"content", user + "!"}}}}));
     });
     const OllamaLLM client = ollama();
     std::vector<std::future<LLMResult>> calls;
@@ -404,7 +409,7 @@ TEST_F(LLMClients, AMissingOrEmptyKeyFailsBeforeAnyRequest)
 
 TEST_F(LLMClients, TheKeyIsReadAtEveryCall)
 {
-    server.reply({200, R"({"choices":[{"message":{"content":"ok"}}]})"});
+    server.reply(canned(200, R"({"choices":[{"message":{"content":"ok"}}]})"));
     auto current = std::make_shared<std::string>("first");
     const OpenAICompatibleLLM client = openAI("openai", APIAccess::openAI(), [current] { return *current; });
     client.complete("s", "u", "gpt-4o", 300);
@@ -423,12 +428,12 @@ TEST_F(LLMClients, StatusesMapToErrorsCarryingTheServiceName)
         OrvaneError groqError;
     };
     const std::vector<Case> cases{
-        {{401, R"({"error":{"message":"invalid x-api-key"}})"}, OrvaneError::invalidAPIKey("Anthropic"),
+        {canned(401, R"({"error":{"message":"invalid x-api-key"}})"), OrvaneError::invalidAPIKey("Anthropic"),
             OrvaneError::invalidAPIKey("Groq")},
-        {{402, "{}"}, OrvaneError::outOfCredits("Anthropic"), OrvaneError::outOfCredits("Groq")},
-        {{429, R"({"error":{"message":"slow down"}})"}, OrvaneError::rateLimited("Anthropic"),
+        {canned(402, "{}"), OrvaneError::outOfCredits("Anthropic"), OrvaneError::outOfCredits("Groq")},
+        {canned(429, R"({"error":{"message":"slow down"}})"), OrvaneError::rateLimited("Anthropic"),
             OrvaneError::rateLimited("Groq")},
-        {{529, R"({"error":{"message":"Overloaded"}})"}, OrvaneError::server("Anthropic", 529, "Overloaded"),
+        {canned(529, R"({"error":{"message":"Overloaded"}})"), OrvaneError::server("Anthropic", 529, "Overloaded"),
             OrvaneError::server("Groq", 529, "Overloaded")},
     };
     for (const auto& c : cases) {
@@ -440,10 +445,10 @@ TEST_F(LLMClients, StatusesMapToErrorsCarryingTheServiceName)
 
 TEST_F(LLMClients, AReplyThatIsNotAJSONObjectIsABadResponse)
 {
-    server.reply({200, "[1,2]"});
+    server.reply(canned(200, "[1,2]"));
     EXPECT_EQ(failure(anthropic()), OrvaneError::badResponse("not JSON, 5 bytes"));
     EXPECT_EQ(failure(openAI()), OrvaneError::badResponse("not JSON, 5 bytes"));
-    server.reply({200, "<html>", "text/html"});
+    server.reply(canned(200, "<html>", "text/html"));
     EXPECT_EQ(failure(ollama()), OrvaneError::badResponse("not JSON, 6 bytes"));
 }
 
@@ -453,7 +458,7 @@ TEST_F(LLMClients, NoKeyReachesAnErrorTextOrALogLine)
     // A service that echoes what it was sent in its error body.
     server.handle([](const orvane::test::ReceivedRequest& request) {
         const std::string echoed = request.header("x-api-key").value_or(request.header("Authorization").value_or(""));
-        return CannedReply{500, R"({"error":{"message":"bad key )" + echoed + R"("}})"};
+        return canned(500, R"({"error":{"message":"bad key )" + echoed + R"("}})");
     });
     for (const OrvaneError& error : {failure(anthropic()), failure(openAI())}) {
         EXPECT_EQ(error.kind(), OrvaneError::Case::server);
