@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cloud/LLMRequest.h"
+#include "cloud/ReplyJSON.h"
 #include "cloud/ModelRules.h"
 #include "cloud/URL.h"
 #include "common/OrvaneError.h"
@@ -40,15 +41,15 @@ LLMResult AnthropicLLM::complete(const std::string& system, const std::string& u
     const json::Value reply = LLMRequest::send(request, access_.service, *session_, stop);
 
     static const json::Value noBlocks = json::Value::array();
-    const json::Value* blocks = LLMRequest::objectArray(reply, "content");
+    const json::Value* blocks = ReplyJSON::objectArray(reply, "content");
     for (const json::Value& block : blocks ? *blocks : noBlocks) {
-        if (!LLMRequest::memberEquals(block, "type", "text"))
+        if (!ReplyJSON::stringEquals(block, "type", "text"))
             continue;
-        if (const std::string* text = LLMRequest::stringMember(block, "text"))
-            return LLMResult{*text, LLMRequest::memberEquals(reply, "stop_reason", "max_tokens")};
+        if (const std::string* text = ReplyJSON::stringMember(block, "text"))
+            return LLMResult{*text, ReplyJSON::stringEquals(reply, "stop_reason", "max_tokens")};
         break;
     }
-    if (LLMRequest::memberEquals(reply, "stop_reason", "refusal"))
+    if (ReplyJSON::stringEquals(reply, "stop_reason", "refusal"))
         throw OrvaneError::badResponse("model refused");
     throw OrvaneError::badResponse("no text block");
 }

@@ -39,34 +39,4 @@ json::Value send(const HTTPRequest& request, std::string_view provider, const HT
     return HTTP::json(response.body);
 }
 
-const json::Value* objectArray(const json::Value& object, std::string_view key)
-{
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_array())
-        return nullptr;
-    for (const json::Value& element : *it) {
-        if (!element.is_object())
-            return nullptr;
-    }
-    return &*it;
-}
-
-const json::Value* objectMember(const json::Value& object, std::string_view key)
-{
-    auto it = object.find(key);
-    return it != object.end() && it->is_object() ? &*it : nullptr;
-}
-
-const std::string* stringMember(const json::Value& object, std::string_view key)
-{
-    auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
-}
-
-bool memberEquals(const json::Value& object, std::string_view key, std::string_view expected)
-{
-    const std::string* value = stringMember(object, key);
-    return value && *value == expected;
-}
-
 } // namespace orvane::LLMRequest

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the language-model clients share: the key check, the JSON POST they
-// send, and reading the reply object.
+// send, and sending it for a reply object.
 
 #include <optional>
 #include <stop_token>
@@ -27,14 +27,5 @@ HTTPRequest jsonPost(std::string url, std::string_view contentTypeName, const js
 // OrvaneError::serviceNotRunning carrying it: the service is a local server.
 json::Value send(const HTTPRequest& request, std::string_view provider, const HTTPSession& session,
     std::stop_token stop, const std::optional<std::string>& notRunningName = std::nullopt);
-
-// The member `key` when it is an array of objects only; nullptr otherwise.
-const json::Value* objectArray(const json::Value& object, std::string_view key);
-// The member `key` when it is an object; nullptr otherwise.
-const json::Value* objectMember(const json::Value& object, std::string_view key);
-// The member `key` when it is a string; nullptr otherwise.
-const std::string* stringMember(const json::Value& object, std::string_view key);
-// True when the member `key` is the string `expected`.
-bool memberEquals(const json::Value& object, std::string_view key, std::string_view expected);
 
 } // namespace orvane::LLMRequest

@@ -1,6 +1,7 @@
 #include "cloud/OllamaLLM.h"
 
 #include "cloud/LLMRequest.h"
+#include "cloud/ReplyJSON.h"
 #include "cloud/URL.h"
 #include "common/OrvaneError.h"
 
@@ -33,11 +34,11 @@ LLMResult OllamaLLM::complete(const std::string& system, const std::string& user
     const HTTPRequest request = LLMRequest::jsonPost(URL::appendingPath(baseURL_, "api/chat"), "Content-Type", body);
     const json::Value reply = LLMRequest::send(request, serviceName, *session_, stop, std::string(serviceName));
 
-    const json::Value* message = LLMRequest::objectMember(reply, "message");
-    const std::string* content = message ? LLMRequest::stringMember(*message, "content") : nullptr;
+    const json::Value* message = ReplyJSON::objectMember(reply, "message");
+    const std::string* content = message ? ReplyJSON::stringMember(*message, "content") : nullptr;
     if (!content)
         throw OrvaneError::badResponse("missing message.content");
-    return LLMResult{*content, LLMRequest::memberEquals(reply, "done_reason", "length")};
+    return LLMResult{*content, ReplyJSON::stringEquals(reply, "done_reason", "length")};
 }
 
 } // namespace orvane

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cloud/LLMRequest.h"
+#include "cloud/ReplyJSON.h"
 #include "cloud/ModelRules.h"
 #include "cloud/URL.h"
 #include "common/OrvaneError.h"
@@ -43,13 +44,13 @@ LLMResult OpenAICompatibleLLM::complete(const std::string& system, const std::st
         = access_.isOnThisMac() ? std::optional<std::string>(access_.service) : std::nullopt;
     const json::Value reply = LLMRequest::send(request, access_.service, *session_, stop, notRunning);
 
-    const json::Value* choices = LLMRequest::objectArray(reply, "choices");
-    const json::Value* message = choices && !choices->empty() ? LLMRequest::objectMember(choices->front(), "message")
+    const json::Value* choices = ReplyJSON::objectArray(reply, "choices");
+    const json::Value* message = choices && !choices->empty() ? ReplyJSON::objectMember(choices->front(), "message")
                                                               : nullptr;
-    const std::string* content = message ? LLMRequest::stringMember(*message, "content") : nullptr;
+    const std::string* content = message ? ReplyJSON::stringMember(*message, "content") : nullptr;
     if (!content)
         throw OrvaneError::badResponse("missing choices[0].message.content");
-    return LLMResult{*content, LLMRequest::memberEquals(choices->front(), "finish_reason", "length")};
+    return LLMResult{*content, ReplyJSON::stringEquals(choices->front(), "finish_reason", "length")};
 }
 
 } // namespace orvane
