@@ -21,7 +21,7 @@ AnthropicLLM::AnthropicLLM(KeyProvider key, std::shared_ptr<const HTTPSession> s
 LLMResult AnthropicLLM::complete(const std::string& system, const std::string& user, const std::string& model,
     int maxTokens, std::stop_token stop) const
 {
-    const std::string key = LLMRequest::requireKey(key_, access_.service);
+    const std::string key = requireKey(key_, access_.service);
     const LLMRequestRules rules = ModelRules::llm(id(), model);
 
     json::Value body = json::Value::object();

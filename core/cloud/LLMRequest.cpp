@@ -5,14 +5,6 @@
 
 namespace orvane::LLMRequest {
 
-std::string requireKey(const KeyProvider& key, const std::string& service)
-{
-    std::optional<std::string> value = key ? key() : std::nullopt;
-    if (!value || value->empty())
-        throw OrvaneError::noAPIKey(service);
-    return std::move(*value);
-}
-
 HTTPRequest jsonPost(std::string url, std::string_view contentTypeName, const json::Value& body)
 {
     HTTPRequest request;

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the language-model clients share: the key check, the JSON POST they
-// send, and sending it for a reply object.
+// What the language-model clients share: the JSON POST they send, and
+// sending it for a reply object.
 
 #include <optional>
 #include <stop_token>
@@ -10,13 +10,9 @@
 
 #include "cloud/HTTPRequest.h"
 #include "cloud/HTTPSession.h"
-#include "cloud/KeyProvider.h"
 #include "common/Json.h"
 
 namespace orvane::LLMRequest {
-
-// The key read from `key`; OrvaneError::noAPIKey(service) when it is absent or empty.
-std::string requireKey(const KeyProvider& key, const std::string& service);
 
 // A POST of `body` as JSON to `url` with a 60 s limit; the content type is set
 // under `contentTypeName` (services differ in its letter case).
