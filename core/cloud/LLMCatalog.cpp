@@ -90,7 +90,7 @@ std::vector<LLMInfo> table()
     });
     rows.push_back(LLMInfo{
         std::string(LLMProviderID::appleFoundation),
-        "Apple Intelligence",
+        "Встроенная модель Linux",
         "Бесплатно; русский — только если система поддерживает",
         true,
         std::nullopt,

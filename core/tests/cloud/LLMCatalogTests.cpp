@@ -56,7 +56,7 @@ TEST(LLMCatalog, RowsInOrder)
         {"ollama", "Ollama", "Нужен установленный Ollama", true, std::nullopt, {"qwen3:8b", "gemma3:12b", "llama3.2:3b"},
             "qwen3:8b"},
         {"lmstudio", "LM Studio", "Включи сервер в LM Studio", true, std::nullopt, {"local-model"}, "local-model"},
-        {"apple.foundation", "Apple Intelligence", "Бесплатно; русский — только если система поддерживает", true,
+        {"apple.foundation", "Встроенная модель Linux", "Бесплатно; русский — только если система поддерживает", true,
             std::nullopt, {"system"}, "system"},
     };
     const auto& rows = LLMCatalog::all();
