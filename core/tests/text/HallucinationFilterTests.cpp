@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "cloud/PromptBuilder.h"
+#include "text/HallucinationFilter.h"
+
+using namespace orvane;
+namespace hf = orvane::HallucinationFilter;
+using hf::Reason;
+using hf::Verdict;
+
+namespace orvane::HallucinationFilter {
+void PrintTo(const Verdict& v, std::ostream* os)
+{
+    *os << (v.reason ? "rejected(" + std::string(name(*v.reason)) + ")" : "ok(\"" + v.text + "\")");
+}
+} // namespace orvane::HallucinationFilter
+
+namespace {
+
+struct FilterCase {
+    std::string name;
+    std::string transcript;
+    bool hallucinatesOnSilence;
+    Verdict expected;
+    double duration = 5;
+    std::vector<std::string> terms = {};
+    std::optional<std::string> hint = std::nullopt;
+};
+
+std::string words(int count, std::string_view word = "слово")
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += (i ? " " : "") + std::string(word) + std::to_string(i);
+    return text;
+}
+
+} // namespace
+
+TEST(HallucinationFilter, ChecksTranscripts)
+{
+    std::string twentyTimes;
+    for (int i = 0; i < 20; ++i)
+        twentyTimes += "Я тебя слышу. ";
+
+    const std::vector<FilterCase> cases{
+        {"blank", " \n\t\n ", false, Verdict::rejected(Reason::empty)},
+        {"blank, silence engine", "\u2028 ", true, Verdict::rejected(Reason::empty)},
+        {"credit phrase then dots", "Продолжение следует...", true, Verdict::rejected(Reason::knownPhrase)},
+        {"trailing credit dropped", "Привет, как дела? Спасибо за просмотр!", true, Verdict::ok("Привет, как дела?")},
+        {"phrase with a short tail", "Thanks for watching and see you next time", true,
+         Verdict::rejected(Reason::knownPhrase)},
+        {"phrase with a long tail is speech",
+         "Thanks for watching the whole presentation about the quarterly numbers", true,
+         Verdict::ok("Thanks for watching the whole presentation about the quarterly numbers")},
+        {"dots alone", "...", true, Verdict::rejected(Reason::knownPhrase)},
+        {"ё and punctuation", "«Субтитры создавал DimaTorzok»", true, Verdict::rejected(Reason::knownPhrase)},
+        {"several credits", "Субтитры сделал DimaTorzok. Редактор субтитров А.Семкин Корректор. Ставьте лайки!", true,
+         Verdict::rejected(Reason::knownPhrase)},
+        {"a surname at the end is speech", "Хорошо. Егорова придёт завтра.", true,
+         Verdict::ok("Хорошо. Егорова придёт завтра.")},
+        {"trailing dots dropped", "Hello...", true, Verdict::ok("Hello.")},
+        {"trailing dots kept", "Hello...", false, Verdict::ok("Hello...")},
+        {"no credit test on other engines", "Thanks for watching", false, Verdict::ok("Thanks for watching")},
+        {"a credit phrase in the middle stays", "Спасибо за просмотр. А теперь к делу", true,
+         Verdict::ok("Спасибо за просмотр. А теперь к делу")},
+        {"nothing dropped keeps the spacing", "Ну... давай", true, Verdict::ok("Ну... давай")},
+        {"12 words in 1 s", words(12), false, Verdict::rejected(Reason::unrealisticSpeed), 1},
+        {"12 words in 2 s", words(12), false, Verdict::ok(words(12)), 2},
+        {"14 words in 2 s", words(14), false, Verdict::rejected(Reason::unrealisticSpeed), 2},
+        {"10 words in 0.1 s", words(10), false, Verdict::ok(words(10)), 0.1},
+        {"no duration", words(200), false, Verdict::ok(words(200)), 0},
+        {"negative duration", words(200), false, Verdict::ok(words(200)), -1},
+        {"three equal sentences", "Да. Да. Да.", false, Verdict::ok("Да.")},
+        {"two equal sentences", "Да. Да.", false, Verdict::ok("Да. Да.")},
+        {"equal sentences apart stay", "Да. Нет. Да.", false, Verdict::ok("Да. Нет. Да.")},
+        {"sentence repeats differ in case and marks", "Ок! ок. ОК? Всё", false, Verdict::ok("Ок! Всё")},
+        {"word run of four", "no no no no way", false, Verdict::ok("no way")},
+        {"word run of three", "no no no way", false, Verdict::ok("no no no way")},
+        {"dashes are no words", "— — — — ok", false, Verdict::ok("— — — — ok")},
+        {"run keeps its last word", "да, да, да, да!", false, Verdict::ok("да!")},
+        {"repeats collapse before the speed test", twentyTimes, false, Verdict::ok("Я тебя слышу."), 1},
+        {"hint echo", "kubernetes grafana", false, Verdict::rejected(Reason::hintEcho), 5, {},
+         "Kubernetes, Grafana."},
+        {"empty hint is no echo", "...", false, Verdict::ok("..."), 5, {}, ""},
+        {"dictionary echo", "Grafana, Kubernetes.", false, Verdict::rejected(Reason::dictionaryEcho), 5,
+         {"Kubernetes", "Grafana"}},
+        {"one dictionary word", "Grafana", false, Verdict::ok("Grafana"), 5, {"Kubernetes", "Grafana"}},
+        {"one term: no dictionary test", "Grafana Grafana", false, Verdict::ok("Grafana Grafana"), 5, {"Grafana"}},
+        {"terms in a sentence", "Открой Grafana и Kubernetes", false, Verdict::ok("Открой Grafana и Kubernetes"), 5,
+         {"Kubernetes", "Grafana"}},
+        {"words of multi-word terms", "Visual Code", false, Verdict::rejected(Reason::dictionaryEcho), 5,
+         {"Visual Studio Code", "Ёжик"}},
+        {"prompt echo", "Ну что, давай начнём! Я думаю, это хорошая идея, правда?", true,
+         Verdict::rejected(Reason::promptEcho)},
+        {"prompt echo only on silence engines", "Well, let's begin. I think it's a good idea, right?", false,
+         Verdict::ok("Well, let's begin. I think it's a good idea, right?")},
+        {"real speech", "  Привет! Это Orvane 👋, e\u0301 и ёлка.  ", true,
+         Verdict::ok("Привет! Это Orvane 👋, e\u0301 и ёлка.")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hf::check(c.transcript, c.duration, c.terms, c.hint, c.hallucinatesOnSilence), c.expected)
+            << c.name;
+}
+
+TEST(HallucinationFilter, PromptExamplesAreRecognised)
+{
+    for (const std::string& example : PromptBuilder::punctuationExamples()) {
+        EXPECT_EQ(hf::check(example, 5, {}, std::nullopt, true), Verdict::rejected(Reason::promptEcho)) << example;
+        EXPECT_TRUE(hf::check(example, 5, {}, std::nullopt, false).isOk()) << example;
+    }
+}
+
+TEST(HallucinationFilter, NormalForm)
+{
+    EXPECT_EQ(hf::normalize("Спасибо  за просмотр!"), "спасибо за просмотр");
+    EXPECT_EQ(hf::normalize("ЁЛКА, ёж"), "елка еж");
+    EXPECT_EQ(hf::normalize("... — !"), "");
+    EXPECT_EQ(hf::normalize("amara.org"), "amara org");
+    EXPECT_EQ(hf::normalize("Ca\u0301fe\u0301 №5 ½ 👍 x²"), "ca\u0301fe\u0301 5 x");
+    EXPECT_EQ(hf::normalize("Hello_world\ttab\nline"), "hello world tab line");
+}
+
+TEST(HallucinationFilter, Sentences)
+{
+    EXPECT_EQ(hf::splitSentences("Wait..."), (std::vector<std::string>{"Wait.", ".", "."}));
+    EXPECT_EQ(hf::splitSentences("  Да! \t Нет?  Может…  быть "),
+              (std::vector<std::string>{"Да!", "Нет?", "Может…", "быть"}));
+    EXPECT_EQ(hf::splitSentences("a\n. b"), (std::vector<std::string>{"a\n.", "b"}));
+    // A mark that a combining character or a joiner extends closes nothing.
+    EXPECT_EQ(hf::splitSentences("a.\u0301 b. c!\u200D d? e"),
+              (std::vector<std::string>{"a.\u0301 b.", "c!\u200D d?", "e"}));
+    EXPECT_EQ(hf::splitSentences("Привет!👋 Да…"), (std::vector<std::string>{"Привет!", "👋 Да…"}));
+    EXPECT_TRUE(hf::splitSentences("").empty());
+    EXPECT_TRUE(hf::splitSentences("   ").empty());
+}
+
+TEST(HallucinationFilter, KnownPhrases)
+{
+    ASSERT_EQ(hf::knownPhrases().size(), 18u);
+    for (const std::string& phrase : hf::knownPhrases())
+        EXPECT_EQ(hf::normalize(phrase), phrase);
+    EXPECT_TRUE(hf::isKnownPhrase("Подписывайтесь на канал!"));
+    EXPECT_TRUE(hf::isKnownPhrase("..."));
+    EXPECT_TRUE(hf::isKnownPhrase("Субтитры сделалиxyz")); // a plain prefix, not a word
+    EXPECT_FALSE(hf::isKnownPhrase("Мы ставьте лайки"));
+    // 19 characters of phrase plus a tail: 58 characters count, 59 do not.
+    EXPECT_TRUE(hf::isKnownPhrase("thanks for watching " + std::string(38, 'x')));
+    EXPECT_FALSE(hf::isKnownPhrase("thanks for watching " + std::string(39, 'x')));
+    // A combining mark right after the phrase belongs to its last letter.
+    EXPECT_FALSE(hf::isKnownPhrase("ставьте лайки\u0301"));
+}
+
+TEST(HallucinationFilter, Collapsing)
+{
+    EXPECT_EQ(hf::collapseRepeatedSentences("Раз. Раз. Два. Два. Два. Раз."), "Раз. Два. Раз.");
+    EXPECT_EQ(hf::collapseRepeatedSentences("Раз.  Два.   Три."), "Раз.  Два.   Три.");
+    // The dots between the repeats are sentences of their own, so nothing is adjacent.
+    EXPECT_EQ(hf::collapseRepeatedSentences("Ну... ну... ну..."), "Ну... ну... ну...");
+    EXPECT_EQ(hf::collapseRepeatedSentences("Ну. Ну. Ну..."), "Ну. . .");
+    EXPECT_EQ(hf::collapseWordRuns("a  b c  d"), "a  b c  d");
+    EXPECT_EQ(hf::collapseWordRuns("ха ха ха ха ха ха конец"), "ха конец");
+    EXPECT_EQ(hf::collapseWordRuns("раз\nраз раз раз"), "раз\nраз раз раз");
+    EXPECT_EQ(hf::collapseWordRuns("Раз раз, РАЗ раз! два два два два"), "раз! два");
+}
+
+TEST(HallucinationFilter, ReasonNames)
+{
+    EXPECT_EQ(hf::name(Reason::empty), "empty");
+    EXPECT_EQ(hf::name(Reason::knownPhrase), "knownPhrase");
+    EXPECT_EQ(hf::name(Reason::unrealisticSpeed), "unrealisticSpeed");
+    EXPECT_EQ(hf::name(Reason::hintEcho), "hintEcho");
+    EXPECT_EQ(hf::name(Reason::dictionaryEcho), "dictionaryEcho");
+    EXPECT_EQ(hf::name(Reason::promptEcho), "promptEcho");
+}

@@ -1,0 +1,511 @@
+#include "text/TextPipeline.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <unicode/regex.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include "common/TextServices.h"
+#include "text/Characters.h"
+#include "text/WordIndex.h"
+
+namespace orvane::TextPipeline {
+
+namespace {
+
+using icu::UnicodeString;
+
+// Neither preceded nor followed by a letter or number. The classes are kept
+// out of case-insensitive matching: closing them over case changes nothing
+// but costs much of the compile time.
+const UnicodeString boundaryBefore = UNICODE_STRING_SIMPLE("(?<!(?-i:[\\p{L}\\p{N}]))");
+const UnicodeString boundaryAfter = UNICODE_STRING_SIMPLE("(?!(?-i:[\\p{L}\\p{N}]))");
+
+UnicodeString toUnicode(std::string_view text)
+{
+    return UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUtf8(const UnicodeString& text)
+{
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+std::unique_ptr<icu::RegexPattern> compile(const UnicodeString& pattern, uint32_t flags)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError;
+    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(pattern, flags, parseError, status));
+    if (U_FAILURE(status))
+        return nullptr;
+    return compiled;
+}
+
+// Escapes every ASCII punctuation character so that the text matches literally.
+UnicodeString escapedLiteral(const UnicodeString& text)
+{
+    UnicodeString escaped;
+    for (int32_t i = 0; i < text.length(); ++i) {
+        const char16_t c = text.charAt(i);
+        if (c < 0x80 && c != u' ' && !u_isalnum(c) && u_isgraph(c))
+            escaped.append(u'\\');
+        escaped.append(c);
+    }
+    return escaped;
+}
+
+// Escapes the literal and lets every space of it match any run of white space.
+UnicodeString escapedWidening(const UnicodeString& text)
+{
+    UnicodeString pattern;
+    int32_t pieceStart = 0;
+    for (int32_t i = 0; i <= text.length(); ++i) {
+        if (i < text.length() && text.charAt(i) != u' ')
+            continue;
+        pattern.append(escapedLiteral(UnicodeString(text, pieceStart, i - pieceStart)));
+        if (i < text.length())
+            pattern.append(UNICODE_STRING_SIMPLE("\\s+"));
+        pieceStart = i + 1;
+    }
+    return pattern;
+}
+
+UnicodeString boundedBy(const UnicodeString& pattern)
+{
+    return UnicodeString(boundaryBefore).append(pattern).append(boundaryAfter);
+}
+
+// Without white space and line breaks at both ends.
+UnicodeString trimmedBlank(const UnicodeString& text)
+{
+    int32_t start = 0;
+    int32_t end = text.length();
+    while (start < end && u_isUWhiteSpace(text.char32At(start)))
+        start = text.moveIndex32(start, 1);
+    while (end > start && u_isUWhiteSpace(text.char32At(end - 1)))
+        end = text.moveIndex32(end, -1);
+    return UnicodeString(text, start, end - start);
+}
+
+// Raises the first user-perceived character when it is lower case, unless the
+// second one is upper case (as in "iPhone").
+std::string capitalizedFirst(std::string text)
+{
+    // The first two characters are those of a short prefix when it holds a
+    // third one: a character boundary depends only on the text around it.
+    constexpr std::size_t prefixBytes = 64;
+    std::size_t prefix = std::min(text.size(), prefixBytes);
+    while (prefix < text.size() && (static_cast<unsigned char>(text[prefix]) & 0xC0) == 0x80)
+        ++prefix;
+    std::vector<std::string_view> characters = Characters::split(std::string_view(text).substr(0, prefix));
+    if (characters.size() < 3 && prefix < text.size())
+        characters = Characters::split(text);
+    if (characters.empty() || !Characters::isLowercase(characters[0]))
+        return text;
+    if (characters.size() >= 2 && Characters::isUppercase(characters[1]))
+        return text;
+    const std::size_t firstLength = characters[0].size();
+    return TextServices::uppercased(characters[0]) + text.substr(firstLength);
+}
+
+bool isBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// The spacing repairs of tidying, written out by hand: each loop gives the
+// result of the regular-expression replacement named above it, applied to
+// the whole text.
+std::u16string tidySpacing(std::u16string_view in)
+{
+    const std::size_t n = in.size();
+    // "[ \t]{2,}" → " "
+    std::u16string collapsed;
+    collapsed.reserve(n);
+    for (std::size_t i = 0; i < n;) {
+        if (!isBlank(in[i])) {
+            collapsed += in[i++];
+            continue;
+        }
+        std::size_t j = i;
+        while (j < n && isBlank(in[j]))
+            ++j;
+        collapsed += j - i >= 2 ? u' ' : in[i];
+        i = j;
+    }
+    // " +([,.!?;:…])" → "$1"
+    std::u16string attached;
+    attached.reserve(collapsed.size());
+    constexpr std::u16string_view closing = u",.!?;:\u2026";
+    for (std::size_t i = 0; i < collapsed.size();) {
+        if (collapsed[i] != u' ') {
+            attached += collapsed[i++];
+            continue;
+        }
+        std::size_t j = i;
+        while (j < collapsed.size() && collapsed[j] == u' ')
+            ++j;
+        if (j == collapsed.size() || closing.find(collapsed[j]) == std::u16string_view::npos)
+            attached.append(collapsed, i, j - i);
+        i = j;
+    }
+    // "([,!?;])(?=[\p{L}])" → "$1 "
+    std::u16string spaced;
+    spaced.reserve(attached.size() + attached.size() / 8);
+    constexpr std::u16string_view separating = u",!?;";
+    const auto length = static_cast<int32_t>(attached.size());
+    for (int32_t i = 0; i < length; ++i) {
+        spaced += attached[static_cast<std::size_t>(i)];
+        if (separating.find(attached[static_cast<std::size_t>(i)]) == std::u16string_view::npos || i + 1 >= length)
+            continue;
+        int32_t next = i + 1;
+        UChar32 c;
+        U16_NEXT(attached.data(), next, length, c);
+        if (U_GET_GC_MASK(c) & U_GC_L_MASK)
+            spaced += u' ';
+    }
+    // "^[,;:\s]+" → "" (\s is the White_Space property)
+    int32_t start = 0;
+    const auto spacedLength = static_cast<int32_t>(spaced.size());
+    while (start < spacedLength) {
+        int32_t next = start;
+        UChar32 c;
+        U16_NEXT(spaced.data(), next, spacedLength, c);
+        if (c != u',' && c != u';' && c != u':' && !u_isUWhiteSpace(c))
+            break;
+        start = next;
+    }
+    return spaced.substr(static_cast<std::size_t>(start));
+}
+
+std::string tidied(const UnicodeString& input)
+{
+    std::u16string spaced = tidySpacing(std::u16string_view(input.getBuffer(), static_cast<std::size_t>(input.length())));
+    return capitalizedFirst(toUtf8(trimmedBlank(UnicodeString(spaced.data(), static_cast<int32_t>(spaced.size())))));
+}
+
+bool isLetterOrNumberAt(const UnicodeString& text, int32_t index)
+{
+    return WordIndex::isLetterOrNumber(text.char32At(index));
+}
+
+// A text under a series of replacements, each over the whole text and each on
+// the result of the one before.
+class TextEditor {
+public:
+    explicit TextEditor(UnicodeString text) : text_(std::move(text)) {}
+
+    const UnicodeString& text() const { return text_; }
+
+    // Replaces the matches of `pattern`, found left to right without overlap,
+    // by `with` taken literally. A match of `pattern` can only start where
+    // `start` matches; only those places are tried.
+    void replacePattern(const icu::RegexPattern& pattern, const icu::RegexPattern& start, const UnicodeString& with)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        std::vector<Range> ranges;
+        {
+            std::unique_ptr<icu::RegexMatcher> candidates(start.matcher(text_, status));
+            std::unique_ptr<icu::RegexMatcher> confirm(pattern.matcher(text_, status));
+            int32_t from = 0;
+            while (U_SUCCESS(status) && candidates->find(from, status)) {
+                const auto at = static_cast<int32_t>(candidates->start(status));
+                int32_t next = text_.moveIndex32(at, 1);
+                if (confirm->lookingAt(at, status) && U_SUCCESS(status)) {
+                    const auto end = static_cast<int32_t>(confirm->end(status));
+                    ranges.push_back({at, end});
+                    next = std::max(next, end);
+                }
+                if (next == at)
+                    break;
+                from = next;
+            }
+        }
+        if (U_SUCCESS(status))
+            apply(ranges, with, false);
+    }
+
+    // Replaces every occurrence of `literal` that is neither preceded nor
+    // followed by a letter or number by `with` taken literally. With
+    // `widenSpaces` a space of the literal matches any run of white space.
+    void replaceWord(const UnicodeString& literal, bool widenSpaces, bool caseSensitive, const UnicodeString& with)
+    {
+        if (literal.isEmpty())
+            return;
+        const UnicodeString body = widenSpaces ? escapedWidening(literal) : escapedLiteral(literal);
+        const uint32_t flags = caseSensitive ? 0 : UREGEX_CASE_INSENSITIVE;
+        if (u_isUWhiteSpace(literal.char32At(literal.length() - 1))) {
+            // Where a match ends is not fixed by where it starts: leave the
+            // boundary to the regular expression.
+            auto bounded = compile(boundedBy(body), flags);
+            auto plain = compile(body, flags);
+            if (bounded && plain)
+                replacePattern(*bounded, *plain, with);
+            return;
+        }
+        // A match that starts at a given place has one end, so the boundary
+        // can be checked by hand on the plain pattern's match.
+        const std::optional<Range> anchor = firstWord(literal, widenSpaces);
+        const std::vector<int32_t>* words = nullptr;
+        if (anchor && WordIndex::foldsSimply(literal) && index().usable()) {
+            UnicodeString key(literal, anchor->start, anchor->end - anchor->start);
+            key.foldCase();
+            words = &index().starts(std::u16string_view(key.getBuffer(), static_cast<std::size_t>(key.length())));
+            if (words->empty())
+                return;
+        }
+        auto plain = compile(body, flags);
+        if (!plain)
+            return;
+        UErrorCode status = U_ZERO_ERROR;
+        std::vector<Range> ranges;
+        {
+            std::unique_ptr<icu::RegexMatcher> matcher(plain->matcher(text_, status));
+            if (words) {
+                // Every match begins `anchor.start` units before a word of the
+                // text that folds like the literal's first word.
+                int32_t from = 0; // never before the start of the text
+                for (int32_t word : *words) {
+                    const int32_t at = word - anchor->start;
+                    if (at < from || !matcher->lookingAt(at, status) || U_FAILURE(status))
+                        continue;
+                    const auto end = static_cast<int32_t>(matcher->end(status));
+                    if (isBounded(at, end)) {
+                        ranges.push_back({at, end});
+                        from = end;
+                    }
+                }
+            } else {
+                int32_t from = 0;
+                while (U_SUCCESS(status) && matcher->find(from, status)) {
+                    const auto at = static_cast<int32_t>(matcher->start(status));
+                    const auto end = static_cast<int32_t>(matcher->end(status));
+                    int32_t next = text_.moveIndex32(at, 1);
+                    if (isBounded(at, end)) {
+                        ranges.push_back({at, end});
+                        next = std::max(next, end);
+                    }
+                    if (next == at)
+                        break;
+                    from = next;
+                }
+            }
+        }
+        if (U_SUCCESS(status))
+            apply(ranges, with, true);
+    }
+
+private:
+    using Range = WordIndex::Range;
+
+    bool isBounded(int32_t start, int32_t end) const
+    {
+        return (start == 0 || !isLetterOrNumberAt(text_, start - 1))
+            && (end >= text_.length() || !isLetterOrNumberAt(text_, end));
+    }
+
+    // The first run of letters and numbers of the literal, when the part before
+    // it has a fixed length in any match (no widened space).
+    static std::optional<Range> firstWord(const UnicodeString& literal, bool widenSpaces)
+    {
+        const char16_t* units = literal.getBuffer();
+        const int32_t length = literal.length();
+        std::optional<Range> word;
+        for (int32_t i = 0; i < length;) {
+            const int32_t at = i;
+            UChar32 c;
+            U16_NEXT(units, i, length, c);
+            if (WordIndex::isLetterOrNumber(c)) {
+                if (!word)
+                    word = Range{at, i};
+                else
+                    word->end = i;
+            } else if (word) {
+                break;
+            } else if (widenSpaces && c == u' ') {
+                return std::nullopt;
+            }
+        }
+        return word;
+    }
+
+    const WordIndex& index()
+    {
+        if (!index_)
+            index_.emplace(text_);
+        return *index_;
+    }
+
+    // Replaces the ranges by `with`. With `wholeWords` the ranges are known to
+    // have neither letters nor numbers right before or after them, and the
+    // index follows the change instead of being built again.
+    void apply(const std::vector<Range>& ranges, const UnicodeString& with, bool wholeWords)
+    {
+        UnicodeString result;
+        int32_t copied = 0;
+        bool changed = false;
+        for (const Range& r : ranges) {
+            result.append(text_, copied, r.start - copied).append(with);
+            changed = changed || text_.compare(r.start, r.end - r.start, with) != 0;
+            copied = r.end;
+        }
+        if (!changed)
+            return;
+        result.append(text_, copied, text_.length() - copied);
+        if (index_ && wholeWords)
+            index_->replace(ranges, with);
+        else
+            index_.reset();
+        text_ = std::move(result);
+    }
+
+    UnicodeString text_;
+    std::optional<WordIndex> index_; // built when first needed, dropped when the text changes
+};
+
+// The filler pattern of one list of alternatives, and the same without its
+// look-arounds and trailing part (where a match can start).
+struct FillerPattern {
+    std::unique_ptr<icu::RegexPattern> whole;
+    std::unique_ptr<icu::RegexPattern> start;
+};
+
+// Compiling the letter and number classes dominates the cost of a filler pass,
+// and only a few language lists occur: their patterns are kept. A compiled
+// pattern may be used by several threads at once.
+std::shared_ptr<const FillerPattern> fillerPattern(const UnicodeString& alternatives)
+{
+    static std::mutex mutex;
+    static std::map<UnicodeString, std::shared_ptr<const FillerPattern>> compiled;
+    constexpr std::size_t kept = 16;
+    {
+        std::lock_guard lock(mutex);
+        if (auto found = compiled.find(alternatives); found != compiled.end())
+            return found->second;
+    }
+    const UnicodeString filler = UnicodeString(u"(?:").append(alternatives).append(u')');
+    auto pattern = std::make_shared<FillerPattern>(FillerPattern{
+        compile(boundedBy(filler).append(UnicodeString(u"[,\u2026]*\\s*")), UREGEX_CASE_INSENSITIVE),
+        compile(filler, UREGEX_CASE_INSENSITIVE)});
+    if (!pattern->whole || !pattern->start)
+        return nullptr;
+    std::lock_guard lock(mutex);
+    if (compiled.size() >= kept)
+        compiled.clear();
+    compiled.emplace(alternatives, pattern);
+    return pattern;
+}
+
+// User-perceived characters of `text` (given also as `utf8`), counted as code
+// points where every one of them is known to stand alone (Latin and Cyrillic
+// letters without combining marks).
+int32_t characterCount(const UnicodeString& text, std::string_view utf8)
+{
+    for (int32_t i = 0; i < text.length(); ++i) {
+        const char16_t c = text.charAt(i);
+        if (!((c >= 0x20 && c < 0x300) || (c >= 0x400 && c < 0x483) || (c >= 0x48A && c < 0x530)))
+            return static_cast<int32_t>(Characters::count(utf8));
+    }
+    return text.countChar32();
+}
+
+} // namespace
+
+const std::map<std::string, std::vector<std::string>>& fillers()
+{
+    static const std::map<std::string, std::vector<std::string>> table{
+        {"ru", {"э+", "эм+", "м{3,}", "хм+", "а+эм"}},
+        {"en", {"um+", "uh+", "erm+", "hmm+", "uhm+"}},
+    };
+    return table;
+}
+
+int wordCount(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int count = 0;
+    bool inWord = false;
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        const bool blank = c >= 0 && u_isUWhiteSpace(c);
+        if (!blank && !inWord)
+            ++count;
+        inWord = !blank;
+    }
+    return count;
+}
+
+std::string removeFillers(std::string_view text, const std::vector<std::string>& languages)
+{
+    UnicodeString alternatives;
+    for (const std::string& code : languages) {
+        auto found = fillers().find(code);
+        if (found == fillers().end())
+            continue;
+        for (const std::string& fragment : found->second) {
+            if (!alternatives.isEmpty())
+                alternatives.append(u'|');
+            alternatives.append(toUnicode(fragment));
+        }
+    }
+    if (alternatives.isEmpty())
+        return std::string(text);
+    auto pattern = fillerPattern(alternatives);
+    if (!pattern)
+        return std::string(text);
+    TextEditor editor(toUnicode(text));
+    editor.replacePattern(*pattern->whole, *pattern->start, UnicodeString());
+    return tidied(editor.text());
+}
+
+std::string tidy(std::string_view text)
+{
+    return tidied(toUnicode(text));
+}
+
+std::string applyReplacements(std::string_view text, const std::vector<Replacement>& rules)
+{
+    if (rules.empty())
+        return std::string(text);
+    struct Rule {
+        UnicodeString from;
+        UnicodeString to;
+        bool caseSensitive;
+        int32_t length; // user-perceived characters of `from`
+    };
+    std::vector<Rule> ordered;
+    ordered.reserve(rules.size());
+    for (const Replacement& rule : rules) {
+        Rule r{toUnicode(rule.from), toUnicode(rule.to), rule.caseSensitive, 0};
+        r.length = characterCount(r.from, rule.from);
+        ordered.push_back(std::move(r));
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Rule& a, const Rule& b) { return a.length > b.length; });
+
+    TextEditor editor(toUnicode(text));
+    for (const Rule& rule : ordered)
+        editor.replaceWord(rule.from, true, rule.caseSensitive, rule.to);
+    return toUtf8(editor.text());
+}
+
+std::string normalizeTermCase(std::string_view text, const std::vector<std::string>& terms)
+{
+    TextEditor editor(toUnicode(text));
+    for (const std::string& term : terms) {
+        const UnicodeString spelling = toUnicode(term);
+        editor.replaceWord(spelling, false, false, spelling);
+    }
+    return toUtf8(editor.text());
+}
+
+} // namespace orvane::TextPipeline

@@ -1,0 +1,40 @@
+#pragma once
+
+// Deterministic clean-up of a speech transcript: filler sounds, the user's
+// replacements, the user's spelling of terms, tidying, word counts. Pure
+// functions; none of them fails. Dictionary matches are bounded by letters and
+// numbers of any script, so Cyrillic and Latin words are bounded alike.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/Replacement.h"
+
+namespace orvane::TextPipeline {
+
+// Language code → regular-expression fragments of its filler sounds.
+const std::map<std::string, std::vector<std::string>>& fillers();
+
+// Runs of characters between white space and line breaks.
+int wordCount(std::string_view text);
+
+// Removes the filler sounds of the given languages (with the commas, ellipses
+// and white space right after them) and tidies the result. Without a filler
+// list for any of the languages the text comes back unchanged, untidied.
+std::string removeFillers(std::string_view text, const std::vector<std::string>& languages);
+
+// Collapses runs of spaces and tabs, removes spaces before punctuation, adds a
+// space after , ! ? ; before a letter, drops leading , ; : and white space,
+// trims, and raises the first letter unless the second one is upper case.
+std::string tidy(std::string_view text);
+
+// Applies the rules longest `from` first (stable). A space in `from` matches
+// any run of white space; `to` is inserted literally.
+std::string applyReplacements(std::string_view text, const std::vector<Replacement>& rules);
+
+// Rewrites every whole-word case variant of each term in the term's own spelling.
+std::string normalizeTermCase(std::string_view text, const std::vector<std::string>& terms);
+
+} // namespace orvane::TextPipeline

@@ -1,0 +1,58 @@
+#pragma once
+
+// Where each word of a text starts, keyed by the word's case-folded form; a
+// word here is a maximal run of letters and numbers. It lets the clean-up
+// functions skip a dictionary rule that cannot match without scanning the
+// text, and try a rule only where its first word occurs.
+//
+// The index is exact only when case folding maps every character of the text
+// one-to-one onto a character of the same UTF-16 length and of the same kind
+// (letter or number, or neither); `usable()` is false otherwise and callers
+// scan the whole text instead.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <unicode/unistr.h>
+
+namespace orvane {
+
+class WordIndex {
+public:
+    struct Range {
+        int32_t start;
+        int32_t end;
+    };
+
+    explicit WordIndex(const icu::UnicodeString& text);
+
+    bool usable() const { return usable_; }
+    // UTF-16 offsets, ascending, of the words whose folded form is `folded`.
+    const std::vector<int32_t>& starts(std::u16string_view folded) const;
+
+    // Follows the replacement of each range of the text by `with`. The ranges
+    // are ascending and apart, and neither letters nor numbers stand right
+    // before or after any of them, so that no word is cut or joined.
+    void replace(const std::vector<Range>& ranges, const icu::UnicodeString& with);
+
+    // Whether every character of `text` folds one-to-one as described above.
+    static bool foldsSimply(const icu::UnicodeString& text);
+    static bool isLetterOrNumber(UChar32 c);
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view key) const { return std::hash<std::u16string_view>{}(key); }
+    };
+
+    // Adds the words of `text`, shifted by `offset`, at the end of their lists.
+    void addWords(const icu::UnicodeString& text, int32_t offset);
+
+    std::unordered_map<std::u16string, std::vector<int32_t>, Hash, std::equal_to<>> starts_;
+    bool usable_ = false;
+};
+
+} // namespace orvane
