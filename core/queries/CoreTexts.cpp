@@ -31,6 +31,32 @@ std::string errorDescription(const OrvaneError& error)
     return message;
 }
 
+namespace {
+
+std::string_view rejectionText(Guardrails::Rejection rejection)
+{
+    switch (rejection) {
+    case Guardrails::Rejection::truncated: return "Ответ ИИ обрезан";
+    case Guardrails::Rejection::empty: return "ИИ вернул пустой ответ";
+    case Guardrails::Rejection::answeredInsteadOfEditing: return "ИИ начал отвечать вместо редактирования";
+    }
+    return "ИИ вернул пустой ответ";
+}
+
+} // namespace
+
+std::string text(const TextIssue& issue)
+{
+    std::string out;
+    switch (issue.kind()) {
+    case TextIssue::Case::aiRejected: out = rejectionText(*issue.rejection()); break;
+    case TextIssue::Case::aiFailed: out = errorDescription(*issue.error()); break;
+    case TextIssue::Case::aiTimedOut: out = "ИИ не успел ответить"; break;
+    case TextIssue::Case::aiNotConfigured: out = "ИИ-обработка не настроена (нет ключа или сервис не запущен)"; break;
+    }
+    return out + " — вставлен исходный текст";
+}
+
 std::string displayString(const HotkeySpec& spec)
 {
     if (spec.modifierKey) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The Russian texts that the user sees for the core types: the sentence of
-// every error, the label of a hotkey, the names of languages and language
+// every error, the notice of every text issue, the label of a hotkey, the names of languages and language
 // choices, and the note that explains what an engine makes of a language
 // choice.
 
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cloud/TextIssue.h"
 #include "common/OrvaneError.h"
 #include "engine/LanguageSet.h"
 #include "engine/LanguageSupport.h"
@@ -20,6 +21,10 @@ namespace orvane::CoreTexts {
 
 // The error as one sentence for the user; present for every case.
 std::string errorDescription(const OrvaneError& error);
+
+// The notice shown when the language-model step was skipped or its answer
+// dropped; every one says that the spoken text was inserted instead.
+std::string text(const TextIssue& issue);
 
 // The label of a hotkey in the recorder field: a lone modifier key by its
 // name ("Правый ⌥"), else the modifier symbols followed by the key's name

@@ -122,3 +122,22 @@ TEST(CoreTexts, LanguageSupportNote)
     for (const Row& r : rows)
         EXPECT_EQ(CoreTexts::note(r.support, r.set, "Движок"), r.note) << json::dump(r.set.toJson());
 }
+
+TEST(CoreTexts, TextIssueNotices)
+{
+    const std::pair<TextIssue, std::string> cases[] = {
+        {TextIssue::aiRejected(Guardrails::Rejection::truncated), "Ответ ИИ обрезан — вставлен исходный текст"},
+        {TextIssue::aiRejected(Guardrails::Rejection::empty), "ИИ вернул пустой ответ — вставлен исходный текст"},
+        {TextIssue::aiRejected(Guardrails::Rejection::answeredInsteadOfEditing),
+            "ИИ начал отвечать вместо редактирования — вставлен исходный текст"},
+        {TextIssue::aiFailed(OrvaneError::timeout()), "Сервис не ответил вовремя. — вставлен исходный текст"},
+        {TextIssue::aiFailed(OrvaneError::invalidAPIKey("Anthropic")),
+            "Ключ Anthropic недействителен. — вставлен исходный текст"},
+        {TextIssue::aiFailed(OrvaneError::engineUnavailable("")), " — вставлен исходный текст"},
+        {TextIssue::aiTimedOut(), "ИИ не успел ответить — вставлен исходный текст"},
+        {TextIssue::aiNotConfigured(),
+            "ИИ-обработка не настроена (нет ключа или сервис не запущен) — вставлен исходный текст"},
+    };
+    for (const auto& [issue, text] : cases)
+        EXPECT_EQ(CoreTexts::text(issue), text) << issue.caseName();
+}
