@@ -1,9 +1,9 @@
 #pragma once
 
 // The Russian texts that the user sees for the core types: the sentence of
-// every error, the notice of every text issue, the label of a hotkey, the names of languages and language
-// choices, and the note that explains what an engine makes of a language
-// choice.
+// every error, the notice of every text issue, the label of a hotkey, the
+// names of languages and language choices, and the note that explains what an
+// engine makes of a language choice.
 
 #include <map>
 #include <optional>
