@@ -15,14 +15,6 @@ Date readDate(const json::Value& value, std::string_view key)
     throw OrvaneError::badResponse("invalid date: " + std::string(key));
 }
 
-Uuid readUuid(const json::Value& value, std::string_view key)
-{
-    std::string text = json::asString(value, key);
-    if (auto uuid = Uuid::parse(text))
-        return *uuid;
-    throw OrvaneError::badResponse("invalid UUID: " + std::string(key));
-}
-
 } // namespace
 
 Date requireDate(const json::Value& object, std::string_view key) { return readDate(json::require(object, key), key); }
@@ -31,15 +23,6 @@ std::optional<Date> optionalDate(const json::Value& object, std::string_view key
 {
     if (const json::Value* value = json::find(object, key))
         return readDate(*value, key);
-    return std::nullopt;
-}
-
-Uuid requireUuid(const json::Value& object, std::string_view key) { return readUuid(json::require(object, key), key); }
-
-std::optional<Uuid> optionalUuid(const json::Value& object, std::string_view key)
-{
-    if (const json::Value* value = json::find(object, key))
-        return readUuid(*value, key);
     return std::nullopt;
 }
 

@@ -2,7 +2,9 @@
 
 #include "common/OrvaneError.h"
 #include "common/TextServices.h"
+#include "common/HashCombine.h"
 #include "history/HistoryCoding.h"
+#include "settings/StoredJson.h"
 
 namespace orvane {
 
@@ -77,13 +79,13 @@ json::Value HistoryRecord::toJson() const
 HistoryRecord HistoryRecord::fromJson(const json::Value& value)
 {
     HistoryRecord record{
-        .id = HistoryCoding::requireUuid(value, "id"),
+        .id = StoredJson::requireUuid(value, "id"),
         .date = HistoryCoding::requireDate(value, "date"),
         .rawText = json::requireString(value, "rawText"),
         .finalText = json::requireString(value, "finalText"),
         .engineID = json::requireString(value, "engineID"),
         .modeName = json::requireString(value, "modeName"),
-        .modeID = HistoryCoding::optionalUuid(value, "modeID"),
+        .modeID = StoredJson::optionalUuid(value, "modeID"),
         .appName = json::optionalString(value, "appName"),
         .bundleID = json::optionalString(value, "bundleID"),
         .audioDuration = json::requireNumber(value, "audioDuration"),
@@ -111,27 +113,24 @@ HistoryRecord HistoryRecord::fromJson(const json::Value& value)
 
 std::size_t std::hash<orvane::HistoryRecord>::operator()(const orvane::HistoryRecord& r) const noexcept
 {
-    using orvane::HistoryCoding::hashInto;
+    using orvane::hashCombine;
     std::size_t seed = 0;
-    hashInto(seed, r.id);
-    hashInto(seed, r.date);
-    hashInto(seed, r.rawText);
-    hashInto(seed, r.finalText);
-    hashInto(seed, r.engineID);
-    hashInto(seed, r.modeName);
-    hashInto(seed, r.modeID);
-    hashInto(seed, r.appName);
-    hashInto(seed, r.bundleID);
-    hashInto(seed, r.audioDuration);
-    hashInto(seed, r.processingTime);
-    hashInto(seed, r.audioFile);
-    hashInto(seed, r.inserted);
-    hashInto(seed, r.warning);
-    hashInto(seed, r.recovered);
-    hashInto(seed, r.versions.has_value());
-    if (r.versions)
-        for (const auto& v : *r.versions)
-            hashInto(seed, v);
-    hashInto(seed, r.revisedAt);
+    hashCombine(seed, r.id);
+    hashCombine(seed, r.date);
+    hashCombine(seed, r.rawText);
+    hashCombine(seed, r.finalText);
+    hashCombine(seed, r.engineID);
+    hashCombine(seed, r.modeName);
+    hashCombine(seed, r.modeID);
+    hashCombine(seed, r.appName);
+    hashCombine(seed, r.bundleID);
+    hashCombine(seed, r.audioDuration);
+    hashCombine(seed, r.processingTime);
+    hashCombine(seed, r.audioFile);
+    hashCombine(seed, r.inserted);
+    hashCombine(seed, r.warning);
+    hashCombine(seed, r.recovered);
+    hashCombine(seed, r.versions);
+    hashCombine(seed, r.revisedAt);
     return seed;
 }

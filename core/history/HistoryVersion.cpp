@@ -1,6 +1,8 @@
 #include "history/HistoryVersion.h"
 
+#include "common/HashCombine.h"
 #include "history/HistoryCoding.h"
+#include "settings/StoredJson.h"
 #include "history/HistoryRecord.h"
 
 namespace orvane {
@@ -37,7 +39,7 @@ HistoryVersion HistoryVersion::fromJson(const json::Value& value)
         .rawText = json::requireString(value, "rawText"),
         .finalText = json::requireString(value, "finalText"),
         .modeName = json::requireString(value, "modeName"),
-        .modeID = HistoryCoding::optionalUuid(value, "modeID"),
+        .modeID = StoredJson::optionalUuid(value, "modeID"),
         .engineID = json::requireString(value, "engineID"),
     };
 }
@@ -46,13 +48,13 @@ HistoryVersion HistoryVersion::fromJson(const json::Value& value)
 
 std::size_t std::hash<orvane::HistoryVersion>::operator()(const orvane::HistoryVersion& v) const noexcept
 {
-    using orvane::HistoryCoding::hashInto;
+    using orvane::hashCombine;
     std::size_t seed = 0;
-    hashInto(seed, v.date);
-    hashInto(seed, v.rawText);
-    hashInto(seed, v.finalText);
-    hashInto(seed, v.modeName);
-    hashInto(seed, v.modeID);
-    hashInto(seed, v.engineID);
+    hashCombine(seed, v.date);
+    hashCombine(seed, v.rawText);
+    hashCombine(seed, v.finalText);
+    hashCombine(seed, v.modeName);
+    hashCombine(seed, v.modeID);
+    hashCombine(seed, v.engineID);
     return seed;
 }

@@ -65,8 +65,7 @@ DictionaryEntry DictionaryEntry::fromJson(const json::Value& value)
         entry.forms = {json::optionalString(value, "phrase").value_or("")};
     entry.replacement = json::optionalString(value, "replacement");
     entry.caseSensitive = json::optionalBool(value, "caseSensitive").value_or(false);
-    if (const json::Value* group = json::find(value, "groupID"))
-        entry.groupID = StoredJson::asUuid(*group, "groupID");
+    entry.groupID = StoredJson::optionalUuid(value, "groupID");
     return entry;
 }
 

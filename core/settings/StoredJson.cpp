@@ -29,6 +29,13 @@ Uuid requireUuid(const json::Value& object, std::string_view key)
     return asUuid(json::require(object, key), key);
 }
 
+std::optional<Uuid> optionalUuid(const json::Value& object, std::string_view key)
+{
+    if (const json::Value* value = json::find(object, key))
+        return asUuid(*value, key);
+    return std::nullopt;
+}
+
 json::Value fromUuid(const Uuid& id)
 {
     return json::Value(id.string());

@@ -17,6 +17,8 @@ namespace orvane::StoredJson {
 // A UUID written as its 36-character text (either case).
 Uuid asUuid(const json::Value& value, std::string_view what);
 Uuid requireUuid(const json::Value& object, std::string_view key);
+// Absent when the key is missing or null; a value that is no UUID fails.
+std::optional<Uuid> optionalUuid(const json::Value& object, std::string_view key);
 json::Value fromUuid(const Uuid& id);
 
 // A whole number in 0...max; an integral float is accepted, anything else
