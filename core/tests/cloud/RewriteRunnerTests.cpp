@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -10,6 +8,7 @@
 #include "cloud/PromptBuilder.h"
 #include "cloud/RewriteRunner.h"
 #include "support/FakeLLMProvider.h"
+#include "support/StopProbe.h"
 
 using namespace orvane;
 using orvane::test::FakeLLMProvider;
@@ -19,22 +18,14 @@ namespace {
 
 const std::string transcript = "ну привет как дела";
 
-// Blocks until the work's stop token is requested, then reports that it saw it.
-struct BlockUntilStopped {
-    std::shared_ptr<std::promise<void>> stopped = std::make_shared<std::promise<void>>();
-    std::shared_ptr<std::promise<void>> started = std::make_shared<std::promise<void>>();
-
-    LLMResult operator()(const FakeLLMProvider::Call&, std::stop_token stop) const
-    {
-        started->set_value();
-        std::mutex m;
-        std::condition_variable_any cv;
-        std::unique_lock lock(m);
-        cv.wait(lock, stop, [] { return false; });
-        stopped->set_value();
+// A provider whose request blocks until the runner stops it.
+std::shared_ptr<FakeLLMProvider> blockingProvider(const orvane::testing::StopProbe& probe)
+{
+    return std::make_shared<FakeLLMProvider>([probe](const FakeLLMProvider::Call&, std::stop_token stop) -> LLMResult {
+        probe.block(stop);
         throw OrvaneError::cancelled();
-    }
-};
+    });
+}
 
 std::shared_ptr<FakeLLMProvider> failingWith(std::function<void()> thrower)
 {
@@ -159,31 +150,28 @@ TEST(RewriteRunner, FailuresBecomeIssues)
 
 TEST(RewriteRunner, AnAnswerAfterTheLimitTimesOutAndStopsTheRequest)
 {
-    BlockUntilStopped work;
-    auto stopped = work.stopped->get_future();
-    auto provider = std::make_shared<FakeLLMProvider>(work);
+    orvane::testing::StopProbe probe;
+    auto provider = blockingProvider(probe);
     const auto outcome = runClean(provider, 0.05);
     EXPECT_EQ(outcome, (RewriteRunner::Outcome{transcript, false, TextIssue::aiTimedOut()}));
     EXPECT_FALSE(outcome.issue->isCancellation());
-    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(probe.stopped().wait_for(std::chrono::seconds(60)), std::future_status::ready);
 }
 
 TEST(RewriteRunner, CancellingTheCallerIsReportedAsACancellation)
 {
-    BlockUntilStopped work;
-    auto started = work.started->get_future();
-    auto stopped = work.stopped->get_future();
-    auto provider = std::make_shared<FakeLLMProvider>(work);
+    orvane::testing::StopProbe probe;
+    auto provider = blockingProvider(probe);
     std::stop_source caller;
     std::thread canceller([&] {
-        started.wait();
+        probe.started().wait();
         caller.request_stop();
     });
     const auto outcome = runClean(provider, 30, caller.get_token());
     canceller.join();
     EXPECT_EQ(outcome, (RewriteRunner::Outcome{transcript, false, TextIssue::aiFailed(OrvaneError::cancelled())}));
     EXPECT_TRUE(outcome.issue->isCancellation());
-    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(probe.stopped().wait_for(std::chrono::seconds(60)), std::future_status::ready);
 }
 
 TEST(RewriteRunner, AnAlreadyCancelledCallerSendsNothing)

@@ -2,34 +2,29 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <future>
 #include <limits>
 #include <thread>
 
+#include "support/StopProbe.h"
 #include "engine/Transcript.h"
 #include "engine/WithTimeout.h"
 
 using namespace orvane;
 using namespace std::chrono_literals;
 
+using orvane::testing::StopProbe;
+
 namespace {
 
-// Blocks until its stop token is requested; reports when it started and when it saw the stop.
-struct BlockUntilStopped {
-    std::shared_ptr<std::promise<void>> started = std::make_shared<std::promise<void>>();
-    std::shared_ptr<std::promise<void>> stopped = std::make_shared<std::promise<void>>();
-    int operator()(std::stop_token stop) const
-    {
-        started->set_value();
-        std::mutex m;
-        std::condition_variable_any cv;
-        std::unique_lock lock(m);
-        cv.wait(lock, stop, [] { return false; });
-        stopped->set_value();
+// Work for withTimeout that blocks until the race stops it.
+auto blocking(const StopProbe& probe)
+{
+    return [probe](std::stop_token stop) {
+        probe.block(stop);
         return 0;
-    }
-};
+    };
+}
 
 } // namespace
 
@@ -51,37 +46,34 @@ TEST(WithTimeout, PassesTheWorksErrorUnchanged)
 
 TEST(WithTimeout, TimesOutAndStopsTheWork)
 {
-    BlockUntilStopped work;
-    auto stopped = work.stopped->get_future();
+    StopProbe probe;
     const auto start = std::chrono::steady_clock::now();
     try {
-        withTimeout(0.05, work);
+        withTimeout(0.05, blocking(probe));
         FAIL();
     } catch (const OrvaneError& e) {
         EXPECT_EQ(e, OrvaneError::timeout());
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    EXPECT_EQ(stopped.wait_for(60s), std::future_status::ready);
+    EXPECT_EQ(probe.stopped().wait_for(60s), std::future_status::ready);
 }
 
 TEST(WithTimeout, CallerCancellationWinsAndStopsTheWork)
 {
-    BlockUntilStopped work;
-    auto stopped = work.stopped->get_future();
-    auto started = work.started->get_future();
+    StopProbe probe;
     std::stop_source caller;
     std::thread canceller([&] {
-        started.wait(); // cancel only once the work runs, however loaded the machine is
+        probe.started().wait(); // cancel only once the work runs, however loaded the machine is
         caller.request_stop();
     });
     try {
-        withTimeout(60, work, caller.get_token());
+        withTimeout(60, blocking(probe), caller.get_token());
         FAIL();
     } catch (const OrvaneError& e) {
         EXPECT_EQ(e, OrvaneError::cancelled());
     }
     canceller.join();
-    EXPECT_EQ(stopped.wait_for(60s), std::future_status::ready);
+    EXPECT_EQ(probe.stopped().wait_for(60s), std::future_status::ready);
 }
 
 TEST(WithTimeout, AlreadyCancelledCallerNeverStartsTheWork)
@@ -97,8 +89,7 @@ TEST(WithTimeout, AlreadyCancelledCallerNeverStartsTheWork)
 TEST(WithTimeout, OddLimitsAreClampedNotUndefined)
 {
     for (double limit : {-1.0, std::numeric_limits<double>::quiet_NaN(), 0.0}) {
-        BlockUntilStopped work;
-        EXPECT_THROW(withTimeout(limit, work), OrvaneError) << limit;
+        EXPECT_THROW(withTimeout(limit, blocking(StopProbe())), OrvaneError) << limit;
     }
     EXPECT_EQ(withTimeout(std::numeric_limits<double>::infinity(), [](std::stop_token) { return 7; }), 7);
     EXPECT_EQ(withTimeout(1e300, [](std::stop_token) { return 8; }), 8);
