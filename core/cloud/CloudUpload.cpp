@@ -24,14 +24,4 @@ json::Value send(const HTTPRequest& request, const APIAccess& access, const HTTP
     return HTTP::json(response.body);
 }
 
-std::optional<std::string> string(const json::Value& object, std::string_view key)
-{
-    if (!object.is_object())
-        return std::nullopt;
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
-}
-
 } // namespace orvane::CloudUpload

@@ -27,7 +27,5 @@ HTTPRequest post(const APIAccess& access, std::string url, std::string_view key,
 json::Value send(const HTTPRequest& request, const APIAccess& access, const HTTPSession& session,
     std::stop_token stop);
 
-// The member as a string; absent when missing or of another type.
-std::optional<std::string> string(const json::Value& object, std::string_view key);
 
 } // namespace orvane::CloudUpload

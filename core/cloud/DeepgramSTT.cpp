@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "cloud/CloudUpload.h"
+#include "cloud/ReplyJSON.h"
 #include "cloud/HTTP.h"
 #include "cloud/URL.h"
 #include "common/OrvaneError.h"
@@ -78,7 +79,7 @@ Transcript DeepgramSTT::transcribe(const AudioClip& clip, const TranscriptionOpt
     if (auto results = reply.find("results"); results != reply.end()) {
         channel = firstObject(*results, "channels");
         alternative = channel ? firstObject(*channel, "alternatives") : nullptr;
-        text = alternative ? CloudUpload::string(*alternative, "transcript") : std::nullopt;
+        text = alternative ? ReplyJSON::string(*alternative, "transcript") : std::nullopt;
     }
     if (!text)
         throw OrvaneError::badResponse("missing field: transcript");
@@ -86,7 +87,7 @@ Transcript DeepgramSTT::transcribe(const AudioClip& clip, const TranscriptionOpt
     Transcript transcript;
     transcript.text = std::move(*text);
     transcript.engineID = id();
-    transcript.detectedLanguage = CloudUpload::string(*channel, "detected_language");
+    transcript.detectedLanguage = ReplyJSON::string(*channel, "detected_language");
     transcript.processingTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return transcript;
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "cloud/CloudUpload.h"
+#include "cloud/ReplyJSON.h"
 #include "cloud/HTTP.h"
 #include "cloud/Multipart.h"
 #include "cloud/URL.h"
@@ -36,14 +37,14 @@ Transcript ElevenLabsSTT::transcribe(const AudioClip& clip, const TranscriptionO
     const HTTPRequest request = CloudUpload::post(access_, URL::appendingPath(access_.baseURL, "speech-to-text"), key,
         form.contentType(), form.finalized());
     const json::Value reply = CloudUpload::send(request, access_, *session_, std::move(stop));
-    std::optional<std::string> text = CloudUpload::string(reply, "text");
+    std::optional<std::string> text = ReplyJSON::string(reply, "text");
     if (!text)
         throw OrvaneError::badResponse("missing field: text");
 
     Transcript transcript;
     transcript.text = TextServices::trimmed(*text);
     transcript.engineID = id();
-    transcript.detectedLanguage = CloudUpload::string(reply, "language_code");
+    transcript.detectedLanguage = ReplyJSON::string(reply, "language_code");
     transcript.processingTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return transcript;
 }

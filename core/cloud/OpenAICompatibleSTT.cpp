@@ -4,6 +4,7 @@
 
 #include "cloud/ChunkContext.h"
 #include "cloud/CloudUpload.h"
+#include "cloud/ReplyJSON.h"
 #include "cloud/HTTP.h"
 #include "cloud/ModelRules.h"
 #include "cloud/Multipart.h"
@@ -21,7 +22,7 @@ constexpr std::size_t maxKeywords = 100;
 
 std::optional<std::string> detectedLanguage(const json::Value& reply)
 {
-    if (auto language = CloudUpload::string(reply, "language"))
+    if (auto language = ReplyJSON::string(reply, "language"))
         return language;
     auto it = reply.find("languages");
     if (it == reply.end() || !it->is_array() || it->empty())
@@ -30,7 +31,7 @@ std::optional<std::string> detectedLanguage(const json::Value& reply)
         if (!element.is_object())
             return std::nullopt;
     }
-    return CloudUpload::string(it->front(), "code");
+    return ReplyJSON::string(it->front(), "code");
 }
 
 } // namespace
@@ -88,7 +89,7 @@ Transcript OpenAICompatibleSTT::transcribe(const AudioClip& clip, const Transcri
     const HTTPRequest request = CloudUpload::post(access_, URL::appendingPath(access_.baseURL, "audio/transcriptions"),
         key, form.contentType(), form.finalized());
     const json::Value reply = CloudUpload::send(request, access_, *session_, std::move(stop));
-    std::optional<std::string> text = CloudUpload::string(reply, "text");
+    std::optional<std::string> text = ReplyJSON::string(reply, "text");
     if (!text)
         throw OrvaneError::badResponse("missing field: text");
 

@@ -38,6 +38,13 @@ const std::string* stringMember(const json::Value& object, std::string_view key)
     return value && value->is_string() ? value->get_ptr<const std::string*>() : nullptr;
 }
 
+std::optional<std::string> string(const json::Value& object, std::string_view key)
+{
+    if (const std::string* value = stringMember(object, key))
+        return *value;
+    return std::nullopt;
+}
+
 bool stringEquals(const json::Value& object, std::string_view key, std::string_view expected)
 {
     const std::string* value = stringMember(object, key);
