@@ -1,6 +1,7 @@
 // The clean-up of one long dictation: a 2,000-word transcript in Russian and
 // English with fillers, dictionary words in the wrong case and phrases to be
-// replaced, against a 500-entry user dictionary.
+// replaced, against a 500-entry user dictionary. The whole text-step pipeline
+// without the language model first, then each clean-up function alone.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 
 #include "settings/UserDictionary.h"
 #include "text/HallucinationFilter.h"
+#include "text/StepPipeline.h"
 #include "text/TextPipeline.h"
 
 using namespace orvane;
@@ -86,6 +88,19 @@ const Corpus& corpus()
     }();
     return c;
 }
+
+// The recipe of a mode without the language model: fillers, replacements,
+// term spelling, tidying.
+void BM_StepPipelineWithoutLanguageModel(benchmark::State& state)
+{
+    const Corpus& c = corpus();
+    const TextContext context{Mode::asIs(), c.dictionary, {"ru", "en"}, std::nullopt};
+    const auto steps = StepPipeline::steps(Mode::asIs().recipe(), nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StepPipeline::run(steps, c.transcript, context, nullptr));
+    state.counters["words"] = 2000;
+}
+BENCHMARK(BM_StepPipelineWithoutLanguageModel)->Unit(benchmark::kMicrosecond);
 
 void BM_RemoveFillers(benchmark::State& state)
 {

@@ -253,15 +253,9 @@ public:
         }
         // A match that starts at a given place has one end, so the boundary
         // can be checked by hand on the plain pattern's match.
-        const std::optional<Range> anchor = firstWord(literal, widenSpaces);
-        const std::vector<int32_t>* words = nullptr;
-        if (anchor && WordIndex::foldsSimply(literal) && index().usable()) {
-            UnicodeString key(literal, anchor->start, anchor->end - anchor->start);
-            key.foldCase();
-            words = &index().starts(std::u16string_view(key.getBuffer(), static_cast<std::size_t>(key.length())));
-            if (words->empty())
-                return;
-        }
+        const auto anchor = anchorStarts(literal, widenSpaces);
+        if (anchor && anchor->words.empty())
+            return;
         auto plain = compile(body, flags);
         if (!plain)
             return;
@@ -269,12 +263,11 @@ public:
         std::vector<Range> ranges;
         {
             std::unique_ptr<icu::RegexMatcher> matcher(plain->matcher(text_, status));
-            if (words) {
-                // Every match begins `anchor.start` units before a word of the
-                // text that folds like the literal's first word.
+            if (anchor) {
+                // Every match begins that far before one of those words.
                 int32_t from = 0; // never before the start of the text
-                for (int32_t word : *words) {
-                    const int32_t at = word - anchor->start;
+                for (int32_t word : anchor->words) {
+                    const int32_t at = word - anchor->offset;
                     if (at < from || !matcher->lookingAt(at, status) || U_FAILURE(status))
                         continue;
                     const auto end = static_cast<int32_t>(matcher->end(status));
@@ -312,29 +305,62 @@ private:
             && (end >= text_.length() || !isLetterOrNumberAt(text_, end));
     }
 
-    // The first run of letters and numbers of the literal, when the part before
-    // it has a fixed length in any match (no widened space).
-    static std::optional<Range> firstWord(const UnicodeString& literal, bool widenSpaces)
+    // The runs of letters and numbers of the literal that stand at a fixed
+    // distance from the start of any match: all of them, or with widened
+    // spaces those before the first space.
+    static std::vector<Range> fixedWords(const UnicodeString& literal, bool widenSpaces)
     {
         const char16_t* units = literal.getBuffer();
         const int32_t length = literal.length();
-        std::optional<Range> word;
+        std::vector<Range> words;
+        bool inWord = false;
         for (int32_t i = 0; i < length;) {
             const int32_t at = i;
             UChar32 c;
             U16_NEXT(units, i, length, c);
             if (WordIndex::isLetterOrNumber(c)) {
-                if (!word)
-                    word = Range{at, i};
+                if (inWord)
+                    words.back().end = i;
                 else
-                    word->end = i;
-            } else if (word) {
-                break;
+                    words.push_back(Range{at, i});
+                inWord = true;
             } else if (widenSpaces && c == u' ') {
-                return std::nullopt;
+                break;
+            } else {
+                inWord = false;
             }
         }
-        return word;
+        return words;
+    }
+
+    // Where the literal's rarest fixed word occurs in the text, and how far
+    // that word stands from the start of a match.
+    struct Anchor {
+        std::vector<int32_t> words;
+        int32_t offset;
+    };
+
+    // Nothing when the index cannot tell.
+    std::optional<Anchor> anchorStarts(const UnicodeString& literal, bool widenSpaces)
+    {
+        if (!WordIndex::foldsSimply(literal) || !index().usable())
+            return std::nullopt;
+        std::optional<std::pair<UnicodeString, int32_t>> rarest;
+        std::size_t fewest = 0;
+        for (const Range& word : fixedWords(literal, widenSpaces)) {
+            UnicodeString key(literal, word.start, word.end - word.start);
+            key.foldCase();
+            const std::size_t count = index().recorded(std::u16string_view(key.getBuffer(), static_cast<std::size_t>(key.length())));
+            if (!rarest || count < fewest) {
+                rarest.emplace(std::move(key), word.start);
+                fewest = count;
+            }
+        }
+        if (!rarest)
+            return std::nullopt;
+        const UnicodeString& key = rarest->first;
+        return Anchor{index().starts(std::u16string_view(key.getBuffer(), static_cast<std::size_t>(key.length()))),
+                      rarest->second};
     }
 
     const WordIndex& index()

@@ -35,8 +35,6 @@ const icu::UnicodeSet& complexFolding()
     return set;
 }
 
-const std::vector<int32_t> none;
-
 } // namespace
 
 bool WordIndex::isLetterOrNumber(UChar32 c)
@@ -46,13 +44,19 @@ bool WordIndex::isLetterOrNumber(UChar32 c)
 
 bool WordIndex::foldsSimply(const icu::UnicodeString& text)
 {
-    const icu::UnicodeSet& complex = complexFolding();
+    // The set as a bit per code unit of the Basic Multilingual Plane.
+    static const std::vector<bool> complexUnits = [] {
+        std::vector<bool> bits(0x10000);
+        for (UChar32 c = 0; c < 0x10000; ++c)
+            bits[static_cast<std::size_t>(c)] = complexFolding().contains(c);
+        return bits;
+    }();
     const char16_t* units = text.getBuffer();
     const int32_t length = text.length();
     for (int32_t i = 0; i < length;) {
         UChar32 c;
         U16_NEXT(units, i, length, c);
-        if (c >= 0x80 && complex.contains(c))
+        if (c < 0x10000 ? complexUnits[static_cast<std::size_t>(c)] : complexFolding().contains(c))
             return false;
     }
     return true;
@@ -91,19 +95,50 @@ void WordIndex::addWords(const icu::UnicodeString& text, int32_t offset)
             wordStart = at;
         } else if (!inWord && wordStart >= 0) {
             const std::u16string_view key(foldedUnits + wordStart, static_cast<std::size_t>(at - wordStart));
-            auto found = starts_.find(key);
-            if (found == starts_.end())
-                found = starts_.emplace(std::u16string(key), std::vector<int32_t>()).first;
-            found->second.push_back(offset + wordStart);
+            auto found = entries_.find(key);
+            if (found == entries_.end())
+                found = entries_.emplace(std::u16string(key), std::vector<Entry>()).first;
+            found->second.push_back(Entry{offset + wordStart, edits_.size()});
             wordStart = -1;
         }
     }
 }
 
-const std::vector<int32_t>& WordIndex::starts(std::u16string_view folded) const
+std::optional<int32_t> WordIndex::current(Entry entry) const
 {
-    auto found = starts_.find(folded);
-    return found == starts_.end() ? none : found->second;
+    int32_t start = entry.start;
+    for (std::size_t e = entry.edits; e < edits_.size(); ++e) {
+        const Edit& edit = edits_[e];
+        // The first range that ends after the start.
+        auto k = std::upper_bound(edit.ranges.begin(), edit.ranges.end(), start,
+                                  [](int32_t p, const Range& r) { return p < r.end; });
+        if (k != edit.ranges.end() && k->start <= start)
+            return std::nullopt; // the word was inside a replaced range
+        if (k != edit.ranges.begin())
+            start += edit.shifts[static_cast<std::size_t>(k - edit.ranges.begin()) - 1];
+    }
+    return start;
+}
+
+std::vector<int32_t> WordIndex::starts(std::u16string_view folded) const
+{
+    std::vector<int32_t> result;
+    auto found = entries_.find(folded);
+    if (found == entries_.end())
+        return result;
+    result.reserve(found->second.size());
+    for (const Entry& entry : found->second) {
+        if (auto start = current(entry))
+            result.push_back(*start);
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+std::size_t WordIndex::recorded(std::u16string_view folded) const
+{
+    auto found = entries_.find(folded);
+    return found == entries_.end() ? 0 : found->second.size();
 }
 
 void WordIndex::replace(const std::vector<Range>& ranges, const icu::UnicodeString& with)
@@ -112,40 +147,21 @@ void WordIndex::replace(const std::vector<Range>& ranges, const icu::UnicodeStri
         return;
     if (!foldsSimply(with)) {
         usable_ = false;
-        starts_.clear();
+        entries_.clear();
+        edits_.clear();
         return;
     }
-    // shifts[k]: how far a position after the k-th range moves.
-    std::vector<int32_t> shifts(ranges.size());
+    Edit edit{ranges, std::vector<int32_t>(ranges.size())};
     int32_t shift = 0;
     for (std::size_t k = 0; k < ranges.size(); ++k) {
         shift += with.length() - (ranges[k].end - ranges[k].start);
-        shifts[k] = shift;
+        edit.shifts[k] = shift;
     }
-
-    for (auto it = starts_.begin(); it != starts_.end();) {
-        std::vector<int32_t>& positions = it->second;
-        std::size_t kept = 0;
-        std::size_t k = 0; // ranges that end at or before the position
-        for (int32_t p : positions) {
-            while (k < ranges.size() && ranges[k].end <= p)
-                ++k;
-            if (k < ranges.size() && ranges[k].start <= p)
-                continue; // the word was inside a replaced range
-            positions[kept++] = p + (k == 0 ? 0 : shifts[k - 1]);
-        }
-        positions.resize(kept);
-        it = positions.empty() ? starts_.erase(it) : std::next(it);
-    }
+    edits_.push_back(std::move(edit));
     // The words of the inserted text, at each range's new place.
-    for (std::size_t k = 0; k < ranges.size(); ++k) {
-        const int32_t newStart = ranges[k].start + (k == 0 ? 0 : shifts[k - 1]);
-        addWords(with, newStart);
-    }
-    for (auto& [key, positions] : starts_) {
-        if (!std::is_sorted(positions.begin(), positions.end()))
-            std::sort(positions.begin(), positions.end());
-    }
+    const Edit& added = edits_.back();
+    for (std::size_t k = 0; k < ranges.size(); ++k)
+        addWords(with, ranges[k].start + (k == 0 ? 0 : added.shifts[k - 1]));
 }
 
 } // namespace orvane

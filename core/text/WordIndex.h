@@ -11,6 +11,7 @@
 // scan the whole text instead.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,8 +31,12 @@ public:
     explicit WordIndex(const icu::UnicodeString& text);
 
     bool usable() const { return usable_; }
-    // UTF-16 offsets, ascending, of the words whose folded form is `folded`.
-    const std::vector<int32_t>& starts(std::u16string_view folded) const;
+    // UTF-16 offsets in the current text, ascending, of the words whose folded
+    // form is `folded`.
+    std::vector<int32_t> starts(std::u16string_view folded) const;
+    // How many starts were ever recorded for `folded` (some may have been
+    // replaced since): a cheap upper bound of starts().size().
+    std::size_t recorded(std::u16string_view folded) const;
 
     // Follows the replacement of each range of the text by `with`. The ranges
     // are ascending and apart, and neither letters nor numbers stand right
@@ -48,10 +53,25 @@ private:
         std::size_t operator()(std::u16string_view key) const { return std::hash<std::u16string_view>{}(key); }
     };
 
-    // Adds the words of `text`, shifted by `offset`, at the end of their lists.
-    void addWords(const icu::UnicodeString& text, int32_t offset);
+    // A word's start as recorded: in the text as it was after `edits` edits.
+    struct Entry {
+        int32_t start;
+        std::size_t edits;
+    };
+    // One replace(): positions after the k-th range move by shifts[k].
+    struct Edit {
+        std::vector<Range> ranges;
+        std::vector<int32_t> shifts;
+    };
 
-    std::unordered_map<std::u16string, std::vector<int32_t>, Hash, std::equal_to<>> starts_;
+    // Records the words of `text`, shifted by `offset`, in the current text.
+    void addWords(const icu::UnicodeString& text, int32_t offset);
+    // Where a recorded start is now; nothing when its word was replaced.
+    std::optional<int32_t> current(Entry entry) const;
+
+    // Positions are moved when they are read, so that an edit costs only its own ranges.
+    std::unordered_map<std::u16string, std::vector<Entry>, Hash, std::equal_to<>> entries_;
+    std::vector<Edit> edits_;
     bool usable_ = false;
 };
 
