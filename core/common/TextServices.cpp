@@ -1,5 +1,7 @@
 #include "common/TextServices.h"
 
+#include "common/CharacterBreaks.h"
+
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -185,9 +187,8 @@ std::size_t graphemeCount(std::string_view text)
 {
     if (text.empty())
         return 0;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status))
+    icu::BreakIterator* it = characterBreakIterator();
+    if (!it)
         return static_cast<std::size_t>(fromUtf8(text).countChar32());
     icu::UnicodeString u = fromUtf8(text);
     it->setText(u);
@@ -219,9 +220,8 @@ std::string graphemePrefix(std::string_view text, std::size_t count)
     if (count == 0)
         return {};
     icu::UnicodeString u = fromUtf8(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status))
+    icu::BreakIterator* it = characterBreakIterator();
+    if (!it)
         return toUtf8(u.tempSubString(0, u.moveIndex32(0, static_cast<int32_t>(std::min<std::size_t>(count, INT32_MAX)))));
     it->setText(u);
     int32_t end = 0;

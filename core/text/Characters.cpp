@@ -8,22 +8,12 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include "common/CharacterBreaks.h"
 #include "common/TextServices.h"
 
 namespace orvane::Characters {
 
 namespace {
-
-icu::BreakIterator* characterIterator()
-{
-    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> it(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        return U_SUCCESS(status) ? std::move(it) : nullptr;
-    }();
-    return iterator.get();
-}
 
 // Code points of text, with U+FFFD for every ill-formed sequence.
 struct CodePoints {
@@ -73,7 +63,7 @@ std::vector<std::string_view> split(std::string_view text)
     std::vector<std::string_view> out;
     if (text.empty())
         return out;
-    icu::BreakIterator* iterator = characterIterator();
+    icu::BreakIterator* iterator = characterBreakIterator();
     if (iterator == nullptr || text.size() > static_cast<std::size_t>(INT32_MAX))
         return splitByCodePoint(text);
 
