@@ -120,10 +120,10 @@ std::string title(const LanguageSet& set)
     if (set.isAuto())
         return "Авто";
     std::string out;
-    for (const auto& code : set.codes) {
-        if (!out.empty())
+    for (std::size_t i = 0; i < set.codes.size(); ++i) {
+        if (i > 0)
             out += " + ";
-        out += nameOf(code);
+        out += nameOf(set.codes[i]);
     }
     return out;
 }

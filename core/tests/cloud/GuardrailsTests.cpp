@@ -93,10 +93,28 @@ TEST(Guardrails, Verdicts)
 
 TEST(Guardrails, EveryOpenerRejectsAndIsLowerCase)
 {
-    ASSERT_EQ(Guardrails::assistantOpeners().size(), 19u);
-    EXPECT_EQ(Guardrails::assistantOpeners().front(), "вот исправленный");
-    EXPECT_EQ(Guardrails::assistantOpeners()[12], "here's the corrected");
-    EXPECT_EQ(Guardrails::assistantOpeners().back(), "as an ai");
+    const std::vector<std::string> expected{
+        "вот исправленный",
+        "вот отредактированный",
+        "вот переписанный",
+        "вот обработанный",
+        "вот перевод",
+        "исправленный текст:",
+        "отредактированный текст:",
+        "как языковая модель",
+        "here is the corrected",
+        "here is the edited",
+        "here is the rewritten",
+        "here is the translation:",
+        "here's the corrected",
+        "here's the edited",
+        "here's the rewritten",
+        "here's the translation:",
+        "corrected text:",
+        "edited text:",
+        "as an ai",
+    };
+    ASSERT_EQ(Guardrails::assistantOpeners(), expected);
     for (const std::string& opener : Guardrails::assistantOpeners()) {
         EXPECT_EQ(Guardrails::check("диктовка", opener + " x", false), Verdict::reject(Rejection::answeredInsteadOfEditing))
             << opener;

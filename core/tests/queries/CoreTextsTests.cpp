@@ -89,6 +89,9 @@ TEST(CoreTexts, LanguageSetTitle)
         {LanguageSet({"ja"}), "Японский"},
         {LanguageSet({"nl"}), "nl"},
         {LanguageSet({"de", "xx", "RU"}), "Немецкий + xx + RU"},
+        // An empty code (a stored list may hold one) still takes its place between the separators.
+        {LanguageSet({"", "en"}), " + Английский"},
+        {LanguageSet({"ru", "", "en"}), "Русский +  + Английский"},
     };
     for (const auto& [set, text] : cases)
         EXPECT_EQ(CoreTexts::title(set), text) << json::dump(set.toJson());
