@@ -6,6 +6,35 @@
 
 namespace orvane::URL {
 
+namespace {
+
+// The host between "://" and the port, path, query or fragment, without any
+// user information; an IPv6 host keeps its brackets.
+std::optional<std::string> writtenHost(std::string_view url)
+{
+    const auto scheme = url.find("://");
+    if (scheme == std::string_view::npos)
+        return std::nullopt;
+    std::string_view authority = url.substr(scheme + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    std::string_view host;
+    if (authority.starts_with('[')) {
+        const auto close = authority.find(']');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        host = authority.substr(0, close + 1);
+    } else {
+        host = authority.substr(0, authority.find(':'));
+    }
+    if (host.empty())
+        return std::nullopt;
+    return std::string(host);
+}
+
+} // namespace
+
 std::optional<std::string> host(std::string_view url)
 {
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
@@ -21,6 +50,10 @@ std::optional<std::string> host(std::string_view url)
     curl_free(part);
     if (result.empty())
         return std::nullopt;
+    // curl rewrites some hosts ("127.1" and "0x7f000001" both become
+    // "127.0.0.1"); callers compare the host as written, so read it from the text.
+    if (std::optional<std::string> written = writtenHost(url))
+        return written;
     return result;
 }
 

@@ -27,6 +27,11 @@ TEST(URL, HostIsReadAsWritten)
     EXPECT_EQ(URL::host("https://api.deepgram.com/v1"), "api.deepgram.com");
     EXPECT_EQ(URL::host("http://localhost:1234/v1"), "localhost");
     EXPECT_EQ(URL::host("http://127.0.0.1:1234"), "127.0.0.1");
+    EXPECT_EQ(URL::host("http://127.1:1234/v1"), "127.1");
+    EXPECT_EQ(URL::host("http://0x7f000001/"), "0x7f000001");
+    EXPECT_EQ(URL::host("http://user:pw@LOCALHOST:1234/v1?a=b"), "LOCALHOST");
+    EXPECT_EQ(URL::host("http://[::1]:1234/v1"), "[::1]");
+    EXPECT_EQ(URL::host("http://localhost#x"), "localhost");
     EXPECT_EQ(URL::host("/just/a/path"), std::nullopt);
     EXPECT_EQ(URL::host(""), std::nullopt);
 }
