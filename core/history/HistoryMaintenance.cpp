@@ -83,7 +83,10 @@ void HistoryStore::purge(int textDays, int audioDays, Date now)
     remove(old);
 
     // Files that no record names, once they are three days old. A file whose
-    // date cannot be read is never taken for old.
+    // date cannot be read is never taken for old. Without a loaded table this
+    // run cannot know which files the stored records name: it removes none.
+    if (!db_)
+        return;
     auto names = SessionFiles::list(audioDirectory_);
     if (!names)
         return;

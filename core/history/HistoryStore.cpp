@@ -51,7 +51,14 @@ HistoryStore::HistoryStore(std::filesystem::path directory)
         CoreLog::warn("История: папка записей не создана · " + error.message());
 }
 
-HistoryStore::~HistoryStore() = default;
+HistoryStore::~HistoryStore()
+{
+    // A write that failed earlier gets a last chance before memory goes.
+    if (db_ && !unsaved_.empty())
+        retryUnsaved();
+    if (!unsaved_.empty())
+        CoreLog::error("История: не сохранено записей · " + std::to_string(unsaved_.size()));
+}
 
 std::optional<OrvaneError> HistoryStore::storageError() const
 {
@@ -100,7 +107,7 @@ void HistoryStore::load()
                 if (auto document = json::tryParse(text); document && document->is_object()) {
                     auto audio = document->find("audioFile");
                     if (audio != document->end() && audio->is_string())
-                        unreadableRowAudio_.insert(audio->get<std::string>());
+                        unloadedAudio_.insert(audio->get<std::string>());
                 }
             }
         }
@@ -152,16 +159,24 @@ void HistoryStore::importLegacyJSON()
         CoreLog::warn("История: не прочитано записей в history.json · " + std::to_string(unreadable));
 
     if (!kept.empty()) {
-        db_->execute("BEGIN");
+        bool begun = false;
         try {
+            db_->execute("BEGIN");
+            begun = true;
             for (const auto& record : kept)
                 db_->execute(insertRecord, rowValues(record));
             db_->execute("COMMIT");
         } catch (...) {
-            try {
-                db_->execute("ROLLBACK");
-            } catch (const OrvaneError&) {
+            if (begun) {
+                try {
+                    db_->execute("ROLLBACK");
+                } catch (const OrvaneError&) {
+                }
             }
+            // The file stays for the next start; so does the audio it names.
+            for (const auto& record : kept)
+                if (record.audioFile)
+                    unloadedAudio_.insert(*record.audioFile);
             throw;
         }
         for (auto& record : kept)
@@ -322,7 +337,7 @@ std::vector<HistoryRecord> HistoryStore::ordered() const
 
 bool HistoryStore::isNamed(const std::string& fileName) const
 {
-    return audioNames_.contains(fileName) || unreadableRowAudio_.contains(fileName);
+    return audioNames_.contains(fileName) || unloadedAudio_.contains(fileName);
 }
 
 void HistoryStore::removeAudioIfUnnamed(const std::string& fileName)

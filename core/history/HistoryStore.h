@@ -126,9 +126,10 @@ private:
     mutable std::vector<std::pair<std::size_t, const Entry*>> searchIndex_;
     mutable bool searchIndexValid_ = false;
     std::unordered_map<std::string, int> audioNames_; // how many records name each file
-    // Audio files named by rows of the table that could not be read: they
-    // belong to a record that is still stored and are never treated as unnamed.
-    std::unordered_set<std::string> unreadableRowAudio_;
+    // Audio files named by records that are stored but did not load in this
+    // run (rows of the table that could not be read, a legacy file whose
+    // import failed): they are never treated as unnamed.
+    std::unordered_set<std::string> unloadedAudio_;
     // Records whose latest state has not reached the table yet.
     std::unordered_set<Uuid> unsaved_;
     bool loaded_ = false;

@@ -249,6 +249,30 @@ TEST_F(HistoryMaintenanceTest, RemovesOnlyUnnamedFilesOlderThanThreeDays)
     EXPECT_TRUE(exists("in-progress.wav"));
 }
 
+TEST_F(HistoryMaintenanceTest, AStoreThatCouldNotLoadItsTableRemovesNoFile)
+{
+    HistoryRecord record = withAudio(now - 100 * day);
+    recording("old-orphan.wav", wavBytes(10), now - 10 * day);
+    store.reset();
+    {
+        // Another program holds the database longer than the busy time-out.
+        SQLiteDatabase other(folder / "history.sqlite");
+        other.execute("PRAGMA locking_mode=EXCLUSIVE");
+        other.execute("BEGIN EXCLUSIVE");
+        HistoryStore& blocked = reopen();
+        blocked.purge(365, 365, now);
+        ASSERT_TRUE(blocked.storageError());
+        EXPECT_TRUE(blocked.all().empty());
+        EXPECT_TRUE(exists(*record.audioFile));
+        EXPECT_TRUE(exists("old-orphan.wav"));
+        store.reset();
+    }
+    EXPECT_EQ(reopen().record(record.id), record);
+    store->purge(365, 365, now); // with the table loaded, unnamed files go
+    EXPECT_TRUE(exists(*record.audioFile));
+    EXPECT_FALSE(exists("old-orphan.wav"));
+}
+
 TEST_F(HistoryMaintenanceTest, AFolderInSessionsIsNeverEmptiedByThePurge)
 {
     std::filesystem::create_directory(session("stray"));

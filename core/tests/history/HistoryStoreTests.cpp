@@ -425,6 +425,26 @@ TEST_F(HistoryStoreTest, AFailedWriteIsReportedAndWrittenAgainWithTheNextOne)
     EXPECT_EQ(reopen().all(), (std::vector{third, second, first}));
 }
 
+TEST_F(HistoryStoreTest, AFailedWriteGetsALastChanceWhenTheStoreCloses)
+{
+    EXPECT_TRUE(store->all().empty()); // creates the table
+    blockTable(folder.path(), "INSERT");
+    HistoryRecord saved = makeRecord(baseDate, "Сохранится при закрытии");
+    store->add(saved);
+    ASSERT_TRUE(store->storageError());
+    unblockTable(folder.path(), "INSERT");
+    EXPECT_EQ(reopen().all(), std::vector{saved});
+
+    // Still failing at the end: the loss is logged.
+    blockTable(folder.path(), "INSERT");
+    store->add(makeRecord(baseDate + 1, "Не сохранится"));
+    LogCapture log;
+    store.reset();
+    EXPECT_TRUE(log.hasError("История: не сохранено записей · 1"));
+    unblockTable(folder.path(), "INSERT");
+    EXPECT_EQ(reopen().all(), std::vector{saved});
+}
+
 TEST_F(HistoryStoreTest, AFailedRemovalIsReportedAndRolledBack)
 {
     HistoryRecord a = makeRecord(baseDate, "A");
@@ -532,4 +552,23 @@ TEST_F(HistoryLegacyImportTest, AFailedImportKeepsTheFileForTheNextStart)
     unblockTable(folder.path(), "INSERT");
     EXPECT_EQ(reopen().all(), std::vector{a});
     EXPECT_FALSE(std::filesystem::exists(folder / "history.json"));
+}
+
+TEST_F(HistoryLegacyImportTest, AFailedImportKeepsTheAudioItsRecordsName)
+{
+    EXPECT_TRUE(store->all().empty()); // creates the table
+    blockTable(folder.path(), "INSERT");
+    HistoryRecord a = makeRecord(baseDate, "С аудио");
+    a.audioFile = "legacy.wav";
+    writeFile(folder / "Sessions" / "legacy.wav", wavBytes(100));
+    setModified(folder / "Sessions" / "legacy.wav", baseDate);
+    writeLegacy(json::Value::array({a.toJson()}));
+
+    reopen().purge(365, 365, baseDate + 100 * 86400);
+    ASSERT_TRUE(store->storageError());
+    EXPECT_TRUE(std::filesystem::exists(folder / "Sessions" / "legacy.wav"));
+
+    unblockTable(folder.path(), "INSERT");
+    EXPECT_EQ(reopen().all(), std::vector{a});
+    EXPECT_EQ(store->audioURL(a), folder / "Sessions" / "legacy.wav");
 }
