@@ -42,8 +42,9 @@ std::string ByteProgress::note(Date now) const
             double megabytes = std::round(static_cast<double>(count) / 1e6) + 0.0; // no "-0"
             std::snprintf(buffer, sizeof buffer, "%.0f", megabytes == 0 ? 0.0 : megabytes);
         } else {
-            std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(count) / 1e9);
-            std::replace(buffer, buffer + sizeof buffer, '.', ',');
+            const int written = std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(count) / 1e9);
+            // Only the characters written: the rest of the buffer is uninitialised.
+            std::replace(buffer, buffer + std::clamp(written, 0, static_cast<int>(sizeof buffer) - 1), '.', ',');
         }
         return std::string(buffer);
     };
