@@ -100,6 +100,37 @@ TEST(AudioDSP, TrimSilenceKeepsSpeechWithItsMargin)
     EXPECT_EQ(clipped.samples.size(), 16000u);
 }
 
+TEST(AudioDSP, TrimSilenceAtTheClipsEdges)
+{
+    struct Case {
+        std::size_t count;
+        std::size_t voicedBegin, voicedEnd; // samples set to 0.5
+        double margin;
+        std::size_t keptBegin, keptEnd;     // expected range of the input kept
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {16000, 0, 320, 0.25, 0, 4320, "speech in the first frame"},
+        {16100, 16000, 16100, 0.25, 12000, 16100, "speech only in the short last frame"},
+        {16100, 16050, 16051, 0.0, 16000, 16100, "one loud sample: its whole frame"},
+        {16000, 15999, 16000, 0.01, 15520, 16000, "the last sample, a margin of 160"},
+        {1281, 640, 960, 0.0, 640, 960, "one sample above four frames"},
+        {16000, 640, 960, -1.0, 640, 960, "a negative margin keeps the voiced frames"},
+        {16000, 640, 960, 0.00001, 640, 960, "a margin under one sample"},
+    };
+    for (const auto& c : cases) {
+        AudioClip clip{std::vector<float>(c.count, 0), 16000};
+        for (std::size_t i = c.voicedBegin; i < c.voicedEnd; ++i)
+            clip.samples[i] = 0.5f + static_cast<float>(i) * 1e-7f; // samples tell where they came from
+        auto trimmed = AudioDSP::trimSilence(clip, c.margin);
+        EXPECT_EQ(trimmed.samples,
+            std::vector<float>(clip.samples.begin() + static_cast<std::ptrdiff_t>(c.keptBegin),
+                clip.samples.begin() + static_cast<std::ptrdiff_t>(c.keptEnd)))
+            << c.what;
+        EXPECT_EQ(trimmed.sampleRate, 16000) << c.what;
+    }
+}
+
 TEST(AudioDSP, TrimSilenceNeverEmptiesOrDividesByZero)
 {
     const std::vector<std::pair<AudioClip, std::string>> unchanged = {

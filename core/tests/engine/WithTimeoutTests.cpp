@@ -81,7 +81,12 @@ TEST(WithTimeout, AlreadyCancelledCallerNeverStartsTheWork)
     std::stop_source caller;
     caller.request_stop();
     auto ran = std::make_shared<std::atomic<bool>>(false);
-    EXPECT_THROW(withTimeout(60, [ran](std::stop_token) { *ran = true; return 1; }, caller.get_token()), OrvaneError);
+    try {
+        withTimeout(60, [ran](std::stop_token) { *ran = true; return 1; }, caller.get_token());
+        FAIL();
+    } catch (const OrvaneError& e) {
+        EXPECT_EQ(e, OrvaneError::cancelled());
+    }
     std::this_thread::sleep_for(10ms);
     EXPECT_FALSE(*ran);
 }
@@ -90,9 +95,72 @@ TEST(WithTimeout, OddLimitsAreClampedNotUndefined)
 {
     for (double limit : {-1.0, std::numeric_limits<double>::quiet_NaN(), 0.0}) {
         EXPECT_THROW(withTimeout(limit, blocking(StopProbe())), OrvaneError) << limit;
+        try {
+            withTimeout(limit, blocking(StopProbe()));
+        } catch (const OrvaneError& e) {
+            EXPECT_EQ(e, OrvaneError::timeout()) << limit;
+        }
     }
     EXPECT_EQ(withTimeout(std::numeric_limits<double>::infinity(), [](std::stop_token) { return 7; }), 7);
     EXPECT_EQ(withTimeout(1e300, [](std::stop_token) { return 8; }), 8);
+}
+
+TEST(WithTimeout, SuccessLeavesTheWorksTokenUnstopped)
+{
+    auto seen = std::make_shared<std::stop_token>();
+    EXPECT_EQ(withTimeout(60, [seen](std::stop_token stop) { *seen = stop; return 3; }), 3);
+    EXPECT_FALSE(seen->stop_requested());
+}
+
+TEST(WithTimeout, WorkThatIgnoresItsStopNeverHoldsTheCaller)
+{
+    // The work waits for the test, not for its token: the caller must not wait for it.
+    auto release = std::make_shared<std::promise<void>>();
+    auto finished = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    std::future<void> workFinished = finished->get_future();
+    auto caller = std::async(std::launch::async, [released, finished] {
+        return withTimeout(0.05, [released, finished](std::stop_token) {
+            released.wait();
+            finished->set_value();
+            return 9; // too late: dropped
+        });
+    });
+    const bool returned = caller.wait_for(60s) == std::future_status::ready;
+    release->set_value();
+    ASSERT_TRUE(returned) << "the caller waited for abandoned work";
+    try {
+        caller.get();
+        FAIL();
+    } catch (const OrvaneError& e) {
+        EXPECT_EQ(e, OrvaneError::timeout());
+    }
+    EXPECT_EQ(workFinished.wait_for(60s), std::future_status::ready);
+}
+
+TEST(WithTimeout, CancellationRacingTheResultGivesOneOfThem)
+{
+    // The caller's stop and the work's value arrive together: the caller gets
+    // exactly one of them, never a time-out, a hang or a crash.
+    for (int round = 0; round < 50; ++round) {
+        std::stop_source caller;
+        auto go = std::make_shared<std::promise<void>>();
+        std::shared_future<void> ready = go->get_future().share();
+        std::thread canceller([&caller, ready] {
+            ready.wait();
+            caller.request_stop();
+        });
+        try {
+            int value = withTimeout(60, [go, round](std::stop_token) {
+                go->set_value();
+                return round;
+            }, caller.get_token());
+            EXPECT_EQ(value, round);
+        } catch (const OrvaneError& e) {
+            EXPECT_EQ(e, OrvaneError::cancelled()) << round;
+        }
+        canceller.join();
+    }
 }
 
 TEST(TranscriptionOptions, EqualityIsOrderSensitive)
