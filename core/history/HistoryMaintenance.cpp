@@ -22,6 +22,10 @@ int HistoryStore::recoverOrphans(Date now)
 {
     std::lock_guard lock(mutex_);
     load();
+    // Without a loaded table this run cannot know which recordings the stored
+    // records name: it would make second records of them.
+    if (!db_)
+        return 0;
     auto names = SessionFiles::list(audioDirectory_);
     if (!names)
         return 0;

@@ -249,9 +249,10 @@ TEST_F(HistoryMaintenanceTest, RemovesOnlyUnnamedFilesOlderThanThreeDays)
     EXPECT_TRUE(exists("in-progress.wav"));
 }
 
-TEST_F(HistoryMaintenanceTest, AStoreThatCouldNotLoadItsTableRemovesNoFile)
+TEST_F(HistoryMaintenanceTest, AStoreThatCouldNotLoadItsTableNeitherRecoversNorRemovesFiles)
 {
     HistoryRecord record = withAudio(now - 100 * day);
+    HistoryRecord fresh = withAudio(now - hour); // its recording is recent enough to be recovered
     recording("old-orphan.wav", wavBytes(10), now - 10 * day);
     store.reset();
     {
@@ -259,16 +260,20 @@ TEST_F(HistoryMaintenanceTest, AStoreThatCouldNotLoadItsTableRemovesNoFile)
         SQLiteDatabase other(folder / "history.sqlite");
         other.execute("PRAGMA locking_mode=EXCLUSIVE");
         other.execute("BEGIN EXCLUSIVE");
+        recording("recent-orphan.wav", wavBytes(8000), now - hour);
         HistoryStore& blocked = reopen();
+        EXPECT_EQ(blocked.recoverOrphans(now), 0);
         blocked.purge(365, 365, now);
         ASSERT_TRUE(blocked.storageError());
         EXPECT_TRUE(blocked.all().empty());
         EXPECT_TRUE(exists(*record.audioFile));
+        EXPECT_TRUE(exists(*fresh.audioFile));
         EXPECT_TRUE(exists("old-orphan.wav"));
         store.reset();
     }
     EXPECT_EQ(reopen().record(record.id), record);
-    store->purge(365, 365, now); // with the table loaded, unnamed files go
+    EXPECT_EQ(store->recoverOrphans(now), 1); // with the table loaded, orphans become records
+    store->purge(365, 365, now);              // and old unnamed files go
     EXPECT_TRUE(exists(*record.audioFile));
     EXPECT_FALSE(exists("old-orphan.wav"));
 }
