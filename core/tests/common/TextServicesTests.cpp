@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "common/SystemLocale.h"
 #include "common/TextServices.h"
 
@@ -64,6 +66,49 @@ TEST(SystemLocale, OverrideWinsOverTheEnvironment)
     SystemLocale::ScopedOverride o({"de", {"de-DE"}});
     EXPECT_EQ(SystemLocale::current().languageCode, "de");
     EXPECT_EQ(SystemLocale::current().preferredLanguages, std::vector<std::string>{"de-DE"});
+}
+
+TEST(SystemLocale, ReadsTheLocaleVariables)
+{
+    // Restores the variables this test changes.
+    struct Saved {
+        std::vector<std::pair<std::string, std::optional<std::string>>> values;
+        Saved()
+        {
+            for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+                const char* v = std::getenv(name);
+                values.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+            }
+        }
+        ~Saved()
+        {
+            for (const auto& [name, value] : values)
+                value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+        }
+    } saved;
+
+    struct Case {
+        const char *language, *all, *messages, *lang;
+        LocaleInfo expected;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, nullptr, nullptr, "ru_RU.UTF-8", {"ru", {"ru_RU"}}},
+        {"uk:en_GB", nullptr, nullptr, "de_DE.UTF-8", {"uk", {"uk", "en_GB", "de_DE"}}},
+        {"", "", "pt_BR.utf8@euro", "ru_RU.UTF-8", {"pt", {"pt_BR"}}},
+        {nullptr, "EN_us.UTF-8", nullptr, "ru_RU.UTF-8", {"en", {"EN_us"}}},
+        {"ru_RU", nullptr, nullptr, "ru_RU.UTF-8", {"ru", {"ru_RU"}}},
+        {nullptr, nullptr, nullptr, "C.UTF-8", {std::nullopt, {}}},
+        {nullptr, "POSIX", nullptr, nullptr, {std::nullopt, {}}},
+        {nullptr, nullptr, nullptr, nullptr, {std::nullopt, {}}},
+    };
+    for (const auto& c : cases) {
+        const std::pair<const char*, const char*> values[] = {
+            {"LANGUAGE", c.language}, {"LC_ALL", c.all}, {"LC_MESSAGES", c.messages}, {"LANG", c.lang}};
+        for (const auto& [name, value] : values)
+            value ? setenv(name, value, 1) : unsetenv(name);
+        EXPECT_EQ(SystemLocale::current(), c.expected)
+            << (c.language ? c.language : "-") << " " << (c.all ? c.all : "-") << " " << (c.lang ? c.lang : "-");
+    }
 }
 
 TEST(TextServices, FindInsensitiveGivesTheByteRangeOfTheFirstMatch)
