@@ -103,7 +103,9 @@ TEST(AppRule, DefaultsAreTheTwelveBuiltInRules)
         ids.insert(defaults[i].id);
     }
     EXPECT_EQ(ids.size(), defaults.size());
-    EXPECT_EQ(AppRule::defaults(), defaults); // the same ids for the whole run
+    // The same ids for the whole run: a later call gives what a copy of the first holds.
+    const std::vector<AppRule> firstCall = defaults;
+    EXPECT_EQ(AppRule::defaults(), firstCall);
 
     EXPECT_EQ(AppRule::resolve(defaults, "com.apple.Terminal", std::nullopt), Mode::rawID());
     EXPECT_EQ(AppRule::resolve(defaults, "net.whatsapp.WhatsApp", std::nullopt), Mode::messageID());
