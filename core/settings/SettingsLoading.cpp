@@ -4,6 +4,8 @@
 #include "settings/AppSettings.h"
 
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "common/OrvaneError.h"
 #include "settings/SettingsMigration.h"
@@ -60,6 +62,29 @@ std::optional<AppSettings> readStrictly(const json::Value& document)
         return AppSettings::fromJson(document);
     } catch (const OrvaneError&) {
         return std::nullopt;
+    }
+}
+
+// No field of the document lies deeper than a few levels. A stored value
+// nested far deeper can only be damage, and copying it (which recurses once per
+// level) would exhaust the stack: it is cut off where it passes the limit and
+// reads as null there, like any other value that belongs to no field.
+constexpr std::size_t deepestStoredLevel = 32;
+
+void cutOffDeepValues(json::Value& root)
+{
+    std::vector<std::pair<json::Value*, std::size_t>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        auto [value, level] = pending.back();
+        pending.pop_back();
+        if (!value->is_structured())
+            continue;
+        if (level == deepestStoredLevel) {
+            *value = nullptr; // destroyed without recursion
+            continue;
+        }
+        for (auto& member : *value)
+            pending.emplace_back(&member, level + 1);
     }
 }
 
@@ -165,6 +190,7 @@ AppSettings AppSettings::decodeTolerant(std::string_view bytes, Date now)
     if (!parsed || !parsed->is_object())
         return defaults;
     json::Value stored = std::move(*parsed);
+    cutOffDeepValues(stored);
     json::Value defaultJson = defaults.toJson();
 
     if (pasteLastCleared(stored))

@@ -300,6 +300,33 @@ TEST(SettingsLoading, AClearedPasteLastHotkeyStaysClearedAcrossReloads)
     EXPECT_EQ(load(json::dump(loaded.toJson())), settings);
 }
 
+// Stored values nested far deeper than any field (damage, or a hand-edited
+// store) load like any other unreadable value instead of exhausting the stack.
+TEST(SettingsLoading, DeeplyNestedValuesAreCutOff)
+{
+    const std::size_t depth = 200000;
+    const std::string deepArray = std::string(depth, '[') + std::string(depth, ']');
+    std::string deepObject;
+    for (std::size_t i = 0; i < depth; ++i)
+        deepObject += R"({"a":)";
+    deepObject += "1" + std::string(depth, '}');
+
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"unknown key", R"({"general":{"playSounds":false,"future":)" + deepArray + "}}"},
+        {"field", R"({"general":{"playSounds":false},"history":{"textRetentionDays":)" + deepObject + "}}"},
+        {"list element", R"({"general":{"playSounds":false},"audio":{"micPriority":[)" + deepArray + "]}}"},
+        {"unknown section", R"({"general":{"playSounds":false},"future":)" + deepObject + "}"},
+        {"flat layout", R"({"mainHotkey":{"keyCode":97,"modifiers":0},"playSounds":false,"modes":)" + deepArray + "}"},
+    };
+    AppSettings expected;
+    expected.general.playSounds = false;
+    for (const auto& [what, stored] : cases)
+        EXPECT_EQ(load(stored), expected) << what;
+
+    // A document of ordinary depth keeps its deepest values.
+    EXPECT_EQ(load(json::dump(richSettings().toJson())), richSettings());
+}
+
 // Every field of every section in turn gets a value of the wrong type; only
 // that field falls back to its default.
 TEST(SettingsLoading, ABadValueResetsOnlyItsOwnKey)
