@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "text/ChunkJoiner.h"
@@ -16,6 +17,31 @@ TEST(ChunkJoiner, WordSetsHoldTheirLists)
     for (const auto& word : ChunkJoiner::continuationWords())
         EXPECT_TRUE(ChunkJoiner::functionWords().contains(word)) << word;
     EXPECT_EQ(SentenceCase::abbreviations().size(), 40u);
+}
+
+TEST(ChunkJoiner, WordSetsHoldExactlyTheirWords)
+{
+    using Words = std::unordered_set<std::string>;
+    const Words continuation{
+        "и", "а", "но", "или", "что", "чтобы", "потому", "поэтому", "если", "когда", "как", "который",
+        "которая", "которое", "которые", "которого", "которую", "где", "куда", "хотя", "либо", "то", "так",
+        "также", "даже", "and", "but", "or", "that", "which", "because", "so", "if", "when",
+    };
+    Words function = continuation;
+    function.insert({
+        "в", "на", "с", "по", "к", "у", "о", "об", "от", "до", "из", "за", "для", "без", "при", "про",
+        "через", "не", "ни", "же", "ли", "бы", "уже", "ещё", "еще", "это", "этот", "эта", "эти", "он", "она",
+        "оно", "они", "мы", "вы", "я", "его", "её", "ее", "их", "мне", "нам", "вам", "будто", "просто",
+        "очень", "можно", "нужно",
+    });
+    const Words abbreviations{
+        "т.д", "т.е", "т.п", "т.к", "т.н", "т.ч", "и.т.д", "т", "д", "е", "п", "г", "гг", "вв", "др", "пр",
+        "см", "ср", "ул", "кв", "руб", "коп", "тыс", "млн", "млрд", "стр", "сек", "мин", "напр", "проф",
+        "тел", "ок", "etc", "vs", "e.g", "i.e", "approx", "mr", "mrs", "dr",
+    };
+    EXPECT_EQ(Words(ChunkJoiner::continuationWords().begin(), ChunkJoiner::continuationWords().end()), continuation);
+    EXPECT_EQ(Words(ChunkJoiner::functionWords().begin(), ChunkJoiner::functionWords().end()), function);
+    EXPECT_EQ(Words(SentenceCase::abbreviations().begin(), SentenceCase::abbreviations().end()), abbreviations);
 }
 
 TEST(ChunkJoiner, JoinsAndRepairsSeams)

@@ -250,3 +250,15 @@ TEST(ChunkRecheck, BestIsTheRichestPlausibleCandidate)
     for (const Case& c : cases)
         EXPECT_EQ(ChunkRecheck::best(c.counts, c.seconds), c.expected) << ::testing::PrintToString(c.counts);
 }
+
+TEST(ChunkRecheck, Limits)
+{
+    EXPECT_EQ(ChunkPacker::pauseSamples, 4800);
+    EXPECT_EQ(ChunkPacker::padSamples, 1600);
+    EXPECT_EQ(ChunkRecheck::suspiciousWordsPerSecond, 1.0);
+    EXPECT_EQ(ChunkRecheck::minSpeechSeconds, 4.0);
+    EXPECT_EQ(ChunkRecheck::maxWordsPerSecond, 4.0);
+    // 4 words per second is still plausible, one more word is not.
+    EXPECT_EQ(ChunkRecheck::best(std::vector<int>{1, 8}, 2.0), 1u);
+    EXPECT_EQ(ChunkRecheck::best(std::vector<int>{1, 9}, 2.0), 0u);
+}

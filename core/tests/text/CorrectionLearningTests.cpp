@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -101,6 +102,14 @@ TEST(CorrectionLearning, DistanceCountsCharacters)
 TEST(CorrectionLearning, TransliterationCoversTheLowerCaseAlphabet)
 {
     EXPECT_EQ(cyrillicToLatin().size(), 33u);
+    const std::unordered_map<std::string, std::string> table{
+        {"а", "a"},  {"б", "b"},  {"в", "v"},  {"г", "g"},   {"д", "d"},  {"е", "e"},  {"ё", "e"},
+        {"ж", "zh"}, {"з", "z"},  {"и", "i"},  {"й", "i"},   {"к", "k"},  {"л", "l"},  {"м", "m"},
+        {"н", "n"},  {"о", "o"},  {"п", "p"},  {"р", "r"},   {"с", "s"},  {"т", "t"},  {"у", "u"},
+        {"ф", "f"},  {"х", "h"},  {"ц", "ts"}, {"ч", "ch"},  {"ш", "sh"}, {"щ", "sch"}, {"ъ", ""},
+        {"ы", "y"},  {"ь", ""},   {"э", "e"},  {"ю", "yu"},  {"я", "ya"},
+    };
+    EXPECT_EQ(cyrillicToLatin(), table);
     EXPECT_EQ(cyrillicToLatin().at("щ"), "sch");
     EXPECT_EQ(cyrillicToLatin().at("ь"), "");
     EXPECT_FALSE(cyrillicToLatin().contains("Щ"));

@@ -138,6 +138,17 @@ TEST(HallucinationFilter, Sentences)
 TEST(HallucinationFilter, KnownPhrases)
 {
     ASSERT_EQ(hf::knownPhrases().size(), 18u);
+    const std::vector<std::string> fixed{
+        "продолжение следует", "спасибо за просмотр", "субтитры сделал", "субтитры создавал",
+        "редактор субтитров", "субтитры подготовлены", "подписывайтесь на канал", "ставьте лайки",
+    };
+    const std::vector<std::string> english{
+        "thanks for watching", "thank you for watching", "subtitles by", "please subscribe",
+        "like and subscribe", "transcribed by", "subscribe to my channel",
+    };
+    // Entries 9 to 11 name subtitle credits; the others stand at their places.
+    EXPECT_EQ(std::vector<std::string>(hf::knownPhrases().begin(), hf::knownPhrases().begin() + 8), fixed);
+    EXPECT_EQ(std::vector<std::string>(hf::knownPhrases().begin() + 11, hf::knownPhrases().end()), english);
     for (const std::string& phrase : hf::knownPhrases())
         EXPECT_EQ(hf::normalize(phrase), phrase);
     EXPECT_TRUE(hf::isKnownPhrase("Подписывайтесь на канал!"));
@@ -162,6 +173,15 @@ TEST(HallucinationFilter, Collapsing)
     EXPECT_EQ(hf::collapseWordRuns("ха ха ха ха ха ха конец"), "ха конец");
     EXPECT_EQ(hf::collapseWordRuns("раз\nраз раз раз"), "раз\nраз раз раз");
     EXPECT_EQ(hf::collapseWordRuns("Раз раз, РАЗ раз! два два два два"), "раз! два");
+}
+
+TEST(HallucinationFilter, Limits)
+{
+    EXPECT_EQ(hf::maxWordsPerSecond, 6.5);
+    EXPECT_EQ(hf::minWordsJudged, 10);
+    // 6.5 words per second: 32 words fit 5 s (limit 32.5), 33 do not.
+    EXPECT_TRUE(hf::check(words(32), 5, {}, std::nullopt, false).isOk());
+    EXPECT_EQ(hf::check(words(33), 5, {}, std::nullopt, false), Verdict::rejected(Reason::unrealisticSpeed));
 }
 
 TEST(HallucinationFilter, ReasonNames)
