@@ -1,6 +1,7 @@
 #include "text/TextPipeline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -197,6 +198,45 @@ bool isLetterOrNumberAt(const UnicodeString& text, int32_t index)
     return WordIndex::isLetterOrNumber(text.char32At(index));
 }
 
+// Whether a match of a pattern can begin with a given code point, found by
+// trying the code point alone: it can when that matches or needs more text.
+// Answers are kept; one object may be asked by several threads at once.
+class StartCharacters {
+public:
+    explicit StartCharacters(const icu::RegexPattern& pattern) : pattern_(pattern) {}
+
+    bool operator()(UChar32 c) const
+    {
+        if (c >= 0x10000)
+            return tried(c);
+        std::atomic<uint8_t>& known = basic_[static_cast<std::size_t>(c)];
+        uint8_t answer = known.load(std::memory_order_relaxed);
+        if (answer == unknown) {
+            answer = tried(c) ? yes : no;
+            known.store(answer, std::memory_order_relaxed);
+        }
+        return answer == yes;
+    }
+
+private:
+    static constexpr uint8_t unknown = 0, no = 1, yes = 2;
+
+    bool tried(UChar32 c) const
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        const UnicodeString alone(c);
+        std::unique_ptr<icu::RegexMatcher> matcher(pattern_.matcher(alone, status));
+        if (U_FAILURE(status))
+            return true;
+        const bool matched = matcher->lookingAt(status);
+        return U_FAILURE(status) || matched || matcher->hitEnd();
+    }
+
+    const icu::RegexPattern& pattern_;
+    // For the Basic Multilingual Plane; other code points are tried each time.
+    std::unique_ptr<std::atomic<uint8_t>[]> basic_ = std::make_unique<std::atomic<uint8_t>[]>(0x10000);
+};
+
 // A text under a series of replacements, each over the whole text and each on
 // the result of the one before.
 class TextEditor {
@@ -206,29 +246,41 @@ public:
     const UnicodeString& text() const { return text_; }
 
     // Replaces the matches of `pattern`, found left to right without overlap,
-    // by `with` taken literally. A match of `pattern` can only start where
-    // `start` matches; only those places are tried.
-    void replacePattern(const icu::RegexPattern& pattern, const icu::RegexPattern& start, const UnicodeString& with)
+    // by `with` taken literally. `pattern` begins with the boundary before a
+    // word, and a match of it can only start with a code point that
+    // `canStart` accepts; only those places are tried.
+    template <typename CanStart>
+    void replacePattern(const icu::RegexPattern& pattern, const CanStart& canStart, const UnicodeString& with)
     {
         UErrorCode status = U_ZERO_ERROR;
-        std::vector<Range> ranges;
-        {
-            std::unique_ptr<icu::RegexMatcher> candidates(start.matcher(text_, status));
-            std::unique_ptr<icu::RegexMatcher> confirm(pattern.matcher(text_, status));
-            int32_t from = 0;
-            while (U_SUCCESS(status) && candidates->find(from, status)) {
-                const auto at = static_cast<int32_t>(candidates->start(status));
-                int32_t next = text_.moveIndex32(at, 1);
-                if (confirm->lookingAt(at, status) && U_SUCCESS(status)) {
-                    const auto end = static_cast<int32_t>(confirm->end(status));
-                    ranges.push_back({at, end});
-                    next = std::max(next, end);
+        std::unique_ptr<icu::RegexMatcher> confirm(pattern.matcher(text_, status));
+        if (U_FAILURE(status))
+            return;
+        const char16_t* units = text_.getBuffer();
+        const int32_t length = text_.length();
+        const auto ranges = scan(
+            [&](int32_t from) -> std::optional<int32_t> {
+                // The first place at or after `from` that no letter or number precedes.
+                UChar32 before = 0;
+                if (from > 0) {
+                    int32_t i = from;
+                    U16_PREV(units, 0, i, before);
                 }
-                if (next == at)
-                    break;
-                from = next;
-            }
-        }
+                for (int32_t i = from; i < length;) {
+                    const int32_t at = i;
+                    UChar32 c;
+                    U16_NEXT(units, i, length, c);
+                    if (!(at > 0 && WordIndex::isLetterOrNumber(before)) && canStart(c))
+                        return at;
+                    before = c;
+                }
+                return std::nullopt;
+            },
+            [&](int32_t at) -> std::optional<int32_t> {
+                if (!confirm->lookingAt(at, status) || U_FAILURE(status))
+                    return std::nullopt;
+                return static_cast<int32_t>(confirm->end(status));
+            });
         if (U_SUCCESS(status))
             apply(ranges, with, false);
     }
@@ -248,7 +300,7 @@ public:
             auto bounded = compile(boundedBy(body), flags);
             auto plain = compile(body, flags);
             if (bounded && plain)
-                replacePattern(*bounded, *plain, with);
+                replacePattern(*bounded, StartCharacters(*plain), with);
             return;
         }
         // A match that starts at a given place has one end, so the boundary
@@ -256,42 +308,52 @@ public:
         const auto anchor = anchorStarts(literal, widenSpaces);
         if (anchor && anchor->words.empty())
             return;
-        auto plain = compile(body, flags);
-        if (!plain)
-            return;
+        // Where both fold one to one, the literal is compared with the text
+        // by hand where its word occurs; elsewhere its pattern is matched.
+        const bool byHand = anchor && matchesByHand(literal, widenSpaces);
+        std::unique_ptr<icu::RegexPattern> plain;
+        std::unique_ptr<icu::RegexMatcher> matcher;
         UErrorCode status = U_ZERO_ERROR;
-        std::vector<Range> ranges;
-        {
-            std::unique_ptr<icu::RegexMatcher> matcher(plain->matcher(text_, status));
-            if (anchor) {
-                // Every match begins that far before one of those words.
-                int32_t from = 0; // never before the start of the text
-                for (int32_t word : anchor->words) {
-                    const int32_t at = word - anchor->offset;
-                    if (at < from || !matcher->lookingAt(at, status) || U_FAILURE(status))
-                        continue;
-                    const auto end = static_cast<int32_t>(matcher->end(status));
-                    if (isBounded(at, end)) {
-                        ranges.push_back({at, end});
-                        from = end;
-                    }
-                }
-            } else {
-                int32_t from = 0;
-                while (U_SUCCESS(status) && matcher->find(from, status)) {
-                    const auto at = static_cast<int32_t>(matcher->start(status));
-                    const auto end = static_cast<int32_t>(matcher->end(status));
-                    int32_t next = text_.moveIndex32(at, 1);
-                    if (isBounded(at, end)) {
-                        ranges.push_back({at, end});
-                        next = std::max(next, end);
-                    }
-                    if (next == at)
-                        break;
-                    from = next;
-                }
-            }
+        if (!byHand) {
+            plain = compile(body, flags);
+            if (!plain)
+                return;
+            matcher.reset(plain->matcher(text_, status));
+            if (U_FAILURE(status))
+                return;
         }
+        const auto boundedEnd = [&](int32_t at, std::optional<int32_t> end) {
+            return end && isBounded(at, *end) ? end : std::nullopt;
+        };
+        std::vector<Range> ranges;
+        if (anchor) {
+            // Every match begins that far before one of those words.
+            std::size_t next = 0;
+            ranges = scan(
+                [&](int32_t from) -> std::optional<int32_t> {
+                    for (; next < anchor->words.size(); ++next) {
+                        if (const int32_t at = anchor->words[next] - anchor->offset; at >= from)
+                            return at;
+                    }
+                    return std::nullopt;
+                },
+                [&](int32_t at) -> std::optional<int32_t> {
+                    if (byHand)
+                        return boundedEnd(at, literalEnd(literal, widenSpaces, caseSensitive, at));
+                    if (!matcher->lookingAt(at, status) || U_FAILURE(status))
+                        return std::nullopt;
+                    return boundedEnd(at, static_cast<int32_t>(matcher->end(status)));
+                });
+        } else {
+            ranges = scan(
+                [&](int32_t from) -> std::optional<int32_t> {
+                    if (!matcher->find(from, status) || U_FAILURE(status))
+                        return std::nullopt;
+                    return static_cast<int32_t>(matcher->start(status));
+                },
+                [&](int32_t at) { return boundedEnd(at, static_cast<int32_t>(matcher->end(status))); });
+        }
+        matcher.reset();
         if (U_SUCCESS(status))
             apply(ranges, with, true);
     }
@@ -299,10 +361,78 @@ public:
 private:
     using Range = WordIndex::Range;
 
+    // The matches left to right without overlap: `candidate(from)` gives the
+    // first place at or after `from` where a match may start, `matchAt(at)`
+    // the end of the match that starts there, if there is one.
+    template <typename Candidate, typename MatchAt>
+    std::vector<Range> scan(Candidate candidate, MatchAt matchAt) const
+    {
+        std::vector<Range> ranges;
+        int32_t from = 0;
+        while (const std::optional<int32_t> at = candidate(from)) {
+            int32_t next = text_.moveIndex32(*at, 1);
+            if (const std::optional<int32_t> end = matchAt(*at)) {
+                ranges.push_back({*at, *end});
+                next = std::max(next, *end);
+            }
+            if (next == *at)
+                break;
+            from = next;
+        }
+        return ranges;
+    }
+
     bool isBounded(int32_t start, int32_t end) const
     {
         return (start == 0 || !isLetterOrNumberAt(text_, start - 1))
             && (end >= text_.length() || !isLetterOrNumberAt(text_, end));
+    }
+
+    // Whether matching the literal code point by code point gives what its
+    // pattern gives: a widened space takes the whole run of white space, so
+    // nothing right after it may match white space.
+    static bool matchesByHand(const UnicodeString& literal, bool widenSpaces)
+    {
+        if (!widenSpaces)
+            return true;
+        for (int32_t i = 0; i + 1 < literal.length(); ++i) {
+            if (literal.charAt(i) == u' ' && u_isUWhiteSpace(literal.char32At(i + 1)))
+                return false;
+        }
+        return true;
+    }
+
+    // The end of the literal's match at `at`, compared code point by code
+    // point (by simple case folding unless `caseSensitive`: the literal and
+    // the text are known to fold one to one).
+    std::optional<int32_t> literalEnd(const UnicodeString& literal, bool widenSpaces, bool caseSensitive, int32_t at) const
+    {
+        const char16_t* units = text_.getBuffer();
+        const int32_t length = text_.length();
+        const char16_t* pattern = literal.getBuffer();
+        const int32_t patternLength = literal.length();
+        int32_t t = at;
+        for (int32_t p = 0; p < patternLength;) {
+            UChar32 want;
+            U16_NEXT(pattern, p, patternLength, want);
+            if (t >= length)
+                return std::nullopt;
+            UChar32 c;
+            U16_NEXT(units, t, length, c);
+            if (widenSpaces && want == u' ') {
+                if (!u_isUWhiteSpace(c))
+                    return std::nullopt;
+                for (int32_t i = t; i < length; t = i) {
+                    U16_NEXT(units, i, length, c);
+                    if (!u_isUWhiteSpace(c))
+                        break;
+                }
+                continue;
+            }
+            if (c != want && (caseSensitive || u_foldCase(c, U_FOLD_CASE_DEFAULT) != u_foldCase(want, U_FOLD_CASE_DEFAULT)))
+                return std::nullopt;
+        }
+        return t;
     }
 
     // The runs of letters and numbers of the literal that stand at a fixed
@@ -402,6 +532,7 @@ private:
 struct FillerPattern {
     std::unique_ptr<icu::RegexPattern> whole;
     std::unique_ptr<icu::RegexPattern> start;
+    StartCharacters startCharacters{*start};
 };
 
 // Compiling the letter and number classes dominates the cost of a filler pass,
@@ -418,11 +549,11 @@ std::shared_ptr<const FillerPattern> fillerPattern(const UnicodeString& alternat
             return found->second;
     }
     const UnicodeString filler = UnicodeString(u"(?:").append(alternatives).append(u')');
-    auto pattern = std::make_shared<FillerPattern>(FillerPattern{
-        compile(boundedBy(filler).append(UnicodeString(u"[,\u2026]*\\s*")), UREGEX_CASE_INSENSITIVE),
-        compile(filler, UREGEX_CASE_INSENSITIVE)});
-    if (!pattern->whole || !pattern->start)
+    auto whole = compile(boundedBy(filler).append(UnicodeString(u"[,\u2026]*\\s*")), UREGEX_CASE_INSENSITIVE);
+    auto start = compile(filler, UREGEX_CASE_INSENSITIVE);
+    if (!whole || !start)
         return nullptr;
+    auto pattern = std::make_shared<FillerPattern>(std::move(whole), std::move(start));
     std::lock_guard lock(mutex);
     if (compiled.size() >= kept)
         compiled.clear();
@@ -490,7 +621,7 @@ std::string removeFillers(std::string_view text, const std::vector<std::string>&
     if (!pattern)
         return std::string(text);
     TextEditor editor(toUnicode(text));
-    editor.replacePattern(*pattern->whole, *pattern->start, UnicodeString());
+    editor.replacePattern(*pattern->whole, pattern->startCharacters, UnicodeString());
     return tidied(editor.text());
 }
 
