@@ -292,13 +292,13 @@ public:
     {
         if (literal.isEmpty())
             return;
-        const UnicodeString body = widenSpaces ? escapedWidening(literal) : escapedLiteral(literal);
+        const auto body = [&] { return widenSpaces ? escapedWidening(literal) : escapedLiteral(literal); };
         const uint32_t flags = caseSensitive ? 0 : UREGEX_CASE_INSENSITIVE;
         if (u_isUWhiteSpace(literal.char32At(literal.length() - 1))) {
             // Where a match ends is not fixed by where it starts: leave the
             // boundary to the regular expression.
-            auto bounded = compile(boundedBy(body), flags);
-            auto plain = compile(body, flags);
+            auto bounded = compile(boundedBy(body()), flags);
+            auto plain = compile(body(), flags);
             if (bounded && plain)
                 replacePattern(*bounded, StartCharacters(*plain), with);
             return;
@@ -315,7 +315,7 @@ public:
         std::unique_ptr<icu::RegexMatcher> matcher;
         UErrorCode status = U_ZERO_ERROR;
         if (!byHand) {
-            plain = compile(body, flags);
+            plain = compile(body(), flags);
             if (!plain)
                 return;
             matcher.reset(plain->matcher(text_, status));

@@ -10,12 +10,16 @@ namespace orvane {
 namespace {
 
 // The characters whose full case folding is not one character of the same
-// UTF-16 length and kind ("ß" → "ss", "İ" → "i̇", U+0345 → "ι", …).
+// UTF-16 length and kind ("ß" → "ss", "İ" → "i̇", U+0345 → "ι", "ΐ" → "ΐ", …).
 const icu::UnicodeSet& complexFolding()
 {
     static const icu::UnicodeSet set = [] {
         UErrorCode status = U_ZERO_ERROR;
-        icu::UnicodeSet changing(UNICODE_STRING_SIMPLE("[:Changes_When_Casefolded:]"), status);
+        // Changes_When_Casefolded looks at the decomposed form, which leaves
+        // out characters such as "ΐ"; those that change when case mapped
+        // hold them.
+        icu::UnicodeSet changing(
+            UNICODE_STRING_SIMPLE("[[:Changes_When_Casefolded:][:Changes_When_Casemapped:]]"), status);
         icu::UnicodeSet complex;
         for (int32_t r = 0; U_SUCCESS(status) && r < changing.getRangeCount(); ++r) {
             for (UChar32 c = changing.getRangeStart(r); c <= changing.getRangeEnd(r); ++c) {
@@ -71,33 +75,38 @@ WordIndex::WordIndex(const icu::UnicodeString& text)
 
 void WordIndex::addWords(const icu::UnicodeString& text, int32_t offset)
 {
-    icu::UnicodeString folded(text);
-    folded.foldCase();
-    if (folded.length() != text.length()) {
-        usable_ = false;
-        return;
-    }
+    // Every character folds one-to-one here, so folding each code point on
+    // its own gives the text's full case folding.
     const char16_t* units = text.getBuffer();
-    const char16_t* foldedUnits = folded.getBuffer();
     const int32_t length = text.length();
+    std::u16string key;
     int32_t wordStart = -1;
     for (int32_t i = 0; i <= length;) {
         const int32_t at = i;
+        UChar32 c = 0;
         bool inWord = false;
         if (i < length) {
-            UChar32 c;
             U16_NEXT(units, i, length, c);
             inWord = isLetterOrNumber(c);
         } else {
             ++i;
         }
-        if (inWord && wordStart < 0) {
-            wordStart = at;
-        } else if (!inWord && wordStart >= 0) {
-            const std::u16string_view key(foldedUnits + wordStart, static_cast<std::size_t>(at - wordStart));
-            auto found = entries_.find(key);
+        if (inWord) {
+            if (wordStart < 0) {
+                wordStart = at;
+                key.clear();
+            }
+            const UChar32 folded = c < 0x80 ? (c >= u'A' && c <= u'Z' ? c + 0x20 : c) : u_foldCase(c, U_FOLD_CASE_DEFAULT);
+            if (U_IS_BMP(folded)) {
+                key += static_cast<char16_t>(folded);
+            } else {
+                key += U16_LEAD(folded);
+                key += U16_TRAIL(folded);
+            }
+        } else if (wordStart >= 0) {
+            auto found = entries_.find(std::u16string_view(key));
             if (found == entries_.end())
-                found = entries_.emplace(std::u16string(key), std::vector<Entry>()).first;
+                found = entries_.emplace(key, std::vector<Entry>()).first;
             found->second.push_back(Entry{offset + wordStart, edits_.size()});
             wordStart = -1;
         }

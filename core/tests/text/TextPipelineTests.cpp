@@ -183,6 +183,8 @@ TEST(TextPipelineTermSpelling, WritesEachWholeWordInTheTermsSpelling)
     EXPECT_EQ(tp::normalizeTermCase("open ai", {"Open AI", "open"}), "open AI");
     EXPECT_EQ(tp::normalizeTermCase("c# and $1", {"", "C#", "$1"}), "C# and $1");
     EXPECT_EQ(tp::normalizeTermCase("текст", {}), "текст");
+    // Case folding makes "ΐ" three code points, those of its decomposed form.
+    EXPECT_EQ(tp::normalizeTermCase("x \u03B9\u0308\u0301 y", {"\u0390"}), "x \u0390 y");
 }
 
 TEST(TextPipeline, UnicodeSurvivesWhereNoRuleApplies)

@@ -32,6 +32,9 @@ TEST(WordIndex, TextsThatNeedFullFoldingAreNotIndexed)
     EXPECT_TRUE(WordIndex(icu::UnicodeString(u"Ёж, ΣΊΣΥΦΟΣ, \u212A, 👍")).usable());
     EXPECT_TRUE(WordIndex::foldsSimply(icu::UnicodeString(u"Ёлка")));
     EXPECT_FALSE(WordIndex::foldsSimply(icu::UnicodeString(u"ﬁ")));
+    // Folded as three code points, though its decomposed form does not change.
+    EXPECT_FALSE(WordIndex::foldsSimply(icu::UnicodeString(u"\u0390")));
+    EXPECT_FALSE(WordIndex(icu::UnicodeString(u"x \u03B0 y")).usable());
 }
 
 TEST(WordIndex, FollowsReplacements)
