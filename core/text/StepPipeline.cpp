@@ -1,6 +1,7 @@
 #include "text/StepPipeline.h"
 
 #include "text/AIRewriteStep.h"
+#include "text/TextPipeline.h"
 #include "text/TextSteps.h"
 
 namespace orvane::StepPipeline {
@@ -38,20 +39,37 @@ Result run(const Steps& steps, const std::string& text, const TextContext& conte
            const std::function<void(Mode::Step)>& willRun, std::stop_token stop)
 {
     Result result{text, {}, false, std::nullopt};
+    // While deterministic steps follow one another, the text stays converted
+    // for them; result.text is behind it until it is settled.
+    std::optional<TextPipeline::WorkingText> working;
+    const auto settle = [&] {
+        if (working) {
+            result.text = working->text();
+            working.reset();
+        }
+    };
     for (const std::unique_ptr<TextStep>& step : steps) {
         if (stop.stop_requested())
             break;
         const Mode::Step kind = step->kind();
-        if (kind == Mode::Step::ai && !result.beforeAI)
+        if (kind == Mode::Step::ai && !result.beforeAI) {
+            settle();
             result.beforeAI = result.text;
+        }
         if (willRun)
             willRun(kind);
+        if (!working)
+            working.emplace(std::move(result.text));
+        if (step->edit(*working, context))
+            continue;
+        settle();
         StepResult done = step->run(result.text, context, stop);
         if (done.issue)
             result.issues.push_back(std::move(*done.issue));
         result.usedAI = result.usedAI || done.usedAI;
         result.text = std::move(done.text);
     }
+    settle();
     return result;
 }
 

@@ -98,23 +98,24 @@ UnicodeString trimmedBlank(const UnicodeString& text)
 
 // Raises the first user-perceived character when it is lower case, unless the
 // second one is upper case (as in "iPhone").
-std::string capitalizedFirst(std::string text)
+UnicodeString capitalizedFirst(UnicodeString text)
 {
     // The first two characters are those of a short prefix when it holds a
     // third one: a character boundary depends only on the text around it.
-    constexpr std::size_t prefixBytes = 64;
-    std::size_t prefix = std::min(text.size(), prefixBytes);
-    while (prefix < text.size() && (static_cast<unsigned char>(text[prefix]) & 0xC0) == 0x80)
-        ++prefix;
-    std::vector<std::string_view> characters = Characters::split(std::string_view(text).substr(0, prefix));
-    if (characters.size() < 3 && prefix < text.size())
-        characters = Characters::split(text);
+    constexpr int32_t prefixUnits = 64;
+    const int32_t prefix = text.length() <= prefixUnits ? text.length() : text.moveIndex32(prefixUnits - 1, 1);
+    std::string head = toUtf8(UnicodeString(text, 0, prefix));
+    std::vector<std::string_view> characters = Characters::split(head);
+    if (characters.size() < 3 && prefix < text.length()) {
+        head = toUtf8(text);
+        characters = Characters::split(head);
+    }
     if (characters.empty() || !Characters::isLowercase(characters[0]))
         return text;
     if (characters.size() >= 2 && Characters::isUppercase(characters[1]))
         return text;
-    const std::size_t firstLength = characters[0].size();
-    return TextServices::uppercased(characters[0]) + text.substr(firstLength);
+    const int32_t firstLength = toUnicode(characters[0]).length();
+    return text.replace(0, firstLength, toUnicode(TextServices::uppercased(characters[0])));
 }
 
 bool isBlank(char16_t c)
@@ -187,10 +188,10 @@ std::u16string tidySpacing(std::u16string_view in)
     return spaced.substr(static_cast<std::size_t>(start));
 }
 
-std::string tidied(const UnicodeString& input)
+UnicodeString tidied(const UnicodeString& input)
 {
     std::u16string spaced = tidySpacing(std::u16string_view(input.getBuffer(), static_cast<std::size_t>(input.length())));
-    return capitalizedFirst(toUtf8(trimmedBlank(UnicodeString(spaced.data(), static_cast<int32_t>(spaced.size())))));
+    return capitalizedFirst(trimmedBlank(UnicodeString(spaced.data(), static_cast<int32_t>(spaced.size()))));
 }
 
 bool isLetterOrNumberAt(const UnicodeString& text, int32_t index)
@@ -237,6 +238,8 @@ private:
     std::unique_ptr<std::atomic<uint8_t>[]> basic_ = std::make_unique<std::atomic<uint8_t>[]>(0x10000);
 };
 
+} // namespace
+
 // A text under a series of replacements, each over the whole text and each on
 // the result of the one before.
 class TextEditor {
@@ -244,6 +247,12 @@ public:
     explicit TextEditor(UnicodeString text) : text_(std::move(text)) {}
 
     const UnicodeString& text() const { return text_; }
+
+    void setText(UnicodeString text)
+    {
+        text_ = std::move(text);
+        index_.reset();
+    }
 
     // Replaces the matches of `pattern`, found left to right without overlap,
     // by `with` taken literally. `pattern` begins with the boundary before a
@@ -527,6 +536,8 @@ private:
     std::optional<WordIndex> index_; // built when first needed, dropped when the text changes
 };
 
+namespace {
+
 // The filler pattern of one list of alternatives, and the same without its
 // look-arounds and trailing part (where a match can start).
 struct FillerPattern {
@@ -604,6 +615,53 @@ int wordCount(std::string_view text)
 
 std::string removeFillers(std::string_view text, const std::vector<std::string>& languages)
 {
+    WorkingText working{std::string(text)};
+    working.removeFillers(languages);
+    return working.text();
+}
+
+std::string tidy(std::string_view text)
+{
+    WorkingText working{std::string(text)};
+    working.tidy();
+    return working.text();
+}
+
+std::string applyReplacements(std::string_view text, const std::vector<Replacement>& rules)
+{
+    WorkingText working{std::string(text)};
+    working.applyReplacements(rules);
+    return working.text();
+}
+
+std::string normalizeTermCase(std::string_view text, const std::vector<std::string>& terms)
+{
+    WorkingText working{std::string(text)};
+    working.normalizeTermCase(terms);
+    return working.text();
+}
+
+WorkingText::WorkingText(std::string text) : utf8_(std::move(text)) {}
+WorkingText::WorkingText(WorkingText&&) noexcept = default;
+WorkingText& WorkingText::operator=(WorkingText&&) noexcept = default;
+WorkingText::~WorkingText() = default;
+
+TextEditor& WorkingText::editor()
+{
+    if (!editor_) {
+        editor_ = std::make_unique<TextEditor>(toUnicode(utf8_));
+        utf8_ = std::string();
+    }
+    return *editor_;
+}
+
+std::string WorkingText::text() const
+{
+    return editor_ ? toUtf8(editor_->text()) : utf8_;
+}
+
+void WorkingText::removeFillers(const std::vector<std::string>& languages)
+{
     UnicodeString alternatives;
     for (const std::string& code : languages) {
         auto found = fillers().find(code);
@@ -616,24 +674,23 @@ std::string removeFillers(std::string_view text, const std::vector<std::string>&
         }
     }
     if (alternatives.isEmpty())
-        return std::string(text);
+        return;
     auto pattern = fillerPattern(alternatives);
     if (!pattern)
-        return std::string(text);
-    TextEditor editor(toUnicode(text));
-    editor.replacePattern(*pattern->whole, pattern->startCharacters, UnicodeString());
-    return tidied(editor.text());
+        return;
+    editor().replacePattern(*pattern->whole, pattern->startCharacters, UnicodeString());
+    tidy();
 }
 
-std::string tidy(std::string_view text)
+void WorkingText::tidy()
 {
-    return tidied(toUnicode(text));
+    editor().setText(tidied(editor().text()));
 }
 
-std::string applyReplacements(std::string_view text, const std::vector<Replacement>& rules)
+void WorkingText::applyReplacements(const std::vector<Replacement>& rules)
 {
     if (rules.empty())
-        return std::string(text);
+        return;
     struct Rule {
         UnicodeString from;
         UnicodeString to;
@@ -649,20 +706,18 @@ std::string applyReplacements(std::string_view text, const std::vector<Replaceme
     }
     std::stable_sort(ordered.begin(), ordered.end(), [](const Rule& a, const Rule& b) { return a.length > b.length; });
 
-    TextEditor editor(toUnicode(text));
+    TextEditor& edited = editor();
     for (const Rule& rule : ordered)
-        editor.replaceWord(rule.from, true, rule.caseSensitive, rule.to);
-    return toUtf8(editor.text());
+        edited.replaceWord(rule.from, true, rule.caseSensitive, rule.to);
 }
 
-std::string normalizeTermCase(std::string_view text, const std::vector<std::string>& terms)
+void WorkingText::normalizeTermCase(const std::vector<std::string>& terms)
 {
-    TextEditor editor(toUnicode(text));
+    TextEditor& edited = editor();
     for (const std::string& term : terms) {
         const UnicodeString spelling = toUnicode(term);
-        editor.replaceWord(spelling, false, false, spelling);
+        edited.replaceWord(spelling, false, false, spelling);
     }
-    return toUtf8(editor.text());
 }
 
 } // namespace orvane::TextPipeline

@@ -6,6 +6,7 @@
 // numbers of any script, so Cyrillic and Latin words are bounded alike.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,5 +37,31 @@ std::string applyReplacements(std::string_view text, const std::vector<Replaceme
 
 // Rewrites every whole-word case variant of each term in the term's own spelling.
 std::string normalizeTermCase(std::string_view text, const std::vector<std::string>& terms);
+
+class TextEditor;
+
+// A text under several of the functions above in a row, each on the result of
+// the one before, to the same effect as calling them one after the other; the
+// text is converted for them once, not for every call.
+class WorkingText {
+public:
+    explicit WorkingText(std::string text);
+    WorkingText(WorkingText&&) noexcept;
+    WorkingText& operator=(WorkingText&&) noexcept;
+    ~WorkingText();
+
+    void removeFillers(const std::vector<std::string>& languages);
+    void tidy();
+    void applyReplacements(const std::vector<Replacement>& rules);
+    void normalizeTermCase(const std::vector<std::string>& terms);
+
+    std::string text() const;
+
+private:
+    TextEditor& editor();
+
+    std::string utf8_;                   // the text until a function first edits it
+    std::unique_ptr<TextEditor> editor_; // the text from then on
+};
 
 } // namespace orvane::TextPipeline

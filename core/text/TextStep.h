@@ -14,6 +14,10 @@
 
 namespace orvane {
 
+namespace TextPipeline {
+class WorkingText;
+}
+
 // The same for every step of one run.
 struct TextContext {
     Mode mode;
@@ -39,6 +43,10 @@ public:
     virtual Mode::Step kind() const = 0;
     // Never throws. A stop request reaches the language-model call in flight.
     virtual StepResult run(const std::string& text, const TextContext& context, std::stop_token stop) const = 0;
+    // A deterministic step also works on a text kept converted between steps,
+    // to the same effect as run(), and returns true; the others leave it alone
+    // and return false.
+    virtual bool edit(TextPipeline::WorkingText&, const TextContext&) const { return false; }
 };
 
 } // namespace orvane

@@ -4,24 +4,60 @@
 
 namespace orvane {
 
+namespace {
+
+// A step's result from its edit of the text alone.
+StepResult edited(const TextStep& step, const std::string& text, const TextContext& context)
+{
+    TextPipeline::WorkingText working(text);
+    step.edit(working, context);
+    return StepResult{working.text(), std::nullopt, false};
+}
+
+} // namespace
+
 StepResult FillerStep::run(const std::string& text, const TextContext& context, std::stop_token) const
 {
-    return StepResult{TextPipeline::removeFillers(text, context.languages), std::nullopt, false};
+    return edited(*this, text, context);
+}
+
+bool FillerStep::edit(TextPipeline::WorkingText& text, const TextContext& context) const
+{
+    text.removeFillers(context.languages);
+    return true;
 }
 
 StepResult ReplacementStep::run(const std::string& text, const TextContext& context, std::stop_token) const
 {
-    return StepResult{TextPipeline::applyReplacements(text, context.dictionary.replacements()), std::nullopt, false};
+    return edited(*this, text, context);
+}
+
+bool ReplacementStep::edit(TextPipeline::WorkingText& text, const TextContext& context) const
+{
+    text.applyReplacements(context.dictionary.replacements());
+    return true;
 }
 
 StepResult TermSpellingStep::run(const std::string& text, const TextContext& context, std::stop_token) const
 {
-    return StepResult{TextPipeline::normalizeTermCase(text, context.dictionary.terms()), std::nullopt, false};
+    return edited(*this, text, context);
 }
 
-StepResult TidyStep::run(const std::string& text, const TextContext&, std::stop_token) const
+bool TermSpellingStep::edit(TextPipeline::WorkingText& text, const TextContext& context) const
 {
-    return StepResult{TextPipeline::tidy(text), std::nullopt, false};
+    text.normalizeTermCase(context.dictionary.terms());
+    return true;
+}
+
+StepResult TidyStep::run(const std::string& text, const TextContext& context, std::stop_token) const
+{
+    return edited(*this, text, context);
+}
+
+bool TidyStep::edit(TextPipeline::WorkingText& text, const TextContext&) const
+{
+    text.tidy();
+    return true;
 }
 
 } // namespace orvane

@@ -295,3 +295,25 @@ TEST(StepPipelineRun, UnicodeSurvivesTheRawRecipe)
     EXPECT_EQ(StepPipeline::run(steps, text, context(Mode::asIs()), nullptr),
               (StepPipeline::Result{text, {}, false, std::nullopt}));
 }
+
+TEST(StepPipelineRun, DeterministicStepsInARowGiveWhatEachGivesAlone)
+{
+    const std::vector<std::vector<Step>> recipes{
+        Mode::asIs().recipe(),
+        {Step::replacements, Step::termSpelling},
+        {Step::tidy, Step::replacements, Step::fillers, Step::termSpelling, Step::termSpelling},
+        {Step::termSpelling, Step::tidy},
+    };
+    const std::vector<std::string> texts{"эм, открой kubernetes и ГРАФАНА ,потом жи  пи ти", "", "  ",
+                                         "bad \xff utf-8 \xe2\x82 жи пи ти", "жи пи ти жи пи ти, kubernetes"};
+    const TextContext c = context();
+    for (const auto& recipe : recipes) {
+        const auto steps = StepPipeline::steps(recipe, nullptr);
+        for (const std::string& text : texts) {
+            std::string expected = text;
+            for (const auto& step : steps)
+                expected = step->run(expected, c, {}).text;
+            EXPECT_EQ(StepPipeline::run(steps, text, c, nullptr).text, expected) << text;
+        }
+    }
+}
