@@ -84,18 +84,6 @@ UnicodeString boundedBy(const UnicodeString& pattern)
     return UnicodeString(boundaryBefore).append(pattern).append(boundaryAfter);
 }
 
-// Without white space and line breaks at both ends.
-UnicodeString trimmedBlank(const UnicodeString& text)
-{
-    int32_t start = 0;
-    int32_t end = text.length();
-    while (start < end && u_isUWhiteSpace(text.char32At(start)))
-        start = text.moveIndex32(start, 1);
-    while (end > start && u_isUWhiteSpace(text.char32At(end - 1)))
-        end = text.moveIndex32(end, -1);
-    return UnicodeString(text, start, end - start);
-}
-
 // Raises the first user-perceived character when it is lower case, unless the
 // second one is upper case (as in "iPhone").
 UnicodeString capitalizedFirst(UnicodeString text)
@@ -123,75 +111,79 @@ bool isBlank(char16_t c)
     return c == u' ' || c == u'\t';
 }
 
-// The spacing repairs of tidying, written out by hand: each loop gives the
-// result of the regular-expression replacement named above it, applied to
-// the whole text.
-std::u16string tidySpacing(std::u16string_view in)
+bool isWhiteSpace(UChar32 c)
 {
-    const std::size_t n = in.size();
-    // "[ \t]{2,}" → " "
-    std::u16string collapsed;
-    collapsed.reserve(n);
-    for (std::size_t i = 0; i < n;) {
-        if (!isBlank(in[i])) {
-            collapsed += in[i++];
-            continue;
-        }
-        std::size_t j = i;
-        while (j < n && isBlank(in[j]))
-            ++j;
-        collapsed += j - i >= 2 ? u' ' : in[i];
-        i = j;
-    }
-    // " +([,.!?;:…])" → "$1"
-    std::u16string attached;
-    attached.reserve(collapsed.size());
+    return c < 0x80 ? c == u' ' || (c >= u'\t' && c <= u'\r') : u_isUWhiteSpace(c);
+}
+
+// The spacing repairs of tidying, written out by hand in one pass. It gives
+// what these regular-expression replacements give, each applied to the whole
+// result of the one before (\s is the White_Space property):
+//   "[ \t]{2,}" → " "
+//   " +([,.!?;:…])" → "$1"
+//   "([,!?;])(?=[\p{L}])" → "$1 "
+//   "^[,;:\s]+" → ""
+// and then trims white space at both ends.
+UnicodeString tidiedSpacing(const UnicodeString& input)
+{
+    const char16_t* in = input.getBuffer();
+    const int32_t n = input.length();
     constexpr std::u16string_view closing = u",.!?;:\u2026";
-    for (std::size_t i = 0; i < collapsed.size();) {
-        if (collapsed[i] != u' ') {
-            attached += collapsed[i++];
+    constexpr std::u16string_view separating = u",!?;";
+    // A space goes in after at most every other character.
+    std::u16string out(static_cast<std::size_t>(n) + static_cast<std::size_t>(n) / 2 + 1, u'\0');
+    std::size_t written = 0;
+    char16_t last = 0; // the last character written, as the second replacement leaves it
+    for (int32_t i = 0; i < n;) {
+        if (isBlank(in[i])) {
+            // A run of blanks is one space, or the blank itself when alone,
+            // and nothing before closing punctuation when it is a space.
+            int32_t j = i + 1;
+            while (j < n && isBlank(in[j]))
+                ++j;
+            const char16_t blank = j - i >= 2 ? u' ' : in[i];
+            if (!(blank == u' ' && j < n && closing.find(in[j]) != std::u16string_view::npos)) {
+                out[written++] = blank;
+                last = blank;
+            }
+            i = j;
             continue;
         }
-        std::size_t j = i;
-        while (j < collapsed.size() && collapsed[j] == u' ')
-            ++j;
-        if (j == collapsed.size() || closing.find(collapsed[j]) == std::u16string_view::npos)
-            attached.append(collapsed, i, j - i);
-        i = j;
-    }
-    // "([,!?;])(?=[\p{L}])" → "$1 "
-    std::u16string spaced;
-    spaced.reserve(attached.size() + attached.size() / 8);
-    constexpr std::u16string_view separating = u",!?;";
-    const auto length = static_cast<int32_t>(attached.size());
-    for (int32_t i = 0; i < length; ++i) {
-        spaced += attached[static_cast<std::size_t>(i)];
-        if (separating.find(attached[static_cast<std::size_t>(i)]) == std::u16string_view::npos || i + 1 >= length)
-            continue;
-        int32_t next = i + 1;
+        const int32_t at = i;
         UChar32 c;
-        U16_NEXT(attached.data(), next, length, c);
-        if (U_GET_GC_MASK(c) & U_GC_L_MASK)
-            spaced += u' ';
+        U16_NEXT(in, i, n, c);
+        if (separating.find(last) != std::u16string_view::npos && (U_GET_GC_MASK(c) & U_GC_L_MASK))
+            out[written++] = u' ';
+        for (int32_t k = at; k < i; ++k)
+            out[written++] = in[k];
+        last = in[i - 1];
     }
-    // "^[,;:\s]+" → "" (\s is the White_Space property)
+    // Leading , ; : and white space; trailing white space.
+    const auto length = static_cast<int32_t>(written);
     int32_t start = 0;
-    const auto spacedLength = static_cast<int32_t>(spaced.size());
-    while (start < spacedLength) {
+    while (start < length) {
         int32_t next = start;
         UChar32 c;
-        U16_NEXT(spaced.data(), next, spacedLength, c);
-        if (c != u',' && c != u';' && c != u':' && !u_isUWhiteSpace(c))
+        U16_NEXT(out.data(), next, length, c);
+        if (c != u',' && c != u';' && c != u':' && !isWhiteSpace(c))
             break;
         start = next;
     }
-    return spaced.substr(static_cast<std::size_t>(start));
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c;
+        U16_PREV(out.data(), start, previous, c);
+        if (!isWhiteSpace(c))
+            break;
+        end = previous;
+    }
+    return UnicodeString(out.data() + start, end - start);
 }
 
 UnicodeString tidied(const UnicodeString& input)
 {
-    std::u16string spaced = tidySpacing(std::u16string_view(input.getBuffer(), static_cast<std::size_t>(input.length())));
-    return capitalizedFirst(trimmedBlank(UnicodeString(spaced.data(), static_cast<int32_t>(spaced.size()))));
+    return capitalizedFirst(tidiedSpacing(input));
 }
 
 bool isLetterOrNumberAt(const UnicodeString& text, int32_t index)
