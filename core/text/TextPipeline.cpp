@@ -476,12 +476,12 @@ private:
     {
         if (!WordIndex::foldsSimply(literal) || !index().usable())
             return std::nullopt;
-        std::optional<std::pair<UnicodeString, int32_t>> rarest;
+        std::optional<std::pair<std::u16string, int32_t>> rarest;
         std::size_t fewest = 0;
         for (const Range& word : fixedWords(literal, widenSpaces)) {
-            UnicodeString key(literal, word.start, word.end - word.start);
-            key.foldCase();
-            const std::size_t count = index().recorded(std::u16string_view(key.getBuffer(), static_cast<std::size_t>(key.length())));
+            std::u16string key = WordIndex::folded(
+                std::u16string_view(literal.getBuffer() + word.start, static_cast<std::size_t>(word.end - word.start)));
+            const std::size_t count = index().recorded(key);
             if (!rarest || count < fewest) {
                 rarest.emplace(std::move(key), word.start);
                 fewest = count;
@@ -489,9 +489,7 @@ private:
         }
         if (!rarest)
             return std::nullopt;
-        const UnicodeString& key = rarest->first;
-        return Anchor{index().starts(std::u16string_view(key.getBuffer(), static_cast<std::size_t>(key.length()))),
-                      rarest->second};
+        return Anchor{index().starts(rarest->first), rarest->second};
     }
 
     const WordIndex& index()

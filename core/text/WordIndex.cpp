@@ -43,7 +43,37 @@ const icu::UnicodeSet& complexFolding()
 
 bool WordIndex::isLetterOrNumber(UChar32 c)
 {
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    if (c >= 0x400 && c <= 0x481) // Cyrillic letters
+        return true;
     return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
+}
+
+void WordIndex::appendFolded(std::u16string& key, UChar32 c)
+{
+    const UChar32 f = c < 0x80 ? (c >= u'A' && c <= u'Z' ? c + 0x20 : c) : u_foldCase(c, U_FOLD_CASE_DEFAULT);
+    if (U_IS_BMP(f)) {
+        key += static_cast<char16_t>(f);
+    } else {
+        key += U16_LEAD(f);
+        key += U16_TRAIL(f);
+    }
+}
+
+std::u16string WordIndex::folded(std::u16string_view word)
+{
+    // Every character folds one-to-one here, so folding each code point on
+    // its own gives the word's full case folding.
+    std::u16string key;
+    key.reserve(word.size());
+    const auto length = static_cast<int32_t>(word.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U16_NEXT(word.data(), i, length, c);
+        appendFolded(key, c);
+    }
+    return key;
 }
 
 bool WordIndex::foldsSimply(const icu::UnicodeString& text)
@@ -75,8 +105,7 @@ WordIndex::WordIndex(const icu::UnicodeString& text)
 
 void WordIndex::addWords(const icu::UnicodeString& text, int32_t offset)
 {
-    // Every character folds one-to-one here, so folding each code point on
-    // its own gives the text's full case folding.
+    // Every character folds one-to-one here (see folded()).
     const char16_t* units = text.getBuffer();
     const int32_t length = text.length();
     std::u16string key;
@@ -96,13 +125,7 @@ void WordIndex::addWords(const icu::UnicodeString& text, int32_t offset)
                 wordStart = at;
                 key.clear();
             }
-            const UChar32 folded = c < 0x80 ? (c >= u'A' && c <= u'Z' ? c + 0x20 : c) : u_foldCase(c, U_FOLD_CASE_DEFAULT);
-            if (U_IS_BMP(folded)) {
-                key += static_cast<char16_t>(folded);
-            } else {
-                key += U16_LEAD(folded);
-                key += U16_TRAIL(folded);
-            }
+            appendFolded(key, c);
         } else if (wordStart >= 0) {
             auto found = entries_.find(std::u16string_view(key));
             if (found == entries_.end())

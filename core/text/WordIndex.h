@@ -46,6 +46,8 @@ public:
     // Whether every character of `text` folds one-to-one as described above.
     static bool foldsSimply(const icu::UnicodeString& text);
     static bool isLetterOrNumber(UChar32 c);
+    // The folded form of a word for which foldsSimply() holds, as starts() takes it.
+    static std::u16string folded(std::u16string_view word);
 
 private:
     struct Hash {
@@ -64,6 +66,7 @@ private:
         std::vector<int32_t> shifts;
     };
 
+    static void appendFolded(std::u16string& key, UChar32 c);
     // Records the words of `text`, shifted by `offset`, in the current text.
     void addWords(const icu::UnicodeString& text, int32_t offset);
     // Where a recorded start is now; nothing when its word was replaced.
