@@ -682,23 +682,24 @@ void WorkingText::applyReplacements(const std::vector<Replacement>& rules)
     if (rules.empty())
         return;
     struct Rule {
-        UnicodeString from;
-        UnicodeString to;
-        bool caseSensitive;
         int32_t length; // user-perceived characters of `from`
+        std::size_t index;
     };
+    std::vector<UnicodeString> from;
     std::vector<Rule> ordered;
+    from.reserve(rules.size());
     ordered.reserve(rules.size());
     for (const Replacement& rule : rules) {
-        Rule r{toUnicode(rule.from), toUnicode(rule.to), rule.caseSensitive, 0};
-        r.length = characterCount(r.from, rule.from);
-        ordered.push_back(std::move(r));
+        from.push_back(toUnicode(rule.from));
+        ordered.push_back(Rule{characterCount(from.back(), rule.from), ordered.size()});
     }
     std::stable_sort(ordered.begin(), ordered.end(), [](const Rule& a, const Rule& b) { return a.length > b.length; });
 
     TextEditor& edited = editor();
-    for (const Rule& rule : ordered)
-        edited.replaceWord(rule.from, true, rule.caseSensitive, rule.to);
+    for (const Rule& rule : ordered) {
+        const Replacement& replacement = rules[rule.index];
+        edited.replaceWord(from[rule.index], true, replacement.caseSensitive, toUnicode(replacement.to));
+    }
 }
 
 void WorkingText::normalizeTermCase(const std::vector<std::string>& terms)

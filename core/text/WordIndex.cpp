@@ -99,8 +99,10 @@ bool WordIndex::foldsSimply(const icu::UnicodeString& text)
 WordIndex::WordIndex(const icu::UnicodeString& text)
 {
     usable_ = foldsSimply(text);
-    if (usable_)
-        addWords(text, 0);
+    if (!usable_)
+        return;
+    entries_.reserve(static_cast<std::size_t>(text.length()) / 8); // about the words of a text
+    addWords(text, 0);
 }
 
 void WordIndex::addWords(const icu::UnicodeString& text, int32_t offset)
