@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
@@ -191,9 +192,10 @@ bool isLetterOrNumberAt(const UnicodeString& text, int32_t index)
     return WordIndex::isLetterOrNumber(text.char32At(index));
 }
 
-// Whether a match of a pattern can begin with a given code point, found by
-// trying the code point alone: it can when that matches or needs more text.
-// Answers are kept; one object may be asked by several threads at once.
+// Whether a match of a pattern can begin with a given text, found by trying
+// that text alone: it can when that matches or needs more text. Answers for
+// single code points are kept; one object may be asked by several threads at
+// once.
 class StartCharacters {
 public:
     explicit StartCharacters(const icu::RegexPattern& pattern) : pattern_(pattern) {}
@@ -201,29 +203,28 @@ public:
     bool operator()(UChar32 c) const
     {
         if (c >= 0x10000)
-            return tried(c);
+            return canStart(UnicodeString(c));
         std::atomic<uint8_t>& known = basic_[static_cast<std::size_t>(c)];
         uint8_t answer = known.load(std::memory_order_relaxed);
         if (answer == unknown) {
-            answer = tried(c) ? yes : no;
+            answer = canStart(UnicodeString(c)) ? yes : no;
             known.store(answer, std::memory_order_relaxed);
         }
         return answer == yes;
     }
 
-private:
-    static constexpr uint8_t unknown = 0, no = 1, yes = 2;
-
-    bool tried(UChar32 c) const
+    bool canStart(const UnicodeString& start) const
     {
         UErrorCode status = U_ZERO_ERROR;
-        const UnicodeString alone(c);
-        std::unique_ptr<icu::RegexMatcher> matcher(pattern_.matcher(alone, status));
+        std::unique_ptr<icu::RegexMatcher> matcher(pattern_.matcher(start, status));
         if (U_FAILURE(status))
             return true;
         const bool matched = matcher->lookingAt(status);
         return U_FAILURE(status) || matched || matcher->hitEnd();
     }
+
+private:
+    static constexpr uint8_t unknown = 0, no = 1, yes = 2;
 
     const icu::RegexPattern& pattern_;
     // For the Basic Multilingual Plane; other code points are tried each time.
@@ -248,10 +249,9 @@ public:
 
     // Replaces the matches of `pattern`, found left to right without overlap,
     // by `with` taken literally. `pattern` begins with the boundary before a
-    // word, and a match of it can only start with a code point that
-    // `canStart` accepts; only those places are tried.
-    template <typename CanStart>
-    void replacePattern(const icu::RegexPattern& pattern, const CanStart& canStart, const UnicodeString& with)
+    // word, and a match of it can only start with what `starts` accepts; only
+    // those places are tried.
+    void replacePattern(const icu::RegexPattern& pattern, const StartCharacters& starts, const UnicodeString& with)
     {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::RegexMatcher> confirm(pattern.matcher(text_, status));
@@ -259,6 +259,22 @@ public:
             return;
         const char16_t* units = text_.getBuffer();
         const int32_t length = text_.length();
+        // Which first two code points can start a match, as far as asked.
+        std::unordered_map<uint64_t, bool> pairs;
+        const auto canStart = [&](UChar32 first, int32_t at, int32_t after) {
+            if (!starts(first))
+                return false;
+            if (after >= length)
+                return true;
+            int32_t end = after;
+            UChar32 second;
+            U16_NEXT(units, end, length, second);
+            const auto [known, added] =
+                pairs.try_emplace((static_cast<uint64_t>(first) << 32) | static_cast<uint32_t>(second), false);
+            if (added)
+                known->second = starts.canStart(UnicodeString(text_, at, end - at));
+            return known->second;
+        };
         const auto ranges = scan(
             [&](int32_t from) -> std::optional<int32_t> {
                 // The first place at or after `from` that no letter or number precedes.
@@ -271,7 +287,7 @@ public:
                     const int32_t at = i;
                     UChar32 c;
                     U16_NEXT(units, i, length, c);
-                    if (!(at > 0 && WordIndex::isLetterOrNumber(before)) && canStart(c))
+                    if (!(at > 0 && WordIndex::isLetterOrNumber(before)) && canStart(c, at, i))
                         return at;
                     before = c;
                 }

@@ -214,3 +214,19 @@ TEST(TextPipelineReference, FillerRemovalAgreesWithItsRegularExpression)
             << "round " << round << ": '" << text << "'";
     }
 }
+
+TEST(TextPipelineReference, RulesEndingInWhiteSpaceAgreeWithTheirRegularExpression)
+{
+    // Where such a match ends depends on the white space after it, not on its start alone.
+    const std::vector<std::string> froms{"кот ", "new york ", "a\t", "ёж\n", "x  ", "C# "};
+    const std::vector<std::string> texts{"кот  кот\tкотик кот", "New York  new\nyork  newyork", "a\ta\t\ta b",
+                                         "ЁЖ\n\nёж ёжик", "x  x x   xx  ", "c# C#  C#", ""};
+    for (const std::string& from : froms) {
+        for (const bool caseSensitive : {false, true}) {
+            const std::vector<Replacement> rules{Replacement{Uuid(), from, "[$1]", caseSensitive}};
+            for (const std::string& text : texts)
+                EXPECT_EQ(TextPipeline::applyReplacements(text, rules), referenceReplacements(text, rules))
+                    << "'" << from << "' in '" << text << "'";
+        }
+    }
+}
