@@ -52,7 +52,13 @@ bool WordIndex::isLetterOrNumber(UChar32 c)
 
 void WordIndex::appendFolded(std::u16string& key, UChar32 c)
 {
-    const UChar32 f = c < 0x80 ? (c >= u'A' && c <= u'Z' ? c + 0x20 : c) : u_foldCase(c, U_FOLD_CASE_DEFAULT);
+    UChar32 f;
+    if (c < 0x80)
+        f = c >= u'A' && c <= u'Z' ? c + 0x20 : c;
+    else if (c >= 0x400 && c < 0x460) // basic Cyrillic: Ѐ…Џ, А…Я, а…џ
+        f = c < 0x410 ? c + 0x50 : c < 0x430 ? c + 0x20 : c;
+    else
+        f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
     if (U_IS_BMP(f)) {
         key += static_cast<char16_t>(f);
     } else {
