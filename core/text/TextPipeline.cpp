@@ -520,16 +520,20 @@ private:
     // index follows the change instead of being built again.
     void apply(const std::vector<Range>& ranges, const UnicodeString& with, bool wholeWords)
     {
-        UnicodeString result;
-        int32_t copied = 0;
+        int32_t length = text_.length();
         bool changed = false;
         for (const Range& r : ranges) {
-            result.append(text_, copied, r.start - copied).append(with);
+            length += with.length() - (r.end - r.start);
             changed = changed || text_.compare(r.start, r.end - r.start, with) != 0;
-            copied = r.end;
         }
         if (!changed)
             return;
+        UnicodeString result(length, 0, 0);
+        int32_t copied = 0;
+        for (const Range& r : ranges) {
+            result.append(text_, copied, r.start - copied).append(with);
+            copied = r.end;
+        }
         result.append(text_, copied, text_.length() - copied);
         if (index_ && wholeWords)
             index_->replace(ranges, with);
