@@ -51,10 +51,8 @@ std::vector<URL::QueryItem> queryItems(const std::string& model, const Transcrip
 } // namespace
 
 DeepgramSTT::DeepgramSTT(std::string model, KeyProvider key, std::shared_ptr<const HTTPSession> session, APIAccess access)
-    : model_(std::move(model))
-    , key_(std::move(key))
-    , session_(session ? std::move(session) : HTTP::session())
-    , access_(std::move(access))
+    : CloudSpeechClient("cloud.deepgram", std::move(access), std::move(model), std::move(key), std::move(session),
+          "Deepgram")
 {
 }
 
@@ -66,12 +64,12 @@ const std::set<std::string>& DeepgramSTT::mixable()
 
 Transcript DeepgramSTT::transcribe(const AudioClip& clip, const TranscriptionOptions& options, std::stop_token stop)
 {
-    const std::string key = requireKey(key_, access_.service);
+    const std::string key = requireKey(keyProvider(), access().service);
     const auto started = std::chrono::steady_clock::now();
 
-    const std::string url = URL::withQuery(URL::appendingPath(access_.baseURL, "listen"), queryItems(model_, options));
-    const HTTPRequest request = CloudUpload::post(access_, url, key, "audio/wav", WAVEncoder::encode(clip));
-    const json::Value reply = CloudUpload::send(request, access_, *session_, std::move(stop));
+    const std::string url = URL::withQuery(URL::appendingPath(access().baseURL, "listen"), queryItems(model(), options));
+    const HTTPRequest request = CloudUpload::post(access(), url, key, "audio/wav", WAVEncoder::encode(clip));
+    const json::Value reply = CloudUpload::send(request, access(), *session(), std::move(stop));
 
     const json::Value* channel = nullptr;
     const json::Value* alternative = nullptr;

@@ -15,28 +15,26 @@ namespace orvane {
 
 ElevenLabsSTT::ElevenLabsSTT(std::string model, KeyProvider key, std::shared_ptr<const HTTPSession> session,
     APIAccess access)
-    : model_(std::move(model))
-    , key_(std::move(key))
-    , session_(session ? std::move(session) : HTTP::session())
-    , access_(std::move(access))
+    : CloudSpeechClient("cloud.elevenlabs", std::move(access), std::move(model), std::move(key), std::move(session),
+          "ElevenLabs")
 {
 }
 
 Transcript ElevenLabsSTT::transcribe(const AudioClip& clip, const TranscriptionOptions& options, std::stop_token stop)
 {
-    const std::string key = requireKey(key_, access_.service);
+    const std::string key = requireKey(keyProvider(), access().service);
     const auto started = std::chrono::steady_clock::now();
 
     Multipart form;
-    form.field("model_id", model_);
+    form.field("model_id", model());
     form.file("file", "audio.wav", "audio/wav", WAVEncoder::encode(clip));
     form.field("tag_audio_events", "false");
     if (options.language.codes.size() == 1)
         form.field("language_code", options.language.codes.front());
 
-    const HTTPRequest request = CloudUpload::post(access_, URL::appendingPath(access_.baseURL, "speech-to-text"), key,
+    const HTTPRequest request = CloudUpload::post(access(), URL::appendingPath(access().baseURL, "speech-to-text"), key,
         form.contentType(), form.finalized());
-    const json::Value reply = CloudUpload::send(request, access_, *session_, std::move(stop));
+    const json::Value reply = CloudUpload::send(request, access(), *session(), std::move(stop));
     std::optional<std::string> text = ReplyJSON::string(reply, "text");
     if (!text)
         throw OrvaneError::badResponse("missing field: text");

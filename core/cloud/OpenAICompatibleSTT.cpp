@@ -38,13 +38,8 @@ std::optional<std::string> detectedLanguage(const json::Value& reply)
 
 OpenAICompatibleSTT::OpenAICompatibleSTT(std::string id, APIAccess access, std::string model, int promptLimitChars,
     KeyProvider key, std::shared_ptr<const HTTPSession> session)
-    : id_(std::move(id))
-    , displayName_(access.service + " · " + model)
-    , access_(std::move(access))
-    , model_(std::move(model))
+    : CloudSpeechClient(std::move(id), std::move(access), std::move(model), std::move(key), std::move(session))
     , promptLimitChars_(promptLimitChars)
-    , key_(std::move(key))
-    , session_(session ? std::move(session) : HTTP::session())
 {
 }
 
@@ -56,14 +51,14 @@ Transcript OpenAICompatibleSTT::transcribe(const AudioClip& clip, const Transcri
 Transcript OpenAICompatibleSTT::transcribe(const AudioClip& clip, const TranscriptionOptions& options,
     const std::optional<std::string>& previous, std::stop_token stop) const
 {
-    const std::string key = requireKey(key_, access_.service);
+    const std::string key = requireKey(keyProvider(), access().service);
     const auto started = std::chrono::steady_clock::now();
-    const STTRequestRules rules = ModelRules::stt(id_, model_);
+    const STTRequestRules rules = ModelRules::stt(id(), model());
     const std::vector<std::string>& codes = options.language.codes;
 
     Multipart form;
     form.file("file", "audio.wav", "audio/wav", WAVEncoder::encode(clip));
-    form.field("model", model_);
+    form.field("model", model());
     if (rules.classicFields) {
         form.field("response_format", "json");
         form.field("temperature", "0");
@@ -86,16 +81,16 @@ Transcript OpenAICompatibleSTT::transcribe(const AudioClip& clip, const Transcri
             form.field("prompt", *text);
     }
 
-    const HTTPRequest request = CloudUpload::post(access_, URL::appendingPath(access_.baseURL, "audio/transcriptions"),
+    const HTTPRequest request = CloudUpload::post(access(), URL::appendingPath(access().baseURL, "audio/transcriptions"),
         key, form.contentType(), form.finalized());
-    const json::Value reply = CloudUpload::send(request, access_, *session_, std::move(stop));
+    const json::Value reply = CloudUpload::send(request, access(), *session(), std::move(stop));
     std::optional<std::string> text = ReplyJSON::string(reply, "text");
     if (!text)
         throw OrvaneError::badResponse("missing field: text");
 
     Transcript transcript;
     transcript.text = TextServices::trimmed(PromptBuilder::removingPunctuationExample(example, *text));
-    transcript.engineID = id_;
+    transcript.engineID = id();
     transcript.detectedLanguage = detectedLanguage(reply);
     transcript.processingTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return transcript;

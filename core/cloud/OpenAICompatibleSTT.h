@@ -10,28 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "cloud/APIAccess.h"
-#include "cloud/HTTPSession.h"
-#include "cloud/KeyProvider.h"
-#include "engine/TranscriptionEngine.h"
+#include "cloud/CloudSpeechClient.h"
 
 namespace orvane {
 
-class OpenAICompatibleSTT final : public TranscriptionEngine {
+class OpenAICompatibleSTT final : public CloudSpeechClient {
 public:
     // `promptLimitChars`: the most characters the prompt field may hold.
     // A null session means the shared one.
     OpenAICompatibleSTT(std::string id, APIAccess access, std::string model, int promptLimitChars, KeyProvider key,
         std::shared_ptr<const HTTPSession> session);
 
-    std::string id() const override { return id_; }
-    // The service's name, " · " and the model.
-    std::string displayName() const override { return displayName_; }
-    bool isLocal() const override { return false; }
-    const APIAccess& access() const { return access_; }
-    const std::string& model() const { return model_; }
     int promptLimitChars() const { return promptLimitChars_; }
-    const std::shared_ptr<const HTTPSession>& session() const { return session_; }
 
     Transcript transcribe(const AudioClip& clip, const TranscriptionOptions& options, std::stop_token stop) override;
     // With the text of the previous live chunk: its punctuated tail ends the
@@ -48,13 +38,7 @@ public:
         const std::optional<std::string>& ending, int limitChars);
 
 private:
-    std::string id_;
-    std::string displayName_;
-    APIAccess access_;
-    std::string model_;
     int promptLimitChars_;
-    KeyProvider key_;
-    std::shared_ptr<const HTTPSession> session_;
 };
 
 } // namespace orvane
