@@ -70,27 +70,27 @@ std::optional<OrvaneError> validate(
     }
 }
 
-std::vector<std::string> fetchModels(const ModelListSpec& spec, const std::optional<APIAccess>& access,
+std::vector<std::string> fetchModels(const ModelListSpec& source, const std::optional<APIAccess>& access,
     const std::optional<std::string>& key, const HTTPSession& session, std::stop_token stop)
 {
-    std::optional<HTTPRequest> request = get(spec.url);
+    std::optional<HTTPRequest> request = get(source.url);
     if (!request)
         throw OrvaneError::badResponse("url");
     if (access && key)
         request->authorize(*access, *key);
-    const std::string provider = access ? access->service : URL::host(spec.url).value_or("");
+    const std::string provider = access ? access->service : URL::host(source.url).value_or("");
 
     const HTTPResponse response = HTTP::send(*request, provider, session, stop);
     const json::Value reply = HTTP::json(response.body);
 
     std::vector<std::string> ids;
-    if (const json::Value* models = ReplyJSON::objectArray(reply, spec.arrayKey)) {
+    if (const json::Value* models = ReplyJSON::objectArray(reply, source.arrayKey)) {
         for (const json::Value& model : *models) {
-            if (const std::string* id = ReplyJSON::stringMember(model, spec.idKey))
+            if (const std::string* id = ReplyJSON::stringMember(model, source.idKey))
                 ids.push_back(*id);
         }
     }
-    return spec.filter(ids);
+    return source.filter(ids);
 }
 
 } // namespace orvane::ServiceAccess

@@ -33,11 +33,11 @@ std::optional<OrvaneError> validate(
     const APIAccess& access, std::string_view key, const HTTPSession& session, std::stop_token stop = {});
 
 // One GET of the list (10 s), with the key headers when both `access` and `key`
-// are given; the ids found under the spec's array and id keys, filtered and
-// sorted by the spec. Throws OrvaneError: badResponse("url") for a URL that
+// are given; the ids found under the source's array and id keys, filtered and
+// sorted by the source. Throws OrvaneError: badResponse("url") for a URL that
 // does not parse, the HTTP layer's errors, badResponse for a reply that is not
 // a JSON object. A reply without the expected array gives an empty list.
-std::vector<std::string> fetchModels(const ModelListSpec& spec, const std::optional<APIAccess>& access,
+std::vector<std::string> fetchModels(const ModelListSpec& source, const std::optional<APIAccess>& access,
     const std::optional<std::string>& key, const HTTPSession& session, std::stop_token stop = {});
 
 } // namespace orvane::ServiceAccess
