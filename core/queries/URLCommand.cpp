@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/PercentDecoding.h"
 #include "common/TextServices.h"
 
 namespace orvane {
@@ -22,17 +23,6 @@ struct URLParts {
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int hexValue(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Control characters never stand in a URL, and every "%" must begin an escape
 // of two hexadecimal digits. Spaces and other characters outside the URL
 // character set are taken as if they were escaped, as system URL parsers do;
@@ -43,7 +33,7 @@ bool isWellFormed(std::string_view url)
         const auto c = static_cast<unsigned char>(url[i]);
         if (c < 0x20 || c == 0x7F)
             return false;
-        if (c == '%' && (i + 2 >= url.size() || hexValue(url[i + 1]) < 0 || hexValue(url[i + 2]) < 0))
+        if (c == '%' && (i + 2 >= url.size() || PercentDecoding::hexDigitValue(url[i + 1]) < 0 || PercentDecoding::hexDigitValue(url[i + 2]) < 0))
             return false;
     }
     return TextServices::isValidUtf8(url);
@@ -52,16 +42,7 @@ bool isWellFormed(std::string_view url)
 // The percent-decoded text; absent when the bytes it stands for are not UTF-8.
 std::optional<std::string> decoded(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
+    std::string out = PercentDecoding::decoded(text);
     if (!TextServices::isValidUtf8(out))
         return std::nullopt;
     return out;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "common/PercentDecoding.h"
+
 namespace orvane::test {
 
 namespace {
@@ -22,17 +24,6 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b)
             return false;
     }
     return true;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::vector<std::pair<std::string, std::string>> parseQuery(std::string_view target)
@@ -60,18 +51,7 @@ std::vector<std::pair<std::string, std::string>> parseQuery(std::string_view tar
 
 std::string decodeQueryComponent(std::string_view text)
 {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    return PercentDecoding::decoded(text, true);
 }
 
 std::optional<std::string> ReceivedRequest::header(std::string_view name) const
