@@ -14,7 +14,7 @@
 #include "cloud/APIAccess.h"
 #include "cloud/EngineCapabilities.h"
 #include "cloud/KeyProvider.h"
-#include "cloud/ModelListSpec.h"
+#include "cloud/ModelList.h"
 #include "engine/LanguageSupport.h"
 #include "engine/TranscriptionEngine.h"
 

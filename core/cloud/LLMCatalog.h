@@ -13,7 +13,7 @@
 #include "cloud/APIAccess.h"
 #include "cloud/KeyProvider.h"
 #include "cloud/LLMProvider.h"
-#include "cloud/ModelListSpec.h"
+#include "cloud/ModelList.h"
 
 namespace orvane {
 

@@ -12,7 +12,7 @@
 
 #include "cloud/APIAccess.h"
 #include "cloud/HTTPSession.h"
-#include "cloud/ModelListSpec.h"
+#include "cloud/ModelList.h"
 #include "common/OrvaneError.h"
 
 namespace orvane::ServiceAccess {

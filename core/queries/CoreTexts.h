@@ -15,7 +15,7 @@
 #include "common/OrvaneError.h"
 #include "engine/LanguageSet.h"
 #include "engine/LanguageSupport.h"
-#include "settings/HotkeySpec.h"
+#include "settings/Hotkey.h"
 
 namespace orvane::CoreTexts {
 

@@ -16,7 +16,7 @@
 #include "engine/Transcript.h"
 #include "settings/AppInsertionOverride.h"
 #include "settings/AppSettings.h"
-#include "settings/HotkeySpec.h"
+#include "settings/Hotkey.h"
 #include "settings/Mode.h"
 
 namespace orvane {

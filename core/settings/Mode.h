@@ -20,7 +20,7 @@
 #include "common/Json.h"
 #include "common/Uuid.h"
 #include "engine/LanguageSet.h"
-#include "settings/HotkeySpec.h"
+#include "settings/Hotkey.h"
 #include "settings/StoredEnums.h"
 
 namespace orvane {

@@ -20,7 +20,7 @@
 #include "engine/LanguageSet.h"
 #include "settings/AppInsertionOverride.h"
 #include "settings/AppRule.h"
-#include "settings/HotkeySpec.h"
+#include "settings/Hotkey.h"
 #include "settings/KnownMic.h"
 #include "settings/Mode.h"
 #include "settings/StoredEnums.h"

@@ -1,4 +1,4 @@
-#include "settings/HotkeySpec.h"
+#include "settings/Hotkey.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "common/OrvaneError.h"
-#include "settings/HotkeySpec.h"
+#include "settings/Hotkey.h"
 #include "settings/KeyNames.h"
 
 using namespace orvane;

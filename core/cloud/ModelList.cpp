@@ -1,4 +1,4 @@
-#include "cloud/ModelListSpec.h"
+#include "cloud/ModelList.h"
 
 #include <algorithm>
 
