@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/AudioDSP.h"
-#include "engine/WAVEncoder.h"
+#include "core/engine/AudioDSP.h"
+#include "core/engine/WAVEncoder.h"
 
 using namespace orvane;
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "text/ChunkJoiner.h"
-#include "text/ChunkPacker.h"
-#include "text/CorrectionLearning.h"
-#include "text/QuietSplitter.h"
-#include "text/SentenceCase.h"
+#include "core/text/ChunkJoiner.h"
+#include "core/text/ChunkPacker.h"
+#include "core/text/CorrectionLearning.h"
+#include "core/text/QuietSplitter.h"
+#include "core/text/SentenceCase.h"
 
 using namespace orvane;
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "settings/UserDictionary.h"
+#include "core/settings/UserDictionary.h"
 
 using namespace orvane;
 

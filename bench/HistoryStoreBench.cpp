@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "common/Json.h"
-#include "history/HistoryStore.h"
-#include "history/SQLiteDatabase.h"
+#include "core/common/Json.h"
+#include "core/history/HistoryStore.h"
+#include "core/history/SQLiteDatabase.h"
 
 using namespace orvane;
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "settings/AppSettings.h"
-#include "settings/MicPriority.h"
+#include "core/settings/AppSettings.h"
+#include "core/settings/MicPriority.h"
 
 using namespace orvane;
 

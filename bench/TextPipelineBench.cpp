@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "settings/UserDictionary.h"
-#include "text/HallucinationFilter.h"
-#include "text/StepPipeline.h"
-#include "text/TextPipeline.h"
+#include "core/settings/UserDictionary.h"
+#include "core/text/HallucinationFilter.h"
+#include "core/text/StepPipeline.h"
+#include "core/text/TextPipeline.h"
 
 using namespace orvane;
 

@@ -1,4 +1,4 @@
-#include "common/CharacterBreaks.h"
+#include "core/common/CharacterBreaks.h"
 
 #include <memory>
 

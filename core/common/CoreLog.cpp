@@ -1,4 +1,4 @@
-#include "common/CoreLog.h"
+#include "core/common/CoreLog.h"
 
 #include <cstdio>
 #include <mutex>

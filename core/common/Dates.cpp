@@ -1,4 +1,4 @@
-#include "common/Dates.h"
+#include "core/common/Dates.h"
 
 #include <chrono>
 

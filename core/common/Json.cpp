@@ -1,9 +1,9 @@
-#include "common/Json.h"
+#include "core/common/Json.h"
 
 #include <cmath>
 
-#include "common/CoreLog.h"
-#include "common/OrvaneError.h"
+#include "core/common/CoreLog.h"
+#include "core/common/OrvaneError.h"
 
 namespace orvane::json {
 

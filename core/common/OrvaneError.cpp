@@ -1,4 +1,4 @@
-#include "common/OrvaneError.h"
+#include "core/common/OrvaneError.h"
 
 #include <utility>
 

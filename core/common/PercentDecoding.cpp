@@ -1,4 +1,4 @@
-#include "common/PercentDecoding.h"
+#include "core/common/PercentDecoding.h"
 
 namespace orvane::PercentDecoding {
 

@@ -1,4 +1,4 @@
-#include "common/SystemLocale.h"
+#include "core/common/SystemLocale.h"
 
 #include <algorithm>
 #include <cstdlib>

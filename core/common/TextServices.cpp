@@ -1,6 +1,6 @@
-#include "common/TextServices.h"
+#include "core/common/TextServices.h"
 
-#include "common/CharacterBreaks.h"
+#include "core/common/CharacterBreaks.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "common/Uuid.h"
+#include "core/common/Uuid.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/AudioDSP.h"
+#include "core/engine/AudioDSP.h"
 
 #include <algorithm>
 #include <cmath>

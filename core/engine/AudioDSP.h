@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <span>
 
-#include "engine/AudioClip.h"
+#include "core/engine/AudioClip.h"
 
 // Level and silence measures on audio samples. Pure functions; `rms` is safe on
 // a real-time thread (one pass, no allocation).

@@ -1,4 +1,4 @@
-#include "engine/ByteProgress.h"
+#include "core/engine/ByteProgress.h"
 
 #include <algorithm>
 #include <cmath>

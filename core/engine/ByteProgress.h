@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "common/Dates.h"
+#include "core/common/Dates.h"
 
 namespace orvane {
 

@@ -1,8 +1,8 @@
-#include "engine/LanguageSet.h"
+#include "core/engine/LanguageSet.h"
 
 #include <algorithm>
 
-#include "common/OrvaneError.h"
+#include "core/common/OrvaneError.h"
 
 namespace orvane {
 

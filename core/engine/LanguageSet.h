@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/Json.h"
+#include "core/common/Json.h"
 
 namespace orvane {
 

@@ -1,8 +1,8 @@
-#include "engine/LanguageSupport.h"
+#include "core/engine/LanguageSupport.h"
 
 #include <algorithm>
 
-#include "common/SystemLocale.h"
+#include "core/common/SystemLocale.h"
 
 namespace orvane {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/LanguageSet.h"
+#include "core/engine/LanguageSet.h"
 
 namespace orvane {
 

@@ -3,8 +3,8 @@
 #include <stop_token>
 #include <string>
 
-#include "engine/AudioClip.h"
-#include "engine/Transcript.h"
+#include "core/engine/AudioClip.h"
+#include "core/engine/Transcript.h"
 
 namespace orvane {
 

@@ -1,4 +1,4 @@
-#include "engine/WAVEncoder.h"
+#include "core/engine/WAVEncoder.h"
 
 #include <algorithm>
 #include <bit>

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/AudioClip.h"
+#include "core/engine/AudioClip.h"
 
 // The one audio file format of the system: 16-bit PCM mono WAV with a 44-byte
 // header. The header can be rewritten in place after the data has grown.

@@ -1,9 +1,9 @@
-#include "engine/WithTimeout.h"
+#include "core/engine/WithTimeout.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "common/CoreLog.h"
+#include "core/common/CoreLog.h"
 
 namespace orvane::detail {
 

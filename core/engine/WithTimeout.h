@@ -19,7 +19,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "common/OrvaneError.h"
+#include "core/common/OrvaneError.h"
 
 namespace orvane {
 

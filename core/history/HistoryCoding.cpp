@@ -1,7 +1,7 @@
-#include "history/HistoryCoding.h"
+#include "core/history/HistoryCoding.h"
 
-#include "common/OrvaneError.h"
-#include "history/InternetDate.h"
+#include "core/common/OrvaneError.h"
+#include "core/history/InternetDate.h"
 
 namespace orvane::HistoryCoding {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/Dates.h"
-#include "common/Json.h"
+#include "core/common/Dates.h"
+#include "core/common/Json.h"
 
 namespace orvane::HistoryCoding {
 

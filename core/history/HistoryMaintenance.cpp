@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/WAVEncoder.h"
-#include "history/HistoryStore.h"
-#include "history/SessionFiles.h"
+#include "core/engine/WAVEncoder.h"
+#include "core/history/HistoryStore.h"
+#include "core/history/SessionFiles.h"
 
 namespace orvane {
 

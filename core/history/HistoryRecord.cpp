@@ -1,10 +1,10 @@
-#include "history/HistoryRecord.h"
+#include "core/history/HistoryRecord.h"
 
-#include "common/OrvaneError.h"
-#include "common/TextServices.h"
-#include "common/HashCombine.h"
-#include "history/HistoryCoding.h"
-#include "settings/StoredJson.h"
+#include "core/common/OrvaneError.h"
+#include "core/common/TextServices.h"
+#include "core/common/HashCombine.h"
+#include "core/history/HistoryCoding.h"
+#include "core/settings/StoredJson.h"
 
 namespace orvane {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "common/Dates.h"
-#include "common/Json.h"
-#include "common/Uuid.h"
-#include "history/HistoryVersion.h"
+#include "core/common/Dates.h"
+#include "core/common/Json.h"
+#include "core/common/Uuid.h"
+#include "core/history/HistoryVersion.h"
 
 namespace orvane {
 

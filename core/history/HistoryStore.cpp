@@ -1,4 +1,4 @@
-#include "history/HistoryStore.h"
+#include "core/history/HistoryStore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include <limits>
 #include <system_error>
 
-#include "common/CoreLog.h"
-#include "common/Json.h"
-#include "common/TextServices.h"
-#include "history/SQLiteDatabase.h"
-#include "history/SessionFiles.h"
+#include "core/common/CoreLog.h"
+#include "core/common/Json.h"
+#include "core/common/TextServices.h"
+#include "core/history/SQLiteDatabase.h"
+#include "core/history/SessionFiles.h"
 
 namespace orvane {
 

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "common/Dates.h"
-#include "common/OrvaneError.h"
-#include "common/Uuid.h"
-#include "history/HistoryRecord.h"
+#include "core/common/Dates.h"
+#include "core/common/OrvaneError.h"
+#include "core/common/Uuid.h"
+#include "core/history/HistoryRecord.h"
 
 namespace orvane {
 

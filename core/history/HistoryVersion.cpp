@@ -1,9 +1,9 @@
-#include "history/HistoryVersion.h"
+#include "core/history/HistoryVersion.h"
 
-#include "common/HashCombine.h"
-#include "history/HistoryCoding.h"
-#include "settings/StoredJson.h"
-#include "history/HistoryRecord.h"
+#include "core/common/HashCombine.h"
+#include "core/history/HistoryCoding.h"
+#include "core/settings/StoredJson.h"
+#include "core/history/HistoryRecord.h"
 
 namespace orvane {
 

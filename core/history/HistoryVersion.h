@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "common/Dates.h"
-#include "common/Json.h"
-#include "common/Uuid.h"
+#include "core/common/Dates.h"
+#include "core/common/Json.h"
+#include "core/common/Uuid.h"
 
 namespace orvane {
 

@@ -1,10 +1,10 @@
-#include "history/InternetDate.h"
+#include "core/history/InternetDate.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
-#include "common/CoreLog.h"
+#include "core/common/CoreLog.h"
 
 namespace orvane::InternetDate {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/Dates.h"
+#include "core/common/Dates.h"
 
 namespace orvane::InternetDate {
 

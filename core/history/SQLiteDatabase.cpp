@@ -1,12 +1,12 @@
-#include "history/SQLiteDatabase.h"
+#include "core/history/SQLiteDatabase.h"
 
 #include <climits>
 #include <utility>
 
 #include <sqlite3.h>
 
-#include "common/CoreLog.h"
-#include "common/OrvaneError.h"
+#include "core/common/CoreLog.h"
+#include "core/common/OrvaneError.h"
 
 namespace orvane {
 

@@ -1,4 +1,4 @@
-#include "history/SessionFiles.h"
+#include "core/history/SessionFiles.h"
 
 #include <fstream>
 #include <iterator>

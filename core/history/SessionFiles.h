@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/Dates.h"
+#include "core/common/Dates.h"
 
 namespace orvane::SessionFiles {
 

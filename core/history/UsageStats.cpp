@@ -1,4 +1,4 @@
-#include "history/UsageStats.h"
+#include "core/history/UsageStats.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/Dates.h"
-#include "history/HistoryRecord.h"
+#include "core/common/Dates.h"
+#include "core/history/HistoryRecord.h"
 
 namespace orvane {
 

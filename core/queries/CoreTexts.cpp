@@ -1,8 +1,8 @@
-#include "queries/CoreTexts.h"
+#include "core/queries/CoreTexts.h"
 
 #include <algorithm>
 
-#include "settings/KeyNames.h"
+#include "core/settings/KeyNames.h"
 
 namespace orvane::CoreTexts {
 

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "cloud/TextIssue.h"
-#include "common/OrvaneError.h"
-#include "engine/LanguageSet.h"
-#include "engine/LanguageSupport.h"
-#include "settings/Hotkey.h"
+#include "core/rewrite/TextIssue.h"
+#include "core/common/OrvaneError.h"
+#include "core/engine/LanguageSet.h"
+#include "core/engine/LanguageSupport.h"
+#include "core/settings/Hotkey.h"
 
 namespace orvane::CoreTexts {
 

@@ -1,11 +1,11 @@
-#include "queries/SettingsQueries.h"
+#include "core/queries/SettingsQueries.h"
 
 #include <algorithm>
 #include <set>
 
-#include "cloud/EngineCatalog.h"
-#include "cloud/ModelChoice.h"
-#include "common/TextServices.h"
+#include "core/services/EngineCatalog.h"
+#include "core/services/ModelChoice.h"
+#include "core/common/TextServices.h"
 
 namespace orvane {
 

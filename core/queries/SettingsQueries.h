@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "common/Uuid.h"
-#include "engine/LanguageSet.h"
-#include "engine/Transcript.h"
-#include "settings/AppInsertionOverride.h"
-#include "settings/AppSettings.h"
-#include "settings/Hotkey.h"
-#include "settings/Mode.h"
+#include "core/common/Uuid.h"
+#include "core/engine/LanguageSet.h"
+#include "core/engine/Transcript.h"
+#include "core/settings/AppInsertionOverride.h"
+#include "core/settings/AppSettings.h"
+#include "core/settings/Hotkey.h"
+#include "core/settings/Mode.h"
 
 namespace orvane {
 

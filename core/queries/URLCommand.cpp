@@ -1,11 +1,11 @@
-#include "queries/URLCommand.h"
+#include "core/queries/URLCommand.h"
 
 #include <array>
 #include <utility>
 #include <vector>
 
-#include "common/PercentDecoding.h"
-#include "common/TextServices.h"
+#include "core/common/PercentDecoding.h"
+#include "core/common/TextServices.h"
 
 namespace orvane {
 

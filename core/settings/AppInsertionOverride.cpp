@@ -1,6 +1,6 @@
-#include "settings/AppInsertionOverride.h"
+#include "core/settings/AppInsertionOverride.h"
 
-#include "common/HashCombine.h"
+#include "core/common/HashCombine.h"
 
 namespace orvane {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/Json.h"
-#include "settings/StoredEnums.h"
+#include "core/common/Json.h"
+#include "core/settings/StoredEnums.h"
 
 namespace orvane {
 

@@ -1,9 +1,9 @@
-#include "settings/AppRule.h"
+#include "core/settings/AppRule.h"
 
-#include "common/HashCombine.h"
-#include "common/TextServices.h"
-#include "settings/Mode.h"
-#include "settings/StoredJson.h"
+#include "core/common/HashCombine.h"
+#include "core/common/TextServices.h"
+#include "core/settings/Mode.h"
+#include "core/settings/StoredJson.h"
 
 namespace orvane {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/Json.h"
-#include "common/Uuid.h"
+#include "core/common/Json.h"
+#include "core/common/Uuid.h"
 
 namespace orvane {
 

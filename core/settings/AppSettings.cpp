@@ -1,4 +1,4 @@
-#include "settings/AppSettings.h"
+#include "core/settings/AppSettings.h"
 
 namespace orvane {
 

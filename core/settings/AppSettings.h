@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "common/Dates.h"
-#include "common/Json.h"
-#include "settings/SettingsSections.h"
+#include "core/common/Dates.h"
+#include "core/common/Json.h"
+#include "core/settings/SettingsSections.h"
 
 namespace orvane {
 

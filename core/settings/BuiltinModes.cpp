@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "common/TextServices.h"
-#include "settings/Mode.h"
+#include "core/common/TextServices.h"
+#include "core/settings/Mode.h"
 
 namespace orvane {
 

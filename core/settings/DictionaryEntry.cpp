@@ -1,8 +1,8 @@
-#include "settings/DictionaryEntry.h"
+#include "core/settings/DictionaryEntry.h"
 
-#include "common/HashCombine.h"
-#include "common/TextServices.h"
-#include "settings/StoredJson.h"
+#include "core/common/HashCombine.h"
+#include "core/common/TextServices.h"
+#include "core/settings/StoredJson.h"
 
 namespace orvane {
 

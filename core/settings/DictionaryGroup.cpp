@@ -1,7 +1,7 @@
-#include "settings/DictionaryGroup.h"
+#include "core/settings/DictionaryGroup.h"
 
-#include "common/HashCombine.h"
-#include "settings/StoredJson.h"
+#include "core/common/HashCombine.h"
+#include "core/settings/StoredJson.h"
 
 namespace orvane {
 

@@ -1,4 +1,4 @@
-#include "settings/DragReorder.h"
+#include "core/settings/DragReorder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "settings/Hotkey.h"
+#include "core/settings/Hotkey.h"
 
 #include <array>
 
-#include "common/HashCombine.h"
-#include "settings/KeyNames.h"
-#include "settings/StoredJson.h"
+#include "core/common/HashCombine.h"
+#include "core/settings/KeyNames.h"
+#include "core/settings/StoredJson.h"
 
 namespace orvane {
 

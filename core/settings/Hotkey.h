@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "common/Json.h"
-#include "settings/StoredEnums.h"
+#include "core/common/Json.h"
+#include "core/settings/StoredEnums.h"
 
 namespace orvane {
 

@@ -1,4 +1,4 @@
-#include "settings/HotkeyGesture.h"
+#include "core/settings/HotkeyGesture.h"
 
 namespace orvane {
 

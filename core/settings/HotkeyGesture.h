@@ -13,7 +13,7 @@
 
 #include <optional>
 
-#include "settings/StoredEnums.h"
+#include "core/settings/StoredEnums.h"
 
 namespace orvane {
 

@@ -1,4 +1,4 @@
-#include "settings/KeyNames.h"
+#include "core/settings/KeyNames.h"
 
 #include <algorithm>
 #include <array>

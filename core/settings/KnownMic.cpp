@@ -1,7 +1,7 @@
-#include "settings/KnownMic.h"
+#include "core/settings/KnownMic.h"
 
-#include "common/HashCombine.h"
-#include "settings/MicPriority.h"
+#include "core/common/HashCombine.h"
+#include "core/settings/MicPriority.h"
 
 namespace orvane {
 

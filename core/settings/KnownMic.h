@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "common/Dates.h"
-#include "common/Json.h"
+#include "core/common/Dates.h"
+#include "core/common/Json.h"
 
 namespace orvane {
 

@@ -1,4 +1,4 @@
-#include "settings/MicPriority.h"
+#include "core/settings/MicPriority.h"
 
 #include <algorithm>
 

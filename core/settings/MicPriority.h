@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/Dates.h"
-#include "settings/KnownMic.h"
+#include "core/common/Dates.h"
+#include "core/settings/KnownMic.h"
 
 namespace orvane::MicPriority {
 

@@ -1,9 +1,9 @@
-#include "settings/Mode.h"
+#include "core/settings/Mode.h"
 
 #include <algorithm>
 
-#include "common/HashCombine.h"
-#include "settings/StoredJson.h"
+#include "core/common/HashCombine.h"
+#include "core/settings/StoredJson.h"
 
 namespace orvane {
 

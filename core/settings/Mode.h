@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "common/Json.h"
-#include "common/Uuid.h"
-#include "engine/LanguageSet.h"
-#include "settings/Hotkey.h"
-#include "settings/StoredEnums.h"
+#include "core/common/Json.h"
+#include "core/common/Uuid.h"
+#include "core/engine/LanguageSet.h"
+#include "core/settings/Hotkey.h"
+#include "core/settings/StoredEnums.h"
 
 namespace orvane {
 

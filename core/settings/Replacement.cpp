@@ -1,7 +1,7 @@
-#include "settings/Replacement.h"
+#include "core/settings/Replacement.h"
 
-#include "common/HashCombine.h"
-#include "settings/StoredJson.h"
+#include "core/common/HashCombine.h"
+#include "core/settings/StoredJson.h"
 
 namespace orvane {
 

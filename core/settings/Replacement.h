@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "common/Json.h"
-#include "common/Uuid.h"
+#include "core/common/Json.h"
+#include "core/common/Uuid.h"
 
 namespace orvane {
 

@@ -1,14 +1,14 @@
 // The tolerant reading of a stored settings document. Whatever is stored, the
 // result is a complete document that keeps every value that still reads.
 
-#include "settings/AppSettings.h"
+#include "core/settings/AppSettings.h"
 
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "common/OrvaneError.h"
-#include "settings/SettingsMigration.h"
+#include "core/common/OrvaneError.h"
+#include "core/settings/SettingsMigration.h"
 
 namespace orvane {
 

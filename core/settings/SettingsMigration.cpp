@@ -1,11 +1,11 @@
-#include "settings/SettingsMigration.h"
+#include "core/settings/SettingsMigration.h"
 
-#include "common/OrvaneError.h"
-#include "settings/AppInsertionOverride.h"
-#include "settings/AppRule.h"
-#include "settings/DictionaryEntry.h"
-#include "settings/KnownMic.h"
-#include "settings/Mode.h"
+#include "core/common/OrvaneError.h"
+#include "core/settings/AppInsertionOverride.h"
+#include "core/settings/AppRule.h"
+#include "core/settings/DictionaryEntry.h"
+#include "core/settings/KnownMic.h"
+#include "core/settings/Mode.h"
 
 namespace orvane::SettingsMigration {
 

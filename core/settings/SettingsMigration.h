@@ -5,8 +5,8 @@
 #include <array>
 #include <string_view>
 
-#include "common/Dates.h"
-#include "common/Json.h"
+#include "core/common/Dates.h"
+#include "core/common/Json.h"
 
 namespace orvane::SettingsMigration {
 

@@ -1,6 +1,6 @@
-#include "settings/SettingsSections.h"
+#include "core/settings/SettingsSections.h"
 
-#include "settings/StoredJson.h"
+#include "core/settings/StoredJson.h"
 
 namespace orvane {
 

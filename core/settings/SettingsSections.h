@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "common/Json.h"
-#include "common/Uuid.h"
-#include "engine/EngineID.h"
-#include "engine/LanguageSet.h"
-#include "settings/AppInsertionOverride.h"
-#include "settings/AppRule.h"
-#include "settings/Hotkey.h"
-#include "settings/KnownMic.h"
-#include "settings/Mode.h"
-#include "settings/StoredEnums.h"
-#include "settings/UserDictionary.h"
+#include "core/common/Json.h"
+#include "core/common/Uuid.h"
+#include "core/engine/EngineID.h"
+#include "core/engine/LanguageSet.h"
+#include "core/settings/AppInsertionOverride.h"
+#include "core/settings/AppRule.h"
+#include "core/settings/Hotkey.h"
+#include "core/settings/KnownMic.h"
+#include "core/settings/Mode.h"
+#include "core/settings/StoredEnums.h"
+#include "core/settings/UserDictionary.h"
 
 namespace orvane {
 

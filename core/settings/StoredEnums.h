@@ -10,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
-#include "common/Json.h"
-#include "common/OrvaneError.h"
+#include "core/common/Json.h"
+#include "core/common/OrvaneError.h"
 
 namespace orvane {
 

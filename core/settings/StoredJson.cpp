@@ -1,9 +1,9 @@
-#include "settings/StoredJson.h"
+#include "core/settings/StoredJson.h"
 
 #include <cmath>
 #include <string>
 
-#include "common/OrvaneError.h"
+#include "core/common/OrvaneError.h"
 
 namespace orvane::StoredJson {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/Json.h"
-#include "common/Uuid.h"
+#include "core/common/Json.h"
+#include "core/common/Uuid.h"
 
 namespace orvane::StoredJson {
 

@@ -1,11 +1,11 @@
-#include "settings/UserDictionary.h"
+#include "core/settings/UserDictionary.h"
 
 #include <algorithm>
 #include <map>
 
-#include "common/OrvaneError.h"
-#include "common/TextServices.h"
-#include "settings/StoredJson.h"
+#include "core/common/OrvaneError.h"
+#include "core/common/TextServices.h"
+#include "core/settings/StoredJson.h"
 
 namespace orvane {
 

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "common/Json.h"
-#include "common/Uuid.h"
-#include "settings/DictionaryEntry.h"
-#include "settings/DictionaryGroup.h"
-#include "settings/Replacement.h"
+#include "core/common/Json.h"
+#include "core/common/Uuid.h"
+#include "core/settings/DictionaryEntry.h"
+#include "core/settings/DictionaryGroup.h"
+#include "core/settings/Replacement.h"
 
 namespace orvane {
 

@@ -10,11 +10,11 @@
 // - a line that would read as a comment (a leading "#") or as a group header
 //   ("[" … "]") starts with "| ": an empty first form, which the reader drops.
 
-#include "settings/UserDictionary.h"
+#include "core/settings/UserDictionary.h"
 
 #include <algorithm>
 
-#include "common/TextServices.h"
+#include "core/common/TextServices.h"
 
 namespace orvane {
 

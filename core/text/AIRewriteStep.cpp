@@ -1,4 +1,4 @@
-#include "text/AIRewriteStep.h"
+#include "core/text/AIRewriteStep.h"
 
 namespace orvane {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "cloud/LLMProvider.h"
-#include "cloud/RewriteRunner.h"
-#include "text/TextStep.h"
+#include "core/engine/LLMProvider.h"
+#include "core/rewrite/RewriteRunner.h"
+#include "core/text/TextStep.h"
 
 namespace orvane {
 

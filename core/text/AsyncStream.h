@@ -10,7 +10,7 @@
 #include <optional>
 #include <stop_token>
 
-#include "common/OrvaneError.h"
+#include "core/common/OrvaneError.h"
 
 namespace orvane {
 

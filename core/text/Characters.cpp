@@ -1,4 +1,4 @@
-#include "text/Characters.h"
+#include "core/text/Characters.h"
 
 #include <cstdint>
 #include <memory>
@@ -8,8 +8,8 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
-#include "common/CharacterBreaks.h"
-#include "common/TextServices.h"
+#include "core/common/CharacterBreaks.h"
+#include "core/common/TextServices.h"
 
 namespace orvane::Characters {
 

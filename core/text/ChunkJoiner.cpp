@@ -1,7 +1,7 @@
-#include "text/ChunkJoiner.h"
+#include "core/text/ChunkJoiner.h"
 
-#include "common/TextServices.h"
-#include "text/Characters.h"
+#include "core/common/TextServices.h"
+#include "core/text/Characters.h"
 
 namespace orvane::ChunkJoiner {
 

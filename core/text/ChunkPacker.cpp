@@ -1,10 +1,10 @@
-#include "text/ChunkPacker.h"
+#include "core/text/ChunkPacker.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "text/QuietSplitter.h"
+#include "core/text/QuietSplitter.h"
 
 namespace orvane::ChunkPacker {
 

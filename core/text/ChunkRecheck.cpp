@@ -1,4 +1,4 @@
-#include "text/ChunkRecheck.h"
+#include "core/text/ChunkRecheck.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "text/CorrectionLearning.h"
+#include "core/text/CorrectionLearning.h"
 
 #include <algorithm>
 #include <numeric>
 
-#include "common/TextServices.h"
-#include "text/Characters.h"
+#include "core/common/TextServices.h"
+#include "core/text/Characters.h"
 
 namespace orvane::CorrectionLearning {
 

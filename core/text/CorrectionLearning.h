@@ -14,7 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "text/LearnedWord.h"
+#include "core/text/LearnedWord.h"
 
 namespace orvane::CorrectionLearning {
 

@@ -1,6 +1,6 @@
-#include "text/DictionaryLearning.h"
+#include "core/text/DictionaryLearning.h"
 
-#include "common/TextServices.h"
+#include "core/common/TextServices.h"
 
 namespace orvane {
 

@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "settings/UserDictionary.h"
-#include "text/LearnedWord.h"
+#include "core/settings/UserDictionary.h"
+#include "core/text/LearnedWord.h"
 
 namespace orvane {
 

@@ -1,4 +1,4 @@
-#include "text/HallucinationFilter.h"
+#include "core/text/HallucinationFilter.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -6,10 +6,10 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include "cloud/PromptBuilder.h"
-#include "common/TextServices.h"
-#include "text/Characters.h"
-#include "text/TextPipeline.h"
+#include "core/engine/RecognizerPrompts.h"
+#include "core/common/TextServices.h"
+#include "core/text/Characters.h"
+#include "core/text/TextPipeline.h"
 
 namespace orvane::HallucinationFilter {
 

@@ -1,4 +1,4 @@
-#include "text/LiveChunkLedger.h"
+#include "core/text/LiveChunkLedger.h"
 
 #include <algorithm>
 

@@ -10,9 +10,9 @@
 #include <stop_token>
 #include <string>
 
-#include "engine/Transcript.h"
-#include "engine/TranscriptionEngine.h"
-#include "text/LiveResults.h"
+#include "core/engine/Transcript.h"
+#include "core/engine/TranscriptionEngine.h"
+#include "core/text/LiveResults.h"
 
 namespace orvane {
 

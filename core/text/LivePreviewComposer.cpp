@@ -1,4 +1,4 @@
-#include "text/LivePreviewComposer.h"
+#include "core/text/LivePreviewComposer.h"
 
 namespace orvane::LivePreviewComposer {
 

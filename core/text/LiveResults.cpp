@@ -1,4 +1,4 @@
-#include "text/LiveResults.h"
+#include "core/text/LiveResults.h"
 
 namespace orvane {
 

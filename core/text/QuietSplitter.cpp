@@ -1,4 +1,4 @@
-#include "text/QuietSplitter.h"
+#include "core/text/QuietSplitter.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "text/SentenceCase.h"
+#include "core/text/SentenceCase.h"
 
 #include <deque>
 #include <vector>
 
-#include "common/TextServices.h"
-#include "text/Characters.h"
+#include "core/common/TextServices.h"
+#include "core/text/Characters.h"
 
 namespace orvane::SentenceCase {
 

@@ -1,8 +1,8 @@
-#include "text/StepPipeline.h"
+#include "core/text/StepPipeline.h"
 
-#include "text/AIRewriteStep.h"
-#include "text/TextPipeline.h"
-#include "text/TextSteps.h"
+#include "core/text/AIRewriteStep.h"
+#include "core/text/TextPipeline.h"
+#include "core/text/TextSteps.h"
 
 namespace orvane::StepPipeline {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "text/TextStep.h"
+#include "core/text/TextStep.h"
 
 namespace orvane::StepPipeline {
 

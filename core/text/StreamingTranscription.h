@@ -7,10 +7,10 @@
 #include <span>
 #include <stop_token>
 
-#include "engine/Transcript.h"
-#include "engine/TranscriptionEngine.h"
-#include "text/AsyncStream.h"
-#include "text/LiveResults.h"
+#include "core/engine/Transcript.h"
+#include "core/engine/TranscriptionEngine.h"
+#include "core/text/AsyncStream.h"
+#include "core/text/LiveResults.h"
 
 namespace orvane {
 

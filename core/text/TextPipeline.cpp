@@ -1,4 +1,4 @@
-#include "text/TextPipeline.h"
+#include "core/text/TextPipeline.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,9 +13,9 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
-#include "common/TextServices.h"
-#include "text/Characters.h"
-#include "text/WordIndex.h"
+#include "core/common/TextServices.h"
+#include "core/text/Characters.h"
+#include "core/text/WordIndex.h"
 
 namespace orvane::TextPipeline {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/Replacement.h"
+#include "core/settings/Replacement.h"
 
 namespace orvane::TextPipeline {
 

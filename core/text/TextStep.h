@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cloud/TextIssue.h"
-#include "settings/Mode.h"
-#include "settings/UserDictionary.h"
+#include "core/rewrite/TextIssue.h"
+#include "core/settings/Mode.h"
+#include "core/settings/UserDictionary.h"
 
 namespace orvane {
 

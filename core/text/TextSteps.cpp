@@ -1,6 +1,6 @@
-#include "text/TextSteps.h"
+#include "core/text/TextSteps.h"
 
-#include "text/TextPipeline.h"
+#include "core/text/TextPipeline.h"
 
 namespace orvane {
 

@@ -4,7 +4,7 @@
 // and term-spelling steps take their rules and terms from the context's
 // dictionary on every run.
 
-#include "text/TextStep.h"
+#include "core/text/TextStep.h"
 
 namespace orvane {
 

@@ -1,8 +1,8 @@
-#include "text/TranscriptAssembler.h"
+#include "core/text/TranscriptAssembler.h"
 
 #include <algorithm>
 
-#include "common/TextServices.h"
+#include "core/common/TextServices.h"
 
 namespace orvane {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/LiveResults.h"
+#include "core/text/LiveResults.h"
 
 namespace orvane {
 

@@ -1,4 +1,4 @@
-#include "text/WordIndex.h"
+#include "core/text/WordIndex.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "common/CoreLog.h"
-#include "common/Json.h"
-#include "common/OrvaneError.h"
+#include "core/common/CoreLog.h"
+#include "core/common/Json.h"
+#include "core/common/OrvaneError.h"
 
 using namespace orvane;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/OrvaneError.h"
+#include "core/common/OrvaneError.h"
 
 using orvane::OrvaneError;
 

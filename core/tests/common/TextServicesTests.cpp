@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "common/SystemLocale.h"
-#include "common/TextServices.h"
+#include "core/common/SystemLocale.h"
+#include "core/common/TextServices.h"
 
 using namespace orvane;
 namespace ts = orvane::TextServices;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "common/Dates.h"
-#include "common/Uuid.h"
+#include "core/common/Dates.h"
+#include "core/common/Uuid.h"
 
 using namespace orvane;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/TextServices.h"
+#include "core/common/TextServices.h"
 
 namespace ts = orvane::TextServices;
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/AudioDSP.h"
-#include "engine/WAVEncoder.h"
+#include "core/engine/AudioDSP.h"
+#include "core/engine/WAVEncoder.h"
 
 using namespace orvane;
 using Bytes = std::vector<std::uint8_t>;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/ByteProgress.h"
+#include "core/engine/ByteProgress.h"
 
 using orvane::ByteProgress;
 

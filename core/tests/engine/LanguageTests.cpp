@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "common/OrvaneError.h"
-#include "common/SystemLocale.h"
-#include "engine/LanguageSet.h"
-#include "engine/LanguageSupport.h"
+#include "core/common/OrvaneError.h"
+#include "core/common/SystemLocale.h"
+#include "core/engine/LanguageSet.h"
+#include "core/engine/LanguageSupport.h"
 
 using namespace orvane;
 using Codes = std::vector<std::string>;

@@ -6,9 +6,9 @@
 #include <limits>
 #include <thread>
 
-#include "support/StopProbe.h"
-#include "engine/Transcript.h"
-#include "engine/WithTimeout.h"
+#include "core/tests/support/StopProbe.h"
+#include "core/engine/Transcript.h"
+#include "core/engine/WithTimeout.h"
 
 using namespace orvane;
 using namespace std::chrono_literals;

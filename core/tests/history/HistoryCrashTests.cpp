@@ -11,10 +11,10 @@
 #include <cstring>
 #include <set>
 
-#include "history/HistoryStore.h"
-#include "history/SQLiteDatabase.h"
-#include "HistoryTestSupport.h"
-#include "support/TempFolder.h"
+#include "core/history/HistoryStore.h"
+#include "core/history/SQLiteDatabase.h"
+#include "core/tests/history/HistoryTestSupport.h"
+#include "core/tests/support/TempFolder.h"
 
 using namespace orvane;
 using namespace orvane::test;

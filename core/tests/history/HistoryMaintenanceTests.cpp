@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "history/HistoryStore.h"
-#include "HistoryTestSupport.h"
-#include "support/TempFolder.h"
+#include "core/history/HistoryStore.h"
+#include "core/tests/history/HistoryTestSupport.h"
+#include "core/tests/support/TempFolder.h"
 
 using namespace orvane;
 using namespace orvane::test;

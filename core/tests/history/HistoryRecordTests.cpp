@@ -2,10 +2,10 @@
 
 #include <unordered_set>
 
-#include "common/Json.h"
-#include "common/OrvaneError.h"
-#include "history/HistoryRecord.h"
-#include "history/InternetDate.h"
+#include "core/common/Json.h"
+#include "core/common/OrvaneError.h"
+#include "core/history/HistoryRecord.h"
+#include "core/history/InternetDate.h"
 
 using namespace orvane;
 

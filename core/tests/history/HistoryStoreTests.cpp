@@ -5,11 +5,11 @@
 #include <mutex>
 #include <thread>
 
-#include "common/CoreLog.h"
-#include "history/HistoryStore.h"
-#include "history/SQLiteDatabase.h"
-#include "HistoryTestSupport.h"
-#include "support/TempFolder.h"
+#include "core/common/CoreLog.h"
+#include "core/history/HistoryStore.h"
+#include "core/history/SQLiteDatabase.h"
+#include "core/tests/history/HistoryTestSupport.h"
+#include "core/tests/support/TempFolder.h"
 
 using namespace orvane;
 using namespace orvane::test;

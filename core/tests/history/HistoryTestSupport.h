@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "common/Dates.h"
-#include "common/Json.h"
-#include "common/Uuid.h"
-#include "engine/WAVEncoder.h"
-#include "history/HistoryRecord.h"
-#include "history/SQLiteDatabase.h"
+#include "core/common/Dates.h"
+#include "core/common/Json.h"
+#include "core/common/Uuid.h"
+#include "core/engine/WAVEncoder.h"
+#include "core/history/HistoryRecord.h"
+#include "core/history/SQLiteDatabase.h"
 
 namespace orvane::test {
 

@@ -2,9 +2,9 @@
 
 #include <sqlite3.h>
 
-#include "common/OrvaneError.h"
-#include "history/SQLiteDatabase.h"
-#include "support/TempFolder.h"
+#include "core/common/OrvaneError.h"
+#include "core/history/SQLiteDatabase.h"
+#include "core/tests/support/TempFolder.h"
 
 using namespace orvane;
 using Value = SQLiteDatabase::Value;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "history/UsageStats.h"
-#include "HistoryTestSupport.h"
+#include "core/history/UsageStats.h"
+#include "core/tests/history/HistoryTestSupport.h"
 
 using namespace orvane;
 using namespace orvane::test;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "common/SystemLocale.h"
-#include "engine/EngineID.h"
-#include "queries/CoreTexts.h"
-#include "settings/KeyNames.h"
-#include "settings/StoredEnums.h"
+#include "core/common/SystemLocale.h"
+#include "core/engine/EngineID.h"
+#include "core/queries/CoreTexts.h"
+#include "core/settings/KeyNames.h"
+#include "core/settings/StoredEnums.h"
 
 using namespace orvane;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "common/SystemLocale.h"
-#include "engine/EngineID.h"
-#include "queries/SettingsQueries.h"
+#include "core/common/SystemLocale.h"
+#include "core/engine/EngineID.h"
+#include "core/queries/SettingsQueries.h"
 
 using namespace orvane;
 namespace Q = SettingsQueries;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "queries/URLCommand.h"
+#include "core/queries/URLCommand.h"
 
 using namespace orvane;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "common/OrvaneError.h"
-#include "settings/AppInsertionOverride.h"
+#include "core/common/OrvaneError.h"
+#include "core/settings/AppInsertionOverride.h"
 
 using namespace orvane;
 

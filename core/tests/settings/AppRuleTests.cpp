@@ -2,9 +2,9 @@
 
 #include <unordered_set>
 
-#include "common/OrvaneError.h"
-#include "settings/AppRule.h"
-#include "settings/Mode.h"
+#include "core/common/OrvaneError.h"
+#include "core/settings/AppRule.h"
+#include "core/settings/Mode.h"
 
 using namespace orvane;
 

@@ -6,9 +6,9 @@
 #include <limits>
 #include <sstream>
 
-#include "SettingsFixtures.h"
-#include "common/OrvaneError.h"
-#include "settings/AppSettings.h"
+#include "core/tests/settings/SettingsFixtures.h"
+#include "core/common/OrvaneError.h"
+#include "core/settings/AppSettings.h"
 
 using namespace orvane;
 using orvane::test::richSettings;

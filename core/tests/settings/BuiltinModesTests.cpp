@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "settings/Mode.h"
+#include "core/settings/Mode.h"
 
 using namespace orvane;
 

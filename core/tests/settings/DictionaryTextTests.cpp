@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "settings/UserDictionary.h"
+#include "core/settings/UserDictionary.h"
 
 using namespace orvane;
 using ::testing::ElementsAre;

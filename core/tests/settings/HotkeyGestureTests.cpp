@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/HotkeyGesture.h"
+#include "core/settings/HotkeyGesture.h"
 
 using namespace orvane;
 

@@ -3,9 +3,9 @@
 #include <set>
 #include <unordered_set>
 
-#include "common/OrvaneError.h"
-#include "settings/Hotkey.h"
-#include "settings/KeyNames.h"
+#include "core/common/OrvaneError.h"
+#include "core/settings/Hotkey.h"
+#include "core/settings/KeyNames.h"
 
 using namespace orvane;
 

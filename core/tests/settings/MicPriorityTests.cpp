@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "common/CoreLog.h"
-#include "common/OrvaneError.h"
-#include "settings/DragReorder.h"
-#include "settings/MicPriority.h"
+#include "core/common/CoreLog.h"
+#include "core/common/OrvaneError.h"
+#include "core/settings/DragReorder.h"
+#include "core/settings/MicPriority.h"
 
 using namespace orvane;
 using ::testing::ElementsAre;

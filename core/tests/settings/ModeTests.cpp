@@ -2,8 +2,8 @@
 
 #include <unordered_set>
 
-#include "common/OrvaneError.h"
-#include "settings/Mode.h"
+#include "core/common/OrvaneError.h"
+#include "core/settings/Mode.h"
 
 using namespace orvane;
 

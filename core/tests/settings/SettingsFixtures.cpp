@@ -1,8 +1,8 @@
-#include "SettingsFixtures.h"
+#include "core/tests/settings/SettingsFixtures.h"
 
 #include <cstdio>
 
-#include "settings/MicPriority.h"
+#include "core/settings/MicPriority.h"
 
 namespace orvane {
 

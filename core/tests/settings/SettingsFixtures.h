@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/CoreLog.h"
-#include "settings/AppSettings.h"
+#include "core/common/CoreLog.h"
+#include "core/settings/AppSettings.h"
 
 namespace orvane {
 // Failures show the document as JSON.

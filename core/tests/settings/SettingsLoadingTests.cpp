@@ -5,10 +5,10 @@
 #include <functional>
 #include <random>
 
-#include "SettingsFixtures.h"
-#include "settings/AppSettings.h"
-#include "settings/MicPriority.h"
-#include "settings/SettingsMigration.h"
+#include "core/tests/settings/SettingsFixtures.h"
+#include "core/settings/AppSettings.h"
+#include "core/settings/MicPriority.h"
+#include "core/settings/SettingsMigration.h"
 
 using namespace orvane;
 using orvane::test::richSettings;

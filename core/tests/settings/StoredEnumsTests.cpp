@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/EngineID.h"
-#include "settings/StoredEnums.h"
+#include "core/engine/EngineID.h"
+#include "core/settings/StoredEnums.h"
 
 using namespace orvane;
 

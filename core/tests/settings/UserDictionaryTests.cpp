@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "common/OrvaneError.h"
-#include "settings/UserDictionary.h"
+#include "core/common/OrvaneError.h"
+#include "core/settings/UserDictionary.h"
 
 using namespace orvane;
 using ::testing::ElementsAre;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "cloud/LLMProvider.h"
+#include "core/engine/LLMProvider.h"
 
 namespace orvane::test {
 

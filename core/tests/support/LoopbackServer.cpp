@@ -1,4 +1,4 @@
-#include "support/LoopbackServer.h"
+#include "core/tests/support/LoopbackServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "common/PercentDecoding.h"
+#include "core/common/PercentDecoding.h"
 
 namespace orvane::test {
 

@@ -5,8 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "text/ChunkJoiner.h"
-#include "text/SentenceCase.h"
+#include "core/text/ChunkJoiner.h"
+#include "core/text/SentenceCase.h"
 
 using namespace orvane;
 

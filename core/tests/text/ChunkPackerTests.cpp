@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "text/ChunkPacker.h"
-#include "text/ChunkRecheck.h"
-#include "text/LiveChunkLedger.h"
+#include "core/text/ChunkPacker.h"
+#include "core/text/ChunkRecheck.h"
+#include "core/text/LiveChunkLedger.h"
 
 using namespace orvane;
 using ChunkPacker::Chunk;

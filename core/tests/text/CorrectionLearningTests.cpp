@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "text/CorrectionLearning.h"
+#include "core/text/CorrectionLearning.h"
 
 using namespace orvane;
 using namespace orvane::CorrectionLearning;

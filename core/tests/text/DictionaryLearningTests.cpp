@@ -4,8 +4,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "text/CorrectionLearning.h"
-#include "text/DictionaryLearning.h"
+#include "core/text/CorrectionLearning.h"
+#include "core/text/DictionaryLearning.h"
 
 using namespace orvane;
 

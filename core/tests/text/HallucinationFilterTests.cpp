@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "cloud/PromptBuilder.h"
-#include "text/HallucinationFilter.h"
+#include "core/engine/RecognizerPrompts.h"
+#include "core/text/HallucinationFilter.h"
 
 using namespace orvane;
 namespace hf = orvane::HallucinationFilter;

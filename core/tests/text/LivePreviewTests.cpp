@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "text/LivePreviewComposer.h"
-#include "text/LiveResults.h"
+#include "core/text/LivePreviewComposer.h"
+#include "core/text/LiveResults.h"
 
 using namespace orvane;
 using LivePreviewComposer::Composition;

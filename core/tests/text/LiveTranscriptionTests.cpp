@@ -3,11 +3,11 @@
 #include <thread>
 #include <vector>
 
-#include "text/AsyncStream.h"
-#include "text/LiveChunkedTranscription.h"
-#include "text/LivePreviewComposer.h"
-#include "text/StreamingTranscription.h"
-#include "text/TranscriptAssembler.h"
+#include "core/text/AsyncStream.h"
+#include "core/text/LiveChunkedTranscription.h"
+#include "core/text/LivePreviewComposer.h"
+#include "core/text/StreamingTranscription.h"
+#include "core/text/TranscriptAssembler.h"
 
 using namespace orvane;
 

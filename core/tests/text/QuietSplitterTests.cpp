@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "text/QuietSplitter.h"
+#include "core/text/QuietSplitter.h"
 
 using namespace orvane;
 

@@ -2,10 +2,10 @@
 
 #include <atomic>
 
-#include "support/FakeLLMProvider.h"
-#include "text/AIRewriteStep.h"
-#include "text/StepPipeline.h"
-#include "text/TextSteps.h"
+#include "core/tests/support/FakeLLMProvider.h"
+#include "core/text/AIRewriteStep.h"
+#include "core/text/StepPipeline.h"
+#include "core/text/TextSteps.h"
 
 using namespace orvane;
 

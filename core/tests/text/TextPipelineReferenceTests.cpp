@@ -10,9 +10,9 @@
 
 #include <unicode/regex.h>
 
-#include "common/TextServices.h"
-#include "text/Characters.h"
-#include "text/TextPipeline.h"
+#include "core/common/TextServices.h"
+#include "core/text/Characters.h"
+#include "core/text/TextPipeline.h"
 
 using namespace orvane;
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "text/TextPipeline.h"
+#include "core/text/TextPipeline.h"
 
 using namespace orvane;
 namespace tp = orvane::TextPipeline;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "text/TranscriptAssembler.h"
+#include "core/text/TranscriptAssembler.h"
 
 using namespace orvane;
 using Part = TranscriptAssembler::Part;

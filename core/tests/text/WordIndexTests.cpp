@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "text/WordIndex.h"
+#include "core/text/WordIndex.h"
 
 using namespace orvane;
 

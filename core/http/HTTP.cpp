@@ -1,0 +1,139 @@
+#include "core/http/HTTP.h"
+
+#include <string_view>
+
+#include "core/common/OrvaneError.h"
+#include "core/common/TextServices.h"
+
+namespace orvane::HTTP {
+
+namespace {
+
+std::string_view asText(std::span<const std::uint8_t> bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::string redacted(std::string text, const std::vector<std::string>& secrets)
+{
+    for (const std::string& secret : secrets) {
+        if (secret.empty())
+            continue;
+        for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+            text.replace(at, secret.size(), "***");
+    }
+    return text;
+}
+
+const std::string* stringAt(const orvane::json::Value& object, const char* key)
+{
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return nullptr;
+    return it->get_ptr<const std::string*>();
+}
+
+std::optional<std::string> messageOfJSON(const orvane::json::Value& top)
+{
+    if (!top.is_object() || top.empty())
+        return std::nullopt;
+    auto member = [&top](const char* key) -> const orvane::json::Value* {
+        auto it = top.find(key);
+        return it == top.end() ? nullptr : &*it;
+    };
+    if (const auto* error = member("error"); error && error->is_object()) {
+        if (const std::string* s = stringAt(*error, "message"))
+            return *s;
+    }
+    if (const std::string* s = stringAt(top, "error"))
+        return *s;
+    if (const std::string* s = stringAt(top, "err_msg"))
+        return *s;
+    if (const std::string* s = stringAt(top, "message"))
+        return *s;
+    if (const auto* detail = member("detail")) {
+        if (detail->is_object()) {
+            if (const std::string* s = stringAt(*detail, "message"))
+                return *s;
+        }
+        if (detail->is_array() && !detail->empty()) {
+            bool allObjects = true;
+            for (const auto& element : *detail)
+                allObjects = allObjects && element.is_object();
+            if (allObjects) {
+                if (const std::string* s = stringAt(detail->front(), "msg"))
+                    return *s;
+            }
+        }
+        if (detail->is_string())
+            return detail->get<std::string>();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+const std::shared_ptr<const HTTPSession>& session()
+{
+    static const std::shared_ptr<const HTTPSession> shared = std::make_shared<const HTTPSession>();
+    return shared;
+}
+
+HTTPResponse send(const HTTPRequest& request, std::string_view provider, const HTTPSession& session,
+    std::stop_token stop)
+{
+    HTTPSession::Outcome outcome = session.perform(request, stop);
+    if (auto* failure = std::get_if<HTTPSession::TransportFailure>(&outcome)) {
+        switch (failure->kind) {
+        case HTTPSession::TransportFailure::Kind::cancelled: throw OrvaneError::cancelled();
+        case HTTPSession::TransportFailure::Kind::timedOut: throw OrvaneError::timeout();
+        case HTTPSession::TransportFailure::Kind::other:
+            throw OrvaneError::network(redacted(failure->description, request.secrets));
+        }
+    }
+    HTTPResponse response = std::move(std::get<HTTPResponse>(outcome));
+    if (response.status < 100 || response.status > 999)
+        throw OrvaneError::badResponse("not an HTTP response");
+    if (response.status >= 200 && response.status <= 299)
+        return response;
+
+    const std::string message = redacted(errorMessage(response.body), request.secrets);
+    const std::string name(provider);
+    switch (response.status) {
+    case 401:
+    case 403: throw OrvaneError::invalidAPIKey(name);
+    case 402: throw OrvaneError::outOfCredits(name);
+    case 429: {
+        const std::string lower = TextServices::lowercased(message);
+        for (const char* word : {"quota", "credit", "billing"}) {
+            if (lower.find(word) != std::string::npos)
+                throw OrvaneError::outOfCredits(name);
+        }
+        throw OrvaneError::rateLimited(name);
+    }
+    default: throw OrvaneError::server(name, response.status, message);
+    }
+}
+
+orvane::json::Value json(std::span<const std::uint8_t> body)
+{
+    std::optional<orvane::json::Value> value = orvane::json::tryParse(asText(body));
+    if (!value || !value->is_object())
+        throw OrvaneError::badResponse("not JSON, " + std::to_string(body.size()) + " bytes");
+    return std::move(*value);
+}
+
+std::string errorMessage(std::span<const std::uint8_t> body)
+{
+    const std::string_view text = asText(body);
+    if (std::optional<orvane::json::Value> value = orvane::json::tryParse(text)) {
+        if (std::optional<std::string> message = messageOfJSON(*value))
+            return *message;
+    }
+    const std::string_view head = text.substr(0, 200);
+    if (!TextServices::isValidUtf8(head))
+        return {};
+    return std::string(head);
+}
+
+} // namespace orvane::HTTP

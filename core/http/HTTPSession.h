@@ -1,0 +1,52 @@
+#pragma once
+
+// An HTTP client session on libcurl. It keeps nothing on disk (no cookies, no
+// cache), adds the application's User-Agent to every request, follows no
+// redirects, fails at once when the network is unreachable, caps every request
+// at its time-out, and lets a stop request reach a transfer in flight.
+// One session may be used from any number of threads at once.
+
+#include <stop_token>
+#include <string>
+#include <variant>
+
+#include "core/http/HTTPRequest.h"
+#include "core/http/HTTPResponse.h"
+
+namespace orvane {
+
+class HTTPSession {
+public:
+    struct Configuration {
+        std::string userAgent = "Orvane/0.1 (Linux)";
+        // Upper limit of every request's time-out, in seconds.
+        double requestTimeoutSeconds = 60;
+    };
+
+    // Why a transfer did not produce a response.
+    struct TransportFailure {
+        enum class Kind { cancelled, timedOut, other };
+        Kind kind = Kind::other;
+        // The transport's description of the failure.
+        std::string description;
+    };
+
+    using Outcome = std::variant<HTTPResponse, TransportFailure>;
+
+    HTTPSession();
+    explicit HTTPSession(Configuration configuration);
+
+    HTTPSession(const HTTPSession&) = delete;
+    HTTPSession& operator=(const HTTPSession&) = delete;
+
+    const Configuration& configuration() const { return configuration_; }
+
+    // Performs one request. Any status counts as a response; the mapping of
+    // statuses and failures to errors is HTTP::send's.
+    Outcome perform(const HTTPRequest& request, std::stop_token stop) const;
+
+private:
+    Configuration configuration_;
+};
+
+} // namespace orvane

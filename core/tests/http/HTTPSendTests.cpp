@@ -1,0 +1,284 @@
+#include <chrono>
+#include <future>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include "core/http/APIAccess.h"
+#include "core/http/HTTP.h"
+#include "core/http/Multipart.h"
+#include "core/common/CoreLog.h"
+#include "core/common/OrvaneError.h"
+#include "core/tests/support/LoopbackServer.h"
+
+using namespace orvane;
+using orvane::test::CannedReply;
+using orvane::test::LoopbackServer;
+
+namespace {
+
+HTTPRequest post(const LoopbackServer& server, std::string path = "/v1/audio/transcriptions")
+{
+    HTTPRequest request;
+    request.method = "POST";
+    request.url = server.url(path);
+    request.setHeader("Content-Type", "application/json");
+    const std::string body = R"({"hello":"мир"})";
+    request.body.assign(body.begin(), body.end());
+    return request;
+}
+
+OrvaneError sendFailure(const HTTPRequest& request, const HTTPSession& session, std::string_view provider = "Groq",
+    std::stop_token stop = {})
+{
+    try {
+        HTTP::send(request, provider, session, stop);
+    } catch (const OrvaneError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "the send succeeded";
+    return OrvaneError::badResponse("no error");
+}
+
+std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+class HTTPSend : public ::testing::Test {
+protected:
+    LoopbackServer server;
+    HTTPSession session;
+};
+
+} // namespace
+
+TEST_F(HTTPSend, ASuccessReturnsTheBodyAndTheRequestArrivesAsBuilt)
+{
+    server.reply({200, R"({"text":"ok"})", "application/json", {{"X-Request-Id", "r1"}}});
+    HTTPRequest request = post(server);
+    request.setHeader("X-Custom", "value");
+
+    const HTTPResponse response = HTTP::send(request, "Groq", session);
+
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(text(response.body), R"({"text":"ok"})");
+    EXPECT_EQ(response.header("x-request-id"), "r1");
+    const auto received = server.lastRequest();
+    EXPECT_EQ(received.method, "POST");
+    EXPECT_EQ(received.path, "/v1/audio/transcriptions");
+    EXPECT_EQ(received.body, R"({"hello":"мир"})");
+    EXPECT_EQ(received.header("Content-Type"), "application/json");
+    EXPECT_EQ(received.header("X-Custom"), "value");
+    EXPECT_EQ(received.headerCount("Expect"), 0u);
+}
+
+TEST_F(HTTPSend, EveryRequestCarriesTheApplicationsUserAgent)
+{
+    HTTPRequest request;
+    request.url = server.url("/models");
+    HTTP::send(request, "OpenAI", *HTTP::session());
+    EXPECT_EQ(server.lastRequest().method, "GET");
+    EXPECT_EQ(server.lastRequest().header("User-Agent"), "Orvane/0.1 (Linux)");
+    EXPECT_EQ(HTTP::session()->configuration().requestTimeoutSeconds, 60);
+    EXPECT_EQ(HTTP::session().get(), HTTP::session().get());
+}
+
+TEST_F(HTTPSend, A204WithAnEmptyBodyIsASuccessWithNoBytes)
+{
+    server.reply({204, "", "text/plain", {}});
+    const HTTPResponse response = HTTP::send(post(server), "Groq", session);
+    EXPECT_EQ(response.status, 204);
+    EXPECT_TRUE(response.body.empty());
+}
+
+TEST_F(HTTPSend, EveryFailureStatusMapsThroughOneTable)
+{
+    struct Case {
+        int status;
+        std::string body;
+        OrvaneError expected;
+    };
+    const std::vector<Case> cases = {
+        {401, R"({"error":{"message":"Invalid API key"}})", OrvaneError::invalidAPIKey("Deepgram")},
+        {403, "forbidden", OrvaneError::invalidAPIKey("Deepgram")},
+        {402, "{}", OrvaneError::outOfCredits("Deepgram")},
+        {429, R"({"error":{"message":"You exceeded your current Quota, please check your plan"}})",
+            OrvaneError::outOfCredits("Deepgram")},
+        {429, R"({"message":"Insufficient CREDIT balance"})", OrvaneError::outOfCredits("Deepgram")},
+        {429, "billing hard limit reached", OrvaneError::outOfCredits("Deepgram")},
+        {429, R"({"error":"Too many requests, slow down"})", OrvaneError::rateLimited("Deepgram")},
+        {500, "Internal failure, try later", OrvaneError::server("Deepgram", 500, "Internal failure, try later")},
+        {422, R"({"detail":[{"loc":["body"],"msg":"field required"}]})",
+            OrvaneError::server("Deepgram", 422, "field required")},
+        {404, "{}", OrvaneError::server("Deepgram", 404, "{}")},
+        {301, "", OrvaneError::server("Deepgram", 301, "")},
+        {503, std::string(300, 'x'), OrvaneError::server("Deepgram", 503, std::string(200, 'x'))},
+    };
+    for (const Case& c : cases) {
+        server.reply({c.status, c.body, "application/json", {}});
+        EXPECT_EQ(sendFailure(post(server), session, "Deepgram"), c.expected) << c.status << " " << c.body;
+    }
+    EXPECT_EQ(server.requestCount(), cases.size());
+}
+
+TEST_F(HTTPSend, ARedirectIsNotFollowed)
+{
+    server.handle([&](const test::ReceivedRequest& r) {
+        if (r.path == "/elsewhere")
+            return CannedReply{};
+        return CannedReply{302, "", "text/plain", {{"Location", server.url("/elsewhere")}}};
+    });
+    HTTPRequest request = post(server);
+    request.authorize(APIAccess::elevenLabs(), "el-secret");
+    EXPECT_EQ(sendFailure(request, session).status(), 302);
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST_F(HTTPSend, AnUnreachableServerIsANetworkFailureWithTheTransportsDescription)
+{
+    HTTPRequest request;
+    request.url = LoopbackServer::closedPortURL() + "/v1/models";
+    const OrvaneError error = sendFailure(request, session);
+    EXPECT_EQ(error.kind(), OrvaneError::Case::network);
+    EXPECT_FALSE(error.message().empty());
+}
+
+TEST_F(HTTPSend, ARequestThatOutlastsItsTimeOutIsATimeout)
+{
+    server.holdReplies();
+    HTTPRequest request = post(server);
+    request.timeoutSeconds = 0.2;
+    EXPECT_EQ(sendFailure(request, session), OrvaneError::timeout());
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST_F(HTTPSend, TheSessionsTimeOutCapsEveryRequest)
+{
+    server.holdReplies();
+    HTTPSession quick({"Orvane/0.1 (Linux)", 0.2});
+    HTTPRequest request = post(server);
+    request.timeoutSeconds = 60;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(sendFailure(request, quick), OrvaneError::timeout());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+}
+
+TEST_F(HTTPSend, AStopRequestReachesARequestInFlight)
+{
+    server.holdReplies();
+    std::stop_source stop;
+    auto pending = std::async(std::launch::async, [&] { return sendFailure(post(server), session, "Groq", stop.get_token()); });
+
+    ASSERT_TRUE(server.waitForRequests(1));
+    stop.request_stop();
+    // The server still holds its reply: only the stop request can end the send.
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(pending.get(), OrvaneError::cancelled());
+}
+
+TEST_F(HTTPSend, AnAlreadyStoppedCallerSendsNothing)
+{
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(sendFailure(post(server), session, "Groq", stop.get_token()), OrvaneError::cancelled());
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(HTTPSend, AuthorizeSetsTheServicesHeadersReplacingEarlierValues)
+{
+    HTTPRequest request = post(server);
+    request.setHeader("x-api-key", "old");
+    request.setHeader("ANTHROPIC-VERSION", "1999");
+    request.authorize(APIAccess::anthropic(), "an-key");
+    HTTP::send(request, "Anthropic", session);
+    const auto received = server.lastRequest();
+    EXPECT_EQ(received.header("x-api-key"), "an-key");
+    EXPECT_EQ(received.header("anthropic-version"), "2023-06-01");
+    EXPECT_EQ(received.headerCount("x-api-key"), 1u);
+    EXPECT_EQ(received.headerCount("anthropic-version"), 1u);
+}
+
+TEST(HTTPRequest, AuthorizingWithAnEmptyKeySetsTheHeaderWithOnlyThePrefix)
+{
+    // (The loopback server drops empty header values, so this is checked on the request.)
+    HTTPRequest request;
+    request.authorize(APIAccess::elevenLabs(), "");
+    EXPECT_EQ(request.header("xi-api-key"), "");
+    request.authorize(APIAccess::deepgram(), "");
+    EXPECT_EQ(request.header("authorization"), "Token ");
+    EXPECT_TRUE(request.secrets.empty());
+}
+
+TEST_F(HTTPSend, NoKeyAppearsInAnErrorTextOrALogLine)
+{
+    const std::string key = "sk-live-SECRET-0123456789";
+    std::vector<std::string> logLines;
+    std::mutex logMutex;
+    CoreLog::setSink([&](CoreLog::Level, std::string_view line) {
+        std::lock_guard lock(logMutex);
+        logLines.emplace_back(line);
+    });
+
+    // Services that echo what they were sent must not carry the key into our texts.
+    server.handle([](const test::ReceivedRequest& r) {
+        const std::string auth = r.header("Authorization").value_or("");
+        return CannedReply{400, R"({"error":{"message":"Bad header: )" + auth + R"("}})", "application/json", {}};
+    });
+    HTTPRequest request = post(server);
+    request.authorize(APIAccess::openAI(), key);
+    const OrvaneError echoed = sendFailure(request, session, "OpenAI");
+    EXPECT_EQ(echoed, OrvaneError::server("OpenAI", 400, "Bad header: Bearer ***"));
+
+    server.reply({500, "upstream said " + key + " twice " + key, "text/plain", {}});
+    const OrvaneError plain = sendFailure(request, session, "OpenAI");
+    EXPECT_EQ(plain.message(), "upstream said *** twice ***");
+
+    HTTPRequest unreachable = request;
+    unreachable.url = LoopbackServer::closedPortURL();
+    const OrvaneError network = sendFailure(unreachable, session, "OpenAI");
+
+    CoreLog::setSink({});
+    for (const OrvaneError& error : {echoed, plain, network}) {
+        EXPECT_EQ(error.logText().find(key), std::string::npos) << error.logText();
+        EXPECT_EQ(std::string(error.what()).find("Bearer sk"), std::string::npos);
+    }
+    for (const std::string& line : logLines)
+        EXPECT_EQ(line.find(key), std::string::npos) << line;
+}
+
+TEST_F(HTTPSend, ManyThreadsShareOneSession)
+{
+    server.handle([](const test::ReceivedRequest& r) { return CannedReply{200, r.body, "text/plain", {}}; });
+    std::vector<std::future<std::string>> replies;
+    for (int i = 0; i < 8; ++i) {
+        replies.push_back(std::async(std::launch::async, [&, i] {
+            HTTPRequest request = post(server);
+            const std::string body = "request " + std::to_string(i);
+            request.body.assign(body.begin(), body.end());
+            return text(HTTP::send(request, "Groq", *HTTP::session()).body);
+        }));
+    }
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(replies[static_cast<std::size_t>(i)].get(), "request " + std::to_string(i));
+}
+
+TEST_F(HTTPSend, AMultipartBodyArrivesAsItsPartsInOrder)
+{
+    Multipart form;
+    const std::vector<std::uint8_t> wav = {'R', 'I', 'F', 'F', 0, 1, 2, 0xFF};
+    form.file("file", "audio.wav", "audio/wav", wav);
+    form.field("model", "whisper-1");
+    form.field("languages[]", "ru");
+    form.field("languages[]", "en");
+    HTTPRequest request = post(server);
+    request.setHeader("Content-Type", form.contentType());
+    request.body = form.finalized();
+
+    HTTP::send(request, "OpenAI", session);
+
+    const auto received = server.lastRequest();
+    EXPECT_EQ(received.partNames(), (std::vector<std::string>{"file", "model", "languages[]", "languages[]"}));
+    ASSERT_EQ(received.parts.size(), 4u);
+    EXPECT_EQ(received.parts[0].filename, "audio.wav");
+    EXPECT_EQ(received.parts[0].contentType, "audio/wav");
+    EXPECT_EQ(received.parts[0].data, std::string(wav.begin(), wav.end()));
+    EXPECT_EQ(received.partValues("languages[]"), (std::vector<std::string>{"ru", "en"}));
+}
