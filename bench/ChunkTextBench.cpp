@@ -38,7 +38,8 @@ const std::vector<float>& anHour()
 // Russian and English sentences of about a thousand words, cut into pieces.
 std::vector<std::string> pieces(std::size_t words)
 {
-    const char* sentence[] = {"и", "мы", "пошли", "домой", "т.е.", "к", "Маше.", "Потом", "we", "met", "Dr.", "Smith", "👍", "там."};
+    const char* sentence[]
+        = {"и", "мы", "пошли", "домой", "т.е.", "к", "Маше.", "Потом", "we", "met", "Dr.", "Smith", "👍", "там."};
     std::vector<std::string> out;
     std::string piece;
     for (std::size_t k = 0; k < words; ++k) {

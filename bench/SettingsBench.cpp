@@ -41,8 +41,8 @@ AppSettings largeDocument()
             i % 2 ? std::optional<std::string>("site" + std::to_string(i) + ".example") : std::nullopt,
             "Приложение " + std::to_string(i), s.modes.list[static_cast<std::size_t>(i)].id});
     for (int i = 0; i < 100; ++i)
-        s.insertion.appOverrides.push_back(
-            {"org.example.term" + std::to_string(i), "Терминал " + std::to_string(i), InsertionMethod::paste, 600, false});
+        s.insertion.appOverrides.push_back({"org.example.term" + std::to_string(i), "Терминал " + std::to_string(i),
+            InsertionMethod::paste, 600, false});
     for (int i = 0; i < 30; ++i)
         s.audio.micPriority.push_back(KnownMic{"alsa_input.usb-" + std::to_string(i), "Микрофон", i % 2 == 0, 7e8 + i});
     s.audio.micPriority.push_back(MicPriority::systemDefault());
@@ -107,9 +107,18 @@ void loadTolerant(benchmark::State& state, const std::string& text)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void load(benchmark::State& state) { loadTolerant(state, stored()); }
-void loadWithABadValue(benchmark::State& state) { loadTolerant(state, storedWithABadValue()); }
-void loadFlat(benchmark::State& state) { loadTolerant(state, storedFlat()); }
+void load(benchmark::State& state)
+{
+    loadTolerant(state, stored());
+}
+void loadWithABadValue(benchmark::State& state)
+{
+    loadTolerant(state, storedWithABadValue());
+}
+void loadFlat(benchmark::State& state)
+{
+    loadTolerant(state, storedFlat());
+}
 
 void readStrictly(benchmark::State& state)
 {

@@ -18,10 +18,10 @@ using namespace orvane;
 
 namespace {
 
-const std::vector<std::string> latinSyllables{"ku", "ber", "ne", "tes", "gra", "fa", "na", "do", "ker", "pro",
-                                              "me", "the", "us", "zen", "tal", "vor", "lin", "qua", "rex", "mo"};
-const std::vector<std::string> cyrillicSyllables{"ку", "бер", "не", "тес", "гра", "фа", "на", "до", "кер", "про",
-                                                 "ме", "те", "ус", "зен", "тал", "вор", "лин", "ква", "рекс", "мо"};
+const std::vector<std::string> latinSyllables{"ku", "ber", "ne", "tes", "gra", "fa", "na", "do", "ker", "pro", "me",
+    "the", "us", "zen", "tal", "vor", "lin", "qua", "rex", "mo"};
+const std::vector<std::string> cyrillicSyllables{"ку", "бер", "не", "тес", "гра", "фа", "на", "до", "кер", "про", "ме",
+    "те", "ус", "зен", "тал", "вор", "лин", "ква", "рекс", "мо"};
 
 std::string invented(std::mt19937& rng, const std::vector<std::string>& syllables)
 {
@@ -64,10 +64,10 @@ const Corpus& corpus()
                 corpus.spokenPhrases.push_back(forms.front());
         }
 
-        const std::vector<std::string> common{
-            "привет", "сегодня", "мы", "обсуждаем", "новый", "релиз", "и", "его", "функции", "значит", "это",
-            "работает", "быстро", "логи", "метрики", "ёлка", "сервер", "команда", "задача", "hello", "team", "the",
-            "deployment", "went", "well", "we", "need", "to", "check", "release", "notes", "👍", "e\u0301te\u0301"};
+        const std::vector<std::string> common{"привет", "сегодня", "мы", "обсуждаем", "новый", "релиз", "и", "его",
+            "функции", "значит", "это", "работает", "быстро", "логи", "метрики", "ёлка", "сервер", "команда", "задача",
+            "hello", "team", "the", "deployment", "went", "well", "we", "need", "to", "check", "release", "notes", "👍",
+            "e\u0301te\u0301"};
         const std::vector<std::string> fillers{"эм,", "ээ", "um,", "hmm", "ммм…", "uh"};
         for (int i = 0; i < 2000; ++i) {
             if (i)

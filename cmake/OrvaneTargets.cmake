@@ -35,3 +35,15 @@ function(orvane_tests name)
   # would cost more in start-up than most cases take to run.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
 endfunction()
+
+# orvane_add_children(): adds every immediate subfolder that has a
+# CMakeLists.txt, so that a new back-end or test folder needs no edit above it.
+function(orvane_add_children)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

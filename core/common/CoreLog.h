@@ -14,8 +14,17 @@ using Sink = std::function<void(Level, std::string_view)>;
 void setSink(Sink sink);
 
 void write(Level level, std::string_view message);
-inline void info(std::string_view m) { write(Level::info, m); }
-inline void warn(std::string_view m) { write(Level::warn, m); }
-inline void error(std::string_view m) { write(Level::error, m); }
+inline void info(std::string_view m)
+{
+    write(Level::info, m);
+}
+inline void warn(std::string_view m)
+{
+    write(Level::warn, m);
+}
+inline void error(std::string_view m)
+{
+    write(Level::error, m);
+}
 
 } // namespace orvane::CoreLog

@@ -11,8 +11,14 @@ namespace Dates {
 inline constexpr double referenceOffset = 978307200.0;
 
 Date now();
-inline Date fromUnix(double unixSeconds) { return unixSeconds - referenceOffset; }
-inline double toUnix(Date date) { return date + referenceOffset; }
+inline Date fromUnix(double unixSeconds)
+{
+    return unixSeconds - referenceOffset;
+}
+inline double toUnix(Date date)
+{
+    return date + referenceOffset;
+}
 
 } // namespace Dates
 } // namespace orvane

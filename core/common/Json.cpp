@@ -111,10 +111,22 @@ std::vector<std::string> asStringArray(const Value& value, std::string_view what
     return out;
 }
 
-std::string requireString(const Value& o, std::string_view key) { return asString(require(o, key), key); }
-bool requireBool(const Value& o, std::string_view key) { return asBool(require(o, key), key); }
-double requireNumber(const Value& o, std::string_view key) { return asNumber(require(o, key), key); }
-std::int64_t requireInt(const Value& o, std::string_view key) { return asInt(require(o, key), key); }
+std::string requireString(const Value& o, std::string_view key)
+{
+    return asString(require(o, key), key);
+}
+bool requireBool(const Value& o, std::string_view key)
+{
+    return asBool(require(o, key), key);
+}
+double requireNumber(const Value& o, std::string_view key)
+{
+    return asNumber(require(o, key), key);
+}
+std::int64_t requireInt(const Value& o, std::string_view key)
+{
+    return asInt(require(o, key), key);
+}
 std::vector<std::string> requireStringArray(const Value& o, std::string_view key)
 {
     return asStringArray(require(o, key), key);

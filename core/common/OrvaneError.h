@@ -67,8 +67,7 @@ public:
 
     friend bool operator==(const OrvaneError& a, const OrvaneError& b)
     {
-        return a.kind_ == b.kind_ && a.provider_ == b.provider_ && a.status_ == b.status_
-            && a.message_ == b.message_;
+        return a.kind_ == b.kind_ && a.provider_ == b.provider_ && a.status_ == b.status_ && a.message_ == b.message_;
     }
 
 private:

@@ -161,8 +161,8 @@ std::optional<std::pair<std::size_t, std::size_t>> findInsensitive(std::string_v
 
     for (std::size_t at = haystackKey.find(key); at != std::string::npos; at = haystackKey.find(key, at + 1)) {
         const std::size_t atEnd = at + key.size();
-        auto first = std::find_if(units.begin(), units.end(),
-            [&](const Unit& u) { return u.keyBegin == at && u.keyEnd > u.keyBegin; });
+        auto first = std::find_if(
+            units.begin(), units.end(), [&](const Unit& u) { return u.keyBegin == at && u.keyEnd > u.keyBegin; });
         if (first == units.end())
             continue;
         auto last = std::find_if(first, units.end(), [&](const Unit& u) { return u.keyEnd == atEnd; });
@@ -222,7 +222,8 @@ std::string graphemePrefix(std::string_view text, std::size_t count)
     icu::UnicodeString u = fromUtf8(text);
     icu::BreakIterator* it = characterBreakIterator();
     if (!it)
-        return toUtf8(u.tempSubString(0, u.moveIndex32(0, static_cast<int32_t>(std::min<std::size_t>(count, INT32_MAX)))));
+        return toUtf8(
+            u.tempSubString(0, u.moveIndex32(0, static_cast<int32_t>(std::min<std::size_t>(count, INT32_MAX)))));
     it->setText(u);
     int32_t end = 0;
     for (std::size_t taken = 0; taken < count; ++taken) {

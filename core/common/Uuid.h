@@ -15,7 +15,10 @@ namespace orvane {
 class Uuid {
 public:
     Uuid() = default; // the nil UUID
-    explicit Uuid(const std::array<std::uint8_t, 16>& bytes) : bytes_(bytes) {}
+    explicit Uuid(const std::array<std::uint8_t, 16>& bytes)
+        : bytes_(bytes)
+    {
+    }
 
     static Uuid random();
     static std::optional<Uuid> parse(std::string_view text);

@@ -82,7 +82,8 @@ AudioClip trimSilence(const AudioClip& clip, double marginSeconds)
     if (first == count)
         return clip;
 
-    const std::size_t margin = std::isfinite(marginSeconds) && marginSeconds > 0 ? samplesIn(clip.sampleRate, marginSeconds) : 0;
+    const std::size_t margin
+        = std::isfinite(marginSeconds) && marginSeconds > 0 ? samplesIn(clip.sampleRate, marginSeconds) : 0;
     const std::size_t start = first > margin ? first - margin : 0;
     const std::size_t end = std::min(count, last + std::min(margin, count));
     if (start == 0 && end == count)

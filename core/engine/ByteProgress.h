@@ -12,7 +12,11 @@ namespace orvane {
 // a Russian progress text, and a stall reported once per stall.
 class ByteProgress {
 public:
-    ByteProgress(std::int64_t total, double stallAfter) : total_(total), stallAfter_(stallAfter) {}
+    ByteProgress(std::int64_t total, double stallAfter)
+        : total_(total)
+        , stallAfter_(stallAfter)
+    {
+    }
 
     std::int64_t total() const { return total_; }
     double stallAfter() const { return stallAfter_; }

@@ -14,7 +14,10 @@ struct LanguageSet {
     std::vector<std::string> codes;
 
     LanguageSet() = default;
-    explicit LanguageSet(std::vector<std::string> codes) : codes(std::move(codes)) {}
+    explicit LanguageSet(std::vector<std::string> codes)
+        : codes(std::move(codes))
+    {
+    }
 
     static LanguageSet automatic() { return {}; }
     static LanguageSet russian() { return LanguageSet({"ru"}); }

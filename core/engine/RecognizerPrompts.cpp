@@ -8,7 +8,10 @@ namespace orvane::PromptBuilder {
 
 namespace {
 
-bool isSentenceEnd(char c) { return c == '.' || c == '?' || c == '!'; }
+bool isSentenceEnd(char c)
+{
+    return c == '.' || c == '?' || c == '!';
+}
 
 std::vector<std::string> sentences(std::string_view example)
 {
@@ -105,12 +108,13 @@ std::string removingPunctuationExample(const std::optional<std::string>& example
     return TextServices::trimmedSpaces(collapsingDoubleSpaces(result));
 }
 
-std::optional<std::vector<int>> whisperPrompt(std::span<const int> hint, std::span<const int> style,
-    std::span<const int> tail, int maxTokens)
+std::optional<std::vector<int>> whisperPrompt(
+    std::span<const int> hint, std::span<const int> style, std::span<const int> tail, int maxTokens)
 {
     const long long room = static_cast<long long>(maxTokens) - static_cast<long long>(style.size())
         - static_cast<long long>(tail.size());
-    const auto hintCount = static_cast<std::size_t>(std::clamp<long long>(room, 0, static_cast<long long>(hint.size())));
+    const auto hintCount
+        = static_cast<std::size_t>(std::clamp<long long>(room, 0, static_cast<long long>(hint.size())));
     std::vector<int> result(hint.begin(), hint.begin() + static_cast<std::ptrdiff_t>(hintCount));
     result.insert(result.end(), style.begin(), style.end());
     result.insert(result.end(), tail.begin(), tail.end());

@@ -42,7 +42,7 @@ std::string removingPunctuationExample(const std::optional<std::string>& example
 
 // The hint's first tokens that fit in `maxTokens` beside the whole style and
 // tail, then style, then tail; nothing when all three are empty.
-std::optional<std::vector<int>> whisperPrompt(std::span<const int> hint, std::span<const int> style,
-    std::span<const int> tail, int maxTokens);
+std::optional<std::vector<int>> whisperPrompt(
+    std::span<const int> hint, std::span<const int> style, std::span<const int> tail, int maxTokens);
 
 } // namespace orvane::PromptBuilder

@@ -20,10 +20,10 @@ public:
     virtual bool isLocal() const = 0;
 
     // Loads what the engine needs before the first recognition.
-    virtual void prepare(std::stop_token) {}
+    virtual void prepare(std::stop_token) { }
     virtual Transcript transcribe(const AudioClip& clip, const TranscriptionOptions& options, std::stop_token stop) = 0;
     // Releases what prepare() loaded; never fails.
-    virtual void unload() {}
+    virtual void unload() { }
 };
 
 } // namespace orvane

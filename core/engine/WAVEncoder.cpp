@@ -10,7 +10,7 @@ namespace orvane::WAVEncoder {
 namespace {
 
 constexpr std::uint64_t maxSamples = 2'147'483'629; // 36 + 2 x samples must fit in 32 bits
-constexpr double maxRate = 2'147'483'647;            // 2 x rate must fit in 32 bits
+constexpr double maxRate = 2'147'483'647;           // 2 x rate must fit in 32 bits
 
 void put16(std::uint8_t* p, std::uint16_t v)
 {
@@ -24,7 +24,10 @@ void put32(std::uint8_t* p, std::uint32_t v)
         p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t get16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 std::uint32_t get32(const std::uint8_t* p)
 {
@@ -32,7 +35,10 @@ std::uint32_t get32(const std::uint8_t* p)
         | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-bool tagIs(const std::uint8_t* p, const char (&tag)[5]) { return std::memcmp(p, tag, 4) == 0; }
+bool tagIs(const std::uint8_t* p, const char (&tag)[5])
+{
+    return std::memcmp(p, tag, 4) == 0;
+}
 
 std::int16_t quantise(float s)
 {

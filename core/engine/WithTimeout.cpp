@@ -16,8 +16,7 @@ std::chrono::steady_clock::duration clampedLimit(double seconds)
         clamped = 0;
     else if (seconds > longest)
         clamped = longest;
-    if (clamped != seconds || std::isnan(seconds))
-    {
+    if (clamped != seconds || std::isnan(seconds)) {
         char message[128];
         std::snprintf(message, sizeof message, "Предел времени %g с заменён на %g с", seconds, clamped);
         CoreLog::warn(message);

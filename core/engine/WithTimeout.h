@@ -28,7 +28,7 @@ namespace detail {
 // Clamps a limit to a finite, representable number of seconds; logs what it changed.
 std::chrono::steady_clock::duration clampedLimit(double seconds);
 
-struct Nothing {};
+struct Nothing { };
 
 // Decided exactly once, by the first of work, timer and caller's cancellation.
 template <typename T>

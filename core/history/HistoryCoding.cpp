@@ -17,7 +17,10 @@ Date readDate(const json::Value& value, std::string_view key)
 
 } // namespace
 
-Date requireDate(const json::Value& object, std::string_view key) { return readDate(json::require(object, key), key); }
+Date requireDate(const json::Value& object, std::string_view key)
+{
+    return readDate(json::require(object, key), key);
+}
 
 std::optional<Date> optionalDate(const json::Value& object, std::string_view key)
 {
@@ -26,6 +29,9 @@ std::optional<Date> optionalDate(const json::Value& object, std::string_view key
     return std::nullopt;
 }
 
-json::Value dateJson(Date date) { return InternetDate::format(date); }
+json::Value dateJson(Date date)
+{
+    return InternetDate::format(date);
+}
 
 } // namespace orvane::HistoryCoding

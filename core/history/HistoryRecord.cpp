@@ -8,7 +8,10 @@
 
 namespace orvane {
 
-std::size_t HistoryRecord::wordCount() const { return TextServices::wordCount(finalText); }
+std::size_t HistoryRecord::wordCount() const
+{
+    return TextServices::wordCount(finalText);
+}
 
 std::vector<HistoryVersion> HistoryRecord::allVersions() const
 {

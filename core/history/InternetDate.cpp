@@ -41,7 +41,10 @@ Civil civilFromDays(std::int64_t z)
     return {y + (m <= 2), m, d};
 }
 
-bool isLeap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeap(std::int64_t y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 unsigned daysInMonth(std::int64_t y, unsigned m)
 {
@@ -68,7 +71,10 @@ std::optional<unsigned> digits(std::string_view text, std::size_t pos, std::size
     return value;
 }
 
-bool charAt(std::string_view text, std::size_t pos, char c) { return pos < text.size() && text[pos] == c; }
+bool charAt(std::string_view text, std::size_t pos, char c)
+{
+    return pos < text.size() && text[pos] == c;
+}
 
 } // namespace
 

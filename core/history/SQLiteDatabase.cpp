@@ -25,7 +25,10 @@ struct SQLiteDatabase::Statement {
     sqlite3_stmt* handle = nullptr;
 
     Statement() = default;
-    Statement(Statement&& other) noexcept : handle(std::exchange(other.handle, nullptr)) {}
+    Statement(Statement&& other) noexcept
+        : handle(std::exchange(other.handle, nullptr))
+    {
+    }
     Statement& operator=(Statement&&) = delete;
     ~Statement()
     {
@@ -136,12 +139,8 @@ std::vector<SQLiteDatabase::Row> SQLiteDatabase::query(std::string_view sql, con
                 row.emplace_back(std::string(text, static_cast<std::size_t>(bytes)));
                 break;
             }
-            case SQLITE_FLOAT:
-                row.emplace_back(sqlite3_column_double(s, c));
-                break;
-            case SQLITE_INTEGER:
-                row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(s, c)));
-                break;
+            case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(s, c)); break;
+            case SQLITE_INTEGER: row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(s, c))); break;
             case SQLITE_BLOB: {
                 const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, c));
                 int bytes = sqlite3_column_bytes(s, c);
@@ -150,9 +149,7 @@ std::vector<SQLiteDatabase::Row> SQLiteDatabase::query(std::string_view sql, con
                 row.emplace_back(bytes > 0 ? Blob(data, data + bytes) : Blob{});
                 break;
             }
-            default:
-                row.emplace_back(Null{});
-                break;
+            default: row.emplace_back(Null{}); break;
             }
         }
         rows.push_back(std::move(row));

@@ -16,7 +16,7 @@ bool isSafeName(std::string_view name)
 
 std::optional<Entry> inspect(const std::filesystem::path& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
         return std::nullopt;
     double unix = static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9;

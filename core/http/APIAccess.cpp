@@ -6,34 +6,34 @@ namespace orvane {
 
 namespace {
 
-APIAccess bearer(std::string service, std::string baseURL, std::string account, std::string keyURL,
-    std::string validationPath)
+APIAccess bearer(
+    std::string service, std::string baseURL, std::string account, std::string keyURL, std::string validationPath)
 {
     std::string validation = baseURL + validationPath;
-    return APIAccess{std::move(service), std::move(baseURL), std::move(account), std::move(keyURL),
-        "Authorization", "Bearer ", {}, std::move(validation)};
+    return APIAccess{std::move(service), std::move(baseURL), std::move(account), std::move(keyURL), "Authorization",
+        "Bearer ", {}, std::move(validation)};
 }
 
 } // namespace
 
 const APIAccess& APIAccess::openAI()
 {
-    static const APIAccess value = bearer("OpenAI", "https://api.openai.com/v1", "openai",
-        "https://platform.openai.com/api-keys", "/models");
+    static const APIAccess value
+        = bearer("OpenAI", "https://api.openai.com/v1", "openai", "https://platform.openai.com/api-keys", "/models");
     return value;
 }
 
 const APIAccess& APIAccess::groq()
 {
-    static const APIAccess value = bearer("Groq", "https://api.groq.com/openai/v1", "groq",
-        "https://console.groq.com/keys", "/models");
+    static const APIAccess value
+        = bearer("Groq", "https://api.groq.com/openai/v1", "groq", "https://console.groq.com/keys", "/models");
     return value;
 }
 
 const APIAccess& APIAccess::deepgram()
 {
-    static const APIAccess value{"Deepgram", "https://api.deepgram.com/v1", "deepgram",
-        "https://console.deepgram.com", "Authorization", "Token ", {}, "https://api.deepgram.com/v1/projects"};
+    static const APIAccess value{"Deepgram", "https://api.deepgram.com/v1", "deepgram", "https://console.deepgram.com",
+        "Authorization", "Token ", {}, "https://api.deepgram.com/v1/projects"};
     return value;
 }
 
@@ -46,8 +46,8 @@ const APIAccess& APIAccess::elevenLabs()
 
 const APIAccess& APIAccess::lmStudio()
 {
-    static const APIAccess value{"LM Studio", "http://localhost:1234/v1", "lmstudio", "", "Authorization",
-        "Bearer ", {}, std::nullopt};
+    static const APIAccess value{
+        "LM Studio", "http://localhost:1234/v1", "lmstudio", "", "Authorization", "Bearer ", {}, std::nullopt};
     return value;
 }
 

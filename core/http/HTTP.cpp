@@ -79,8 +79,8 @@ const std::shared_ptr<const HTTPSession>& session()
     return shared;
 }
 
-HTTPResponse send(const HTTPRequest& request, std::string_view provider, const HTTPSession& session,
-    std::stop_token stop)
+HTTPResponse send(
+    const HTTPRequest& request, std::string_view provider, const HTTPSession& session, std::stop_token stop)
 {
     HTTPSession::Outcome outcome = session.perform(request, stop);
     if (auto* failure = std::get_if<HTTPSession::TransportFailure>(&outcome)) {

@@ -27,8 +27,8 @@ const std::shared_ptr<const HTTPSession>& session();
 // quota, credit or billing), rateLimited (other 429) or server for the rest.
 // `provider` is the service's display name carried by those errors. No secret
 // of the request appears in an error text.
-HTTPResponse send(const HTTPRequest& request, std::string_view provider, const HTTPSession& session,
-    std::stop_token stop = {});
+HTTPResponse send(
+    const HTTPRequest& request, std::string_view provider, const HTTPSession& session, std::stop_token stop = {});
 
 // The body as a JSON object; badResponse "not JSON, <n> bytes" otherwise.
 orvane::json::Value json(std::span<const std::uint8_t> body);

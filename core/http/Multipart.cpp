@@ -25,8 +25,8 @@ void Multipart::field(std::string_view name, std::string_view value)
     append("\r\n");
 }
 
-void Multipart::file(std::string_view name, std::string_view filename, std::string_view mime,
-    std::span<const std::uint8_t> data)
+void Multipart::file(
+    std::string_view name, std::string_view filename, std::string_view mime, std::span<const std::uint8_t> data)
 {
     append("--");
     append(boundary_);

@@ -19,8 +19,8 @@ public:
     const std::string& boundary() const { return boundary_; }
 
     void field(std::string_view name, std::string_view value);
-    void file(std::string_view name, std::string_view filename, std::string_view mime,
-        std::span<const std::uint8_t> data);
+    void file(
+        std::string_view name, std::string_view filename, std::string_view mime, std::span<const std::uint8_t> data);
 
     // "multipart/form-data; boundary=" and the boundary.
     std::string contentType() const;

@@ -39,8 +39,8 @@ std::optional<AppInsertionOverride> override(const AppSettings& settings, const 
     if (!bundleID)
         return std::nullopt;
     const auto& overrides = settings.insertion.appOverrides;
-    auto found = std::find_if(overrides.begin(), overrides.end(),
-        [&](const AppInsertionOverride& o) { return o.bundleID == *bundleID; });
+    auto found = std::find_if(
+        overrides.begin(), overrides.end(), [&](const AppInsertionOverride& o) { return o.bundleID == *bundleID; });
     if (found == overrides.end())
         return std::nullopt;
     return *found;
@@ -160,12 +160,12 @@ std::vector<AssignedHotkey> assignedHotkeys(const AppSettings& settings)
 bool hotkeyIsShared(const AppSettings& settings, std::string_view identifier)
 {
     const auto pairs = assignedHotkeys(settings);
-    auto named = std::find_if(pairs.begin(), pairs.end(), [&](const AssignedHotkey& p) { return p.identifier == identifier; });
+    auto named
+        = std::find_if(pairs.begin(), pairs.end(), [&](const AssignedHotkey& p) { return p.identifier == identifier; });
     if (named == pairs.end())
         return false;
-    return std::any_of(pairs.begin(), pairs.end(), [&](const AssignedHotkey& p) {
-        return p.identifier != identifier && p.hotkey == named->hotkey;
-    });
+    return std::any_of(pairs.begin(), pairs.end(),
+        [&](const AssignedHotkey& p) { return p.identifier != identifier && p.hotkey == named->hotkey; });
 }
 
 void makeDefaultMode(AppSettings& settings, const Uuid& id)
@@ -183,11 +183,12 @@ void deleteMode(AppSettings& settings, const Uuid& id)
     ModePrefs& modes = settings.modes;
     if (id == modes.activeID || !find(settings, id))
         return;
-    const bool wasBuiltin = std::any_of(
-        modes.list.begin(), modes.list.end(), [&](const Mode& m) { return m.id == id && m.isBuiltin; });
+    const bool wasBuiltin
+        = std::any_of(modes.list.begin(), modes.list.end(), [&](const Mode& m) { return m.id == id && m.isBuiltin; });
     std::erase_if(modes.list, [&](const Mode& m) { return m.id == id; });
     std::erase_if(modes.appRules, [&](const AppRule& r) { return r.modeID == id; });
-    if (wasBuiltin && std::find(modes.deletedBuiltins.begin(), modes.deletedBuiltins.end(), id) == modes.deletedBuiltins.end())
+    if (wasBuiltin
+        && std::find(modes.deletedBuiltins.begin(), modes.deletedBuiltins.end(), id) == modes.deletedBuiltins.end())
         modes.deletedBuiltins.push_back(id);
 }
 

@@ -20,8 +20,14 @@ struct URLParts {
     std::optional<std::string_view> query;
 };
 
-bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Control characters never stand in a URL, and every "%" must begin an escape
 // of two hexadecimal digits. Spaces and other characters outside the URL
@@ -33,7 +39,9 @@ bool isWellFormed(std::string_view url)
         const auto c = static_cast<unsigned char>(url[i]);
         if (c < 0x20 || c == 0x7F)
             return false;
-        if (c == '%' && (i + 2 >= url.size() || PercentDecoding::hexDigitValue(url[i + 1]) < 0 || PercentDecoding::hexDigitValue(url[i + 2]) < 0))
+        if (c == '%'
+            && (i + 2 >= url.size() || PercentDecoding::hexDigitValue(url[i + 1]) < 0
+                || PercentDecoding::hexDigitValue(url[i + 2]) < 0))
             return false;
     }
     return TextServices::isValidUtf8(url);

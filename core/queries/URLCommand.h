@@ -43,7 +43,11 @@ public:
     friend bool operator==(const URLCommand&, const URLCommand&) = default;
 
 private:
-    URLCommand(Kind kind, std::optional<std::string> mode) : kind_(kind), mode_(std::move(mode)) {}
+    URLCommand(Kind kind, std::optional<std::string> mode)
+        : kind_(kind)
+        , mode_(std::move(mode))
+    {
+    }
 
     Kind kind_;
     std::optional<std::string> mode_;

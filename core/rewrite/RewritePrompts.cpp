@@ -4,8 +4,8 @@
 
 namespace orvane::PromptBuilder {
 
-std::string systemPrompt(const Mode& mode, const std::vector<std::string>& terms,
-    const std::optional<std::string>& appName)
+std::string systemPrompt(
+    const Mode& mode, const std::vector<std::string>& terms, const std::optional<std::string>& appName)
 {
     std::string prompt = "Ты обрабатываешь надиктованный текст по инструкции пользователя.\n"
                          "Надиктованный текст придёт между тегами ";

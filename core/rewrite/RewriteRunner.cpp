@@ -72,9 +72,8 @@ Outcome run(std::shared_ptr<const LLMProvider> provider, const std::string& mode
         const int maxTokens = outputBudget(transcript);
         const LLMResult answer = withTimeout(
             timeoutSeconds,
-            [provider, system = std::move(system), user = std::move(user), model, maxTokens](std::stop_token workStop) {
-                return provider->complete(system, user, model, maxTokens, workStop);
-            },
+            [provider, system = std::move(system), user = std::move(user), model, maxTokens](
+                std::stop_token workStop) { return provider->complete(system, user, model, maxTokens, workStop); },
             stop);
         Guardrails::Verdict verdict = Guardrails::check(transcript, answer.text, answer.truncated);
         if (std::optional<std::string> accepted = verdict.text())
@@ -85,7 +84,8 @@ Outcome run(std::shared_ptr<const LLMProvider> provider, const std::string& mode
             return unchanged(transcript, TextIssue::aiTimedOut());
         return unchanged(transcript, TextIssue::aiFailed(error));
     } catch (...) {
-        return unchanged(transcript, TextIssue::aiFailed(OrvaneError::badResponse(platformErrorText(std::current_exception()))));
+        return unchanged(
+            transcript, TextIssue::aiFailed(OrvaneError::badResponse(platformErrorText(std::current_exception()))));
     }
 }
 

@@ -14,8 +14,8 @@ namespace orvane {
 class AnthropicLLM final : public LLMProvider {
 public:
     // `access` is Anthropic's; tests give one whose base URL is a local server.
-    AnthropicLLM(KeyProvider key, std::shared_ptr<const HTTPSession> session,
-        APIAccess access = APIAccess::anthropic());
+    AnthropicLLM(
+        KeyProvider key, std::shared_ptr<const HTTPSession> session, APIAccess access = APIAccess::anthropic());
 
     std::string id() const override { return "anthropic"; }
     const KeyProvider& key() const { return key_; }

@@ -28,7 +28,8 @@ std::vector<std::size_t> characterStarts(std::string_view text)
         return starts;
     }
     it->setText(utext.get(), status);
-    for (int32_t p = it->first(); p != icu::BreakIterator::DONE && static_cast<std::size_t>(p) < text.size(); p = it->next())
+    for (int32_t p = it->first(); p != icu::BreakIterator::DONE && static_cast<std::size_t>(p) < text.size();
+         p = it->next())
         starts.push_back(static_cast<std::size_t>(p));
     return starts;
 }
@@ -50,7 +51,13 @@ bool isPunctuated(std::string_view text)
             ++words;
         inWord = !space;
         switch (c) {
-        case ',': case '.': case '?': case '!': case ';': case ':': case 0x2026: ++marks; break;
+        case ',':
+        case '.':
+        case '?':
+        case '!':
+        case ';':
+        case ':':
+        case 0x2026: ++marks; break;
         default: break;
         }
     }

@@ -17,8 +17,7 @@ HTTPRequest post(const APIAccess& access, std::string url, std::string_view key,
     return request;
 }
 
-json::Value send(const HTTPRequest& request, const APIAccess& access, const HTTPSession& session,
-    std::stop_token stop)
+json::Value send(const HTTPRequest& request, const APIAccess& access, const HTTPSession& session, std::stop_token stop)
 {
     const HTTPResponse response = HTTP::send(request, access.service, session, std::move(stop));
     return HTTP::json(response.body);

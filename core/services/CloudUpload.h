@@ -24,8 +24,6 @@ HTTPRequest post(const APIAccess& access, std::string url, std::string_view key,
 
 // Sends with the service's name as the provider of errors and returns the
 // reply object; every failure of the HTTP layer passes through unchanged.
-json::Value send(const HTTPRequest& request, const APIAccess& access, const HTTPSession& session,
-    std::stop_token stop);
-
+json::Value send(const HTTPRequest& request, const APIAccess& access, const HTTPSession& session, std::stop_token stop);
 
 } // namespace orvane::CloudUpload

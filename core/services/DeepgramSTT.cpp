@@ -39,7 +39,8 @@ std::vector<URL::QueryItem> queryItems(const std::string& model, const Transcrip
         items.emplace_back("language", codes.front());
     } else {
         const auto& mixable = DeepgramSTT::mixable();
-        const bool all = std::all_of(codes.begin(), codes.end(), [&](const std::string& c) { return mixable.contains(c); });
+        const bool all
+            = std::all_of(codes.begin(), codes.end(), [&](const std::string& c) { return mixable.contains(c); });
         items.emplace_back("language", all ? "multi" : codes.front());
     }
     const std::size_t count = std::min(options.terms.size(), DeepgramSTT::maxKeyterms);
@@ -50,9 +51,10 @@ std::vector<URL::QueryItem> queryItems(const std::string& model, const Transcrip
 
 } // namespace
 
-DeepgramSTT::DeepgramSTT(std::string model, KeyProvider key, std::shared_ptr<const HTTPSession> session, APIAccess access)
-    : CloudSpeechClient("cloud.deepgram", std::move(access), std::move(model), std::move(key), std::move(session),
-          "Deepgram")
+DeepgramSTT::DeepgramSTT(
+    std::string model, KeyProvider key, std::shared_ptr<const HTTPSession> session, APIAccess access)
+    : CloudSpeechClient(
+        "cloud.deepgram", std::move(access), std::move(model), std::move(key), std::move(session), "Deepgram")
 {
 }
 
@@ -67,7 +69,8 @@ Transcript DeepgramSTT::transcribe(const AudioClip& clip, const TranscriptionOpt
     const std::string key = requireKey(keyProvider(), access().service);
     const auto started = std::chrono::steady_clock::now();
 
-    const std::string url = URL::withQuery(URL::appendingPath(access().baseURL, "listen"), queryItems(model(), options));
+    const std::string url
+        = URL::withQuery(URL::appendingPath(access().baseURL, "listen"), queryItems(model(), options));
     const HTTPRequest request = CloudUpload::post(access(), url, key, "audio/wav", WAVEncoder::encode(clip));
     const json::Value reply = CloudUpload::send(request, access(), *session(), std::move(stop));
 

@@ -13,10 +13,10 @@
 
 namespace orvane {
 
-ElevenLabsSTT::ElevenLabsSTT(std::string model, KeyProvider key, std::shared_ptr<const HTTPSession> session,
-    APIAccess access)
-    : CloudSpeechClient("cloud.elevenlabs", std::move(access), std::move(model), std::move(key), std::move(session),
-          "ElevenLabs")
+ElevenLabsSTT::ElevenLabsSTT(
+    std::string model, KeyProvider key, std::shared_ptr<const HTTPSession> session, APIAccess access)
+    : CloudSpeechClient(
+        "cloud.elevenlabs", std::move(access), std::move(model), std::move(key), std::move(session), "ElevenLabs")
 {
 }
 
@@ -32,8 +32,8 @@ Transcript ElevenLabsSTT::transcribe(const AudioClip& clip, const TranscriptionO
     if (options.language.codes.size() == 1)
         form.field("language_code", options.language.codes.front());
 
-    const HTTPRequest request = CloudUpload::post(access(), URL::appendingPath(access().baseURL, "speech-to-text"), key,
-        form.contentType(), form.finalized());
+    const HTTPRequest request = CloudUpload::post(
+        access(), URL::appendingPath(access().baseURL, "speech-to-text"), key, form.contentType(), form.finalized());
     const json::Value reply = CloudUpload::send(request, access(), *session(), std::move(stop));
     std::optional<std::string> text = ReplyJSON::string(reply, "text");
     if (!text)

@@ -11,7 +11,10 @@ struct EngineCapabilities {
     std::int64_t rawValue = 0;
 
     constexpr EngineCapabilities() = default;
-    constexpr explicit EngineCapabilities(std::int64_t raw) : rawValue(raw) {}
+    constexpr explicit EngineCapabilities(std::int64_t raw)
+        : rawValue(raw)
+    {
+    }
     constexpr EngineCapabilities(std::initializer_list<EngineCapabilities> members)
     {
         for (EngineCapabilities m : members)
@@ -31,13 +34,22 @@ struct EngineCapabilities {
 
     constexpr bool isEmpty() const { return rawValue == 0; }
     constexpr bool contains(EngineCapabilities m) const { return (rawValue & m.rawValue) == m.rawValue; }
-    constexpr EngineCapabilities unionWith(EngineCapabilities o) const { return EngineCapabilities(rawValue | o.rawValue); }
-    constexpr EngineCapabilities intersection(EngineCapabilities o) const { return EngineCapabilities(rawValue & o.rawValue); }
+    constexpr EngineCapabilities unionWith(EngineCapabilities o) const
+    {
+        return EngineCapabilities(rawValue | o.rawValue);
+    }
+    constexpr EngineCapabilities intersection(EngineCapabilities o) const
+    {
+        return EngineCapabilities(rawValue & o.rawValue);
+    }
     constexpr EngineCapabilities symmetricDifference(EngineCapabilities o) const
     {
         return EngineCapabilities(rawValue ^ o.rawValue);
     }
-    constexpr EngineCapabilities subtracting(EngineCapabilities o) const { return EngineCapabilities(rawValue & ~o.rawValue); }
+    constexpr EngineCapabilities subtracting(EngineCapabilities o) const
+    {
+        return EngineCapabilities(rawValue & ~o.rawValue);
+    }
     constexpr void insert(EngineCapabilities m) { rawValue |= m.rawValue; }
     constexpr void remove(EngineCapabilities m) { rawValue &= ~m.rawValue; }
     constexpr bool isSubset(EngineCapabilities o) const { return (rawValue & ~o.rawValue) == 0; }

@@ -61,8 +61,8 @@ EngineInfo cloudRow(std::string_view id, std::string name, std::string bestFor, 
 EngineInfo::CloudFactory openAICompatible(std::string_view id, const APIAccess& access, int promptLimitChars)
 {
     return [id = std::string(id), access, promptLimitChars](const std::string& model, KeyProvider key) {
-        return std::unique_ptr<TranscriptionEngine>(
-            std::make_unique<OpenAICompatibleSTT>(id, access, model, promptLimitChars, std::move(key), HTTP::session()));
+        return std::unique_ptr<TranscriptionEngine>(std::make_unique<OpenAICompatibleSTT>(
+            id, access, model, promptLimitChars, std::move(key), HTTP::session()));
     };
 }
 
@@ -101,7 +101,8 @@ std::vector<EngineInfo> buildTable()
         openAICompatible(EngineID::openAI, openAI, 800)));
     rows.push_back(cloudRow(EngineID::groq, "Groq", "Очень быстрая и дешёвая", chunkedCloud,
         knownLanguages(false, Several::automatic), groq, 0.0007, {"whisper-large-v3-turbo", "whisper-large-v3"},
-        ModelListSpec{*groq.validationURL, "data", "id", {"whisper"}, {}}, openAICompatible(EngineID::groq, groq, 400)));
+        ModelListSpec{*groq.validationURL, "data", "id", {"whisper"}, {}},
+        openAICompatible(EngineID::groq, groq, 400)));
     rows.push_back(cloudRow(EngineID::deepgram, "Deepgram", "Быстрая, поддерживает список терминов",
         Caps{Caps::acceptsVocabulary}, knownLanguages(true, Several::automatic), APIAccess::deepgram(), 0.0077,
         {"nova-3"}, std::nullopt, [](const std::string& model, KeyProvider key) {

@@ -33,7 +33,7 @@ struct EngineInfo {
 
     std::string id;
     std::string name;
-    std::string detail;   // where the engine comes from; empty for the cloud engines
+    std::string detail; // where the engine comes from; empty for the cloud engines
     std::string bestFor;
     std::string sizeText; // empty for the cloud engines
     EngineKind kind = EngineKind::local;

@@ -22,15 +22,21 @@ struct Substitution {
     std::string wanted;
     std::string used;
 
-    static Substitution notReady(std::string wanted, std::string used) { return {Kind::notReady, std::move(wanted), std::move(used)}; }
-    static Substitution preparing(std::string wanted, std::string used) { return {Kind::preparing, std::move(wanted), std::move(used)}; }
+    static Substitution notReady(std::string wanted, std::string used)
+    {
+        return {Kind::notReady, std::move(wanted), std::move(used)};
+    }
+    static Substitution preparing(std::string wanted, std::string used)
+    {
+        return {Kind::preparing, std::move(wanted), std::move(used)};
+    }
 
     friend bool operator==(const Substitution&, const Substitution&) = default;
 };
 
 struct Choice {
-    std::string primary;             // the engine to run first
-    std::vector<std::string> order;  // begins with primary; one or two ids
+    std::string primary;            // the engine to run first
+    std::vector<std::string> order; // begins with primary; one or two ids
     std::optional<Substitution> substitution;
 
     friend bool operator==(const Choice&, const Choice&) = default;

@@ -84,7 +84,8 @@ std::vector<LLMInfo> table()
         ModelListSpec{APIAccess::lmStudio().baseURL + "/models", "data", "id", {}, {}},
         [](KeyProvider) -> std::shared_ptr<const LLMProvider> {
             // LM Studio takes any key; the user's key provider is not used.
-            return std::make_shared<OpenAICompatibleLLM>(std::string(LLMProviderID::lmStudio), APIAccess::lmStudio(),
+            return std::make_shared<OpenAICompatibleLLM>(
+                std::string(LLMProviderID::lmStudio), APIAccess::lmStudio(),
                 [] { return std::optional<std::string>(lmStudioKey); }, HTTP::session());
         },
     });

@@ -45,8 +45,8 @@ LLMResult OpenAICompatibleLLM::complete(const std::string& system, const std::st
     const json::Value reply = LLMRequest::send(request, access_.service, *session_, stop, notRunning);
 
     const json::Value* choices = ReplyJSON::objectArray(reply, "choices");
-    const json::Value* message = choices && !choices->empty() ? ReplyJSON::objectMember(choices->front(), "message")
-                                                              : nullptr;
+    const json::Value* message
+        = choices && !choices->empty() ? ReplyJSON::objectMember(choices->front(), "message") : nullptr;
     const std::string* content = message ? ReplyJSON::stringMember(*message, "content") : nullptr;
     if (!content)
         throw OrvaneError::badResponse("missing choices[0].message.content");

@@ -43,7 +43,8 @@ OpenAICompatibleSTT::OpenAICompatibleSTT(std::string id, APIAccess access, std::
 {
 }
 
-Transcript OpenAICompatibleSTT::transcribe(const AudioClip& clip, const TranscriptionOptions& options, std::stop_token stop)
+Transcript OpenAICompatibleSTT::transcribe(
+    const AudioClip& clip, const TranscriptionOptions& options, std::stop_token stop)
 {
     return transcribe(clip, options, std::nullopt, std::move(stop));
 }
@@ -81,8 +82,8 @@ Transcript OpenAICompatibleSTT::transcribe(const AudioClip& clip, const Transcri
             form.field("prompt", *text);
     }
 
-    const HTTPRequest request = CloudUpload::post(access(), URL::appendingPath(access().baseURL, "audio/transcriptions"),
-        key, form.contentType(), form.finalized());
+    const HTTPRequest request = CloudUpload::post(access(),
+        URL::appendingPath(access().baseURL, "audio/transcriptions"), key, form.contentType(), form.finalized());
     const json::Value reply = CloudUpload::send(request, access(), *session(), std::move(stop));
     std::optional<std::string> text = ReplyJSON::string(reply, "text");
     if (!text)
@@ -114,8 +115,8 @@ std::vector<std::string> OpenAICompatibleSTT::keywords(const std::vector<std::st
     return result;
 }
 
-std::optional<std::string> OpenAICompatibleSTT::prompt(const std::vector<std::string>& terms,
-    const std::optional<std::string>& ending, int limitChars)
+std::optional<std::string> OpenAICompatibleSTT::prompt(
+    const std::vector<std::string>& terms, const std::optional<std::string>& ending, int limitChars)
 {
     long long budget = limitChars;
     if (ending)

@@ -34,8 +34,8 @@ public:
     static std::vector<std::string> keywords(const std::vector<std::string>& terms);
     // The speech hint that fits beside the ending, then the ending, joined by
     // one space; nothing when neither is there.
-    static std::optional<std::string> prompt(const std::vector<std::string>& terms,
-        const std::optional<std::string>& ending, int limitChars);
+    static std::optional<std::string> prompt(
+        const std::vector<std::string>& terms, const std::optional<std::string>& ending, int limitChars);
 
 private:
     int promptLimitChars_;

@@ -97,8 +97,8 @@ const std::vector<AppRule>& AppRule::defaults()
     return rules;
 }
 
-std::optional<Uuid> AppRule::resolve(std::span<const AppRule> rules, const std::optional<std::string>& bundleID,
-    const std::optional<std::string>& url)
+std::optional<Uuid> AppRule::resolve(
+    std::span<const AppRule> rules, const std::optional<std::string>& bundleID, const std::optional<std::string>& url)
 {
     if (std::optional<std::string> host = url ? hostOf(*url) : std::nullopt) {
         const std::string pageHost = TextServices::lowercased(*host);

@@ -32,9 +32,15 @@ const ModifierKeyRow& rowOf(ModifierKey key)
 
 } // namespace
 
-std::uint16_t keyCode(ModifierKey key) { return rowOf(key).keyCode; }
+std::uint16_t keyCode(ModifierKey key)
+{
+    return rowOf(key).keyCode;
+}
 
-std::uint64_t deviceFlag(ModifierKey key) { return rowOf(key).deviceFlag; }
+std::uint64_t deviceFlag(ModifierKey key)
+{
+    return rowOf(key).deviceFlag;
+}
 
 std::optional<ModifierKey> modifierKeyFrom(std::uint16_t code)
 {

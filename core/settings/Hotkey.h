@@ -46,7 +46,10 @@ struct HotkeyModifiers {
     std::uint64_t rawValue = 0;
 
     constexpr HotkeyModifiers() = default;
-    constexpr explicit HotkeyModifiers(std::uint64_t raw) : rawValue(raw) {}
+    constexpr explicit HotkeyModifiers(std::uint64_t raw)
+        : rawValue(raw)
+    {
+    }
 
     static const HotkeyModifiers shift;
     static const HotkeyModifiers control;
@@ -65,11 +68,23 @@ struct HotkeyModifiers {
     constexpr void insert(HotkeyModifiers m) { rawValue |= m.rawValue; }
     constexpr void remove(HotkeyModifiers m) { rawValue &= ~m.rawValue; }
 
-    friend constexpr HotkeyModifiers operator|(HotkeyModifiers a, HotkeyModifiers b) { return HotkeyModifiers(a.rawValue | b.rawValue); }
-    friend constexpr HotkeyModifiers operator&(HotkeyModifiers a, HotkeyModifiers b) { return HotkeyModifiers(a.rawValue & b.rawValue); }
-    friend constexpr HotkeyModifiers operator^(HotkeyModifiers a, HotkeyModifiers b) { return HotkeyModifiers(a.rawValue ^ b.rawValue); }
+    friend constexpr HotkeyModifiers operator|(HotkeyModifiers a, HotkeyModifiers b)
+    {
+        return HotkeyModifiers(a.rawValue | b.rawValue);
+    }
+    friend constexpr HotkeyModifiers operator&(HotkeyModifiers a, HotkeyModifiers b)
+    {
+        return HotkeyModifiers(a.rawValue & b.rawValue);
+    }
+    friend constexpr HotkeyModifiers operator^(HotkeyModifiers a, HotkeyModifiers b)
+    {
+        return HotkeyModifiers(a.rawValue ^ b.rawValue);
+    }
     // Subtraction: the flags of `a` that are not in `b`.
-    friend constexpr HotkeyModifiers operator-(HotkeyModifiers a, HotkeyModifiers b) { return HotkeyModifiers(a.rawValue & ~b.rawValue); }
+    friend constexpr HotkeyModifiers operator-(HotkeyModifiers a, HotkeyModifiers b)
+    {
+        return HotkeyModifiers(a.rawValue & ~b.rawValue);
+    }
     friend constexpr bool operator==(HotkeyModifiers, HotkeyModifiers) = default;
 
     // "⌃", "⌥", "⇧", "⌘" for the flags held, in this order; empty for none.
@@ -106,8 +121,15 @@ struct HotkeySpec {
     HotkeyModifiers modifiers; // empty for a lone modifier key
 
     constexpr HotkeySpec() = default; // neither a modifier key nor a key code
-    constexpr explicit HotkeySpec(ModifierKey key) : modifierKey(key) {}
-    constexpr HotkeySpec(std::uint16_t code, HotkeyModifiers mods) : keyCode(code), modifiers(mods) {}
+    constexpr explicit HotkeySpec(ModifierKey key)
+        : modifierKey(key)
+    {
+    }
+    constexpr HotkeySpec(std::uint16_t code, HotkeyModifiers mods)
+        : keyCode(code)
+        , modifiers(mods)
+    {
+    }
 
     static const HotkeySpec rightOption; // the lone right Option key
     static const HotkeySpec optionSpace; // Option-Space

@@ -37,11 +37,8 @@ Action HotkeyGesture::release(double time)
             return Action::none; // a tap: Latched
         isRecording_ = false;
         return Action::stopIfSpoken;
-    case RecordingStyle::hold:
-        isRecording_ = false;
-        return held < minHold ? Action::cancel : Action::stop;
-    case RecordingStyle::toggle:
-        return Action::none; // Latched
+    case RecordingStyle::hold: isRecording_ = false; return held < minHold ? Action::cancel : Action::stop;
+    case RecordingStyle::toggle: return Action::none; // Latched
     }
     return Action::none;
 }

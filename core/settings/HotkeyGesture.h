@@ -21,7 +21,10 @@ class HotkeyGesture {
 public:
     enum class Action { none, start, stop, cancel, stopIfSpoken };
 
-    explicit HotkeyGesture(RecordingStyle style) : style(style) {}
+    explicit HotkeyGesture(RecordingStyle style)
+        : style(style)
+    {
+    }
 
     RecordingStyle style;
     double tapThreshold = 0.6; // hybrid: a press released sooner is a tap

@@ -163,8 +163,8 @@ void repair(AppSettings& settings, bool withoutFillers)
     const std::set<Uuid> deleted(modes.deletedBuiltins.begin(), modes.deletedBuiltins.end());
     modes.list = Mode::mergingBuiltins(std::move(modes.list), deleted);
 
-    const bool activeExists = std::any_of(
-        modes.list.begin(), modes.list.end(), [&](const Mode& m) { return m.id == modes.activeID; });
+    const bool activeExists
+        = std::any_of(modes.list.begin(), modes.list.end(), [&](const Mode& m) { return m.id == modes.activeID; });
     if (!activeExists && !modes.list.empty())
         modes.activeID = modes.list.front().id;
 

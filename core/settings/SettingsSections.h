@@ -132,8 +132,8 @@ struct AudioPrefs {
     std::vector<KnownMic> micPriority;
     bool trimSilence = true;
     bool boostMic = true;
-    double boostTarget = 1.0;            // input volume while recording, fraction of full scale
-    double handsFreeSilenceSeconds = 0;  // 0: never stop on silence
+    double boostTarget = 1.0;           // input volume while recording, fraction of full scale
+    double handsFreeSilenceSeconds = 0; // 0: never stop on silence
     PlaybackAction playback = PlaybackAction::lower;
 
     json::Value toJson() const;

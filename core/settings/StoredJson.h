@@ -30,8 +30,7 @@ void requireArray(const json::Value& value, std::string_view what);
 
 // Reads every element of an array with `read`; one failing element fails the whole.
 template <typename Read>
-auto asArray(const json::Value& value, std::string_view what, Read read)
-    -> std::vector<decltype(read(value))>
+auto asArray(const json::Value& value, std::string_view what, Read read) -> std::vector<decltype(read(value))>
 {
     requireArray(value, what);
     std::vector<decltype(read(value))> out;

@@ -45,7 +45,8 @@ std::vector<T> readListOrEmpty(const json::Value& object, std::string_view key)
 
 } // namespace
 
-UserDictionary UserDictionary::fromLegacy(const std::vector<std::string>& terms, const std::vector<Replacement>& replacements)
+UserDictionary UserDictionary::fromLegacy(
+    const std::vector<std::string>& terms, const std::vector<Replacement>& replacements)
 {
     UserDictionary dictionary;
     dictionary.entries.reserve(terms.size() + replacements.size());

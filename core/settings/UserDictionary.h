@@ -25,7 +25,8 @@ struct UserDictionary {
 
     // Converts the older stored layout: one entry per term (new identifiers),
     // then one per rule (the rule's identifier); no groups.
-    static UserDictionary fromLegacy(const std::vector<std::string>& terms, const std::vector<Replacement>& replacements);
+    static UserDictionary fromLegacy(
+        const std::vector<std::string>& terms, const std::vector<Replacement>& replacements);
 
     // The vocabulary handed to the engines: main forms first, then the other
     // forms, short replacement texts in place of replacement entries' forms;

@@ -20,8 +20,8 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view header =
-    "# Orvane dictionary: \"form | form => replacement\" (replacement optional), \"[Group]\" starts a group";
+constexpr std::string_view header
+    = "# Orvane dictionary: \"form | form => replacement\" (replacement optional), \"[Group]\" starts a group";
 constexpr std::string_view formSeparator = " | ";
 constexpr std::string_view replacementSeparator = " => ";
 
@@ -116,9 +116,15 @@ std::string entryLine(const DictionaryEntry& entry)
     return line;
 }
 
-bool isComment(std::string_view line) { return line.starts_with('#'); }
+bool isComment(std::string_view line)
+{
+    return line.starts_with('#');
+}
 
-bool isGroupHeader(std::string_view line) { return line.size() >= 2 && line.starts_with('[') && line.ends_with(']'); }
+bool isGroupHeader(std::string_view line)
+{
+    return line.size() >= 2 && line.starts_with('[') && line.ends_with(']');
+}
 
 } // namespace
 
@@ -186,7 +192,8 @@ void UserDictionary::merge(std::string_view importing)
         std::size_t start = 0;
         while (true) {
             std::size_t bar = text.find('|', start);
-            forms.push_back(TextServices::trimmedSpaces(text.substr(start, bar == std::string_view::npos ? bar : bar - start)));
+            forms.push_back(
+                TextServices::trimmedSpaces(text.substr(start, bar == std::string_view::npos ? bar : bar - start)));
             if (bar == std::string_view::npos)
                 break;
             start = bar + 1;

@@ -2,8 +2,8 @@
 
 namespace orvane {
 
-AIRewriteStep::AIRewriteStep(std::shared_ptr<const LLMProvider> provider, std::string model, double timeout,
-                             Rewrite rewrite)
+AIRewriteStep::AIRewriteStep(
+    std::shared_ptr<const LLMProvider> provider, std::string model, double timeout, Rewrite rewrite)
     : provider_(std::move(provider))
     , model_(std::move(model))
     , timeout_(timeout)
@@ -15,8 +15,8 @@ StepResult AIRewriteStep::run(const std::string& text, const TextContext& contex
 {
     if (!provider_)
         return StepResult{text, TextIssue::aiNotConfigured(), false};
-    RewriteRunner::Outcome outcome = rewrite_(provider_, model_, context.mode, text, context.dictionary.terms(),
-                                              context.appName, timeout_, std::move(stop));
+    RewriteRunner::Outcome outcome = rewrite_(
+        provider_, model_, context.mode, text, context.dictionary.terms(), context.appName, timeout_, std::move(stop));
     return StepResult{std::move(outcome.text), std::move(outcome.issue), outcome.usedAI};
 }
 

@@ -21,14 +21,14 @@ class AIRewriteStep : public TextStep {
 public:
     // How the rewrite is made: RewriteRunner::run, or a stand-in with its
     // arguments and its promise never to throw.
-    using Rewrite = std::function<RewriteRunner::Outcome(
-        std::shared_ptr<const LLMProvider> provider, const std::string& model, const Mode& mode,
-        const std::string& transcript, const std::vector<std::string>& terms,
-        const std::optional<std::string>& appName, double timeoutSeconds, std::stop_token stop)>;
+    using Rewrite
+        = std::function<RewriteRunner::Outcome(std::shared_ptr<const LLMProvider> provider, const std::string& model,
+            const Mode& mode, const std::string& transcript, const std::vector<std::string>& terms,
+            const std::optional<std::string>& appName, double timeoutSeconds, std::stop_token stop)>;
 
     // A null provider means that no usable provider is configured.
     AIRewriteStep(std::shared_ptr<const LLMProvider> provider, std::string model, double timeout,
-                  Rewrite rewrite = RewriteRunner::run);
+        Rewrite rewrite = RewriteRunner::run);
 
     Mode::Step kind() const override { return Mode::Step::ai; }
     StepResult run(const std::string& text, const TextContext& context, std::stop_token stop) const override;

@@ -10,10 +10,40 @@ namespace {
 const std::vector<std::string>& continuationList()
 {
     static const std::vector<std::string> words{
-        "и", "а", "но", "или", "что", "чтобы", "потому", "поэтому", "если", "когда", "как", "который",
-        "которая", "которое", "которые", "которого", "которую", "где", "куда", "хотя", "либо", "то", "так",
-        "также", "даже",
-        "and", "but", "or", "that", "which", "because", "so", "if", "when",
+        "и",
+        "а",
+        "но",
+        "или",
+        "что",
+        "чтобы",
+        "потому",
+        "поэтому",
+        "если",
+        "когда",
+        "как",
+        "который",
+        "которая",
+        "которое",
+        "которые",
+        "которого",
+        "которую",
+        "где",
+        "куда",
+        "хотя",
+        "либо",
+        "то",
+        "так",
+        "также",
+        "даже",
+        "and",
+        "but",
+        "or",
+        "that",
+        "which",
+        "because",
+        "so",
+        "if",
+        "when",
     };
     return words;
 }
@@ -57,10 +87,54 @@ const std::unordered_set<std::string>& functionWords()
     static const std::unordered_set<std::string> words = [] {
         std::unordered_set<std::string> set(continuationList().begin(), continuationList().end());
         set.insert({
-            "в", "на", "с", "по", "к", "у", "о", "об", "от", "до", "из", "за", "для", "без", "при", "про",
-            "через", "не", "ни", "же", "ли", "бы", "уже", "ещё", "еще", "это", "этот", "эта", "эти", "он",
-            "она", "оно", "они", "мы", "вы", "я", "его", "её", "ее", "их", "мне", "нам", "вам", "будто",
-            "просто", "очень", "можно", "нужно",
+            "в",
+            "на",
+            "с",
+            "по",
+            "к",
+            "у",
+            "о",
+            "об",
+            "от",
+            "до",
+            "из",
+            "за",
+            "для",
+            "без",
+            "при",
+            "про",
+            "через",
+            "не",
+            "ни",
+            "же",
+            "ли",
+            "бы",
+            "уже",
+            "ещё",
+            "еще",
+            "это",
+            "этот",
+            "эта",
+            "эти",
+            "он",
+            "она",
+            "оно",
+            "они",
+            "мы",
+            "вы",
+            "я",
+            "его",
+            "её",
+            "ее",
+            "их",
+            "мне",
+            "нам",
+            "вам",
+            "будто",
+            "просто",
+            "очень",
+            "можно",
+            "нужно",
         });
         return set;
     }();
@@ -123,7 +197,7 @@ std::string glue(std::string_view joined, std::string_view next, const std::set<
         head.back() = ',';
         tail = lowercasingFirstCharacter(next);
     } else if (!terminal && !nextNotCapital
-               && (functionWords().contains(firstWord) || commonWords.contains(firstWord))) {
+        && (functionWords().contains(firstWord) || commonWords.contains(firstWord))) {
         tail = lowercasingFirstCharacter(next);
     }
     return head + " " + tail;

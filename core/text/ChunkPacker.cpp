@@ -33,7 +33,7 @@ std::int64_t sampleCount(double seconds, double rate)
 } // namespace
 
 std::vector<Chunk> pack(std::span<const Range> ranges, std::span<const float> samples, double maxSeconds,
-                        double sampleRate, std::int64_t audioFrom)
+    double sampleRate, std::int64_t audioFrom)
 {
     const std::int64_t maxSamples = sampleCount(maxSeconds, sampleRate);
     const auto bufferEnd = static_cast<std::int64_t>(samples.size());
@@ -80,15 +80,15 @@ std::vector<Chunk> pack(std::span<const Range> ranges, std::span<const float> sa
     };
 
     for (const Range& given : ranges) {
-        const Range range{std::clamp<std::int64_t>(given.start, 0, bufferEnd),
-                          std::clamp<std::int64_t>(given.end, 0, bufferEnd)};
+        const Range range{
+            std::clamp<std::int64_t>(given.start, 0, bufferEnd), std::clamp<std::int64_t>(given.end, 0, bufferEnd)};
         const std::int64_t count = range.end - range.start;
         if (count <= 0)
             continue;
         if (static_cast<double>(count) / sampleRate > maxSeconds) {
-            auto cut = QuietSplitter::split(samples.subspan(static_cast<std::size_t>(range.start),
-                                                            static_cast<std::size_t>(count)),
-                                            sampleRate, maxSeconds);
+            auto cut = QuietSplitter::split(
+                samples.subspan(static_cast<std::size_t>(range.start), static_cast<std::size_t>(count)), sampleRate,
+                maxSeconds);
             for (auto& piece : cut)
                 add(Piece{range.start, range.end, std::move(piece)});
         } else {

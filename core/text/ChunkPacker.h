@@ -40,6 +40,6 @@ struct Chunk {
 // and speech seconds are the same whatever audioFrom is. Parts of ranges
 // outside the buffer are ignored.
 std::vector<Chunk> pack(std::span<const Range> ranges, std::span<const float> samples, double maxSeconds,
-                        double sampleRate, std::int64_t audioFrom);
+    double sampleRate, std::int64_t audioFrom);
 
 } // namespace orvane::ChunkPacker

@@ -97,7 +97,8 @@ std::string latin(std::string_view text)
 
 bool isLatin(std::string_view text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+    return std::any_of(
+        text.begin(), text.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
 std::string withoutSpaces(std::string_view text)
@@ -113,7 +114,8 @@ std::string withoutSpaces(std::string_view text)
 bool beginsWithUppercaseLetter(std::string_view text)
 {
     auto characters = Characters::split(text);
-    return !characters.empty() && Characters::isLetter(characters.front()) && Characters::isUppercase(characters.front());
+    return !characters.empty() && Characters::isLetter(characters.front())
+        && Characters::isUppercase(characters.front());
 }
 
 std::optional<Located> correction(const Block& block, const std::unordered_set<std::string>& known)
@@ -153,11 +155,39 @@ std::optional<Located> correction(const Block& block, const std::unordered_set<s
 const std::unordered_map<std::string, std::string>& cyrillicToLatin()
 {
     static const std::unordered_map<std::string, std::string> map{
-        {"а", "a"}, {"б", "b"}, {"в", "v"}, {"г", "g"},   {"д", "d"},  {"е", "e"},   {"ё", "e"},
-        {"ж", "zh"}, {"з", "z"}, {"и", "i"}, {"й", "i"},  {"к", "k"},  {"л", "l"},   {"м", "m"},
-        {"н", "n"}, {"о", "o"}, {"п", "p"}, {"р", "r"},   {"с", "s"},  {"т", "t"},   {"у", "u"},
-        {"ф", "f"}, {"х", "h"}, {"ц", "ts"}, {"ч", "ch"}, {"ш", "sh"}, {"щ", "sch"}, {"ъ", ""},
-        {"ы", "y"}, {"ь", ""},  {"э", "e"}, {"ю", "yu"},  {"я", "ya"},
+        {"а", "a"},
+        {"б", "b"},
+        {"в", "v"},
+        {"г", "g"},
+        {"д", "d"},
+        {"е", "e"},
+        {"ё", "e"},
+        {"ж", "zh"},
+        {"з", "z"},
+        {"и", "i"},
+        {"й", "i"},
+        {"к", "k"},
+        {"л", "l"},
+        {"м", "m"},
+        {"н", "n"},
+        {"о", "o"},
+        {"п", "p"},
+        {"р", "r"},
+        {"с", "s"},
+        {"т", "t"},
+        {"у", "u"},
+        {"ф", "f"},
+        {"х", "h"},
+        {"ц", "ts"},
+        {"ч", "ch"},
+        {"ш", "sh"},
+        {"щ", "sch"},
+        {"ъ", ""},
+        {"ы", "y"},
+        {"ь", ""},
+        {"э", "e"},
+        {"ю", "yu"},
+        {"я", "ya"},
     };
     return map;
 }
@@ -186,8 +216,8 @@ std::optional<std::string> editedInsertion(std::string_view before, std::string_
     return std::string(now.substr(prefix.size(), now.size() - prefix.size() - suffix.size()));
 }
 
-std::vector<Located> located(std::string_view inserted, std::string_view edited,
-                             const std::unordered_set<std::string>& known)
+std::vector<Located> located(
+    std::string_view inserted, std::string_view edited, const std::unordered_set<std::string>& known)
 {
     const std::vector<Word> before = detail::words(inserted);
     const std::vector<Word> after = detail::words(edited);
@@ -207,8 +237,8 @@ std::vector<Located> located(std::string_view inserted, std::string_view edited,
     return found;
 }
 
-std::vector<LearnedWord> corrections(std::string_view inserted, std::string_view edited,
-                                     const std::unordered_set<std::string>& known)
+std::vector<LearnedWord> corrections(
+    std::string_view inserted, std::string_view edited, const std::unordered_set<std::string>& known)
 {
     std::vector<LearnedWord> words;
     for (Located& one : located(inserted, edited, known))

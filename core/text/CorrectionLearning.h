@@ -57,10 +57,10 @@ std::optional<std::string> editedInsertion(std::string_view before, std::string_
 // The corrections from inserted to edited that are worth learning, with the
 // written word's position in edited. known holds lower-case forms the
 // dictionary already has; they are not learned again.
-std::vector<Located> located(std::string_view inserted, std::string_view edited,
-                             const std::unordered_set<std::string>& known);
-std::vector<LearnedWord> corrections(std::string_view inserted, std::string_view edited,
-                                     const std::unordered_set<std::string>& known);
+std::vector<Located> located(
+    std::string_view inserted, std::string_view edited, const std::unordered_set<std::string>& known);
+std::vector<LearnedWord> corrections(
+    std::string_view inserted, std::string_view edited, const std::unordered_set<std::string>& known);
 
 namespace detail {
 // The words of a text: runs of letters, numbers, "-", "'" and "’".

@@ -107,18 +107,12 @@ void normalizeInto(std::string_view text, std::string& normal)
 std::string_view name(Reason reason)
 {
     switch (reason) {
-    case Reason::empty:
-        return "empty";
-    case Reason::knownPhrase:
-        return "knownPhrase";
-    case Reason::unrealisticSpeed:
-        return "unrealisticSpeed";
-    case Reason::hintEcho:
-        return "hintEcho";
-    case Reason::dictionaryEcho:
-        return "dictionaryEcho";
-    case Reason::promptEcho:
-        return "promptEcho";
+    case Reason::empty: return "empty";
+    case Reason::knownPhrase: return "knownPhrase";
+    case Reason::unrealisticSpeed: return "unrealisticSpeed";
+    case Reason::hintEcho: return "hintEcho";
+    case Reason::dictionaryEcho: return "dictionaryEcho";
+    case Reason::promptEcho: return "promptEcho";
     }
     return "unknown";
 }
@@ -178,7 +172,8 @@ std::vector<std::string> splitSentences(std::string_view text)
     for (int32_t i = 0; i < length;) {
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
-        if (isMark(c) && (previous < 0 || u_getIntPropertyValue(previous, UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_PREPEND)) {
+        if (isMark(c)
+            && (previous < 0 || u_getIntPropertyValue(previous, UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_PREPEND)) {
             UChar32 next = -1;
             if (i < length) {
                 int32_t j = i;
@@ -251,7 +246,7 @@ std::string collapseWordRuns(std::string_view text)
             replaced = true;
         } else {
             kept.insert(kept.end(), words.begin() + static_cast<std::ptrdiff_t>(i),
-                        words.begin() + static_cast<std::ptrdiff_t>(j));
+                words.begin() + static_cast<std::ptrdiff_t>(j));
         }
         i = j;
     }
@@ -259,7 +254,7 @@ std::string collapseWordRuns(std::string_view text)
 }
 
 Verdict check(std::string_view transcript, double duration, const std::vector<std::string>& terms,
-              const std::optional<std::string>& hint, bool hallucinatesOnSilence)
+    const std::optional<std::string>& hint, bool hallucinatesOnSilence)
 {
     std::string text = TextServices::trimmed(transcript);
     if (text.empty())
@@ -302,9 +297,8 @@ Verdict check(std::string_view transcript, double duration, const std::vector<st
                 termWords.emplace(word);
         }
         const std::vector<std::string_view> spoken = splitAt(normal, ' ');
-        const bool allTermWords = std::all_of(spoken.begin(), spoken.end(), [&](std::string_view word) {
-            return termWords.contains(std::string(word));
-        });
+        const bool allTermWords = std::all_of(
+            spoken.begin(), spoken.end(), [&](std::string_view word) { return termWords.contains(std::string(word)); });
         if (spoken.size() >= 2 && allTermWords)
             return Verdict::rejected(Reason::dictionaryEcho);
     }

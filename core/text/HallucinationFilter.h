@@ -48,7 +48,7 @@ const std::vector<std::string>& knownPhrases();
 // invents text on silence) trailing credit phrases, or rejects it.
 // `duration` is the recording's length in seconds; 0 or less skips the speed test.
 Verdict check(std::string_view transcript, double duration, const std::vector<std::string>& terms,
-              const std::optional<std::string>& hint, bool hallucinatesOnSilence);
+    const std::optional<std::string>& hint, bool hallucinatesOnSilence);
 
 // Lower case, "ё" as "е", everything but letters, marks and decimal digits as
 // a space, single spaces, no spaces at the ends.

@@ -17,8 +17,8 @@ bool LiveChunkLedger::wantsTrial(std::int64_t index, std::int64_t end) const
     return index == count() && (!trial_ || trial_->index != index || trial_->end != end);
 }
 
-void LiveChunkLedger::setTrial(std::int64_t index, std::int64_t end, std::string text,
-                               std::optional<std::string> language)
+void LiveChunkLedger::setTrial(
+    std::int64_t index, std::int64_t end, std::string text, std::optional<std::string> language)
 {
     trial_ = Trial{index, end, std::move(text), std::move(language)};
 }

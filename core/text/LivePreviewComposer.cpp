@@ -2,8 +2,8 @@
 
 namespace orvane::LivePreviewComposer {
 
-Composition compose(const std::optional<LiveProgress>& accurate, const std::vector<TimedText>& preview,
-                    double previewOffset)
+Composition compose(
+    const std::optional<LiveProgress>& accurate, const std::vector<TimedText>& preview, double previewOffset)
 {
     const bool hasAccurate = accurate && !accurate->text.empty();
     std::vector<std::string_view> volatileTexts;

@@ -21,7 +21,7 @@ struct Composition {
 
 // previewOffset: seconds of the recording that passed before the streaming
 // session was attached; it moves the preview pieces onto the recording's clock.
-Composition compose(const std::optional<LiveProgress>& accurate, const std::vector<TimedText>& preview,
-                    double previewOffset);
+Composition compose(
+    const std::optional<LiveProgress>& accurate, const std::vector<TimedText>& preview, double previewOffset);
 
 } // namespace orvane::LivePreviewComposer

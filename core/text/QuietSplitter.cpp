@@ -37,7 +37,8 @@ std::vector<std::vector<float>> split(std::span<const float> samples, double sam
     const auto window = static_cast<std::int64_t>(sampleRate * 0.05);
     const std::int64_t half = window / 2;
     const std::int64_t lead = (2 * maxSamples) / 3;
-    const auto tailSamples = static_cast<std::int64_t>(minTailSeconds * static_cast<double>(static_cast<std::int64_t>(sampleRate)));
+    const auto tailSamples
+        = static_cast<std::int64_t>(minTailSeconds * static_cast<double>(static_cast<std::int64_t>(sampleRate)));
     const float* data = samples.data();
 
     auto piece = [&](std::int64_t from, std::int64_t to) { return std::vector<float>(data + from, data + to); };

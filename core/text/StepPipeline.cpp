@@ -12,18 +12,10 @@ Steps steps(const std::vector<Mode::Step>& recipe, const std::function<std::uniq
     result.reserve(recipe.size());
     for (Mode::Step step : recipe) {
         switch (step) {
-        case Mode::Step::fillers:
-            result.push_back(std::make_unique<FillerStep>());
-            break;
-        case Mode::Step::replacements:
-            result.push_back(std::make_unique<ReplacementStep>());
-            break;
-        case Mode::Step::termSpelling:
-            result.push_back(std::make_unique<TermSpellingStep>());
-            break;
-        case Mode::Step::tidy:
-            result.push_back(std::make_unique<TidyStep>());
-            break;
+        case Mode::Step::fillers: result.push_back(std::make_unique<FillerStep>()); break;
+        case Mode::Step::replacements: result.push_back(std::make_unique<ReplacementStep>()); break;
+        case Mode::Step::termSpelling: result.push_back(std::make_unique<TermSpellingStep>()); break;
+        case Mode::Step::tidy: result.push_back(std::make_unique<TidyStep>()); break;
         case Mode::Step::ai: {
             std::unique_ptr<TextStep> made = ai ? ai() : nullptr;
             // Without a step to run, the entry reports that no provider is configured.
@@ -36,7 +28,7 @@ Steps steps(const std::vector<Mode::Step>& recipe, const std::function<std::uniq
 }
 
 Result run(const Steps& steps, const std::string& text, const TextContext& context,
-           const std::function<void(Mode::Step)>& willRun, std::stop_token stop)
+    const std::function<void(Mode::Step)>& willRun, std::stop_token stop)
 {
     Result result{text, {}, false, std::nullopt};
     // While deterministic steps follow one another, the text stays converted

@@ -19,8 +19,8 @@ using Steps = std::vector<std::unique_ptr<TextStep>>;
 
 struct Result {
     std::string text;
-    std::vector<TextIssue> issues;   // in the order of the steps
-    bool usedAI = false;             // some step's text came from a language model
+    std::vector<TextIssue> issues;       // in the order of the steps
+    bool usedAI = false;                 // some step's text came from a language model
     std::optional<std::string> beforeAI; // the text that entered the first language-model step
 
     friend bool operator==(const Result&, const Result&) = default;
@@ -35,6 +35,6 @@ Steps steps(const std::vector<Mode::Step>& recipe, const std::function<std::uniq
 // looked at before every step: the steps not yet run are skipped and the
 // result so far is returned.
 Result run(const Steps& steps, const std::string& text, const TextContext& context,
-           const std::function<void(Mode::Step)>& willRun, std::stop_token stop = {});
+    const std::function<void(Mode::Step)>& willRun, std::stop_token stop = {});
 
 } // namespace orvane::StepPipeline

@@ -33,8 +33,9 @@ public:
 class StreamingTranscriptionEngine : public TranscriptionEngine {
 public:
     // Throws OrvaneError when the recognizer cannot start.
-    virtual std::unique_ptr<StreamingTranscriptionSession> startStreaming(const TranscriptionOptions& options,
-                                                                          std::stop_token stop) = 0;
+    virtual std::unique_ptr<StreamingTranscriptionSession> startStreaming(
+        const TranscriptionOptions& options, std::stop_token stop)
+        = 0;
 };
 
 } // namespace orvane

@@ -198,7 +198,10 @@ bool isLetterOrNumberAt(const UnicodeString& text, int32_t index)
 // once.
 class StartCharacters {
 public:
-    explicit StartCharacters(const icu::RegexPattern& pattern) : pattern_(pattern) {}
+    explicit StartCharacters(const icu::RegexPattern& pattern)
+        : pattern_(pattern)
+    {
+    }
 
     bool operator()(UChar32 c) const
     {
@@ -237,7 +240,10 @@ private:
 // the result of the one before.
 class TextEditor {
 public:
-    explicit TextEditor(UnicodeString text) : text_(std::move(text)) {}
+    explicit TextEditor(UnicodeString text)
+        : text_(std::move(text))
+    {
+    }
 
     const UnicodeString& text() const { return text_; }
 
@@ -269,8 +275,8 @@ public:
             int32_t end = after;
             UChar32 second;
             U16_NEXT(units, end, length, second);
-            const auto [known, added] =
-                pairs.try_emplace((static_cast<uint64_t>(first) << 32) | static_cast<uint32_t>(second), false);
+            const auto [known, added]
+                = pairs.try_emplace((static_cast<uint64_t>(first) << 32) | static_cast<uint32_t>(second), false);
             if (added)
                 known->second = starts.canStart(UnicodeString(text_, at, end - at));
             return known->second;
@@ -339,9 +345,8 @@ public:
             if (U_FAILURE(status))
                 return;
         }
-        const auto boundedEnd = [&](int32_t at, std::optional<int32_t> end) {
-            return end && isBounded(at, *end) ? end : std::nullopt;
-        };
+        const auto boundedEnd
+            = [&](int32_t at, std::optional<int32_t> end) { return end && isBounded(at, *end) ? end : std::nullopt; };
         std::vector<Range> ranges;
         if (anchor) {
             // Every match begins that far before one of those words.
@@ -422,7 +427,8 @@ private:
     // The end of the literal's match at `at`, compared code point by code
     // point (by simple case folding unless `caseSensitive`: the literal and
     // the text are known to fold one to one).
-    std::optional<int32_t> literalEnd(const UnicodeString& literal, bool widenSpaces, bool caseSensitive, int32_t at) const
+    std::optional<int32_t> literalEnd(
+        const UnicodeString& literal, bool widenSpaces, bool caseSensitive, int32_t at) const
     {
         const char16_t* units = text_.getBuffer();
         const int32_t length = text_.length();
@@ -446,7 +452,8 @@ private:
                 }
                 continue;
             }
-            if (c != want && (caseSensitive || u_foldCase(c, U_FOLD_CASE_DEFAULT) != u_foldCase(want, U_FOLD_CASE_DEFAULT)))
+            if (c != want
+                && (caseSensitive || u_foldCase(c, U_FOLD_CASE_DEFAULT) != u_foldCase(want, U_FOLD_CASE_DEFAULT)))
                 return std::nullopt;
         }
         return t;
@@ -651,7 +658,10 @@ std::string normalizeTermCase(std::string_view text, const std::vector<std::stri
     return working.text();
 }
 
-WorkingText::WorkingText(std::string text) : utf8_(std::move(text)) {}
+WorkingText::WorkingText(std::string text)
+    : utf8_(std::move(text))
+{
+}
 WorkingText::WorkingText(WorkingText&&) noexcept = default;
 WorkingText& WorkingText::operator=(WorkingText&&) noexcept = default;
 WorkingText::~WorkingText() = default;

@@ -21,9 +21,9 @@ class WorkingText;
 // The same for every step of one run.
 struct TextContext {
     Mode mode;
-    UserDictionary dictionary;            // source of replacement rules and terms
-    std::vector<std::string> languages;   // codes whose filler lists apply ("ru", "en")
-    std::optional<std::string> appName;   // the application that receives the text
+    UserDictionary dictionary;          // source of replacement rules and terms
+    std::vector<std::string> languages; // codes whose filler lists apply ("ru", "en")
+    std::optional<std::string> appName; // the application that receives the text
 
     friend bool operator==(const TextContext&, const TextContext&) = default;
 };

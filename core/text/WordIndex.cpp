@@ -150,8 +150,8 @@ std::optional<int32_t> WordIndex::current(Entry entry) const
     for (std::size_t e = entry.edits; e < edits_.size(); ++e) {
         const Edit& edit = edits_[e];
         // The first range that ends after the start.
-        auto k = std::upper_bound(edit.ranges.begin(), edit.ranges.end(), start,
-                                  [](int32_t p, const Range& r) { return p < r.end; });
+        auto k = std::upper_bound(
+            edit.ranges.begin(), edit.ranges.end(), start, [](int32_t p, const Range& r) { return p < r.end; });
         if (k != edit.ranges.end() && k->start <= start)
             return std::nullopt; // the word was inside a replaced range
         if (k != edit.ranges.begin())

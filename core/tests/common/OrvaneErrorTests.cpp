@@ -42,5 +42,6 @@ TEST(OrvaneError, LogTextNamesTheCaseAndPayload)
     EXPECT_EQ(OrvaneError::noAPIKey("Deepgram").logText(), "OrvaneError.noAPIKey(provider: \"Deepgram\")");
     EXPECT_EQ(OrvaneError::server("Groq", 503, "busy").logText(),
         "OrvaneError.server(provider: \"Groq\", status: 503, message: \"busy\")");
-    EXPECT_STREQ(OrvaneError::badResponse("missing field: text").what(), "OrvaneError.badResponse(\"missing field: text\")");
+    EXPECT_STREQ(
+        OrvaneError::badResponse("missing field: text").what(), "OrvaneError.badResponse(\"missing field: text\")");
 }

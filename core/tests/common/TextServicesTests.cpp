@@ -102,8 +102,8 @@ TEST(SystemLocale, ReadsTheLocaleVariables)
         {nullptr, nullptr, nullptr, nullptr, {std::nullopt, {}}},
     };
     for (const auto& c : cases) {
-        const std::pair<const char*, const char*> values[] = {
-            {"LANGUAGE", c.language}, {"LC_ALL", c.all}, {"LC_MESSAGES", c.messages}, {"LANG", c.lang}};
+        const std::pair<const char*, const char*> values[]
+            = {{"LANGUAGE", c.language}, {"LC_ALL", c.all}, {"LC_MESSAGES", c.messages}, {"LANG", c.lang}};
         for (const auto& [name, value] : values)
             value ? setenv(name, value, 1) : unsetenv(name);
         EXPECT_EQ(SystemLocale::current(), c.expected)

@@ -11,14 +11,13 @@ TEST(TextServicesWordCount, CountsRunsBetweenWhiteSpaceAndLineBreaks)
         std::size_t words;
     };
     const Case cases[] = {
-        {"", 0},
-        {" \t\n ", 0},
-        {" one  two\nthree ", 3},
+        {"", 0}, {" \t\n ", 0}, {" one  two\nthree ", 3},
         {"один\u00a0два\u2028три\u2029четыре\u0085пять\u3000шесть", 6},
-        {"a\r\nb\x0b" "c\x0c" "d", 4},
-        {"слово, ещё-слово!", 2},
-        {"👍🏽 e\u0301", 2},
-        {"ab\xff\xfe cd", 2}, // invalid bytes are part of a word
+        {"a\r\nb\x0b"
+         "c\x0c"
+         "d",
+            4},
+        {"слово, ещё-слово!", 2}, {"👍🏽 e\u0301", 2}, {"ab\xff\xfe cd", 2}, // invalid bytes are part of a word
     };
     for (const auto& c : cases)
         EXPECT_EQ(ts::wordCount(c.text), c.words) << c.text;

@@ -17,7 +17,10 @@ std::uint32_t read32(const Bytes& b, std::size_t at)
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
-void append(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+void append(Bytes& b, const char* tag)
+{
+    b.insert(b.end(), tag, tag + 4);
+}
 void append16(Bytes& b, std::uint16_t v)
 {
     b.push_back(v & 0xff);
@@ -106,7 +109,7 @@ TEST(AudioDSP, TrimSilenceAtTheClipsEdges)
         std::size_t count;
         std::size_t voicedBegin, voicedEnd; // samples set to 0.5
         double margin;
-        std::size_t keptBegin, keptEnd;     // expected range of the input kept
+        std::size_t keptBegin, keptEnd; // expected range of the input kept
         const char* what;
     };
     const std::vector<Case> cases = {

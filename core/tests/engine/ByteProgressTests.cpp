@@ -22,9 +22,18 @@ TEST(ByteProgress, EachStallIsReportedOnce)
 {
     ByteProgress p(1000, 60);
     EXPECT_FALSE(p.update(0, 100)); // first sample starts the clock
-    struct Step { std::int64_t bytes; double at; bool reported; };
+    struct Step {
+        std::int64_t bytes;
+        double at;
+        bool reported;
+    };
     const std::vector<Step> steps = {
-        {0, 159.9, false}, {0, 160.0, true}, {0, 161, false}, {5, 162, false}, {5, 221.9, false}, {4, 222, true},
+        {0, 159.9, false},
+        {0, 160.0, true},
+        {0, 161, false},
+        {5, 162, false},
+        {5, 221.9, false},
+        {4, 222, true},
     };
     for (const auto& s : steps)
         EXPECT_EQ(p.update(s.bytes, s.at), s.reported) << s.at;

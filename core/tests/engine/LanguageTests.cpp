@@ -83,8 +83,8 @@ TEST(LanguageSupport, NormalizedFitsTheUsersChoiceToTheEngine)
         {several, {"ru", "en"}, {"ru", "en"}},
         {oneNoDetect, {"ru", "en"}, {"ru"}},
         {oneFirstDetects, {}, {}},
-        {oneNoDetect, {}, {"ru"}},          // the locale's language
-        {englishOnlyNoDetect, {}, {"en"}},  // locale not accepted: first code
+        {oneNoDetect, {}, {"ru"}},         // the locale's language
+        {englishOnlyNoDetect, {}, {"en"}}, // locale not accepted: first code
         {oneFirstDetects, {"zh"}, {}},
         {oneNoDetect, {"zh"}, {"ru"}},
         {oneFirstDetects, {"en", "ru"}, {"en"}}, // the user's order decides

@@ -82,7 +82,13 @@ TEST(WithTimeout, AlreadyCancelledCallerNeverStartsTheWork)
     caller.request_stop();
     auto ran = std::make_shared<std::atomic<bool>>(false);
     try {
-        withTimeout(60, [ran](std::stop_token) { *ran = true; return 1; }, caller.get_token());
+        withTimeout(
+            60,
+            [ran](std::stop_token) {
+                *ran = true;
+                return 1;
+            },
+            caller.get_token());
         FAIL();
     } catch (const OrvaneError& e) {
         EXPECT_EQ(e, OrvaneError::cancelled());
@@ -108,7 +114,12 @@ TEST(WithTimeout, OddLimitsAreClampedNotUndefined)
 TEST(WithTimeout, SuccessLeavesTheWorksTokenUnstopped)
 {
     auto seen = std::make_shared<std::stop_token>();
-    EXPECT_EQ(withTimeout(60, [seen](std::stop_token stop) { *seen = stop; return 3; }), 3);
+    EXPECT_EQ(withTimeout(60,
+                  [seen](std::stop_token stop) {
+                      *seen = stop;
+                      return 3;
+                  }),
+        3);
     EXPECT_FALSE(seen->stop_requested());
 }
 
@@ -151,10 +162,13 @@ TEST(WithTimeout, CancellationRacingTheResultGivesOneOfThem)
             caller.request_stop();
         });
         try {
-            int value = withTimeout(60, [go, round](std::stop_token) {
-                go->set_value();
-                return round;
-            }, caller.get_token());
+            int value = withTimeout(
+                60,
+                [go, round](std::stop_token) {
+                    go->set_value();
+                    return round;
+                },
+                caller.get_token());
             EXPECT_EQ(value, round);
         } catch (const OrvaneError& e) {
             EXPECT_EQ(e, OrvaneError::cancelled()) << round;

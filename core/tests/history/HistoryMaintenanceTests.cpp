@@ -114,7 +114,8 @@ TEST_F(HistoryMaintenanceTest, RecoversOnlyRecentReadableWavFilesAboveTheSizeLim
         recording(c.name, c.bytes, c.modified);
     std::filesystem::create_directory(session("folder.wav"));
 
-    int expected = static_cast<int>(std::count_if(cases.begin(), cases.end(), [](const auto& c) { return c.recovered; }));
+    int expected
+        = static_cast<int>(std::count_if(cases.begin(), cases.end(), [](const auto& c) { return c.recovered; }));
     EXPECT_EQ(store->recoverOrphans(now), expected);
     std::vector<std::string> named;
     for (const auto& r : store->all())
@@ -165,8 +166,8 @@ TEST_F(HistoryMaintenanceTest, ARecordRemovedByAgeLeavesItsAudioToTheFilePass)
     HistoryRecord ancient = withAudio(now - 40 * day);
     store->purge(1, 365, now);
     EXPECT_TRUE(store->all().empty());
-    EXPECT_TRUE(exists(*recent.audioFile));    // younger than three days
-    EXPECT_FALSE(exists(*ancient.audioFile));  // unnamed and old
+    EXPECT_TRUE(exists(*recent.audioFile));   // younger than three days
+    EXPECT_FALSE(exists(*ancient.audioFile)); // unnamed and old
     store->purge(1, 365, now + 2 * day);
     EXPECT_FALSE(exists(*recent.audioFile));
 }

@@ -61,9 +61,9 @@ TEST(InternetDate, ReadsOnlyTheInternetForm)
     EXPECT_EQ(InternetDate::parse("2001-01-01T00:00:00Z"), 0.0);
     EXPECT_EQ(InternetDate::parse("2001-01-01T03:00:00+03:00"), 0.0);
     EXPECT_EQ(InternetDate::parse("2000-12-31T19:30:00-04:30"), 0.0);
-    for (const char* bad : {"", "2001-01-01", "2001-01-01T00:00:00", "2001-01-01T00:00:00.123Z",
-             "2001-01-01 00:00:00Z", "2001-13-01T00:00:00Z", "2023-02-29T00:00:00Z", "2001-01-01T24:00:00Z",
-             "2001-01-01T00:00:00+3:00", "2001-01-01T00:00:00ZZ", "x001-01-01T00:00:00Z", "0000-01-01T00:00:00Z"})
+    for (const char* bad : {"", "2001-01-01", "2001-01-01T00:00:00", "2001-01-01T00:00:00.123Z", "2001-01-01 00:00:00Z",
+             "2001-13-01T00:00:00Z", "2023-02-29T00:00:00Z", "2001-01-01T24:00:00Z", "2001-01-01T00:00:00+3:00",
+             "2001-01-01T00:00:00ZZ", "x001-01-01T00:00:00Z", "0000-01-01T00:00:00Z"})
         EXPECT_FALSE(InternetDate::parse(bad)) << bad;
 }
 
@@ -315,7 +315,10 @@ TEST(HistoryRecordJson, UnreadableDocuments)
         {"bad revisedAt", [](json::Value& d) { d["revisedAt"] = "yesterday"; }},
         {"recovered as text", [](json::Value& d) { d["recovered"] = "true"; }},
         {"versions as object", [](json::Value& d) { d["versions"] = json::Value::object(); }},
-        {"broken version", [](json::Value& d) { d["versions"] = json::Value::array({{{"date", "x"}}}); }},
+        {"broken version",
+            [](json::Value& d) {
+                d["versions"] = json::Value::array({{{"date", "x"}}});
+            }},
         {"not an object", [](json::Value& d) { d = json::Value::array(); }},
     };
     for (const auto& c : cases) {

@@ -330,9 +330,9 @@ TEST_F(HistoryStoreTest, SearchIgnoresCaseAndLooksInTheRawTextToo)
     const Case cases[] = {
         {"встреча", {"ВСТРЕЧА перенесена", "Встреча в понедельник"}},
         {"  ВСТРЕЧА\t", {"ВСТРЕЧА перенесена", "Встреча в понедельник"}},
-        {"типа", {"Отчёт готов"}},              // raw text only
+        {"типа", {"Отчёт готов"}}, // raw text only
         {"ОТЧЁТ ГОТОВ", {"Отчёт готов"}},
-        {"отчет", {}},                          // case-insensitive, not diacritic-insensitive
+        {"отчет", {}}, // case-insensitive, not diacritic-insensitive
         {"STRASSE", {"Straße frei"}},
         {"  ", {"ВСТРЕЧА перенесена", "Straße frei", "Отчёт готов", "Встреча в понедельник"}},
         {"", {"ВСТРЕЧА перенесена", "Straße frei", "Отчёт готов", "Встреча в понедельник"}},

@@ -47,15 +47,16 @@ TEST_F(SQLiteDatabaseTest, OpensInWalModeWithAFreshUserVersion)
 TEST_F(SQLiteDatabaseTest, BindsAndReadsEveryKindOfValue)
 {
     db.execute("CREATE TABLE t (a, b, c, d, e, f)");
-    const std::vector<Value> values{std::string("ёж 👍"), 2.5, std::int64_t{-7}, Blob{0, 1, 255}, SQLiteDatabase::Null{},
-        std::string("a\0b", 3)};
+    const std::vector<Value> values{
+        std::string("ёж 👍"), 2.5, std::int64_t{-7}, Blob{0, 1, 255}, SQLiteDatabase::Null{}, std::string("a\0b", 3)};
     db.execute("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?)", values);
     auto rows = db.query("SELECT a, b, c, d, e, f FROM t");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], values);
     auto types = db.query("SELECT typeof(a), typeof(b), typeof(c), typeof(d), typeof(e) FROM t");
-    EXPECT_EQ(types[0], (std::vector<Value>{std::string("text"), std::string("real"), std::string("integer"),
-                            std::string("blob"), std::string("null")}));
+    EXPECT_EQ(types[0],
+        (std::vector<Value>{std::string("text"), std::string("real"), std::string("integer"), std::string("blob"),
+            std::string("null")}));
 }
 
 TEST_F(SQLiteDatabaseTest, EmptyBlobsAndTextsAreNotNull)
@@ -88,7 +89,9 @@ TEST_F(SQLiteDatabaseTest, FailuresNameTheirStage)
 
     EXPECT_TRUE(storageText([&] { db.execute("SELEKT 1"); }).starts_with("prepare: "));
     EXPECT_TRUE(storageText([&] { db.query("SELECT * FROM missing"); }).starts_with("prepare: "));
-    EXPECT_TRUE(storageText([&] { db.execute("SELECT ?", {std::int64_t{1}, std::int64_t{2}}); }).starts_with("prepare: "));
+    EXPECT_TRUE(storageText([&] {
+        db.execute("SELECT ?", {std::int64_t{1}, std::int64_t{2}});
+    }).starts_with("prepare: "));
     std::string duplicate = storageText([&] { db.execute("INSERT INTO t VALUES (?)", {std::string("a")}); });
     EXPECT_TRUE(duplicate.starts_with("step: ")) << duplicate;
     EXPECT_NE(duplicate.find("UNIQUE"), std::string::npos) << duplicate;

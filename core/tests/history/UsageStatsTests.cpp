@@ -43,7 +43,8 @@ TEST(UsageStats, SavedTimeIsTypingAtFortyWordsAMinuteLessTheTimeSpokenNeverNegat
         double saved;
     };
     for (const Case& c : {Case{80, 60, 60}, Case{20, 60, 0}, Case{40, 60, 0}, Case{0, 0, 0}}) {
-        auto stats = UsageStats::compute({dictation(baseDate, "local.parakeet.v3", c.words, c.seconds)}, std::nullopt, catalog);
+        auto stats = UsageStats::compute(
+            {dictation(baseDate, "local.parakeet.v3", c.words, c.seconds)}, std::nullopt, catalog);
         EXPECT_EQ(stats.words, c.words);
         EXPECT_DOUBLE_EQ(stats.savedSeconds, c.saved) << c.words << " words in " << c.seconds << " s";
     }
@@ -69,7 +70,8 @@ TEST(UsageStats, CountsCloudMinutesPerEngineAndTheirCost)
     EXPECT_EQ(stats.dictations, 6);
     EXPECT_EQ(stats.words, 50);
     EXPECT_DOUBLE_EQ(stats.audioSeconds, 405);
-    EXPECT_EQ(stats.cloudMinutesByEngine, (std::map<std::string, double>{{"cloud.openai", 2.0}, {"cloud.deepgram", 2.0}}));
+    EXPECT_EQ(
+        stats.cloudMinutesByEngine, (std::map<std::string, double>{{"cloud.openai", 2.0}, {"cloud.deepgram", 2.0}}));
     EXPECT_DOUBLE_EQ(stats.estimatedCloudCost(catalog), 2.0 * 0.006 + 2.0 * 0.0043);
     // An engine that has left the catalog costs nothing.
     EXPECT_DOUBLE_EQ(stats.estimatedCloudCost(std::vector<UsageStats::Engine>{catalog[2]}), 2.0 * 0.006);

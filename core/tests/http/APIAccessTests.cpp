@@ -53,8 +53,8 @@ TEST(APIAccess, HeadersPutThePrefixedKeyUnderTheServicesHeader)
     EXPECT_EQ(APIAccess::openAI().headers("sk-1"), (Headers{{"Authorization", "Bearer sk-1"}}));
     EXPECT_EQ(APIAccess::deepgram().headers("dg"), (Headers{{"Authorization", "Token dg"}}));
     EXPECT_EQ(APIAccess::elevenLabs().headers("el"), (Headers{{"xi-api-key", "el"}}));
-    EXPECT_EQ(APIAccess::anthropic().headers("an"),
-        (Headers{{"x-api-key", "an"}, {"anthropic-version", "2023-06-01"}}));
+    EXPECT_EQ(
+        APIAccess::anthropic().headers("an"), (Headers{{"x-api-key", "an"}, {"anthropic-version", "2023-06-01"}}));
 }
 
 TEST(APIAccess, AnEmptyKeyStillGivesTheHeaderWithOnlyThePrefix)

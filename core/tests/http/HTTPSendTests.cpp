@@ -40,7 +40,10 @@ OrvaneError sendFailure(const HTTPRequest& request, const HTTPSession& session, 
     return OrvaneError::badResponse("no error");
 }
 
-std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string text(const std::vector<std::uint8_t>& bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
 
 class HTTPSend : public ::testing::Test {
 protected:
@@ -165,7 +168,8 @@ TEST_F(HTTPSend, AStopRequestReachesARequestInFlight)
 {
     server.holdReplies();
     std::stop_source stop;
-    auto pending = std::async(std::launch::async, [&] { return sendFailure(post(server), session, "Groq", stop.get_token()); });
+    auto pending
+        = std::async(std::launch::async, [&] { return sendFailure(post(server), session, "Groq", stop.get_token()); });
 
     ASSERT_TRUE(server.waitForRequests(1));
     stop.request_stop();

@@ -67,9 +67,18 @@ TEST(CoreTexts, HotkeyDisplayString)
 TEST(CoreTexts, LanguageNamesAndCommonChoices)
 {
     const std::map<std::string, std::string, std::less<>> expected{
-        {"ru", "Русский"}, {"en", "Английский"}, {"uk", "Украинский"}, {"es", "Испанский"},
-        {"de", "Немецкий"}, {"fr", "Французский"}, {"it", "Итальянский"}, {"pt", "Португальский"},
-        {"pl", "Польский"}, {"tr", "Турецкий"}, {"zh", "Китайский"}, {"ja", "Японский"},
+        {"ru", "Русский"},
+        {"en", "Английский"},
+        {"uk", "Украинский"},
+        {"es", "Испанский"},
+        {"de", "Немецкий"},
+        {"fr", "Французский"},
+        {"it", "Итальянский"},
+        {"pt", "Португальский"},
+        {"pl", "Польский"},
+        {"tr", "Турецкий"},
+        {"zh", "Китайский"},
+        {"ja", "Японский"},
     };
     EXPECT_EQ(CoreTexts::languageNames(), expected);
     for (const auto& code : LanguageSet::known())

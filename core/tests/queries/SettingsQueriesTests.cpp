@@ -200,17 +200,16 @@ TEST(SettingsQueries, EngineIDsInUseNeverRepeat)
 {
     AppSettings settings;
     settings.recognition.activeEngineID = EngineID::parakeetV3;
-    const std::vector<std::optional<std::string>> engines = {
-        std::string(EngineID::deepgram), std::nullopt, std::string(EngineID::parakeetV3),
-        std::string(EngineID::groq), std::string(EngineID::deepgram)};
+    const std::vector<std::optional<std::string>> engines = {std::string(EngineID::deepgram), std::nullopt,
+        std::string(EngineID::parakeetV3), std::string(EngineID::groq), std::string(EngineID::deepgram)};
     for (const auto& engine : engines) {
         Mode m = userMode("m");
         m.engineID = engine;
         settings.modes.list.push_back(m);
     }
     EXPECT_EQ(Q::engineIDsInUse(settings),
-        (std::vector<std::string>{std::string(EngineID::parakeetV3), std::string(EngineID::deepgram),
-            std::string(EngineID::groq)}));
+        (std::vector<std::string>{
+            std::string(EngineID::parakeetV3), std::string(EngineID::deepgram), std::string(EngineID::groq)}));
 
     EXPECT_EQ(Q::engineIDsInUse(AppSettings{}), std::vector<std::string>{AppSettings{}.recognition.activeEngineID});
 }
@@ -225,7 +224,8 @@ TEST(SettingsQueries, LanguagesAnEngineMustBePreparedFor)
     // The system recogniser takes one language: the first of the user's.
     EXPECT_EQ(Q::languagesForEngine(settings, EngineID::appleSpeech), (std::vector<LanguageSet>{LanguageSet({"ru"})}));
     // An engine no mode uses, the active one or not.
-    EXPECT_EQ(Q::languagesForEngine(settings, EngineID::deepgram), (std::vector<LanguageSet>{LanguageSet({"ru", "en"})}));
+    EXPECT_EQ(
+        Q::languagesForEngine(settings, EngineID::deepgram), (std::vector<LanguageSet>{LanguageSet({"ru", "en"})}));
     EXPECT_EQ(Q::languagesForEngine(settings, EngineID::parakeetV3), (std::vector<LanguageSet>{LanguageSet()}));
 
     Mode english = userMode("По-английски");
@@ -286,9 +286,9 @@ TEST(SettingsQueries, HotkeyIdentifiersAndSharedShortcuts)
     settings.modes.activeID = active.id;
 
     EXPECT_EQ(HotkeyID::forMode(Mode::cleanID()), "mode-00000000-0000-0000-0000-000000000002");
-    EXPECT_EQ(Q::modeHotkeys(settings), (std::vector<ModeHotkey>{{sameAsMain.id, optionSpace},
-                                            {other.id, HotkeySpec(ModifierKey::rightCommand)},
-                                            {sameAsActive.id, commandK}}));
+    EXPECT_EQ(Q::modeHotkeys(settings),
+        (std::vector<ModeHotkey>{{sameAsMain.id, optionSpace}, {other.id, HotkeySpec(ModifierKey::rightCommand)},
+            {sameAsActive.id, commandK}}));
     EXPECT_EQ(Q::assignedHotkeys(settings),
         (std::vector<AssignedHotkey>{{"main", optionSpace}, {"pasteLast", HotkeySpec(97, HotkeyModifiers::shift)},
             {"mode-" + sameAsMain.id.string(), optionSpace},
@@ -296,12 +296,12 @@ TEST(SettingsQueries, HotkeyIdentifiersAndSharedShortcuts)
             {"mode-" + sameAsActive.id.string(), commandK}}));
 
     const std::vector<std::pair<std::string, bool>> shared = {
-        {"main", true},                               // a mode other than the active one has it
+        {"main", true}, // a mode other than the active one has it
         {"mode-" + sameAsMain.id.string(), true},
         {"pasteLast", false},
-        {"revert", false},                            // not set
+        {"revert", false}, // not set
         {"mode-" + other.id.string(), false},
-        {"mode-" + sameAsActive.id.string(), false},  // the active mode's own hotkey never counts
+        {"mode-" + sameAsActive.id.string(), false}, // the active mode's own hotkey never counts
         {"mode-" + active.id.string(), false},
         {"mode-" + noHotkey.id.string(), false},
         {"mode-" + sameAsMain.id.string().substr(0, 8), false},
@@ -362,7 +362,8 @@ TEST(SettingsQueries, DeleteModeRefusesTheActiveOneAndRemovesItsRules)
 
     // A built-in mode: its default rules go too, and it is remembered once.
     Q::deleteMode(settings, Mode::emailID());
-    EXPECT_EQ(names(settings.modes.list), (std::vector<std::string>{"Как есть", "Чистый текст", "Сообщение", "Перевод на английский"}));
+    EXPECT_EQ(names(settings.modes.list),
+        (std::vector<std::string>{"Как есть", "Чистый текст", "Сообщение", "Перевод на английский"}));
     for (const AppRule& r : settings.modes.appRules)
         EXPECT_NE(r.modeID, Mode::emailID()) << r.displayName;
     EXPECT_EQ(settings.modes.deletedBuiltins, std::vector<Uuid>{Mode::emailID()});
@@ -394,8 +395,8 @@ TEST(SettingsQueries, RestoreBuiltinsRestoresOnlyTheRulesOfDeletedBuiltins)
 
     Q::restoreBuiltinModes(settings);
 
-    EXPECT_EQ(names(settings.modes.list), (std::vector<std::string>{"Чистый текст", "Перевод на английский", "Мой",
-                                              "Как есть", "Письмо", "Сообщение"}));
+    EXPECT_EQ(names(settings.modes.list),
+        (std::vector<std::string>{"Чистый текст", "Перевод на английский", "Мой", "Как есть", "Письмо", "Сообщение"}));
     EXPECT_TRUE(settings.modes.deletedBuiltins.empty());
 
     // Gmail comes back, the mail client's rule does not (a rule for it exists),

@@ -116,7 +116,8 @@ TEST(Guardrails, EveryOpenerRejectsAndIsLowerCase)
     };
     ASSERT_EQ(Guardrails::assistantOpeners(), expected);
     for (const std::string& opener : Guardrails::assistantOpeners()) {
-        EXPECT_EQ(Guardrails::check("диктовка", opener + " x", false), Verdict::reject(Rejection::answeredInsteadOfEditing))
+        EXPECT_EQ(
+            Guardrails::check("диктовка", opener + " x", false), Verdict::reject(Rejection::answeredInsteadOfEditing))
             << opener;
         EXPECT_TRUE(Guardrails::check("диктовка " + opener, opener + " x", false).isAccepted()) << opener;
     }

@@ -11,8 +11,8 @@
 #include "core/tests/support/StopProbe.h"
 
 using namespace orvane;
-using orvane::test::FakeLLMProvider;
 using Guardrails::Rejection;
+using orvane::test::FakeLLMProvider;
 
 namespace {
 
@@ -35,9 +35,11 @@ std::shared_ptr<FakeLLMProvider> failingWith(std::function<void()> thrower)
     });
 }
 
-RewriteRunner::Outcome runClean(std::shared_ptr<const LLMProvider> provider, double limit = 5, std::stop_token stop = {})
+RewriteRunner::Outcome runClean(
+    std::shared_ptr<const LLMProvider> provider, double limit = 5, std::stop_token stop = {})
 {
-    return RewriteRunner::run(std::move(provider), "model-x", Mode::clean(), transcript, {"Orvane"}, "Почта", limit, stop);
+    return RewriteRunner::run(
+        std::move(provider), "model-x", Mode::clean(), transcript, {"Orvane"}, "Почта", limit, stop);
 }
 
 } // namespace

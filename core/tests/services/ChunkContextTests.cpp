@@ -30,13 +30,13 @@ TEST(ChunkContext, PunctuatedMeansAMarkPerFifteenWords)
     const std::vector<std::pair<std::string, bool>> cases = {
         {"", false},
         {" \n\t ", false},
-        {"...", true},                                        // one word, three marks
-        {words(30) + ",,", true},                             // 2 × 15 ≥ 30
-        {words(31) + ",,", false},                            // 2 × 15 < 31
-        {words(15) + "…", true},                              // the ellipsis counts
+        {"...", true},             // one word, three marks
+        {words(30) + ",,", true},  // 2 × 15 ≥ 30
+        {words(31) + ",,", false}, // 2 × 15 < 31
+        {words(15) + "…", true},   // the ellipsis counts
         {words(16) + ";", false},
         {"a:b " + words(14), true},
-        {words(15, "да\n"), false},                           // line breaks separate words too
+        {words(15, "да\n"), false}, // line breaks separate words too
         {"Hello!\n\nWorld", true},
     };
     for (const auto& [text, expected] : cases)

@@ -9,11 +9,15 @@ namespace {
 
 using Items = std::vector<std::pair<std::string, std::string>>;
 
-const std::string okReply = R"({"results":{"channels":[{"detected_language":"ru","alternatives":[{"transcript":" Привет, мир ","confidence":0.9}]}]}})";
+const std::string okReply
+    = R"({"results":{"channels":[{"detected_language":"ru","alternatives":[{"transcript":" Привет, мир ","confidence":0.9}]}]}})";
 
 class DeepgramSTTTest : public test::CloudServiceFixture {
 protected:
-    DeepgramSTT client(std::string model = "nova-3") { return DeepgramSTT(model, key(), session, pointedAtServer(APIAccess::deepgram())); }
+    DeepgramSTT client(std::string model = "nova-3")
+    {
+        return DeepgramSTT(model, key(), session, pointedAtServer(APIAccess::deepgram()));
+    }
 
     Items sentQuery(LanguageSet language, std::vector<std::string> terms = {})
     {
@@ -30,7 +34,8 @@ TEST_F(DeepgramSTTTest, SendsTheWAVAsTheBodyAndTheOptionsAsQueryItemsInOrder)
     server.reply({200, okReply, "application/json", {}});
     DeepgramSTT stt = client();
 
-    const Transcript t = stt.transcribe(clip(), TranscriptionOptions{LanguageSet::russian(), {"Orvane", "C++"}, true}, {});
+    const Transcript t
+        = stt.transcribe(clip(), TranscriptionOptions{LanguageSet::russian(), {"Orvane", "C++"}, true}, {});
 
     const auto r = server.lastRequest();
     EXPECT_EQ(r.method, "POST");
@@ -39,8 +44,9 @@ TEST_F(DeepgramSTTTest, SendsTheWAVAsTheBodyAndTheOptionsAsQueryItemsInOrder)
     EXPECT_EQ(r.header("Content-Type"), "audio/wav");
     EXPECT_EQ(r.header("User-Agent"), "Orvane/0.1 (Linux)");
     EXPECT_EQ(r.body, wav());
-    EXPECT_EQ(r.query, (Items{{"model", "nova-3"}, {"smart_format", "true"}, {"punctuate", "true"}, {"language", "ru"},
-                           {"keyterm", "Orvane"}, {"keyterm", "C++"}}));
+    EXPECT_EQ(r.query,
+        (Items{{"model", "nova-3"}, {"smart_format", "true"}, {"punctuate", "true"}, {"language", "ru"},
+            {"keyterm", "Orvane"}, {"keyterm", "C++"}}));
     EXPECT_EQ(t.text, " Привет, мир ");
     EXPECT_EQ(t.engineID, "cloud.deepgram");
     EXPECT_EQ(t.detectedLanguage, "ru");
@@ -128,7 +134,8 @@ TEST_F(DeepgramSTTTest, FailuresMapThroughTheHTTPLayerAndNoKeySendsNothing)
 {
     server.reply({402, R"({"err_msg":"no funds"})", "application/json", {}});
     DeepgramSTT stt = client();
-    EXPECT_EQ(failure([&] { stt.transcribe(clip(), TranscriptionOptions{}, {}); }), OrvaneError::outOfCredits("Deepgram"));
+    EXPECT_EQ(
+        failure([&] { stt.transcribe(clip(), TranscriptionOptions{}, {}); }), OrvaneError::outOfCredits("Deepgram"));
     server.reply({400, R"({"err_msg":"Bad model"})", "application/json", {}});
     EXPECT_EQ(failure([&] { stt.transcribe(clip(), TranscriptionOptions{}, {}); }),
         OrvaneError::server("Deepgram", 400, "Bad model"));
@@ -136,7 +143,8 @@ TEST_F(DeepgramSTTTest, FailuresMapThroughTheHTTPLayerAndNoKeySendsNothing)
 
     keyValue = "";
     DeepgramSTT keyless = client();
-    EXPECT_EQ(failure([&] { keyless.transcribe(clip(), TranscriptionOptions{}, {}); }), OrvaneError::noAPIKey("Deepgram"));
+    EXPECT_EQ(
+        failure([&] { keyless.transcribe(clip(), TranscriptionOptions{}, {}); }), OrvaneError::noAPIKey("Deepgram"));
     EXPECT_EQ(server.requestCount(), sent);
 }
 
@@ -146,6 +154,7 @@ TEST_F(DeepgramSTTTest, IdentityAndMixableLanguages)
     EXPECT_EQ(stt.id(), "cloud.deepgram");
     EXPECT_EQ(stt.displayName(), "Deepgram · nova-3");
     EXPECT_FALSE(stt.isLocal());
-    EXPECT_EQ(DeepgramSTT::mixable(), (std::set<std::string>{"en", "es", "fr", "de", "hi", "ru", "pt", "ja", "it", "nl"}));
+    EXPECT_EQ(
+        DeepgramSTT::mixable(), (std::set<std::string>{"en", "es", "fr", "de", "hi", "ru", "pt", "ja", "it", "nl"}));
     EXPECT_EQ(DeepgramSTT("nova-3", key(), nullptr).access(), APIAccess::deepgram());
 }

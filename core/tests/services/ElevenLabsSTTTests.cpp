@@ -11,7 +11,10 @@ using Strings = std::vector<std::string>;
 
 class ElevenLabsSTTTest : public test::CloudServiceFixture {
 protected:
-    ElevenLabsSTT client() { return ElevenLabsSTT("scribe_v2", key(), session, pointedAtServer(APIAccess::elevenLabs())); }
+    ElevenLabsSTT client()
+    {
+        return ElevenLabsSTT("scribe_v2", key(), session, pointedAtServer(APIAccess::elevenLabs()));
+    }
 };
 
 } // namespace
@@ -21,7 +24,8 @@ TEST_F(ElevenLabsSTTTest, UploadsModelFileAndLanguageAndReadsTheText)
     server.reply({200, R"({"text":"\n Hello there. ","language_code":"eng"})", "application/json", {}});
     ElevenLabsSTT stt = client();
 
-    const Transcript t = stt.transcribe(clip(), TranscriptionOptions{LanguageSet::english(), {"C++", "Orvane"}, true}, {});
+    const Transcript t
+        = stt.transcribe(clip(), TranscriptionOptions{LanguageSet::english(), {"C++", "Orvane"}, true}, {});
 
     const auto r = server.lastRequest();
     EXPECT_EQ(r.path, "/v1/speech-to-text");
@@ -61,8 +65,8 @@ TEST_F(ElevenLabsSTTTest, FailuresAndMissingText)
     EXPECT_EQ(failure([&] { stt.transcribe(clip(), TranscriptionOptions{}, {}); }),
         OrvaneError::badResponse("missing field: text"));
     server.reply({403, R"({"detail":{"message":"invalid key"}})", "application/json", {}});
-    EXPECT_EQ(failure([&] { stt.transcribe(clip(), TranscriptionOptions{}, {}); }),
-        OrvaneError::invalidAPIKey("ElevenLabs"));
+    EXPECT_EQ(
+        failure([&] { stt.transcribe(clip(), TranscriptionOptions{}, {}); }), OrvaneError::invalidAPIKey("ElevenLabs"));
     server.reply({500, R"({"detail":{"message":"overloaded"}})", "application/json", {}});
     EXPECT_EQ(failure([&] { stt.transcribe(clip(), TranscriptionOptions{}, {}); }),
         OrvaneError::server("ElevenLabs", 500, "overloaded"));
@@ -70,7 +74,8 @@ TEST_F(ElevenLabsSTTTest, FailuresAndMissingText)
 
     keyValue.reset();
     ElevenLabsSTT keyless = client();
-    EXPECT_EQ(failure([&] { keyless.transcribe(clip(), TranscriptionOptions{}, {}); }), OrvaneError::noAPIKey("ElevenLabs"));
+    EXPECT_EQ(
+        failure([&] { keyless.transcribe(clip(), TranscriptionOptions{}, {}); }), OrvaneError::noAPIKey("ElevenLabs"));
     EXPECT_EQ(server.requestCount(), sent);
 }
 

@@ -33,10 +33,12 @@ TEST(EngineCatalog, TheNineRowsInOrderWithTheirTexts)
         std::string id, name, bestFor, sizeText;
     };
     const std::vector<Row> expected = {
-        {"local.whisper.large-v3-turbo-632mb", "Whisper large-v3 turbo", "Лучше всего со смесью русского и английского", "~650 МБ"},
+        {"local.whisper.large-v3-turbo-632mb", "Whisper large-v3 turbo", "Лучше всего со смесью русского и английского",
+            "~650 МБ"},
         {"local.parakeet.v3", "Parakeet v3", "Самая быстрая; 25 языков, включая русский", "~480 МБ"},
         {"apple.speech", "Linux (встроенный)", "Работает сразу, без сторонних загрузок", "~200 МБ, ставит система"},
-        {"local.whisper.large-v3-turbo", "Whisper large-v3 turbo (полная)", "Без сжатия: дольше скачивается и готовится", "~1,6 ГБ"},
+        {"local.whisper.large-v3-turbo", "Whisper large-v3 turbo (полная)",
+            "Без сжатия: дольше скачивается и готовится", "~1,6 ГБ"},
         {"local.whisper.small", "Whisper small", "Если мало памяти", "~250 МБ"},
         {"cloud.openai", "OpenAI", "Точная, хорошо держит смесь ru+en", ""},
         {"cloud.groq", "Groq", "Очень быстрая и дешёвая", ""},
@@ -74,7 +76,8 @@ TEST(EngineCatalog, KindsTraitsLanguagesAndRanks)
     const Strings known = LanguageSet::known();
     const std::vector<Row> expected = {
         {EngineKind::local, 55, known, true, false, Several::first, 10},
-        {EngineKind::local, 50, {"ru", "en", "uk", "es", "de", "fr", "it", "pt", "pl"}, true, false, Several::automatic, 0},
+        {EngineKind::local, 50, {"ru", "en", "uk", "es", "de", "fr", "it", "pt", "pl"}, true, false, Several::automatic,
+            0},
         {EngineKind::system, 28, known, false, false, Several::first, 30},
         {EngineKind::local, 55, known, true, false, Several::first, 12},
         {EngineKind::local, 55, known, true, false, Several::first, 20},
@@ -92,10 +95,12 @@ TEST(EngineCatalog, KindsTraitsLanguagesAndRanks)
             (LanguageSupport{expected[i].codes, expected[i].detects, expected[i].several, expected[i].becomes}));
         EXPECT_EQ(all[i].fallbackRank, expected[i].rank);
     }
-    EXPECT_EQ(all[0].capabilities, (Caps{Caps::hallucinatesOnSilence, Caps::needsCompile, Caps::acceptsVocabulary,
-                                       Caps::worksOffline, Caps::decodesWhileRecording}));
+    EXPECT_EQ(all[0].capabilities,
+        (Caps{Caps::hallucinatesOnSilence, Caps::needsCompile, Caps::acceptsVocabulary, Caps::worksOffline,
+            Caps::decodesWhileRecording}));
     EXPECT_EQ(all[2].capabilities, (Caps{Caps::acceptsVocabulary, Caps::supportsStreaming, Caps::worksOffline}));
-    EXPECT_EQ(all[5].capabilities, (Caps{Caps::hallucinatesOnSilence, Caps::acceptsVocabulary, Caps::decodesWhileRecording}));
+    EXPECT_EQ(
+        all[5].capabilities, (Caps{Caps::hallucinatesOnSilence, Caps::acceptsVocabulary, Caps::decodesWhileRecording}));
 }
 
 TEST(EngineCatalog, AccessPricesAndModels)
@@ -147,13 +152,17 @@ TEST(EngineCatalog, AccessPricesAndModels)
 
 TEST(EngineCatalog, LocalAndCloudKeepCatalogOrder)
 {
-    EXPECT_EQ(ids(EngineCatalog::local()), (Strings{"local.whisper.large-v3-turbo-632mb", "local.parakeet.v3", "apple.speech",
-                                               "local.whisper.large-v3-turbo", "local.whisper.small"}));
-    EXPECT_EQ(ids(EngineCatalog::cloud()), (Strings{"cloud.openai", "cloud.groq", "cloud.deepgram", "cloud.elevenlabs"}));
+    EXPECT_EQ(ids(EngineCatalog::local()),
+        (Strings{"local.whisper.large-v3-turbo-632mb", "local.parakeet.v3", "apple.speech",
+            "local.whisper.large-v3-turbo", "local.whisper.small"}));
+    EXPECT_EQ(
+        ids(EngineCatalog::cloud()), (Strings{"cloud.openai", "cloud.groq", "cloud.deepgram", "cloud.elevenlabs"}));
     auto local = EngineCatalog::local();
-    std::stable_sort(local.begin(), local.end(), [](const auto& a, const auto& b) { return a.fallbackRank < b.fallbackRank; });
-    EXPECT_EQ(ids(local), (Strings{"local.parakeet.v3", "local.whisper.large-v3-turbo-632mb", "local.whisper.large-v3-turbo",
-                              "local.whisper.small", "apple.speech"}));
+    std::stable_sort(
+        local.begin(), local.end(), [](const auto& a, const auto& b) { return a.fallbackRank < b.fallbackRank; });
+    EXPECT_EQ(ids(local),
+        (Strings{"local.parakeet.v3", "local.whisper.large-v3-turbo-632mb", "local.whisper.large-v3-turbo",
+            "local.whisper.small", "apple.speech"}));
 }
 
 TEST(EngineCatalog, InfoComparesIdsExactly)
@@ -204,11 +213,13 @@ TEST(EngineCatalog, LanguageSupportFollowsTheSpeechRulesOfTheModel)
     EXPECT_FALSE(EngineCatalog::languageSupport("cloud.openai", "whisper-1").several);
     EXPECT_EQ(EngineCatalog::languageSupport("cloud.openai", "whisper-1").normalized(LanguageSet::russianEnglish()),
         LanguageSet::automatic());
-    EXPECT_EQ(EngineCatalog::languageSupport("cloud.openai", "gpt-transcribe").normalized(LanguageSet::russianEnglish()),
+    EXPECT_EQ(
+        EngineCatalog::languageSupport("cloud.openai", "gpt-transcribe").normalized(LanguageSet::russianEnglish()),
         LanguageSet::russianEnglish());
     for (const char* model : {"nova-3", "anything"})
         EXPECT_TRUE(EngineCatalog::languageSupport("cloud.deepgram", model).several);
-    EXPECT_EQ(EngineCatalog::languageSupport("local.parakeet.v3", "x"), EngineCatalog::info("local.parakeet.v3")->languages);
+    EXPECT_EQ(
+        EngineCatalog::languageSupport("local.parakeet.v3", "x"), EngineCatalog::info("local.parakeet.v3")->languages);
     EXPECT_EQ(EngineCatalog::languageSupport("vendor.unknown", "gpt-transcribe"),
         (LanguageSupport{known, true, false, Several::automatic}));
     EXPECT_EQ(EngineCatalog::languageSupport("cloud.OpenAI", "gpt-transcribe"),

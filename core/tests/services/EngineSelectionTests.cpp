@@ -56,7 +56,8 @@ TEST(EngineSelection, EveryCaseOfTheChoice)
         {true, true, F, F, {F, {F}, Substitution::preparing(W, F)}, 1, 1},
         {true, true, std::nullopt, F, {W, {W, F}, std::nullopt}, 1, 1},
         {false, false, std::nullopt, F, {F, {F}, Substitution::notReady(W, F)}, 0, 0},
-        {false, true, A, std::nullopt, {"apple.speech", {"apple.speech"}, Substitution::notReady(W, "apple.speech")}, 0, 0},
+        {false, true, A, std::nullopt, {"apple.speech", {"apple.speech"}, Substitution::notReady(W, "apple.speech")}, 0,
+            0},
         {false, false, std::nullopt, W, {W, {W}, std::nullopt}, 0, 0},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -83,7 +84,8 @@ TEST(EngineSelection, TheSystemRecogniserIsNeverListedTwice)
     Questions withFallback;
     withFallback.usable = false;
     const Choice choice = withFallback.choose("cloud.openai", std::string("apple.speech"));
-    EXPECT_EQ(choice, (Choice{"apple.speech", {"apple.speech"}, Substitution::notReady("cloud.openai", "apple.speech")}));
+    EXPECT_EQ(
+        choice, (Choice{"apple.speech", {"apple.speech"}, Substitution::notReady("cloud.openai", "apple.speech")}));
 }
 
 TEST(EngineSelection, SubstitutionsCompareCaseAndBothIds)

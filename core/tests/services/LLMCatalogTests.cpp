@@ -53,8 +53,8 @@ TEST(LLMCatalog, RowsInOrder)
         {"openai", "OpenAI", "", false, APIAccess::openAI(), {"gpt-6-luna", "gpt-6.1-sol"}, "gpt-6-luna"},
         {"groq", "Groq", "Самый быстрый ответ", false, APIAccess::groq(), {"openai/gpt-oss-20b", "openai/gpt-oss-120b"},
             "openai/gpt-oss-20b"},
-        {"ollama", "Ollama", "Нужен установленный Ollama", true, std::nullopt, {"qwen3:8b", "gemma3:12b", "llama3.2:3b"},
-            "qwen3:8b"},
+        {"ollama", "Ollama", "Нужен установленный Ollama", true, std::nullopt,
+            {"qwen3:8b", "gemma3:12b", "llama3.2:3b"}, "qwen3:8b"},
         {"lmstudio", "LM Studio", "Включи сервер в LM Studio", true, std::nullopt, {"local-model"}, "local-model"},
         {"apple.foundation", "Встроенная модель Linux", "Бесплатно; русский — только если система поддерживает", true,
             std::nullopt, {"system"}, "system"},
@@ -133,7 +133,8 @@ TEST(LLMCatalog, FactoriesBuildTheClientsWithoutCallingTheKey)
 TEST(LLMCatalog, LMStudioAlwaysUsesThePlaceholderKey)
 {
     CountingKey key;
-    for (const std::optional<std::string>& given : {std::optional<std::string>("sk-real"), std::optional<std::string>()}) {
+    for (const std::optional<std::string>& given :
+        {std::optional<std::string>("sk-real"), std::optional<std::string>()}) {
         const auto client = LLMCatalog::info("lmstudio")->make([given] { return given; });
         EXPECT_EQ(built<OpenAICompatibleLLM>(client).key()(), "qx-nopald");
     }

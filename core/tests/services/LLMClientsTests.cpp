@@ -79,7 +79,10 @@ KeyProvider fixedKey(std::optional<std::string> key)
     return [key] { return key; };
 }
 
-json::Value bodyOf(const orvane::test::ReceivedRequest& request) { return json::parse(request.body); }
+json::Value bodyOf(const orvane::test::ReceivedRequest& request)
+{
+    return json::parse(request.body);
+}
 
 // A loopback port with nothing listening, on an address that is not written as this machine.
 std::string unreachableRemoteBase()
@@ -88,10 +91,13 @@ std::string unreachableRemoteBase()
     return "http://127.0.0.2" + closed.substr(closed.rfind(':')) + "/v1";
 }
 
-std::string closedLocalBase() { return LoopbackServer::closedPortURL() + "/v1"; }
+std::string closedLocalBase()
+{
+    return LoopbackServer::closedPortURL() + "/v1";
+}
 
-OrvaneError failure(const LLMProvider& provider, const std::string& model = "m", int maxTokens = 300,
-    std::stop_token stop = {})
+OrvaneError failure(
+    const LLMProvider& provider, const std::string& model = "m", int maxTokens = 300, std::stop_token stop = {})
 {
     try {
         provider.complete("system", "user", model, maxTokens, stop);
@@ -117,8 +123,8 @@ protected:
     {
         return AnthropicLLM(std::move(key), session, atServer(APIAccess::anthropic()));
     }
-    OpenAICompatibleLLM openAI(std::string id = "openai", APIAccess access = APIAccess::openAI(),
-        KeyProvider key = fixedKey(secretKey)) const
+    OpenAICompatibleLLM openAI(
+        std::string id = "openai", APIAccess access = APIAccess::openAI(), KeyProvider key = fixedKey(secretKey)) const
     {
         return OpenAICompatibleLLM(std::move(id), atServer(std::move(access)), std::move(key), session);
     }
@@ -224,7 +230,8 @@ TEST_F(LLMClients, AnthropicWithoutAUsableTextBlockFails)
 
 TEST_F(LLMClients, OpenAIReasoningModelsSendEffortAndNoTemperature)
 {
-    server.reply(canned(200, R"({"choices":[{"message":{"role":"assistant","content":"Готово"},"finish_reason":"stop"}]})"));
+    server.reply(
+        canned(200, R"({"choices":[{"message":{"role":"assistant","content":"Готово"},"finish_reason":"stop"}]})"));
     ScopedEnv effort("ORVANE_EFFORT", "high");
     const LLMResult result = openAI().complete("Системный", "Текст", "gpt-5-mini", 300);
     EXPECT_EQ(result, (LLMResult{"Готово", false}));
@@ -254,7 +261,8 @@ TEST_F(LLMClients, OpenAIBodiesFollowThePerModelRules)
     };
     const std::vector<Case> cases{
         {"openai", APIAccess::openAI(), "gpt-4o", 300, R"({"max_completion_tokens":300,"temperature":0.2})"},
-        {"openai", APIAccess::openAI(), "gpt-6-luna", 300, R"({"max_completion_tokens":300,"reasoning_effort":"none"})"},
+        {"openai", APIAccess::openAI(), "gpt-6-luna", 300,
+            R"({"max_completion_tokens":300,"reasoning_effort":"none"})"},
         {"openai", APIAccess::openAI(), "gpt-5", 3000, R"({"max_completion_tokens":3000,"reasoning_effort":"low"})"},
         {"openai", APIAccess::openAI(), "chat-latest", 300, R"({"max_completion_tokens":2048})"},
         {"groq", APIAccess::groq(), "openai/gpt-oss-20b", 300,
@@ -387,9 +395,8 @@ TEST_F(LLMClients, SeveralCallsMayRunAtOnceOnOneClient)
     const OllamaLLM client = ollama();
     std::vector<std::future<LLMResult>> calls;
     for (int i = 0; i < 6; ++i)
-        calls.push_back(std::async(std::launch::async, [&client, i] {
-            return client.complete("s", std::to_string(i), "m", 100);
-        }));
+        calls.push_back(
+            std::async(std::launch::async, [&client, i] { return client.complete("s", std::to_string(i), "m", 100); }));
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(calls[i].get().text, std::to_string(i) + "!");
 }
@@ -473,7 +480,8 @@ TEST_F(LLMClients, CancellingTheCallerStopsTheRequestInFlight)
     server.holdReplies();
     std::stop_source stop;
     const AnthropicLLM client = anthropic();
-    auto call = std::async(std::launch::async, [&] { return failure(client, "claude-haiku-5-5", 300, stop.get_token()); });
+    auto call
+        = std::async(std::launch::async, [&] { return failure(client, "claude-haiku-5-5", 300, stop.get_token()); });
     ASSERT_TRUE(server.waitForRequests(1));
     stop.request_stop();
     ASSERT_EQ(call.wait_for(std::chrono::seconds(5)), std::future_status::ready);

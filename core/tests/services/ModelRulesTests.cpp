@@ -21,33 +21,33 @@ struct LLMCase {
 TEST(ModelRules, EveryLanguageModelRowAnswersForItsPrefix)
 {
     const std::vector<LLMCase> cases = {
-        {"anthropic", "claude-3-5-haiku-latest", classic},                         // 1
-        {"anthropic", "claude-haiku-4-5", classic},                                // 2
-        {"anthropic", "claude-sonnet-4-5", classic},                               // 3
-        {"anthropic", "claude-sonnet-4-5-20250929", classic},                      // 3, dated
-        {"anthropic", "claude-sonnet-4-0", classic},                               // 4
-        {"anthropic", "claude-opus-4-1-20250805", classic},                        // 5
-        {"anthropic", "claude-opus-4-0", classic},                                 // 6
-        {"anthropic", "claude-haiku-5-5", anthropicCatchAll},                      // 7
-        {"anthropic", "claude-sonnet-5-5", anthropicCatchAll},                     // 7
-        {"anthropic", "", anthropicCatchAll},                                      // 7
-        {"openai", "gpt-6-astra-mini", openAIReasoning},                           // 8
-        {"openai", "gpt-6.1", openAIReasoning},                                    // 9
-        {"openai", "gpt-6-luna", {"max_completion_tokens", std::nullopt, "none", 0}}, // 10
-        {"openai", "gpt-6", {"max_completion_tokens", std::nullopt, "none", 0}},   // 10
-        {"openai", "gpt-5-mini", openAIReasoning},                                 // 11
-        {"openai", "o3", openAIReasoning},                                         // 12
-        {"openai", "omni-anything", openAIReasoning},                              // 12
-        {"openai", "gpt-4.1-mini", {"max_completion_tokens", 0.2, std::nullopt, 0}}, // 13
+        {"anthropic", "claude-3-5-haiku-latest", classic},                                            // 1
+        {"anthropic", "claude-haiku-4-5", classic},                                                   // 2
+        {"anthropic", "claude-sonnet-4-5", classic},                                                  // 3
+        {"anthropic", "claude-sonnet-4-5-20250929", classic},                                         // 3, dated
+        {"anthropic", "claude-sonnet-4-0", classic},                                                  // 4
+        {"anthropic", "claude-opus-4-1-20250805", classic},                                           // 5
+        {"anthropic", "claude-opus-4-0", classic},                                                    // 6
+        {"anthropic", "claude-haiku-5-5", anthropicCatchAll},                                         // 7
+        {"anthropic", "claude-sonnet-5-5", anthropicCatchAll},                                        // 7
+        {"anthropic", "", anthropicCatchAll},                                                         // 7
+        {"openai", "gpt-6-astra-mini", openAIReasoning},                                              // 8
+        {"openai", "gpt-6.1", openAIReasoning},                                                       // 9
+        {"openai", "gpt-6-luna", {"max_completion_tokens", std::nullopt, "none", 0}},                 // 10
+        {"openai", "gpt-6", {"max_completion_tokens", std::nullopt, "none", 0}},                      // 10
+        {"openai", "gpt-5-mini", openAIReasoning},                                                    // 11
+        {"openai", "o3", openAIReasoning},                                                            // 12
+        {"openai", "omni-anything", openAIReasoning},                                                 // 12
+        {"openai", "gpt-4.1-mini", {"max_completion_tokens", 0.2, std::nullopt, 0}},                  // 13
         {"openai", "chatgpt-4o-latest", {"max_completion_tokens", std::nullopt, std::nullopt, 2048}}, // 14
-        {"groq", "openai/gpt-oss-20b", {"max_tokens", 0.2, "low", 1024}},          // 15
-        {"groq", "llama-3.3-70b-versatile", classic},                              // 16
-        {"groq", "openai/whisper", classic},                                       // 16
-        {"lmstudio", "local-model", classic},                                      // 17
-        {"ollama", "qwen3:8b", classic},                                           // default
-        {"apple.foundation", "", classic},                                         // default
-        {"Anthropic", "claude-haiku-5-5", classic},                                // default: exact provider
-        {"OpenAI", "o3", classic},                                                 // default
+        {"groq", "openai/gpt-oss-20b", {"max_tokens", 0.2, "low", 1024}},                             // 15
+        {"groq", "llama-3.3-70b-versatile", classic},                                                 // 16
+        {"groq", "openai/whisper", classic},                                                          // 16
+        {"lmstudio", "local-model", classic},                                                         // 17
+        {"ollama", "qwen3:8b", classic},                                                              // default
+        {"apple.foundation", "", classic},                                                            // default
+        {"Anthropic", "claude-haiku-5-5", classic},                                    // default: exact provider
+        {"OpenAI", "o3", classic},                                                     // default
         {"openai", "O3", {"max_completion_tokens", std::nullopt, std::nullopt, 2048}}, // 14: case-sensitive prefix
     };
     for (const LLMCase& c : cases) {

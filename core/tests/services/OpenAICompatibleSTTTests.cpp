@@ -128,7 +128,8 @@ TEST_F(OpenAICompatibleSTTTest, AnUnpunctuatedPreviousChunkLeavesThePunctuationS
     server.reply({200, R"({"text":"well, let's begin. Next part"})", "application/json", {}});
     OpenAICompatibleSTT stt = client();
 
-    const Transcript t = stt.transcribe(clip(), options(LanguageSet::english()), std::string("no marks here at all"), {});
+    const Transcript t
+        = stt.transcribe(clip(), options(LanguageSet::english()), std::string("no marks here at all"), {});
 
     EXPECT_EQ(server.lastRequest().partValues("prompt"), Strings{enSample});
     EXPECT_EQ(t.text, "Next part");
@@ -178,7 +179,8 @@ TEST_F(OpenAICompatibleSTTTest, WithoutAKeyNothingIsSent)
     for (std::optional<std::string> value : {std::optional<std::string>{}, std::optional<std::string>{""}}) {
         keyValue = value;
         OpenAICompatibleSTT stt = client("whisper-large-v3-turbo", "cloud.groq", 400);
-        EXPECT_EQ(failure([&] { stt.transcribe(clip(), options(LanguageSet::english()), {}); }), OrvaneError::noAPIKey("Groq"));
+        EXPECT_EQ(failure([&] { stt.transcribe(clip(), options(LanguageSet::english()), {}); }),
+            OrvaneError::noAPIKey("Groq"));
     }
     EXPECT_EQ(server.requestCount(), 0u);
 }

@@ -31,8 +31,8 @@ protected:
     ModelListSpec list(std::string arrayKey = "data", std::string idKey = "id", std::vector<std::string> include = {},
         std::vector<std::string> exclude = {}) const
     {
-        return ModelListSpec{server.url("/v1/models"), std::move(arrayKey), std::move(idKey), std::move(include),
-            std::move(exclude)};
+        return ModelListSpec{
+            server.url("/v1/models"), std::move(arrayKey), std::move(idKey), std::move(include), std::move(exclude)};
     }
     OrvaneError fetchFailure(const ModelListSpec& spec, const std::optional<APIAccess>& access = std::nullopt,
         const std::optional<std::string>& key = std::nullopt)
@@ -161,14 +161,16 @@ TEST_F(ServiceAccessAtServer, ACancelledCheckIsACancellation)
 {
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_EQ(ServiceAccess::validate(atServer(APIAccess::openAI(), "/v1/models"), secretKey, session, stop.get_token()),
+    EXPECT_EQ(
+        ServiceAccess::validate(atServer(APIAccess::openAI(), "/v1/models"), secretKey, session, stop.get_token()),
         OrvaneError::cancelled());
 }
 
 TEST_F(ServiceAccessAtServer, NoKeyReachesTheErrorOfACheck)
 {
     server.handle([](const orvane::test::ReceivedRequest& request) {
-        return canned(500, R"({"error":{"message":"rejected )" + request.header("Authorization").value_or("") + R"("}})");
+        return canned(
+            500, R"({"error":{"message":"rejected )" + request.header("Authorization").value_or("") + R"("}})");
     });
     const auto result = ServiceAccess::validate(atServer(APIAccess::deepgram(), "/v1/projects"), secretKey, session);
     ASSERT_TRUE(result);
@@ -226,8 +228,8 @@ TEST_F(ServiceAccessAtServer, FiltersWithTheSpec)
 {
     server.reply(canned(200,
         R"({"data":[{"id":"gpt-4o"},{"id":"gpt-4o-realtime"},{"id":"o3"},{"id":"GPT-5"},{"id":"gpt-4o-mini-tts"}]})"));
-    EXPECT_EQ(ServiceAccess::fetchModels(list("data", "id", {"gpt"}, {"realtime", "tts"}), std::nullopt, std::nullopt,
-                  session),
+    EXPECT_EQ(ServiceAccess::fetchModels(
+                  list("data", "id", {"gpt"}, {"realtime", "tts"}), std::nullopt, std::nullopt, session),
         (std::vector<std::string>{"GPT-5", "gpt-4o"}));
 }
 
@@ -243,8 +245,8 @@ TEST_F(ServiceAccessAtServer, FetchFailures)
 
     // Errors name the service, else the list's host.
     server.reply(canned(401, "{}"));
-    EXPECT_EQ(fetchFailure(list(), atServer(APIAccess::groq(), "/v1/models"), secretKey),
-        OrvaneError::invalidAPIKey("Groq"));
+    EXPECT_EQ(
+        fetchFailure(list(), atServer(APIAccess::groq(), "/v1/models"), secretKey), OrvaneError::invalidAPIKey("Groq"));
     EXPECT_EQ(fetchFailure(list()), OrvaneError::invalidAPIKey("127.0.0.1"));
 
     ModelListSpec closed = list();

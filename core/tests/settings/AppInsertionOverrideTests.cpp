@@ -48,8 +48,12 @@ TEST(AppInsertionOverride, JsonWritesEveryKeyAndRequiresEveryKey)
         EXPECT_THROW(AppInsertionOverride::fromJson(broken), OrvaneError) << key;
     }
     const std::vector<std::pair<const char*, json::Value>> wrong = {
-        {"method", "Paste"}, {"method", 0}, {"restoreDelayMs", "400"}, {"restoreDelayMs", 1.5},
-        {"pressEnterAfter", 1}, {"appName", json::Value::array()},
+        {"method", "Paste"},
+        {"method", 0},
+        {"restoreDelayMs", "400"},
+        {"restoreDelayMs", 1.5},
+        {"pressEnterAfter", 1},
+        {"appName", json::Value::array()},
     };
     for (const auto& [key, value] : wrong) {
         auto broken = written;

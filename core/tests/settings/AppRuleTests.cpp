@@ -49,17 +49,22 @@ TEST(AppRule, ResolvesByHostFirstThenByBundle)
         {"exact host", browserThenHost, std::nullopt, "https://example.com/a", modeB},
         {"subdomain", browserThenHost, std::nullopt, "https://a.b.example.com/", modeB},
         {"subdomain in capitals", browserThenHost, std::nullopt, "HTTPS://WWW.EXAMPLE.COM/Path?q=1", modeB},
-        {"host rule beats the browser rule before it", browserThenHost, "org.mozilla.firefox", "https://example.com", modeB},
-        {"host merely ending with the rule's host", browserThenHost, "org.mozilla.firefox", "https://notexample.com", modeA},
-        {"rule host followed by more labels", browserThenHost, "org.mozilla.firefox", "https://example.com.evil.net/", modeA},
+        {"host rule beats the browser rule before it", browserThenHost, "org.mozilla.firefox", "https://example.com",
+            modeB},
+        {"host merely ending with the rule's host", browserThenHost, "org.mozilla.firefox", "https://notexample.com",
+            modeA},
+        {"rule host followed by more labels", browserThenHost, "org.mozilla.firefox", "https://example.com.evil.net/",
+            modeA},
         {"rule host only in the path", browserThenHost, std::nullopt, "https://other.org/example.com", std::nullopt},
-        {"user, port and fragment around the host", browserThenHost, std::nullopt, "http://me:pw@mail.example.com:8443#top", modeB},
+        {"user, port and fragment around the host", browserThenHost, std::nullopt,
+            "http://me:pw@mail.example.com:8443#top", modeB},
         {"rule host in capitals", upperHost, std::nullopt, "https://docs.example.com/", modeA},
         {"first matching host rule wins", twoHosts, std::nullopt, "https://mail.example.com/", modeA},
         {"empty host never matches by host", withEmptyHost, std::nullopt, "https://example.com", modeB},
         {"empty host still matches by bundle", withEmptyHost, "com.example.editor", "https://other.org", modeC},
         {"bundle letter case counts", browserThenHost, "org.Mozilla.Firefox", std::nullopt, std::nullopt},
-        {"file address goes by bundle only", browserThenHost, "org.mozilla.firefox", "file:///home/u/example.com", modeA},
+        {"file address goes by bundle only", browserThenHost, "org.mozilla.firefox", "file:///home/u/example.com",
+            modeA},
         {"address without a scheme has no host", browserThenHost, std::nullopt, "example.com/x", std::nullopt},
         {"mail address has no host", browserThenHost, std::nullopt, "mailto:me@example.com", std::nullopt},
         {"no bundle, no URL", browserThenHost, std::nullopt, std::nullopt, std::nullopt},
@@ -115,8 +120,8 @@ TEST(AppRule, DefaultsAreTheTwelveBuiltInRules)
 
 TEST(AppRuleJson, WritesPresentKeysAndReadsStrictly)
 {
-    const AppRule rule{*Uuid::parse("11111111-2222-3333-4444-555555555555"), std::nullopt, "example.com", "Пример",
-        Mode::emailID()};
+    const AppRule rule{
+        *Uuid::parse("11111111-2222-3333-4444-555555555555"), std::nullopt, "example.com", "Пример", Mode::emailID()};
     EXPECT_EQ(rule.toJson(), json::parse(R"({"id":"11111111-2222-3333-4444-555555555555","urlHost":"example.com",
         "displayName":"Пример","modeID":"00000000-0000-0000-0000-000000000003"})"));
     EXPECT_EQ(AppRule::fromJson(rule.toJson()), rule);
@@ -133,9 +138,14 @@ TEST(AppRuleJson, WritesPresentKeysAndReadsStrictly)
 
     const json::Value good = rule.toJson();
     const std::pair<const char*, json::Value> bad[] = {
-        {"id", nullptr}, {"displayName", nullptr}, {"modeID", nullptr},
-        {"id", "11111111-2222-3333-4444"}, {"modeID", 4}, {"displayName", false},
-        {"bundleID", 1}, {"urlHost", json::Value::array()},
+        {"id", nullptr},
+        {"displayName", nullptr},
+        {"modeID", nullptr},
+        {"id", "11111111-2222-3333-4444"},
+        {"modeID", 4},
+        {"displayName", false},
+        {"bundleID", 1},
+        {"urlHost", json::Value::array()},
     };
     for (const auto& [key, value] : bad) {
         json::Value broken = good;

@@ -37,9 +37,9 @@ TEST(AppSettings, DefaultsMatchTheGoldenDocument)
     EXPECT_EQ(written, golden()) << written.dump(2);
 
     // Whole numbers are written as integers; "revert" is absent, not null.
-    for (const auto& [section, key] : std::vector<std::pair<const char*, const char*>>{{"recognition", "unloadModelAfterMinutes"},
-             {"insertion", "restoreDelayMs"}, {"overlay", "previewLines"}, {"history", "textRetentionDays"},
-             {"history", "audioRetentionDays"}})
+    for (const auto& [section, key] : std::vector<std::pair<const char*, const char*>>{
+             {"recognition", "unloadModelAfterMinutes"}, {"insertion", "restoreDelayMs"}, {"overlay", "previewLines"},
+             {"history", "textRetentionDays"}, {"history", "audioRetentionDays"}})
         EXPECT_TRUE(written[section][key].is_number_integer()) << section << "." << key;
     EXPECT_FALSE(written["hotkeys"].contains("revert"));
 }

@@ -9,8 +9,8 @@ using ::testing::IsEmpty;
 
 namespace {
 
-const std::string header =
-    R"(# Orvane dictionary: "form | form => replacement" (replacement optional), "[Group]" starts a group)";
+const std::string header
+    = R"(# Orvane dictionary: "form | form => replacement" (replacement optional), "[Group]" starts a group)";
 
 DictionaryEntry entry(std::vector<std::string> forms, std::optional<std::string> replacement = {},
     std::optional<Uuid> group = {}, bool caseSensitive = false)
@@ -69,15 +69,12 @@ TEST(DictionaryText, ExportLayout)
     UserDictionary d;
     d.groups = {{work, "Work"}, {Uuid::random(), "Empty"}};
     d.entries = {
-        entry({"d"}, std::nullopt, work),
-        entry({" a ", "", "b"}, "c"),
-        entry({"x"}, " untrimmed "),
-        entry({"lost group"}, std::nullopt, Uuid::random()),
-        entry({" "}, "only replacement"),
-        entry({}),
+        entry({"d"}, std::nullopt, work), entry({" a ", "", "b"}, "c"), entry({"x"}, " untrimmed "),
+        entry({"lost group"}, std::nullopt, Uuid::random()), entry({" "}, "only replacement"), entry({}),
         entry({"e"}, "  ", work), // a blank replacement is no replacement
     };
-    EXPECT_EQ(d.exportText(), header
+    EXPECT_EQ(d.exportText(),
+        header
             + "\na | b => c"
               "\nx =>  untrimmed "
               "\nlost group"
@@ -102,10 +99,10 @@ TEST(DictionaryText, ExportThenImportGivesTheSameDictionary)
     };
     auto back = UserDictionary::importText(d.exportText());
     EXPECT_EQ(groupNames(back), (std::vector<std::string>{"Работа", "Home", "Empty"}));
-    EXPECT_THAT(shapes(back), ElementsAre(Shape{"", {"Kubernetes", "k8s"}, {}}, Shape{"", {"ёлка"}, {}},
-                                  Shape{"Работа", {"pg"}, "PostgreSQL"},
-                                  Shape{"Работа", {"адрес"}, "ул. Ленина, д. 1 => кв. 2 | подъезд 3"},
-                                  Shape{"Home", {"Иван Петров"}, "Ivan Petrov"}));
+    EXPECT_THAT(shapes(back),
+        ElementsAre(Shape{"", {"Kubernetes", "k8s"}, {}}, Shape{"", {"ёлка"}, {}},
+            Shape{"Работа", {"pg"}, "PostgreSQL"}, Shape{"Работа", {"адрес"}, "ул. Ленина, д. 1 => кв. 2 | подъезд 3"},
+            Shape{"Home", {"Иван Петров"}, "Ivan Petrov"}));
     for (const auto& e : back.entries)
         EXPECT_FALSE(e.caseSensitive);
     EXPECT_EQ(UserDictionary::importText(back.exportText()).exportText(), back.exportText());
@@ -123,8 +120,9 @@ TEST(DictionaryText, ImportNormalisesWhatTheTextDoesNotKeep)
     };
     auto back = UserDictionary::importText(d.exportText());
     EXPECT_EQ(groupNames(back), (std::vector<std::string>{"Work"}));
-    EXPECT_THAT(shapes(back), ElementsAre(Shape{"", {"B"}, {}}, Shape{"Work", {"a"}, "padded"}, Shape{"Work", {"c"}, {}},
-                                  Shape{"", {"blank group"}, {}}));
+    EXPECT_THAT(shapes(back),
+        ElementsAre(Shape{"", {"B"}, {}}, Shape{"Work", {"a"}, "padded"}, Shape{"Work", {"c"}, {}},
+            Shape{"", {"blank group"}, {}}));
     EXPECT_FALSE(back.entries[1].caseSensitive);
 }
 
@@ -151,7 +149,8 @@ TEST(DictionaryText, MergeNeverChangesWhatIsThere)
     d.merge("FOO => new\n[work]\nfoo | bar\nbaz");
     EXPECT_EQ(d.entries[0], original);
     EXPECT_EQ(groupNames(d), (std::vector<std::string>{"Work"})); // not renamed
-    EXPECT_THAT(shapes(d), ElementsAre(Shape{"Work", {"foo"}, "old"}, Shape{"Work", {"bar"}, {}}, Shape{"Work", {"baz"}, {}}));
+    EXPECT_THAT(
+        shapes(d), ElementsAre(Shape{"Work", {"foo"}, "old"}, Shape{"Work", {"bar"}, {}}, Shape{"Work", {"baz"}, {}}));
 }
 
 TEST(DictionaryText, ReadingLines)
@@ -174,8 +173,10 @@ TEST(DictionaryText, ReadingLines)
         {"  [ Work ]  \na", {{"Work", {"a"}, {}}}, {"Work"}},
         {"[a]b]\nx", {{"a]b", {"x"}, {}}}, {"a]b"}},
         {"[", {{"", {"["}, {}}}, {}},
-        {"a\r\nb\rc\u2028d\u2029e\u0085f\x0bg\x0ch", {{"", {"a"}, {}}, {"", {"b"}, {}}, {"", {"c"}, {}}, {"", {"d"}, {}},
-                                                        {"", {"e"}, {}}, {"", {"f"}, {}}, {"", {"g"}, {}}, {"", {"h"}, {}}}, {}},
+        {"a\r\nb\rc\u2028d\u2029e\u0085f\x0bg\x0ch",
+            {{"", {"a"}, {}}, {"", {"b"}, {}}, {"", {"c"}, {}}, {"", {"d"}, {}}, {"", {"e"}, {}}, {"", {"f"}, {}},
+                {"", {"g"}, {}}, {"", {"h"}, {}}},
+            {}},
         {"x\u00a0|\u2003y\t=>\tz ", {{"", {"x", "y"}, "z"}}, {}},
         {"a | A | a", {{"", {"a"}, {}}}, {}},
         {"", {}, {}},
@@ -233,7 +234,8 @@ TEST(DictionaryText, ValuesTheFormatCannotCarryNeverDisturbOtherEntries)
         // The entry after keeps its forms unless the odd entry itself (read
         // back correctly) already had one of them.
         Shape after{"", {"after", "b"}, "B"};
-        if (c.comesBack && std::find(c.comesBack->forms.begin(), c.comesBack->forms.end(), "after") != c.comesBack->forms.end())
+        if (c.comesBack
+            && std::find(c.comesBack->forms.begin(), c.comesBack->forms.end(), "after") != c.comesBack->forms.end())
             after.forms = {"b"};
         expected.push_back(after);
         expected.push_back({"Work", {"grouped"}, {}});
@@ -247,11 +249,12 @@ TEST(DictionaryText, AGroupNameWithALineBreakKeepsItsEntriesTogether)
     const Uuid odd = Uuid::random();
     UserDictionary d;
     d.groups = {{odd, "Two\nlines"}, {Uuid::random(), "Next"}};
-    d.entries = {entry({"ungrouped"}), entry({"inside"}, std::nullopt, odd), entry({"next"}, std::nullopt, d.groups[1].id)};
+    d.entries
+        = {entry({"ungrouped"}), entry({"inside"}, std::nullopt, odd), entry({"next"}, std::nullopt, d.groups[1].id)};
     auto back = UserDictionary::importText(d.exportText());
     EXPECT_EQ(groupNames(back), (std::vector<std::string>{"Two lines", "Next"}));
-    EXPECT_THAT(shapes(back), ElementsAre(Shape{"", {"ungrouped"}, {}}, Shape{"Two lines", {"inside"}, {}},
-                                  Shape{"Next", {"next"}, {}}));
+    EXPECT_THAT(shapes(back),
+        ElementsAre(Shape{"", {"ungrouped"}, {}}, Shape{"Two lines", {"inside"}, {}}, Shape{"Next", {"next"}, {}}));
 }
 
 TEST(DictionaryText, ExportedEscapesStayReadableLineByLine)

@@ -20,14 +20,9 @@ HotkeyGesture machineIn(State state, Style style, double pressedAt)
 {
     HotkeyGesture g(style);
     switch (state) {
-    case State::idle:
-        break;
-    case State::starting:
-        g.press(pressedAt);
-        break;
-    case State::latched:
-        g.adoptRecording();
-        break;
+    case State::idle: break;
+    case State::starting: g.press(pressedAt); break;
+    case State::latched: g.adoptRecording(); break;
     case State::heldWhileLatched:
         g.adoptRecording();
         g.style = Style::hold;
@@ -68,14 +63,38 @@ const std::vector<Style> hold{Style::hold};
 const std::vector<Style> toggle{Style::toggle};
 const std::vector<Style> hybridOrToggle{Style::hybrid, Style::toggle};
 
-Step press(double t, Action a) { return {Event::press, t, a}; }
-Step release(double t, Action a) { return {Event::release, t, a}; }
-Step interrupted(Action a) { return {Event::interrupted, 0, a}; }
-Step forget(Action a) { return {Event::forget, 0, a}; }
-Step resetting() { return {Event::reset, 0, Action::none}; }
-Step adopting() { return {Event::adopt, 0, Action::none}; }
-Step tapThreshold(double v) { return {Event::setTapThreshold, v, Action::none}; }
-Step minHold(double v) { return {Event::setMinHold, v, Action::none}; }
+Step press(double t, Action a)
+{
+    return {Event::press, t, a};
+}
+Step release(double t, Action a)
+{
+    return {Event::release, t, a};
+}
+Step interrupted(Action a)
+{
+    return {Event::interrupted, 0, a};
+}
+Step forget(Action a)
+{
+    return {Event::forget, 0, a};
+}
+Step resetting()
+{
+    return {Event::reset, 0, Action::none};
+}
+Step adopting()
+{
+    return {Event::adopt, 0, Action::none};
+}
+Step tapThreshold(double v)
+{
+    return {Event::setTapThreshold, v, Action::none};
+}
+Step minHold(double v)
+{
+    return {Event::setMinHold, v, Action::none};
+}
 
 const Action none = Action::none;
 const Action start = Action::start;
@@ -93,7 +112,8 @@ const std::vector<Case> cases = {
     {"idle forget", anyStyle, State::idle, {forget(none)}, State::idle},
 
     // Starting (pressed at 0)
-    {"starting repeated press keeps the first time", anyStyle, State::starting, {press(0.3, none)}, State::starting, p0},
+    {"starting repeated press keeps the first time", anyStyle, State::starting, {press(0.3, none)}, State::starting,
+        p0},
     {"hybrid tap just under the threshold latches", hybrid, State::starting, {release(0.59, none)}, State::latched},
     {"hybrid tap a hair under the threshold", hybrid, State::starting, {release(0.5999999, none)}, State::latched},
     {"hybrid hold of exactly the threshold", hybrid, State::starting, {release(0.6, stopIfSpoken)}, State::idle},
@@ -120,7 +140,8 @@ const std::vector<Case> cases = {
     // HeldWhileLatched (pressed at 0)
     {"held-while-latched press", anyStyle, State::heldWhileLatched, {press(1, none)}, State::heldWhileLatched, p0},
     {"held-while-latched release", anyStyle, State::heldWhileLatched, {release(1, none)}, State::latched},
-    {"held-while-latched interrupted", anyStyle, State::heldWhileLatched, {interrupted(none)}, State::heldWhileLatched, p0},
+    {"held-while-latched interrupted", anyStyle, State::heldWhileLatched, {interrupted(none)}, State::heldWhileLatched,
+        p0},
     {"hold held-while-latched forget stops", hold, State::heldWhileLatched, {forget(stop)}, State::idle},
     {"held-while-latched forget after a style change", hybridOrToggle, State::heldWhileLatched, {forget(none)},
         State::heldWhileLatched, p0},
@@ -149,8 +170,8 @@ const std::vector<Case> cases = {
     {"hybrid hold of the threshold", hybrid, State::idle, {press(0, start), release(0.6, stopIfSpoken)}, State::idle},
     {"hybrid key repeat while held", hybrid, State::idle,
         {press(10, start), press(10.3, none), press(10.5, none), release(10.7, stopIfSpoken)}, State::idle},
-    {"hold push to talk", hold, State::idle, {press(0, start), release(0.149, cancel), press(1, start), release(1.5, stop)},
-        State::idle},
+    {"hold push to talk", hold, State::idle,
+        {press(0, start), release(0.149, cancel), press(1, start), release(1.5, stop)}, State::idle},
     {"hold exactly the minimum", hold, State::idle, {press(0, start), release(0.15, stop)}, State::idle},
     {"toggle alternates", toggle, State::idle,
         {press(0, start), release(0.1, none), press(3, stop), release(3.1, none), press(4, start)}, State::starting, 4},
@@ -162,14 +183,15 @@ const std::vector<Case> cases = {
         {press(0, start), release(1, stopIfSpoken), adopting(), press(2, stop), release(2.1, none)}, State::idle},
     {"hold cannot stop an adopted recording", hold, State::idle,
         {adopting(), press(1, none), release(2, none), press(3, none), release(4, none)}, State::latched},
-    {"hold adopted recording left by forget", hold, State::idle, {adopting(), press(1, none), forget(stop)}, State::idle},
+    {"hold adopted recording left by forget", hold, State::idle, {adopting(), press(1, none), forget(stop)},
+        State::idle},
     {"lost release in hybrid: forget, then the press stops", hybrid, State::idle,
         {press(0, start), forget(none), press(7, stop), release(7.1, none)}, State::idle},
     {"lost release after stopping: forget, then a new start", toggle, State::idle,
         {press(0, start), release(0.1, none), press(1, stop), forget(none), press(2, start)}, State::starting, 2},
     {"custom tap threshold", hybrid, State::idle,
-        {tapThreshold(1.0), press(0, start), release(0.99, none), press(2, stop), release(2.1, none),
-            press(3, start), release(4, stopIfSpoken)},
+        {tapThreshold(1.0), press(0, start), release(0.99, none), press(2, stop), release(2.1, none), press(3, start),
+            release(4, stopIfSpoken)},
         State::idle},
     {"custom minimum hold", hold, State::idle,
         {minHold(0.5), press(0, start), release(0.49, cancel), press(1, start), release(1.5, stop)}, State::idle},

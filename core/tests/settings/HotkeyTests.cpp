@@ -56,7 +56,8 @@ TEST(HotkeyModifiers, EventFlagsKeepOnlyTheFourModifiers)
     EXPECT_EQ(command.rawValue, 0x100000u);
     EXPECT_EQ(HotkeyModifiers::all, shift | control | option | command);
     // Caps Lock 0x10000, fn 0x800000, device bits 0x40 and 0x2000 all go.
-    EXPECT_EQ(HotkeyModifiers::fromEventFlags(0x10000 | 0x800000 | 0x40 | 0x2000 | 0x80000 | 0x100000), option | command);
+    EXPECT_EQ(
+        HotkeyModifiers::fromEventFlags(0x10000 | 0x800000 | 0x40 | 0x2000 | 0x80000 | 0x100000), option | command);
     EXPECT_EQ(HotkeyModifiers::fromEventFlags(~0ull), HotkeyModifiers::all);
     EXPECT_TRUE(HotkeyModifiers::fromEventFlags(0x10000).isEmpty());
 }
@@ -154,16 +155,37 @@ TEST(HotkeySpec, ConflictsAndTypingFollowTheRules)
 TEST(KeyNames, NamesAndFunctionKeys)
 {
     const std::pair<std::uint16_t, std::string> names[] = {
-        {0, "A"}, {9, "V"}, {46, "M"}, {18, "1"}, {22, "6"}, {23, "5"}, {29, "0"}, {24, "="}, {42, "\\"},
-        {50, "`"}, {36, "↩"}, {48, "⇥"}, {49, "Space"}, {51, "⌫"}, {53, "Esc"}, {121, "PgDn"}, {126, "↑"},
-        {122, "F1"}, {97, "F6"}, {64, "F17"}, {90, "F20"}, {10, "Key10"}, {52, "Key52"}, {127, "Key127"},
+        {0, "A"},
+        {9, "V"},
+        {46, "M"},
+        {18, "1"},
+        {22, "6"},
+        {23, "5"},
+        {29, "0"},
+        {24, "="},
+        {42, "\\"},
+        {50, "`"},
+        {36, "↩"},
+        {48, "⇥"},
+        {49, "Space"},
+        {51, "⌫"},
+        {53, "Esc"},
+        {121, "PgDn"},
+        {126, "↑"},
+        {122, "F1"},
+        {97, "F6"},
+        {64, "F17"},
+        {90, "F20"},
+        {10, "Key10"},
+        {52, "Key52"},
+        {127, "Key127"},
         {65535, "Key65535"},
     };
     for (const auto& [code, name] : names)
         EXPECT_EQ(KeyNames::name(code), name) << code;
 
-    const std::set<std::uint16_t> functionCodes{122, 120, 99, 118, 96, 97, 98, 100, 101, 109,
-        103, 111, 105, 107, 113, 106, 64, 79, 80, 90};
+    const std::set<std::uint16_t> functionCodes{
+        122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113, 106, 64, 79, 80, 90};
     int named = 0;
     for (unsigned code = 0; code <= 0xFFFF; ++code) {
         auto c = static_cast<std::uint16_t>(code);
@@ -202,7 +224,8 @@ TEST(HotkeySpecJson, ReadingIsStrict)
     // Accepted: absent or null optionals, unknown keys, bits outside the four, integral floats.
     EXPECT_EQ(HotkeySpec::fromJson(json::parse(R"({"modifierKey":null,"keyCode":97,"modifiers":0,"extra":[1]})")),
         HotkeySpec::f6);
-    EXPECT_EQ(HotkeySpec::fromJson(json::parse(R"({"modifiers":18446744073709551615})")).modifiers.rawValue, UINT64_MAX);
+    EXPECT_EQ(
+        HotkeySpec::fromJson(json::parse(R"({"modifiers":18446744073709551615})")).modifiers.rawValue, UINT64_MAX);
     EXPECT_EQ(HotkeySpec::fromJson(json::parse(R"({"keyCode":49.0,"modifiers":524288.0})")), HotkeySpec::optionSpace);
 
     const char* unreadable[] = {

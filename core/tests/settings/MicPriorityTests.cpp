@@ -41,23 +41,26 @@ TEST(MicPriority, MergeOfAnEmptyListAddsTheSpecialEntryLast)
     EXPECT_EQ(MicPriority::merge({}, {}, 500), std::vector<KnownMic>{MicPriority::systemDefault()});
 
     auto merged = MicPriority::merge({}, {mic("A", "Mic A", false, 1), mic("B", "Mic B", true, 2)}, 500);
-    EXPECT_EQ(merged, (std::vector<KnownMic>{mic("A", "Mic A", false, 500), mic("B", "Mic B", true, 500),
-                          MicPriority::systemDefault()}));
+    EXPECT_EQ(merged,
+        (std::vector<KnownMic>{
+            mic("A", "Mic A", false, 500), mic("B", "Mic B", true, 500), MicPriority::systemDefault()}));
 }
 
 TEST(MicPriority, MergeUpdatesKnownDevicesInPlaceAndRanksNewOnesJustAboveTheSystemDefault)
 {
     const std::vector<KnownMic> stored{mic("A", "Mic A"), MicPriority::systemDefault(), mic("C", "old name", false, 7)};
     auto merged = MicPriority::merge(stored, {mic("C", "new name", true, 1), mic("D", "Mic D", false, 1)}, 900);
-    EXPECT_EQ(merged, (std::vector<KnownMic>{mic("A", "Mic A"), mic("D", "Mic D", false, 900),
-                          MicPriority::systemDefault(), mic("C", "new name", true, 900)}));
+    EXPECT_EQ(merged,
+        (std::vector<KnownMic>{mic("A", "Mic A"), mic("D", "Mic D", false, 900), MicPriority::systemDefault(),
+            mic("C", "new name", true, 900)}));
 }
 
 TEST(MicPriority, MergeTouchesOnlyTheFirstEntryOfARepeatedID)
 {
     const std::vector<KnownMic> stored{mic("A", "one"), mic("A", "two"), MicPriority::systemDefault()};
     auto merged = MicPriority::merge(stored, {mic("A", "fresh")}, 900);
-    EXPECT_EQ(merged, (std::vector<KnownMic>{mic("A", "fresh", false, 900), mic("A", "two"), MicPriority::systemDefault()}));
+    EXPECT_EQ(
+        merged, (std::vector<KnownMic>{mic("A", "fresh", false, 900), mic("A", "two"), MicPriority::systemDefault()}));
 }
 
 TEST(MicPriority, PickStopsAtTheSystemDefault)
@@ -118,16 +121,16 @@ TEST(DragReorder, Target)
         int expected;
     };
     const std::vector<Case> cases = {
-        {2, 1.5 * 44, 44, 5, 4},  // 1.5 rows rounds away from zero
+        {2, 1.5 * 44, 44, 5, 4}, // 1.5 rows rounds away from zero
         {2, -1.5 * 44, 44, 5, 0},
         {2, 0.49 * 44, 44, 5, 2},
         {2, -10 * 44, 44, 5, 0},
         {2, 10 * 44, 44, 5, 4},
-        {0, 0, 44, 0, -1},        // the lower bound applies first
-        {1, 100, 0, 5, 1},        // no row height: nothing moves
+        {0, 0, 44, 0, -1}, // the lower bound applies first
+        {1, 100, 0, 5, 1}, // no row height: nothing moves
         {1, std::numeric_limits<double>::quiet_NaN(), 44, 5, 1},
         {1, std::numeric_limits<double>::infinity(), 44, 5, 1},
-        {1, 1e300, 1, 5, 4},      // far past the end, without overflow
+        {1, 1e300, 1, 5, 4}, // far past the end, without overflow
         {1, -1e300, 1, 5, 0},
     };
     for (const auto& c : cases)

@@ -22,7 +22,8 @@ Mode plainMode(Kind kind = Kind::rewrite)
 }
 
 const std::vector<Step> fourSteps{Step::fillers, Step::replacements, Step::termSpelling, Step::tidy};
-const std::vector<Step> sixSteps{Step::fillers, Step::replacements, Step::termSpelling, Step::tidy, Step::ai, Step::termSpelling};
+const std::vector<Step> sixSteps{
+    Step::fillers, Step::replacements, Step::termSpelling, Step::tidy, Step::ai, Step::termSpelling};
 
 // A mode with every optional field present.
 Mode fullMode()
@@ -47,8 +48,10 @@ TEST(Mode, EnumerationsListTheirCasesInOrder)
 {
     EXPECT_EQ(allCases<Kind>(), (std::array{Kind::raw, Kind::rewrite, Kind::translate}));
     EXPECT_EQ(allCases<Input>(), (std::array{Input::voice, Input::selection}));
-    EXPECT_EQ(allCases<Output>(), (std::array{Output::insert, Output::insertAndSend, Output::replaceSelection, Output::copy}));
-    EXPECT_EQ(allCases<Step>(), (std::array{Step::fillers, Step::replacements, Step::termSpelling, Step::tidy, Step::ai}));
+    EXPECT_EQ(allCases<Output>(),
+        (std::array{Output::insert, Output::insertAndSend, Output::replaceSelection, Output::copy}));
+    EXPECT_EQ(
+        allCases<Step>(), (std::array{Step::fillers, Step::replacements, Step::termSpelling, Step::tidy, Step::ai}));
     EXPECT_EQ(storedName(Output::insertAndSend), "insertAndSend");
     EXPECT_EQ(storedName(Step::termSpelling), "termSpelling");
 }
@@ -160,13 +163,17 @@ TEST(Mode, EqualityAndHashingCoverEveryField)
         [](Mode& m) { m.pressEnterAfter = false; },
         [](Mode& m) { m.engineID.reset(); },
         [](Mode& m) { m.engineModel = ""; },
-        [](Mode& m) { m.language = LanguageSet({"en", "ru"}); },
+        [](Mode& m) {
+            m.language = LanguageSet({"en", "ru"});
+        },
         [](Mode& m) { m.useVAD = true; },
         [](Mode& m) { m.playback = PlaybackAction::keep; },
         [](Mode& m) { m.examples->pop_back(); },
         [](Mode& m) { m.input = Input::voice; },
         [](Mode& m) { m.output.reset(); },
-        [](Mode& m) { m.steps = std::vector<Step>{Step::tidy, Step::ai, Step::ai}; },
+        [](Mode& m) {
+            m.steps = std::vector<Step>{Step::tidy, Step::ai, Step::ai};
+        },
     };
     std::unordered_set<std::size_t> hashes{std::hash<Mode>{}(full)};
     for (std::size_t i = 0; i < changes.size(); ++i) {
@@ -236,20 +243,41 @@ TEST(ModeJson, AnyBadValueFailsTheWholeMode)
         json::Value value; // null: the key is removed
     };
     const Case cases[] = {
-        {"id", nullptr}, {"name", nullptr}, {"kind", nullptr}, {"instruction", nullptr},
-        {"isBuiltin", nullptr}, {"pressEnterAfter", nullptr},
-        {"id", "00000000-0000-0000-0000-00000000000"}, {"id", "not a uuid"}, {"id", 1},
-        {"name", 5}, {"kind", "Rewrite"}, {"kind", "edit"}, {"instruction", json::Value::array()},
-        {"isBuiltin", "true"}, {"isBuiltin", 1}, {"pressEnterAfter", 0},
-        {"hotkey", json::parse(R"({"keyCode":97})")}, {"hotkey", "F6"},
-        {"llmProviderID", 1}, {"llmModel", false}, {"engineID", json::Value::object()}, {"engineModel", 2.5},
-        {"language", 7}, {"language", json::parse(R"({"codes":["ru"]})")},
-        {"useVAD", "yes"}, {"playback", "loud"}, {"playback", 1},
+        {"id", nullptr},
+        {"name", nullptr},
+        {"kind", nullptr},
+        {"instruction", nullptr},
+        {"isBuiltin", nullptr},
+        {"pressEnterAfter", nullptr},
+        {"id", "00000000-0000-0000-0000-00000000000"},
+        {"id", "not a uuid"},
+        {"id", 1},
+        {"name", 5},
+        {"kind", "Rewrite"},
+        {"kind", "edit"},
+        {"instruction", json::Value::array()},
+        {"isBuiltin", "true"},
+        {"isBuiltin", 1},
+        {"pressEnterAfter", 0},
+        {"hotkey", json::parse(R"({"keyCode":97})")},
+        {"hotkey", "F6"},
+        {"llmProviderID", 1},
+        {"llmModel", false},
+        {"engineID", json::Value::object()},
+        {"engineModel", 2.5},
+        {"language", 7},
+        {"language", json::parse(R"({"codes":["ru"]})")},
+        {"useVAD", "yes"},
+        {"playback", "loud"},
+        {"playback", 1},
         {"examples", json::parse(R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","said":"a"}])")},
         {"examples", json::parse(R"([{"id":"x","said":"a","written":"b"}])")},
         {"examples", json::Value::object()},
-        {"input", "keyboard"}, {"output", "paste"}, {"output", true},
-        {"steps", json::parse(R"(["fillers","spell"])")}, {"steps", json::parse(R"(["fillers",3])")},
+        {"input", "keyboard"},
+        {"output", "paste"},
+        {"output", true},
+        {"steps", json::parse(R"(["fillers","spell"])")},
+        {"steps", json::parse(R"(["fillers",3])")},
         {"steps", "fillers"},
     };
     for (const Case& c : cases) {
@@ -267,7 +295,8 @@ TEST(ModeJson, AnyBadValueFailsTheWholeMode)
 TEST(ModeJson, ExampleRoundTripsAndNeedsAllThreeKeys)
 {
     const ModeExample example{someID, "точка ком", ".com"};
-    EXPECT_EQ(example.toJson(), json::parse(R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","said":"точка ком","written":".com"})"));
+    EXPECT_EQ(example.toJson(),
+        json::parse(R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","said":"точка ком","written":".com"})"));
     EXPECT_EQ(ModeExample::fromJson(example.toJson()), example);
     json::Value extra = example.toJson();
     extra["note"] = 1;

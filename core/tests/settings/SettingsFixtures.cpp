@@ -30,8 +30,12 @@ Uuid id(int n)
 AppSettings richSettings()
 {
     AppSettings s;
-    s.general = {.launchAtLogin = false, .onboardingCompleted = true, .playSounds = false, .allowURLControl = true,
-        .sendErrorReports = true, .errorReportsAsked = true};
+    s.general = {.launchAtLogin = false,
+        .onboardingCompleted = true,
+        .playSounds = false,
+        .allowURLControl = true,
+        .sendErrorReports = true,
+        .errorReportsAsked = true};
 
     s.hotkeys.main = HotkeySpec::rightOption;
     s.hotkeys.pasteLast = HotkeySpec(98, HotkeyModifiers::control | HotkeyModifiers::option);
@@ -60,8 +64,8 @@ AppSettings richSettings()
 
     s.ai = {.providerID = "ollama", .model = "llama3.1:8b", .timeoutSeconds = 12.25};
 
-    Mode code(id(107), "Код", Mode::Kind::rewrite, "Пиши как программист", false,
-        HotkeySpec(ModifierKey::rightCommand), "openai", "gpt-4o", true);
+    Mode code(id(107), "Код", Mode::Kind::rewrite, "Пиши как программист", false, HotkeySpec(ModifierKey::rightCommand),
+        "openai", "gpt-4o", true);
     code.engineID = "cloud.openai";
     code.engineModel = "whisper-1";
     code.language = LanguageSet::english();
@@ -81,12 +85,16 @@ AppSettings richSettings()
     s.modes.autoByApp = false;
     s.modes.deletedBuiltins = {id(110)};
 
-    s.insertion = {.method = InsertionMethod::accessibility, .restoreClipboard = false, .restoreDelayMs = 250,
+    s.insertion = {.method = InsertionMethod::accessibility,
+        .restoreClipboard = false,
+        .restoreDelayMs = 250,
         .addSpaceAfter = true,
-        .appOverrides = {{"org.kde.konsole", "Konsole", InsertionMethod::paste, 700, true},
-            AppInsertionOverride::defaults()[4]},
+        .appOverrides
+        = {{"org.kde.konsole", "Konsole", InsertionMethod::paste, 700, true}, AppInsertionOverride::defaults()[4]},
         .enhancedAccessibilityForChromium = false};
-    s.overlay = {.anchor = OverlayAnchor::bottomCenter, .showLivePreview = false, .previewLines = 5,
+    s.overlay = {.anchor = OverlayAnchor::bottomCenter,
+        .showLivePreview = false,
+        .previewLines = 5,
         .style = PillStyleID::pencil};
     s.audio = {.micPriority = {KnownMic{"alsa_input.usb-mic", "USB Mic", false, 752000000.125},
                    MicPriority::systemDefault(), KnownMic{"bluez_input.headset", "Headset", true, 1.5}},

@@ -46,8 +46,8 @@ AppSettings defaultsChanged(const std::function<void(AppSettings&)>& change)
 }
 
 const std::vector<Mode::Step> rawWithoutFillers{Mode::Step::replacements, Mode::Step::termSpelling, Mode::Step::tidy};
-const std::vector<Mode::Step> rewriteWithoutFillers{Mode::Step::replacements, Mode::Step::termSpelling,
-    Mode::Step::tidy, Mode::Step::ai, Mode::Step::termSpelling};
+const std::vector<Mode::Step> rewriteWithoutFillers{
+    Mode::Step::replacements, Mode::Step::termSpelling, Mode::Step::tidy, Mode::Step::ai, Mode::Step::termSpelling};
 
 struct Case {
     const char* what;
@@ -56,7 +56,7 @@ struct Case {
     friend void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 };
 
-class DamagedDocuments : public ::testing::TestWithParam<Case> {};
+class DamagedDocuments : public ::testing::TestWithParam<Case> { };
 
 TEST_P(DamagedDocuments, LoadIntoTheExpectedDocument)
 {
@@ -202,7 +202,8 @@ std::vector<Case> damagedDocuments()
             richChanged([](AppSettings& s) { s.hotkeys.revert.reset(); })},
         {"a cleared paste-last hotkey stays cleared", richWith([](json::Value& d) { d["hotkeys"].erase("pasteLast"); }),
             richChanged([](AppSettings& s) { s.hotkeys.pasteLast.reset(); })},
-        {"a null paste-last hotkey is cleared too", richWith([](json::Value& d) { d["hotkeys"]["pasteLast"] = nullptr; }),
+        {"a null paste-last hotkey is cleared too",
+            richWith([](json::Value& d) { d["hotkeys"]["pasteLast"] = nullptr; }),
             richChanged([](AppSettings& s) { s.hotkeys.pasteLast.reset(); })},
         {"a cleared paste-last hotkey beside a broken main hotkey", richWith([](json::Value& d) {
              d["hotkeys"].erase("pasteLast");
@@ -245,14 +246,17 @@ std::vector<Case> damagedDocuments()
         {"a fillers flag that is no boolean", R"({"text":{"removeFillers":"false"}})", AppSettings()},
 
         // The older flat layout.
-        {"flat with a device id", R"({"mainHotkey":{"modifierKey":"rightOption","modifiers":0},"inputDeviceUID":"usb-1"})",
+        {"flat with a device id",
+            R"({"mainHotkey":{"modifierKey":"rightOption","modifiers":0},"inputDeviceUID":"usb-1"})",
             defaultsChanged([](AppSettings& s) {
                 s.hotkeys.main = HotkeySpec::rightOption;
                 s.audio.micPriority = {KnownMic{"usb-1", "usb-1", false, loadTime}};
             })},
         {"flat with a list and a device id", R"({"mainHotkey":{"keyCode":97,"modifiers":0},"inputDeviceUID":"usb-1",
             "micPriority":[{"id":"a","name":"A","isBluetooth":true,"lastSeen":5}]})",
-            defaultsChanged([](AppSettings& s) { s.audio.micPriority = {KnownMic{"a", "A", true, 5}}; })},
+            defaultsChanged([](AppSettings& s) {
+                s.audio.micPriority = {KnownMic{"a", "A", true, 5}};
+            })},
         {"flat with a device id that is no text", R"({"mainHotkey":{"keyCode":97,"modifiers":0},"inputDeviceUID":3})",
             AppSettings()},
         {"flat lowering the volume", R"({"mainHotkey":{"keyCode":97,"modifiers":0},"lowerVolumeWhileRecording":true})",
@@ -264,7 +268,8 @@ std::vector<Case> damagedDocuments()
                 for (Mode& m : s.modes.list)
                     m.steps = m.kind == Mode::Kind::raw ? rawWithoutFillers : rewriteWithoutFillers;
             })},
-        {"flat with a broken value", R"({"mainHotkey":{"keyCode":97,"modifiers":0},"previewLines":"3","playSounds":false})",
+        {"flat with a broken value",
+            R"({"mainHotkey":{"keyCode":97,"modifiers":0},"previewLines":"3","playSounds":false})",
             defaultsChanged([](AppSettings& s) { s.general.playSounds = false; })},
         {"grouped and flat keys together read as grouped",
             R"({"hotkeys":{"main":{"keyCode":98,"modifiers":0}},"mainHotkey":{"keyCode":99,"modifiers":0},"playSounds":false})",
@@ -272,7 +277,8 @@ std::vector<Case> damagedDocuments()
                 s.hotkeys.main = HotkeySpec(98, {});
                 s.hotkeys.pasteLast.reset(); // a stored hotkeys section without it
             })},
-        {"flat with raw modes only", R"({"mainHotkey":{"keyCode":97,"modifiers":0},"activeModeID":"00000000-0000-0000-0000-000000000001"})",
+        {"flat with raw modes only",
+            R"({"mainHotkey":{"keyCode":97,"modifiers":0},"activeModeID":"00000000-0000-0000-0000-000000000001"})",
             defaultsChanged([&](AppSettings& s) { s.modes.activeID = raw.id; })},
     };
 }
@@ -387,16 +393,16 @@ TEST(SettingsLoading, RandomDamageAlwaysGivesAUsableDocument)
     const json::Value rich = richSettings().toJson();
     const json::Value::json_pointer root;
     std::vector<json::Value::json_pointer> paths;
-    std::function<void(const json::Value&, const json::Value::json_pointer&)> collect =
-        [&](const json::Value& v, const json::Value::json_pointer& at) {
-            paths.push_back(at);
-            if (v.is_object())
-                for (const auto& [key, member] : v.items())
-                    collect(member, at / key);
-            else if (v.is_array())
-                for (std::size_t i = 0; i < v.size(); ++i)
-                    collect(v[i], at / i);
-        };
+    std::function<void(const json::Value&, const json::Value::json_pointer&)> collect
+        = [&](const json::Value& v, const json::Value::json_pointer& at) {
+              paths.push_back(at);
+              if (v.is_object())
+                  for (const auto& [key, member] : v.items())
+                      collect(member, at / key);
+              else if (v.is_array())
+                  for (std::size_t i = 0; i < v.size(); ++i)
+                      collect(v[i], at / i);
+          };
     collect(rich, root);
 
     for (int round = 0; round < 120; ++round) {

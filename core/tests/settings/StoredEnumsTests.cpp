@@ -7,13 +7,15 @@ using namespace orvane;
 
 TEST(StoredEnums, CaseListsAreInDeclarationOrder)
 {
-    EXPECT_EQ(allCases<RecordingStyle>(), (std::array{RecordingStyle::hybrid, RecordingStyle::hold, RecordingStyle::toggle}));
+    EXPECT_EQ(
+        allCases<RecordingStyle>(), (std::array{RecordingStyle::hybrid, RecordingStyle::hold, RecordingStyle::toggle}));
     EXPECT_EQ(allCases<InsertionMethod>(),
         (std::array{InsertionMethod::paste, InsertionMethod::accessibility, InsertionMethod::copyOnly}));
     EXPECT_EQ(allCases<PlaybackAction>(),
         (std::array{PlaybackAction::keep, PlaybackAction::pause, PlaybackAction::lower, PlaybackAction::mute}));
     EXPECT_EQ(allCases<PillStyleID>(), (std::array{PillStyleID::plain, PillStyleID::pencil}));
-    EXPECT_EQ(allCases<OverlayAnchor>(), (std::array{OverlayAnchor::caret, OverlayAnchor::mouse, OverlayAnchor::bottomCenter}));
+    EXPECT_EQ(allCases<OverlayAnchor>(),
+        (std::array{OverlayAnchor::caret, OverlayAnchor::mouse, OverlayAnchor::bottomCenter}));
 }
 
 template <typename E>
@@ -47,8 +49,13 @@ TEST(StoredEnums, StrictReadingRejectsUnknownNamesAndOtherTypes)
 TEST(StoredEnums, PillStyleReadsItsFormerNameAndFallsBackToPlain)
 {
     const std::vector<std::pair<std::string, PillStyleID>> cases = {
-        {"pen", PillStyleID::pencil}, {"pencil", PillStyleID::pencil}, {"Pen", PillStyleID::plain},
-        {"Pencil", PillStyleID::plain}, {"plain", PillStyleID::plain}, {"crayon", PillStyleID::plain}, {"", PillStyleID::plain},
+        {"pen", PillStyleID::pencil},
+        {"pencil", PillStyleID::pencil},
+        {"Pen", PillStyleID::plain},
+        {"Pencil", PillStyleID::plain},
+        {"plain", PillStyleID::plain},
+        {"crayon", PillStyleID::plain},
+        {"", PillStyleID::plain},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(enumFromJson<PillStyleID>(json::Value(text)), expected) << text;

@@ -140,12 +140,10 @@ TEST(UserDictionaryTerms, ReplacementEntriesGiveTheirShortReplacementNeverTheirF
 {
     UserDictionary d;
     d.entries = {
-        entry(Uuid::random(), {"nyc"}, " New York City "),
-        entry(Uuid::random(), {"four"}, "one two three four"),
-        entry(Uuid::random(), {"mail"}, "me@example.org"),
-        entry(Uuid::random(), {"site"}, "https://example.org"),
+        entry(Uuid::random(), {"nyc"}, " New York City "), entry(Uuid::random(), {"four"}, "one two three four"),
+        entry(Uuid::random(), {"mail"}, "me@example.org"), entry(Uuid::random(), {"site"}, "https://example.org"),
         entry(Uuid::random(), {"spaced"}, "a   b    c"), // three words despite the extra spaces
-        entry(Uuid::random(), {"blank"}, "  "),         // not a replacement: its form is a term
+        entry(Uuid::random(), {"blank"}, "  "),          // not a replacement: its form is a term
     };
     EXPECT_THAT(d.terms(), ElementsAre("New York City", "a   b    c", "blank"));
 }
@@ -262,8 +260,8 @@ TEST(DictionaryJson, EntryKeysMayBeMissingButNotMistyped)
     auto empty = DictionaryEntry::fromJson(json::parse("{}"));
     EXPECT_THAT(empty.forms, ElementsAre(""));
     EXPECT_THAT(empty.cleanForms(), IsEmpty());
-    auto nulls = DictionaryEntry::fromJson(
-        json::parse(R"({"id":null,"forms":null,"phrase":null,"replacement":null,"caseSensitive":null,"groupID":null})"));
+    auto nulls = DictionaryEntry::fromJson(json::parse(
+        R"({"id":null,"forms":null,"phrase":null,"replacement":null,"caseSensitive":null,"groupID":null})"));
     EXPECT_THAT(nulls.forms, ElementsAre(""));
 
     auto full = DictionaryEntry::fromJson(json::parse(
@@ -271,9 +269,9 @@ TEST(DictionaryJson, EntryKeysMayBeMissingButNotMistyped)
             "groupID":"bbbbbbbb-0000-4000-8000-000000000002","unknown":1})"));
     EXPECT_EQ(full, entry(idA, {"a", "b"}, "r", true, idB));
 
-    for (const char* bad : {R"({"id":"not-a-uuid"})", R"({"id":5})", R"({"forms":"x"})", R"({"forms":[1]})",
-             R"({"phrase":3})", R"({"replacement":false})", R"({"caseSensitive":"yes"})", R"({"groupID":"x"})",
-             R"([])", R"("entry")"})
+    for (const char* bad :
+        {R"({"id":"not-a-uuid"})", R"({"id":5})", R"({"forms":"x"})", R"({"forms":[1]})", R"({"phrase":3})",
+            R"({"replacement":false})", R"({"caseSensitive":"yes"})", R"({"groupID":"x"})", R"([])", R"("entry")"})
         EXPECT_THROW(DictionaryEntry::fromJson(json::parse(bad)), OrvaneError) << bad;
 }
 
@@ -291,7 +289,8 @@ TEST(DictionaryJson, EntryWritesPhraseBesideFormsAndLeavesOutAbsentValues)
 TEST(DictionaryJson, GroupsAndRulesRequireEveryKey)
 {
     EXPECT_EQ(DictionaryGroup::fromJson(DictionaryGroup{idA, "Work"}.toJson()), (DictionaryGroup{idA, "Work"}));
-    EXPECT_THROW(DictionaryGroup::fromJson(json::parse(R"({"id":"AAAAAAAA-0000-4000-8000-000000000001"})")), OrvaneError);
+    EXPECT_THROW(
+        DictionaryGroup::fromJson(json::parse(R"({"id":"AAAAAAAA-0000-4000-8000-000000000001"})")), OrvaneError);
     const Replacement rule{idB, "from", "to", true};
     EXPECT_EQ(Replacement::fromJson(rule.toJson()), rule);
     for (const char* key : {"id", "from", "to", "caseSensitive"}) {
@@ -305,7 +304,8 @@ TEST(DictionaryJson, WritingThenReadingGivesTheDictionaryBack)
 {
     UserDictionary d;
     d.groups = {{idC, "Работа"}};
-    d.entries = {entry(idA, {"a", " b "}, " r ", true, idC), entry(idB, {}), entry(Uuid::random(), {"ё"}, std::nullopt, false, idA)};
+    d.entries = {entry(idA, {"a", " b "}, " r ", true, idC), entry(idB, {}),
+        entry(Uuid::random(), {"ё"}, std::nullopt, false, idA)};
     auto written = d.toJson();
     EXPECT_EQ(UserDictionary::fromJson(written), d);
     EXPECT_EQ(UserDictionary::fromJson(json::parse(json::dump(written))), d);

@@ -34,8 +34,9 @@ public:
     // A provider that answers `text` at once.
     static std::shared_ptr<FakeLLMProvider> answering(std::string text, bool truncated = false)
     {
-        return std::make_shared<FakeLLMProvider>(
-            [text = std::move(text), truncated](const Call&, std::stop_token) { return LLMResult{text, truncated}; });
+        return std::make_shared<FakeLLMProvider>([text = std::move(text), truncated](const Call&, std::stop_token) {
+            return LLMResult{text, truncated};
+        });
     }
 
     std::string id() const override { return id_; }

@@ -152,9 +152,8 @@ LoopbackServer::LoopbackServer()
     const std::string any = ".*";
     server_->Get(any, [serve](const httplib::Request& req, httplib::Response& res) { serve(req, res, nullptr); });
     server_->Delete(any, [serve](const httplib::Request& req, httplib::Response& res) { serve(req, res, nullptr); });
-    auto withReader = [serve](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-        serve(req, res, &reader);
-    };
+    auto withReader = [serve](const httplib::Request& req, httplib::Response& res,
+                          const httplib::ContentReader& reader) { serve(req, res, &reader); };
     server_->Post(any, withReader);
     server_->Put(any, withReader);
     server_->Patch(any, withReader);

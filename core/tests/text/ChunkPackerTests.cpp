@@ -75,13 +75,14 @@ TEST(ChunkPacker, AChunkHoldsExactlyTheMaximum)
     std::vector<Range> over{{0, 5000}, {10000, 16201}};
     chunks = ChunkPacker::pack(over, samples, 1, 16000, 0);
     ASSERT_EQ(chunks.size(), 2u);
-    EXPECT_EQ(chunks[0], (Chunk{[&] {
-                                    auto a = silence(1600);
-                                    append(a, slice(samples, 0, 5000));
-                                    append(a, silence(1600));
-                                    return a;
-                                }(),
-                                5000, 5000.0 / 16000}));
+    EXPECT_EQ(chunks[0],
+        (Chunk{[&] {
+                   auto a = silence(1600);
+                   append(a, slice(samples, 0, 5000));
+                   append(a, silence(1600));
+                   return a;
+               }(),
+            5000, 5000.0 / 16000}));
     EXPECT_EQ(chunks[1].end, 16201);
     EXPECT_DOUBLE_EQ(chunks[1].speechSeconds, 6201.0 / 16000);
     EXPECT_EQ(chunks[1].audio.size(), 6201u + 3200u);

@@ -16,7 +16,10 @@ void PrintTo(const LearnedWord& w, std::ostream* os)
     *os << "{" << w.heard << " -> " << w.written << (w.addsReplacement ? ", replacement}" : "}");
 }
 namespace CorrectionLearning {
-void PrintTo(const Range& r, std::ostream* os) { *os << r.start << "..<" << r.end; }
+void PrintTo(const Range& r, std::ostream* os)
+{
+    *os << r.start << "..<" << r.end;
+}
 void PrintTo(const Word& w, std::ostream* os)
 {
     *os << "{" << w.text << (w.startsSentence ? " (start) " : " ") << w.range.start << "..<" << w.range.end << "}";
@@ -67,22 +70,25 @@ TEST(CorrectionLearning, EditedInsertionIsWhatTheInsertedSpanBecame)
 TEST(CorrectionLearning, WordsCarryUtf16RangesAndSentenceStarts)
 {
     using detail::words;
-    EXPECT_EQ(words("Привет, мир! Как дела?"), (std::vector<Word>{
-                                                    {"Привет", true, {0, 6}},
-                                                    {"мир", false, {8, 11}},
-                                                    {"Как", true, {13, 16}},
-                                                    {"дела", false, {17, 21}},
-                                                }));
-    EXPECT_EQ(words("колл-центр don't it’s"), (std::vector<Word>{
-                                                   {"колл-центр", true, {0, 10}},
-                                                   {"don't", false, {11, 16}},
-                                                   {"it’s", false, {17, 21}},
-                                               }));
-    EXPECT_EQ(words("👍 e\u0301x 2024… 𝐀b"), (std::vector<Word>{
-                                                 {"e\u0301x", true, {3, 6}},
-                                                 {"2024", false, {7, 11}},
-                                                 {"𝐀b", true, {13, 16}},
-                                             }))
+    EXPECT_EQ(words("Привет, мир! Как дела?"),
+        (std::vector<Word>{
+            {"Привет", true, {0, 6}},
+            {"мир", false, {8, 11}},
+            {"Как", true, {13, 16}},
+            {"дела", false, {17, 21}},
+        }));
+    EXPECT_EQ(words("колл-центр don't it’s"),
+        (std::vector<Word>{
+            {"колл-центр", true, {0, 10}},
+            {"don't", false, {11, 16}},
+            {"it’s", false, {17, 21}},
+        }));
+    EXPECT_EQ(words("👍 e\u0301x 2024… 𝐀b"),
+        (std::vector<Word>{
+            {"e\u0301x", true, {3, 6}},
+            {"2024", false, {7, 11}},
+            {"𝐀b", true, {13, 16}},
+        }))
         << "an emoji is no word but shifts offsets by two units";
     EXPECT_TRUE(words("").empty());
     EXPECT_TRUE(words(" ,.!").empty());
@@ -103,11 +109,39 @@ TEST(CorrectionLearning, TransliterationCoversTheLowerCaseAlphabet)
 {
     EXPECT_EQ(cyrillicToLatin().size(), 33u);
     const std::unordered_map<std::string, std::string> table{
-        {"а", "a"},  {"б", "b"},  {"в", "v"},  {"г", "g"},   {"д", "d"},  {"е", "e"},  {"ё", "e"},
-        {"ж", "zh"}, {"з", "z"},  {"и", "i"},  {"й", "i"},   {"к", "k"},  {"л", "l"},  {"м", "m"},
-        {"н", "n"},  {"о", "o"},  {"п", "p"},  {"р", "r"},   {"с", "s"},  {"т", "t"},  {"у", "u"},
-        {"ф", "f"},  {"х", "h"},  {"ц", "ts"}, {"ч", "ch"},  {"ш", "sh"}, {"щ", "sch"}, {"ъ", ""},
-        {"ы", "y"},  {"ь", ""},   {"э", "e"},  {"ю", "yu"},  {"я", "ya"},
+        {"а", "a"},
+        {"б", "b"},
+        {"в", "v"},
+        {"г", "g"},
+        {"д", "d"},
+        {"е", "e"},
+        {"ё", "e"},
+        {"ж", "zh"},
+        {"з", "z"},
+        {"и", "i"},
+        {"й", "i"},
+        {"к", "k"},
+        {"л", "l"},
+        {"м", "m"},
+        {"н", "n"},
+        {"о", "o"},
+        {"п", "p"},
+        {"р", "r"},
+        {"с", "s"},
+        {"т", "t"},
+        {"у", "u"},
+        {"ф", "f"},
+        {"х", "h"},
+        {"ц", "ts"},
+        {"ч", "ch"},
+        {"ш", "sh"},
+        {"щ", "sch"},
+        {"ъ", ""},
+        {"ы", "y"},
+        {"ь", ""},
+        {"э", "e"},
+        {"ю", "yu"},
+        {"я", "ya"},
     };
     EXPECT_EQ(cyrillicToLatin(), table);
     EXPECT_EQ(cyrillicToLatin().at("щ"), "sch");
@@ -125,23 +159,24 @@ TEST(CorrectionLearning, LearnsSimilarReplacements)
     };
     const Case cases[] = {
         {"distance 2 adds a replacement", "купи свежее малако сегодня", "купи свежее молоко сегодня",
-         {{{"малако", "молоко", true}, {12, 18}}}},
+            {{{"малако", "молоко", true}, {12, 18}}}},
         {"distance 1 learns the term only", "купи свежее карова сегодня", "купи свежее корова сегодня",
-         {{{"карова", "корова", false}, {12, 18}}}},
+            {{{"карова", "корова", false}, {12, 18}}}},
         {"transliterated, one side Latin", "у нас дедлайн в пятницу", "у нас deadline в пятницу",
-         {{{"дедлайн", "deadline", true}, {6, 14}}}},
+            {{{"дедлайн", "deadline", true}, {6, 14}}}},
         {"similarity of exactly one half", "дай мне фидбек по задаче", "дай мне feedback по задаче",
-         {{{"фидбек", "feedback", true}, {8, 16}}}},
+            {{{"фидбек", "feedback", true}, {8, 16}}}},
         {"short heard adds no replacement", "отправь мне пдф сегодня", "отправь мне PDF сегодня",
-         {{{"пдф", "PDF", false}, {12, 15}}}},
+            {{{"пдф", "PDF", false}, {12, 15}}}},
         {"two heard words", "позвони в кол центр завтра утром пожалуйста",
-         "позвони в колл-центр завтра утром пожалуйста", {{{"кол центр", "колл-центр", true}, {10, 20}}}},
+            "позвони в колл-центр завтра утром пожалуйста", {{{"кол центр", "колл-центр", true}, {10, 20}}}},
         {"case only", "я живу в москве", "я живу в Москве", {{{"москве", "Москве", false}, {9, 15}}}},
         {"one changed of four", "раз два три четыре", "раз два трм четыре", {{{"три", "трм", false}, {8, 11}}}},
         {"ranges count UTF-16 units", "👍 раз два три малако", "👍 раз два три молоко",
-         {{{"малако", "молоко", true}, {15, 21}}}},
-        {"two corrections", "мы купили малако и карову для фермы в деревне", "мы купили молоко и корову для фермы в деревне",
-         {{{"малако", "молоко", true}, {10, 16}}, {{"карову", "корову", false}, {19, 25}}}},
+            {{{"малако", "молоко", true}, {15, 21}}}},
+        {"two corrections", "мы купили малако и карову для фермы в деревне",
+            "мы купили молоко и корову для фермы в деревне",
+            {{{"малако", "молоко", true}, {10, 16}}, {{"карову", "корову", false}, {19, 25}}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(located(c.inserted, c.edited, noneKnown), c.expected) << c.name;
@@ -163,7 +198,8 @@ TEST(CorrectionLearning, RefusesWhatIsNotACorrection)
         {"case change of the first word", "москва большая очень красивая", "Москва большая очень красивая"},
         {"lowered case", "я живу в Москве", "я живу в москве"},
         {"two written words for one", "мы купили малако вчера днём", "мы купили мало молока вчера днём"},
-        {"three heard words", "я видел нью йорк сити вчера там и тут и ещё раз", "я видел Нью-Йорк вчера там и тут и ещё раз"},
+        {"three heard words", "я видел нью йорк сити вчера там и тут и ещё раз",
+            "я видел Нью-Йорк вчера там и тут и ещё раз"},
         {"pure insertion", "купи молоко сегодня утром", "купи свежее молоко сегодня утром"},
         {"pure deletion", "купи свежее молоко сегодня утром", "купи молоко сегодня утром"},
         {"nothing inserted", "", "купи молоко"},
@@ -179,7 +215,8 @@ TEST(CorrectionLearning, KnownWrittenFormsAreSkipped)
     const std::string inserted = "купи свежее малако сегодня";
     const std::string edited = "купи свежее Молоко сегодня";
     EXPECT_TRUE(located(inserted, edited, {"молоко"}).empty());
-    EXPECT_EQ(located(inserted, edited, {"Молоко", "малако"}).size(), 1u) << "known holds lower-case forms of the written word";
+    EXPECT_EQ(located(inserted, edited, {"Молоко", "малако"}).size(), 1u)
+        << "known holds lower-case forms of the written word";
     EXPECT_EQ(corrections(inserted, edited, noneKnown), (std::vector<LearnedWord>{{"малако", "Молоко", true}}));
 }
 
@@ -190,7 +227,7 @@ TEST(CorrectionLearning, SkippedBlocksStillCountAsChanged)
     const std::string inserted = "раз два три четыре пять шесть семь восемь малако десять";
     EXPECT_EQ(located(inserted, "раз два три четыре пять шесть семь восемь молоко десять", noneKnown).size(), 1u);
     EXPECT_EQ(located(inserted, "раз два три ЧЕТЫРЕ ПЯТЬ шесть семь восемь молоко десять", noneKnown),
-              (std::vector<Located>{{{"малако", "молоко", true}, {42, 48}}}));
+        (std::vector<Located>{{{"малако", "молоко", true}, {42, 48}}}));
     EXPECT_TRUE(located(inserted, "раз два три ЧЕТЫРЕ ПЯТЬ ШЕСТЬ семь восемь молоко десять", noneKnown).empty());
 }
 

@@ -34,13 +34,14 @@ TEST(DictionaryLearning, LearnsTermsAndReplacementsInOrder)
 {
     UserDictionary dictionary;
     learn(dictionary, {{"малако", "молоко", true}, {"карова", "корова", false}, {"дедлайн", "deadline", true}});
-    EXPECT_EQ(view(dictionary), (std::vector<EntryView>{
-                                    {{"молоко"}, std::nullopt, std::nullopt},
-                                    {{"малако"}, "молоко", std::nullopt},
-                                    {{"корова"}, std::nullopt, std::nullopt},
-                                    {{"deadline"}, std::nullopt, std::nullopt},
-                                    {{"дедлайн"}, "deadline", std::nullopt},
-                                }));
+    EXPECT_EQ(view(dictionary),
+        (std::vector<EntryView>{
+            {{"молоко"}, std::nullopt, std::nullopt},
+            {{"малако"}, "молоко", std::nullopt},
+            {{"корова"}, std::nullopt, std::nullopt},
+            {{"deadline"}, std::nullopt, std::nullopt},
+            {{"дедлайн"}, "deadline", std::nullopt},
+        }));
     for (const auto& entry : dictionary.entries)
         EXPECT_FALSE(entry.id.isNil());
 }
@@ -50,10 +51,11 @@ TEST(DictionaryLearning, KnownFormsAreNotAddedAgain)
     UserDictionary dictionary;
     dictionary.add({"Малако"});
     learn(dictionary, {{"малако", "молоко", true}});
-    EXPECT_EQ(view(dictionary), (std::vector<EntryView>{
-                                    {{"Малако"}, std::nullopt, std::nullopt},
-                                    {{"молоко"}, std::nullopt, std::nullopt},
-                                }))
+    EXPECT_EQ(view(dictionary),
+        (std::vector<EntryView>{
+            {{"Малако"}, std::nullopt, std::nullopt},
+            {{"молоко"}, std::nullopt, std::nullopt},
+        }))
         << "the heard form is already a form: only the written term is new";
 
     learn(dictionary, {{"малако", "МОЛОКО", true}});
@@ -71,7 +73,7 @@ TEST(DictionaryLearning, KnownFormsHoldFormsAndReplacements)
     dictionary.entries.push_back({Uuid::random(), {"жпт", "джипити"}, " ChatGPT ", false, std::nullopt});
     dictionary.entries.push_back({Uuid::random(), {"Ёлка"}, "", true, std::nullopt});
     EXPECT_EQ(knownForms(dictionary),
-              (std::unordered_set<std::string>{"колл-центр", "жпт", "джипити", " chatgpt ", "ёлка", ""}));
+        (std::unordered_set<std::string>{"колл-центр", "жпт", "джипити", " chatgpt ", "ёлка", ""}));
     EXPECT_TRUE(knownForms(UserDictionary{}).empty());
 }
 

@@ -49,21 +49,20 @@ TEST(HallucinationFilter, ChecksTranscripts)
         {"credit phrase then dots", "Продолжение следует...", true, Verdict::rejected(Reason::knownPhrase)},
         {"trailing credit dropped", "Привет, как дела? Спасибо за просмотр!", true, Verdict::ok("Привет, как дела?")},
         {"phrase with a short tail", "Thanks for watching and see you next time", true,
-         Verdict::rejected(Reason::knownPhrase)},
-        {"phrase with a long tail is speech",
-         "Thanks for watching the whole presentation about the quarterly numbers", true,
-         Verdict::ok("Thanks for watching the whole presentation about the quarterly numbers")},
+            Verdict::rejected(Reason::knownPhrase)},
+        {"phrase with a long tail is speech", "Thanks for watching the whole presentation about the quarterly numbers",
+            true, Verdict::ok("Thanks for watching the whole presentation about the quarterly numbers")},
         {"dots alone", "...", true, Verdict::rejected(Reason::knownPhrase)},
         {"ё and punctuation", "«Субтитры создавал DimaTorzok»", true, Verdict::rejected(Reason::knownPhrase)},
         {"several credits", "Субтитры сделал DimaTorzok. Редактор субтитров А.Семкин Корректор. Ставьте лайки!", true,
-         Verdict::rejected(Reason::knownPhrase)},
+            Verdict::rejected(Reason::knownPhrase)},
         {"a surname at the end is speech", "Хорошо. Егорова придёт завтра.", true,
-         Verdict::ok("Хорошо. Егорова придёт завтра.")},
+            Verdict::ok("Хорошо. Егорова придёт завтра.")},
         {"trailing dots dropped", "Hello...", true, Verdict::ok("Hello.")},
         {"trailing dots kept", "Hello...", false, Verdict::ok("Hello...")},
         {"no credit test on other engines", "Thanks for watching", false, Verdict::ok("Thanks for watching")},
         {"a credit phrase in the middle stays", "Спасибо за просмотр. А теперь к делу", true,
-         Verdict::ok("Спасибо за просмотр. А теперь к делу")},
+            Verdict::ok("Спасибо за просмотр. А теперь к делу")},
         {"nothing dropped keeps the spacing", "Ну... давай", true, Verdict::ok("Ну... давай")},
         {"12 words in 1 s", words(12), false, Verdict::rejected(Reason::unrealisticSpeed), 1},
         {"12 words in 2 s", words(12), false, Verdict::ok(words(12)), 2},
@@ -80,27 +79,25 @@ TEST(HallucinationFilter, ChecksTranscripts)
         {"dashes are no words", "— — — — ok", false, Verdict::ok("— — — — ok")},
         {"run keeps its last word", "да, да, да, да!", false, Verdict::ok("да!")},
         {"repeats collapse before the speed test", twentyTimes, false, Verdict::ok("Я тебя слышу."), 1},
-        {"hint echo", "kubernetes grafana", false, Verdict::rejected(Reason::hintEcho), 5, {},
-         "Kubernetes, Grafana."},
+        {"hint echo", "kubernetes grafana", false, Verdict::rejected(Reason::hintEcho), 5, {}, "Kubernetes, Grafana."},
         {"empty hint is no echo", "...", false, Verdict::ok("..."), 5, {}, ""},
         {"dictionary echo", "Grafana, Kubernetes.", false, Verdict::rejected(Reason::dictionaryEcho), 5,
-         {"Kubernetes", "Grafana"}},
+            {"Kubernetes", "Grafana"}},
         {"one dictionary word", "Grafana", false, Verdict::ok("Grafana"), 5, {"Kubernetes", "Grafana"}},
         {"one term: no dictionary test", "Grafana Grafana", false, Verdict::ok("Grafana Grafana"), 5, {"Grafana"}},
         {"terms in a sentence", "Открой Grafana и Kubernetes", false, Verdict::ok("Открой Grafana и Kubernetes"), 5,
-         {"Kubernetes", "Grafana"}},
+            {"Kubernetes", "Grafana"}},
         {"words of multi-word terms", "Visual Code", false, Verdict::rejected(Reason::dictionaryEcho), 5,
-         {"Visual Studio Code", "Ёжик"}},
+            {"Visual Studio Code", "Ёжик"}},
         {"prompt echo", "Ну что, давай начнём! Я думаю, это хорошая идея, правда?", true,
-         Verdict::rejected(Reason::promptEcho)},
+            Verdict::rejected(Reason::promptEcho)},
         {"prompt echo only on silence engines", "Well, let's begin. I think it's a good idea, right?", false,
-         Verdict::ok("Well, let's begin. I think it's a good idea, right?")},
+            Verdict::ok("Well, let's begin. I think it's a good idea, right?")},
         {"real speech", "  Привет! Это Orvane 👋, e\u0301 и ёлка.  ", true,
-         Verdict::ok("Привет! Это Orvane 👋, e\u0301 и ёлка.")},
+            Verdict::ok("Привет! Это Orvane 👋, e\u0301 и ёлка.")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(hf::check(c.transcript, c.duration, c.terms, c.hint, c.hallucinatesOnSilence), c.expected)
-            << c.name;
+        EXPECT_EQ(hf::check(c.transcript, c.duration, c.terms, c.hint, c.hallucinatesOnSilence), c.expected) << c.name;
 }
 
 TEST(HallucinationFilter, PromptExamplesAreRecognised)
@@ -125,11 +122,11 @@ TEST(HallucinationFilter, Sentences)
 {
     EXPECT_EQ(hf::splitSentences("Wait..."), (std::vector<std::string>{"Wait.", ".", "."}));
     EXPECT_EQ(hf::splitSentences("  Да! \t Нет?  Может…  быть "),
-              (std::vector<std::string>{"Да!", "Нет?", "Может…", "быть"}));
+        (std::vector<std::string>{"Да!", "Нет?", "Может…", "быть"}));
     EXPECT_EQ(hf::splitSentences("a\n. b"), (std::vector<std::string>{"a\n.", "b"}));
     // A mark that a combining character or a joiner extends closes nothing.
-    EXPECT_EQ(hf::splitSentences("a.\u0301 b. c!\u200D d? e"),
-              (std::vector<std::string>{"a.\u0301 b.", "c!\u200D d?", "e"}));
+    EXPECT_EQ(
+        hf::splitSentences("a.\u0301 b. c!\u200D d? e"), (std::vector<std::string>{"a.\u0301 b.", "c!\u200D d?", "e"}));
     EXPECT_EQ(hf::splitSentences("Привет!👋 Да…"), (std::vector<std::string>{"Привет!", "👋 Да…"}));
     EXPECT_TRUE(hf::splitSentences("").empty());
     EXPECT_TRUE(hf::splitSentences("   ").empty());
@@ -139,12 +136,23 @@ TEST(HallucinationFilter, KnownPhrases)
 {
     ASSERT_EQ(hf::knownPhrases().size(), 18u);
     const std::vector<std::string> fixed{
-        "продолжение следует", "спасибо за просмотр", "субтитры сделал", "субтитры создавал",
-        "редактор субтитров", "субтитры подготовлены", "подписывайтесь на канал", "ставьте лайки",
+        "продолжение следует",
+        "спасибо за просмотр",
+        "субтитры сделал",
+        "субтитры создавал",
+        "редактор субтитров",
+        "субтитры подготовлены",
+        "подписывайтесь на канал",
+        "ставьте лайки",
     };
     const std::vector<std::string> english{
-        "thanks for watching", "thank you for watching", "subtitles by", "please subscribe",
-        "like and subscribe", "transcribed by", "subscribe to my channel",
+        "thanks for watching",
+        "thank you for watching",
+        "subtitles by",
+        "please subscribe",
+        "like and subscribe",
+        "transcribed by",
+        "subscribe to my channel",
     };
     // Entries 9 to 11 name subtitle credits; the others stand at their places.
     EXPECT_EQ(std::vector<std::string>(hf::knownPhrases().begin(), hf::knownPhrases().begin() + 8), fixed);

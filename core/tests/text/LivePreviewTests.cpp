@@ -25,14 +25,13 @@ TEST(LivePreviewComposer, KeepsThePiecesWhoseMiddleIsNotCoveredYet)
 {
     // Middles on the recording clock: 2.0, 4.0 (equal to the covered end, so kept) and 5.25.
     const std::vector<TimedText> pieces{{0.0, 2.0, "раз"}, {2.5, 3.5, "два"}, {3.5, 5.0, "три"}};
-    EXPECT_EQ(LivePreviewComposer::compose(LiveProgress{"Раз два", 4.0}, pieces, 1.0),
-              (Composition{"Раз два", "два три"}));
+    EXPECT_EQ(
+        LivePreviewComposer::compose(LiveProgress{"Раз два", 4.0}, pieces, 1.0), (Composition{"Раз два", "два три"}));
     // Without the offset the middles are 1.0, 3.0 and 4.25.
-    EXPECT_EQ(LivePreviewComposer::compose(LiveProgress{"Раз два", 4.0}, pieces, 0.0),
-              (Composition{"Раз два", "три"}));
+    EXPECT_EQ(LivePreviewComposer::compose(LiveProgress{"Раз два", 4.0}, pieces, 0.0), (Composition{"Раз два", "три"}));
     // Progress that covers everything leaves no volatile part.
-    EXPECT_EQ(LivePreviewComposer::compose(LiveProgress{"Раз два три", 9.0}, pieces, 1.0),
-              (Composition{"Раз два три", ""}));
+    EXPECT_EQ(
+        LivePreviewComposer::compose(LiveProgress{"Раз два три", 9.0}, pieces, 1.0), (Composition{"Раз два три", ""}));
 }
 
 TEST(LivePreviewComposer, ProgressWithEmptyTextCountsAsNone)

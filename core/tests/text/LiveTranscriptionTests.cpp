@@ -84,7 +84,7 @@ public:
     {
         return Transcript{"Раз два три", engineID(), std::nullopt, 0, std::nullopt};
     }
-    void cancel() override {}
+    void cancel() override { }
     ProgressHandler onProgress() const override { return handler_; }
     void setOnProgress(ProgressHandler handler) override { handler_ = std::move(handler); }
     std::string report() const override { return "1 chunk ready"; }

@@ -15,7 +15,8 @@ std::vector<float> loudWithSilence(std::size_t count, std::vector<std::pair<std:
 {
     std::vector<float> samples(count, 0.5f);
     for (auto [from, to] : silences)
-        std::fill(samples.begin() + static_cast<std::ptrdiff_t>(from), samples.begin() + static_cast<std::ptrdiff_t>(to), 0.0f);
+        std::fill(samples.begin() + static_cast<std::ptrdiff_t>(from),
+            samples.begin() + static_cast<std::ptrdiff_t>(to), 0.0f);
     return samples;
 }
 
@@ -77,7 +78,8 @@ TEST(QuietSplitter, PiecesStayWithinTheLimitAndKeepEverySample)
 {
     std::vector<float> samples(16000 * 95);
     for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<float>(std::sin(static_cast<double>(i) * 0.01) * std::sin(static_cast<double>(i) * 0.00007));
+        samples[i]
+            = static_cast<float>(std::sin(static_cast<double>(i) * 0.01) * std::sin(static_cast<double>(i) * 0.00007));
     auto pieces = QuietSplitter::split(samples, 16000, 15);
     ASSERT_GT(pieces.size(), 6u);
     for (std::size_t k = 0; k + 1 < pieces.size(); ++k) {
@@ -93,7 +95,8 @@ TEST(QuietSplitter, UnusableParametersCutNothing)
     auto samples = loudWithSilence(1000);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const std::pair<double, double> cases[] = {{16000, 0}, {16000, -3}, {39, 0.001}, {nan, 1}, {16000, nan}, {inf, 1}, {16000, 1e300}};
+    const std::pair<double, double> cases[]
+        = {{16000, 0}, {16000, -3}, {39, 0.001}, {nan, 1}, {16000, nan}, {inf, 1}, {16000, 1e300}};
     for (auto [rate, seconds] : cases) {
         auto pieces = QuietSplitter::split(samples, rate, seconds);
         ASSERT_EQ(pieces.size(), 1u) << rate << " " << seconds;

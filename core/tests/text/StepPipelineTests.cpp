@@ -52,10 +52,8 @@ struct FakeRewrite {
     AIRewriteStep::Rewrite function() const
     {
         return [answer = answer, calls = calls](std::shared_ptr<const LLMProvider> provider, const std::string& model,
-                                               const Mode& mode, const std::string& transcript,
-                                               const std::vector<std::string>& terms,
-                                               const std::optional<std::string>& appName, double timeout,
-                                               std::stop_token stop) {
+                   const Mode& mode, const std::string& transcript, const std::vector<std::string>& terms,
+                   const std::optional<std::string>& appName, double timeout, std::stop_token stop) {
             calls->push_back(Call{provider, model, mode, transcript, terms, appName, timeout});
             return answer(transcript, stop);
         };
@@ -79,10 +77,11 @@ std::shared_ptr<const LLMProvider> someProvider()
     return FakeLLMProvider::answering("unused");
 }
 
-std::function<std::unique_ptr<TextStep>()> aiStep(const FakeRewrite& rewrite,
-                                                 std::shared_ptr<const LLMProvider> provider = someProvider())
+std::function<std::unique_ptr<TextStep>()> aiStep(
+    const FakeRewrite& rewrite, std::shared_ptr<const LLMProvider> provider = someProvider())
 {
-    return [rewrite, provider] { return std::make_unique<AIRewriteStep>(provider, "model-x", 12.5, rewrite.function()); };
+    return
+        [rewrite, provider] { return std::make_unique<AIRewriteStep>(provider, "model-x", 12.5, rewrite.function()); };
 }
 
 std::vector<Step> kinds(const StepPipeline::Steps& steps)
@@ -96,7 +95,10 @@ std::vector<Step> kinds(const StepPipeline::Steps& steps)
 // A step that only records that it ran.
 class RecordingStep : public TextStep {
 public:
-    explicit RecordingStep(std::shared_ptr<int> runs) : runs_(std::move(runs)) {}
+    explicit RecordingStep(std::shared_ptr<int> runs)
+        : runs_(std::move(runs))
+    {
+    }
     Step kind() const override { return Step::tidy; }
     StepResult run(const std::string& text, const TextContext&, std::stop_token) const override
     {
@@ -119,11 +121,11 @@ TEST(StepPipelineSteps, OneStepPerRecipeEntryInOrder)
     };
     EXPECT_TRUE(StepPipeline::steps({}, ai).empty());
     EXPECT_EQ(kinds(StepPipeline::steps(Mode::asIs().recipe(), ai)),
-              (std::vector<Step>{Step::fillers, Step::replacements, Step::termSpelling, Step::tidy}));
+        (std::vector<Step>{Step::fillers, Step::replacements, Step::termSpelling, Step::tidy}));
     EXPECT_EQ(made, 0); // no ai entry: never evaluated
 
-    const std::vector<Step> recipe{Step::fillers, Step::replacements, Step::termSpelling, Step::tidy, Step::ai,
-                                   Step::termSpelling};
+    const std::vector<Step> recipe{
+        Step::fillers, Step::replacements, Step::termSpelling, Step::tidy, Step::ai, Step::termSpelling};
     EXPECT_EQ(kinds(StepPipeline::steps(recipe, ai)), recipe);
     EXPECT_EQ(made, 1);
     const std::vector<Step> twice{Step::ai, Step::tidy, Step::ai, Step::ai};
@@ -148,7 +150,7 @@ TEST(StepPipelineSteps, DeterministicStepsWrapTheCleanUpFunctions)
 TEST(StepPipelineRun, AnEmptyListReturnsTheInput)
 {
     EXPECT_EQ(StepPipeline::run({}, "как есть", context(), nullptr),
-              (StepPipeline::Result{"как есть", {}, false, std::nullopt}));
+        (StepPipeline::Result{"как есть", {}, false, std::nullopt}));
 }
 
 TEST(StepPipelineRun, RewriteRecipeRunsTermSpellingAgainOnTheAnswer)
@@ -156,8 +158,8 @@ TEST(StepPipelineRun, RewriteRecipeRunsTermSpellingAgainOnTheAnswer)
     FakeRewrite rewrite = answering("Открой kubernetes, а потом графана.");
     const auto steps = StepPipeline::steps(Mode::clean().recipe(), aiStep(rewrite));
     std::vector<Step> announced;
-    const auto result = StepPipeline::run(steps, "эм, открой kubernetes ,потом ГРАФАНА", context(),
-                                          [&](Step kind) { announced.push_back(kind); });
+    const auto result = StepPipeline::run(
+        steps, "эм, открой kubernetes ,потом ГРАФАНА", context(), [&](Step kind) { announced.push_back(kind); });
 
     EXPECT_EQ(result.text, "Открой Kubernetes, а потом Графана.");
     EXPECT_TRUE(result.issues.empty());
@@ -182,8 +184,8 @@ TEST(StepPipelineRun, WithoutAProviderTheTextGoesOnAndLaterStepsRun)
     FakeRewrite rewrite = answering("never");
     const auto steps = StepPipeline::steps(Mode::clean().recipe(), aiStep(rewrite, nullptr));
     const auto result = StepPipeline::run(steps, "открой kubernetes", context(), nullptr);
-    EXPECT_EQ(result, (StepPipeline::Result{"Открой Kubernetes", {TextIssue::aiNotConfigured()}, false,
-                                            "Открой Kubernetes"}));
+    EXPECT_EQ(result,
+        (StepPipeline::Result{"Открой Kubernetes", {TextIssue::aiNotConfigured()}, false, "Открой Kubernetes"}));
     EXPECT_TRUE(rewrite.calls->empty());
 }
 
@@ -216,16 +218,16 @@ TEST(StepPipelineRun, TheRealRunnerBehindTheStep)
     };
     const std::vector<Case> cases{
         {"accepted and cleaned", FakeLLMProvider::answering("```text\n«Привет, мир!»\n```"), "привет мир",
-         {"Привет, мир!", std::nullopt, true}, 1},
+            {"Привет, мир!", std::nullopt, true}, 1},
         {"truncated", FakeLLMProvider::answering("Привет, мир!", true), "привет мир",
-         {"привет мир", TextIssue::aiRejected(Guardrails::Rejection::truncated), false}, 1},
+            {"привет мир", TextIssue::aiRejected(Guardrails::Rejection::truncated), false}, 1},
         {"answered instead of editing", FakeLLMProvider::answering("Here's the corrected text: привет"), "привет",
-         {"привет", TextIssue::aiRejected(Guardrails::Rejection::answeredInsteadOfEditing), false}, 1},
+            {"привет", TextIssue::aiRejected(Guardrails::Rejection::answeredInsteadOfEditing), false}, 1},
         {"invalid key",
-         std::make_shared<FakeLLMProvider>([](const FakeLLMProvider::Call&, std::stop_token) -> LLMResult {
-             throw OrvaneError::invalidAPIKey("OpenAI");
-         }),
-         "привет", {"привет", TextIssue::aiFailed(OrvaneError::invalidAPIKey("OpenAI")), false}, 1},
+            std::make_shared<FakeLLMProvider>([](const FakeLLMProvider::Call&, std::stop_token) -> LLMResult {
+                throw OrvaneError::invalidAPIKey("OpenAI");
+            }),
+            "привет", {"привет", TextIssue::aiFailed(OrvaneError::invalidAPIKey("OpenAI")), false}, 1},
         {"empty transcript", FakeLLMProvider::answering("something"), "", {"", std::nullopt, false}, 0},
     };
     for (const auto& c : cases) {
@@ -236,7 +238,7 @@ TEST(StepPipelineRun, TheRealRunnerBehindTheStep)
     // A mode without an ai step makes no request either.
     auto provider = FakeLLMProvider::answering("something");
     EXPECT_EQ(AIRewriteStep(provider, "m", 30).run("привет", context(Mode::asIs()), {}),
-              (StepResult{"привет", std::nullopt, false}));
+        (StepResult{"привет", std::nullopt, false}));
     EXPECT_TRUE(provider->calls().empty());
 }
 
@@ -249,7 +251,8 @@ TEST(StepPipelineRun, ACancelledRunStartsNothing)
     std::stop_source stop;
     stop.request_stop();
     int announced = 0;
-    const auto result = StepPipeline::run(steps, "текст", context(), [&](Step) { ++announced; }, stop.get_token());
+    const auto result = StepPipeline::run(
+        steps, "текст", context(), [&](Step) { ++announced; }, stop.get_token());
     EXPECT_EQ(result, (StepPipeline::Result{"текст", {}, false, std::nullopt}));
     EXPECT_EQ(*runs, 0);
     EXPECT_EQ(announced, 0);
@@ -265,13 +268,14 @@ TEST(StepPipelineRun, ACancellationDuringTheRewriteEndsTheRunAfterIt)
     }};
     const auto steps = StepPipeline::steps(Mode::clean().recipe(), aiStep(rewrite));
     std::vector<Step> announced;
-    const auto result = StepPipeline::run(steps, "открой kubernetes", context(),
-                                          [&](Step kind) { announced.push_back(kind); }, stop.get_token());
-    EXPECT_EQ(result, (StepPipeline::Result{"Открой Kubernetes", {TextIssue::aiFailed(OrvaneError::cancelled())},
-                                            false, "Открой Kubernetes"}));
+    const auto result = StepPipeline::run(
+        steps, "открой kubernetes", context(), [&](Step kind) { announced.push_back(kind); }, stop.get_token());
+    EXPECT_EQ(result,
+        (StepPipeline::Result{
+            "Открой Kubernetes", {TextIssue::aiFailed(OrvaneError::cancelled())}, false, "Открой Kubernetes"}));
     // The second term spelling did not run.
-    EXPECT_EQ(announced, (std::vector<Step>{Step::fillers, Step::replacements, Step::termSpelling, Step::tidy,
-                                            Step::ai}));
+    EXPECT_EQ(
+        announced, (std::vector<Step>{Step::fillers, Step::replacements, Step::termSpelling, Step::tidy, Step::ai}));
 }
 
 TEST(StepPipelineRun, RunsWhateverListItIsGiven)
@@ -282,8 +286,8 @@ TEST(StepPipelineRun, RunsWhateverListItIsGiven)
         return ++call == 1 ? RewriteRunner::Outcome{transcript, false, TextIssue::aiTimedOut()}
                            : RewriteRunner::Outcome{transcript + " (переписано)", true, {}};
     }};
-    const auto steps = StepPipeline::steps({Step::tidy, Step::ai, Step::tidy, Step::ai, Step::fillers},
-                                           aiStep(rewrite));
+    const auto steps
+        = StepPipeline::steps({Step::tidy, Step::ai, Step::tidy, Step::ai, Step::fillers}, aiStep(rewrite));
     const auto result = StepPipeline::run(steps, " эм  да", context(), nullptr);
     EXPECT_EQ(result, (StepPipeline::Result{"Да (переписано)", {TextIssue::aiTimedOut()}, true, "Эм да"}));
 }
@@ -293,7 +297,7 @@ TEST(StepPipelineRun, UnicodeSurvivesTheRawRecipe)
     const std::string text = "Ёжик 👨‍👩‍👧 и e\u0301 — «цитата», 漢字; done.";
     const auto steps = StepPipeline::steps(Mode::asIs().recipe(), nullptr);
     EXPECT_EQ(StepPipeline::run(steps, text, context(Mode::asIs()), nullptr),
-              (StepPipeline::Result{text, {}, false, std::nullopt}));
+        (StepPipeline::Result{text, {}, false, std::nullopt}));
 }
 
 TEST(StepPipelineRun, DeterministicStepsInARowGiveWhatEachGivesAlone)
@@ -305,7 +309,7 @@ TEST(StepPipelineRun, DeterministicStepsInARowGiveWhatEachGivesAlone)
         {Step::termSpelling, Step::tidy},
     };
     const std::vector<std::string> texts{"эм, открой kubernetes и ГРАФАНА ,потом жи  пи ти", "", "  ",
-                                         "bad \xff utf-8 \xe2\x82 жи пи ти", "жи пи ти жи пи ти, kubernetes"};
+        "bad \xff utf-8 \xe2\x82 жи пи ти", "жи пи ти жи пи ти, kubernetes"};
     const TextContext c = context();
     for (const auto& recipe : recipes) {
         const auto steps = StepPipeline::steps(recipe, nullptr);

@@ -41,8 +41,8 @@ icu::UnicodeString templateOf(const icu::UnicodeString& text)
     return out;
 }
 
-std::string replaceAll(const std::string& text, const std::string& literal, bool widen, bool caseSensitive,
-                       const std::string& with)
+std::string replaceAll(
+    const std::string& text, const std::string& literal, bool widen, bool caseSensitive, const std::string& with)
 {
     icu::UnicodeString body = quoted(icu::UnicodeString::fromUTF8(literal));
     if (widen)
@@ -110,10 +110,9 @@ std::string referenceTerms(std::string text, const std::vector<std::string>& ter
 }
 
 // Words whose letters fold one to one (the fast path applies) ...
-const std::vector<std::string> simpleWords{
-    "кот", "Кот", "КОТ", "котик", "ёж", "ЁЖ", "еж", "new", "New", "york", "YORK", "city", "c++", "C#", "a.b",
-    "STRASSE", "ss", "istanbul", "cafe\u0301", "cafe", "x1", "1x", "$1", "\\", "👍", "e\u0301", "Σίσυφος",
-    "ΣΊΣΥΦΟΣ", "FILE", "k", "\u212A", "ά", "a-b", "—", "ok", "OK", "Ok", "𝐀bc", "ABC"};
+const std::vector<std::string> simpleWords{"кот", "Кот", "КОТ", "котик", "ёж", "ЁЖ", "еж", "new", "New", "york", "YORK",
+    "city", "c++", "C#", "a.b", "STRASSE", "ss", "istanbul", "cafe\u0301", "cafe", "x1", "1x", "$1", "\\", "👍",
+    "e\u0301", "Σίσυφος", "ΣΊΣΥΦΟΣ", "FILE", "k", "\u212A", "ά", "a-b", "—", "ok", "OK", "Ok", "𝐀bc", "ABC"};
 // ... and words that need full case folding.
 const std::vector<std::string> complexWords{"straße", "İstanbul", "ﬁle", "ΐ"};
 const std::vector<std::string> separators{" ", " ", " ", "  ", "\n", ", ", ". ", "-", "_", "\t", ""};
@@ -178,8 +177,8 @@ TEST(TextPipelineReference, TermSpellingAgreesWithOneRegularExpressionPerTerm)
 
 TEST(TextPipelineReference, TidyingAgreesWithItsRegularExpressions)
 {
-    const std::vector<std::string> pieces{" ", " ", "\t", "  ", "\n", ",", ".", "!", "?", ";", ":", "\u2026", "a",
-                                          "Б", "ж", "1", "👍", "e\u0301", "\u00a0", "\u2028", "x", "İ", "ß", "«"};
+    const std::vector<std::string> pieces{" ", " ", "\t", "  ", "\n", ",", ".", "!", "?", ";", ":", "\u2026", "a", "Б",
+        "ж", "1", "👍", "e\u0301", "\u00a0", "\u2028", "x", "İ", "ß", "«"};
     std::mt19937 rng(13);
     for (int round = 0; round < 500; ++round) {
         std::string text;
@@ -189,8 +188,8 @@ TEST(TextPipelineReference, TidyingAgreesWithItsRegularExpressions)
         const std::string expected = referenceSpacing(text);
         // Apart from the first character, which may be raised, the two agree.
         const auto want = Characters::split(expected);
-        const std::string raised =
-            want.empty() ? expected : TextServices::uppercased(want[0]) + expected.substr(want[0].size());
+        const std::string raised
+            = want.empty() ? expected : TextServices::uppercased(want[0]) + expected.substr(want[0].size());
         EXPECT_TRUE(tidied == expected || tidied == raised)
             << "round " << round << ": '" << text << "' gives '" << tidied << "', expected '" << expected << "'";
     }
@@ -198,18 +197,17 @@ TEST(TextPipelineReference, TidyingAgreesWithItsRegularExpressions)
 
 TEST(TextPipelineReference, FillerRemovalAgreesWithItsRegularExpression)
 {
-    const std::vector<std::string> pieces{"эм", "Эмм", "ээ", "ммм", "мм", "хм", "ХММ", "аэм", "ааэм", "um", "Umm",
-                                          "uh", "erm", "hmm", "uhm", "umbrella", "эмблема", "мама", "ok", "да",
-                                          ",", "…", " ", " ", "  ", "\n", ".", "-", "1", "_"};
+    const std::vector<std::string> pieces{"эм", "Эмм", "ээ", "ммм", "мм", "хм", "ХММ", "аэм", "ааэм", "um", "Umm", "uh",
+        "erm", "hmm", "uhm", "umbrella", "эмблема", "мама", "ok", "да", ",", "…", " ", " ", "  ", "\n", ".", "-", "1",
+        "_"};
     std::mt19937 rng(14);
     for (int round = 0; round < 400; ++round) {
         std::string text;
         for (unsigned n = rng() % 14; n > 0; --n)
             text += pieces[rng() % pieces.size()];
-        const std::string removed = regexReplaceAll(
-            text,
-            u"(?<![\\p{L}\\p{N}])(?:э+|эм+|м{3,}|хм+|а+эм|um+|uh+|erm+|hmm+|uhm+)(?![\\p{L}\\p{N}])[,\u2026]*\\s*",
-            u"", UREGEX_CASE_INSENSITIVE);
+        const std::string removed = regexReplaceAll(text,
+            u"(?<![\\p{L}\\p{N}])(?:э+|эм+|м{3,}|хм+|а+эм|um+|uh+|erm+|hmm+|uhm+)(?![\\p{L}\\p{N}])[,\u2026]*\\s*", u"",
+            UREGEX_CASE_INSENSITIVE);
         ASSERT_EQ(TextPipeline::removeFillers(text, {"ru", "en"}), TextPipeline::tidy(removed))
             << "round " << round << ": '" << text << "'";
     }
@@ -220,7 +218,7 @@ TEST(TextPipelineReference, RulesEndingInWhiteSpaceAgreeWithTheirRegularExpressi
     // Where such a match ends depends on the white space after it, not on its start alone.
     const std::vector<std::string> froms{"кот ", "new york ", "a\t", "ёж\n", "x  ", "C# "};
     const std::vector<std::string> texts{"кот  кот\tкотик кот", "New York  new\nyork  newyork", "a\ta\t\ta b",
-                                         "ЁЖ\n\nёж ёжик", "x  x x   xx  ", "c# C#  C#", ""};
+        "ЁЖ\n\nёж ёжик", "x  x x   xx  ", "c# C#  C#", ""};
     for (const std::string& from : froms) {
         for (const bool caseSensitive : {false, true}) {
             const std::vector<Replacement> rules{Replacement{Uuid(), from, "[$1]", caseSensitive}};

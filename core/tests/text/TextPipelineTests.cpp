@@ -47,10 +47,10 @@ TEST(TextPipelineTidy, RepairsSpacingPunctuationAndTheFirstLetter)
         {"так …", "Так…"},
         {"", ""},
         {" \n\t ", ""},
-        {"éclair", "Éclair"},                   // precomposed
-        {"e\u0301clair", "E\u0301clair"},       // combining mark stays with its letter
-        {"ßtraße", "SStraße"},                  // the upper-case form may be longer
-        {"«цитата»", "«цитата»"},               // not a lower-case letter
+        {"éclair", "Éclair"},             // precomposed
+        {"e\u0301clair", "E\u0301clair"}, // combining mark stays with its letter
+        {"ßtraße", "SStraße"},            // the upper-case form may be longer
+        {"«цитата»", "«цитата»"},         // not a lower-case letter
         {"2 яблока", "2 яблока"},
         {"👍 ок", "👍 ок"},
         {"ёлка", "Ёлка"},
@@ -62,7 +62,8 @@ TEST(TextPipelineTidy, RepairsSpacingPunctuationAndTheFirstLetter)
 
 TEST(TextPipelineTidy, LeavesCleanTextUnchanged)
 {
-    const std::string clean = "Привет, мир. Hello, world! Ёжик в тумане: e\u0301, 👨‍👩‍👧 и 3.14.";
+    const std::string clean
+        = "Привет, мир. Hello, world! Ёжик в тумане: e\u0301, 👨‍👩‍👧 и 3.14.";
     EXPECT_EQ(tp::tidy(clean), clean);
 }
 
@@ -85,9 +86,7 @@ TEST(TextPipelineFillers, RemovesTheFillersOfEachLanguage)
 
     const std::vector<std::string> en{"en"};
     const std::vector<TextCase> english{
-        {"um, the umbrella", "The umbrella"},
-        {"Uhh I think, erm, hmm yes", "I think, yes"},
-        {"uhm… ok", "Ok"},
+        {"um, the umbrella", "The umbrella"}, {"Uhh I think, erm, hmm yes", "I think, yes"}, {"uhm… ok", "Ok"},
         {"hm is not a filler", "Hm is not a filler"},
         {"эм, stays", "Эм, stays"}, // Russian fillers are not English ones
     };
@@ -160,7 +159,7 @@ TEST(TextPipelineReplacements, BoundariesAreLettersAndNumbersOfAnyScript)
 {
     const std::vector<Replacement> rules{rule("кот", "кошка"), rule("gpt", "GPT")};
     EXPECT_EQ(tp::applyReplacements("кот, котёнок, скот, кот2, 2кот, (кот)_кот", rules),
-              "кошка, котёнок, скот, кот2, 2кот, (кошка)_кошка");
+        "кошка, котёнок, скот, кот2, 2кот, (кошка)_кошка");
     EXPECT_EQ(tp::applyReplacements("chatgpt gptкот gpt-4 gpt", rules), "chatgpt gptкот GPT-4 GPT");
 }
 
@@ -175,10 +174,10 @@ TEST(TextPipelineTermSpelling, WritesEachWholeWordInTheTermsSpelling)
 {
     EXPECT_EQ(tp::normalizeTermCase("my IPHONE and iphones", {"iPhone"}), "my iPhone and iphones");
     EXPECT_EQ(tp::normalizeTermCase("kubernetes и ГРАФАНА, grafana!", {"Kubernetes", "Графана", "Grafana"}),
-              "Kubernetes и Графана, Grafana!");
+        "Kubernetes и Графана, Grafana!");
     // Spaces are not widened for terms.
     EXPECT_EQ(tp::normalizeTermCase("visual studio code, visual  studio code", {"Visual Studio Code"}),
-              "Visual Studio Code, visual  studio code");
+        "Visual Studio Code, visual  studio code");
     // Terms apply in the given order, each on the previous result.
     EXPECT_EQ(tp::normalizeTermCase("open ai", {"Open AI", "open"}), "open AI");
     EXPECT_EQ(tp::normalizeTermCase("c# and $1", {"", "C#", "$1"}), "C# and $1");
@@ -189,12 +188,15 @@ TEST(TextPipelineTermSpelling, WritesEachWholeWordInTheTermsSpelling)
 
 TEST(TextPipeline, UnicodeSurvivesWhereNoRuleApplies)
 {
-    const std::string text = "Ёжик шёл. e\u0301 à la carte 👨‍👩‍👧 🇷🇺 — «цитата», 漢字 и ä.";
+    const std::string text
+        = "Ёжик шёл. e\u0301 à la carte 👨‍👩‍👧 🇷🇺 — «цитата», 漢字 и ä.";
     EXPECT_EQ(tp::tidy(text), text);
     EXPECT_EQ(tp::removeFillers(text, {"ru", "en"}), text);
-    EXPECT_EQ(tp::applyReplacements(text, {rule("ёж", "X"), rule("carte", "")}), "Ёжик шёл. e\u0301 à la  👨‍👩‍👧 🇷🇺 — «цитата», 漢字 и ä.");
+    EXPECT_EQ(tp::applyReplacements(text, {rule("ёж", "X"), rule("carte", "")}),
+        "Ёжик шёл. e\u0301 à la  👨‍👩‍👧 🇷🇺 — «цитата», 漢字 и ä.");
     EXPECT_EQ(tp::applyReplacements(text, {rule("нет", "да"), rule("cart", "x")}), text);
-    EXPECT_EQ(tp::normalizeTermCase(text, {"Ёж", "A", "Carte", "шел"}), "Ёжик шёл. e\u0301 à la Carte 👨‍👩‍👧 🇷🇺 — «цитата», 漢字 и ä.");
+    EXPECT_EQ(tp::normalizeTermCase(text, {"Ёж", "A", "Carte", "шел"}),
+        "Ёжик шёл. e\u0301 à la Carte 👨‍👩‍👧 🇷🇺 — «цитата», 漢字 и ä.");
     EXPECT_EQ(tp::normalizeTermCase(text, {"Ёж", "A", "cart"}), text);
     EXPECT_EQ(tp::wordCount(text), 13);
 }
