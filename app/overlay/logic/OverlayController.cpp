@@ -64,8 +64,8 @@ void OverlayController::setAnchor(const std::optional<AnchorContext>& context, O
         if (context->caretRect && OverlayPlacement::isUsable(*context->caretRect)) {
             anchorRect_ = OverlayPlacement::axToCocoa(*context->caretRect, primary);
             anchorSource_ = "caret";
-        } else if (auto field = OverlayPlacement::fieldAnchor(
-                       context->role, context->isTextInput, context->elementRect, primary)) {
+        } else if (auto field
+            = OverlayPlacement::fieldAnchor(context->role, context->isTextInput, context->elementRect, primary)) {
             anchorRect_ = field;
             anchorSource_ = "field(" + context->role.value_or("") + ")";
         }

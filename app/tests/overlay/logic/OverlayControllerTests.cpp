@@ -33,7 +33,7 @@ struct FakePanel : OverlayPanel {
         ++frameWrites;
     }
     Size fittingSize() const override { return fitting; }
-    void layoutIfNeeded() override {}
+    void layoutIfNeeded() override { }
     void setSizeChangeHandler(std::function<void()> h) override { sizeChanged = std::move(h); }
     double alpha() const override { return alpha_; }
     void setAlpha(double a) override { alpha_ = a; }
@@ -153,14 +153,14 @@ TEST_F(ControllerFixture, AnchorChoice)
 TEST_F(ControllerFixture, NoScreensMeansAPrimaryHeightOf900)
 {
     desktop.screens_.clear();
-    controller->setAnchor(AnchorContext{Rect{100, 50, 2, 18}}, OverlayAnchor::caret);
+    controller->setAnchor(AnchorContext{Rect{100, 50, 2, 18}, std::nullopt, std::nullopt, false}, OverlayAnchor::caret);
     EXPECT_EQ(controller->anchorRect(), (Rect{100, 832, 2, 18}));
 }
 
 TEST_F(ControllerFixture, ShowFadesInLogsOnceAndChecksVisibility)
 {
     desktop.screens_.push_back({{1440, 0, 1920, 1080}, {1440, 0, 1920, 1080}});
-    controller->setAnchor(AnchorContext{Rect{624, 150, 2, 18}}, OverlayAnchor::caret);
+    controller->setAnchor(AnchorContext{Rect{624, 150, 2, 18}, std::nullopt, std::nullopt, false}, OverlayAnchor::caret);
     controller->update(Phase::recording);
     ASSERT_EQ(desktop.panels.size(), 1u);
     EXPECT_TRUE(panel().visible);
@@ -217,7 +217,7 @@ TEST_F(ControllerFixture, MouseAnchorPlacesThePillAboveThePointer)
 
 TEST_F(ControllerFixture, AnchorNearTheTopPutsTheTextBelow)
 {
-    controller->setAnchor(AnchorContext{Rect{600, 10, 2, 18}}, OverlayAnchor::caret);
+    controller->setAnchor(AnchorContext{Rect{600, 10, 2, 18}, std::nullopt, std::nullopt, false}, OverlayAnchor::caret);
     controller->update(Phase::recording);
     scheduler.runPending();
     EXPECT_FALSE(model().textAbove());
@@ -360,7 +360,7 @@ TEST_F(ControllerFixture, RefusedMonitorIsSkipped)
 
 TEST_F(ControllerFixture, WorkspaceSwitchMovesThePillToTheBottomAndReplacesAPanelLeftBehind)
 {
-    controller->setAnchor(AnchorContext{Rect{100, 50, 2, 18}}, OverlayAnchor::caret);
+    controller->setAnchor(AnchorContext{Rect{100, 50, 2, 18}, std::nullopt, std::nullopt, false}, OverlayAnchor::caret);
     controller->update(Phase::recording);
     scheduler.runPending();
     ASSERT_TRUE(desktop.workspaceChanged);
