@@ -1,0 +1,182 @@
+#include "kit/panel/ClickThroughHostingView.h"
+#include "kit/panel/FloatingPanel.h"
+#include "kit/tests/panel/DesktopFixture.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace orvane::kit {
+namespace {
+
+using namespace std::chrono_literals;
+using test::desktop;
+using test::FocusTarget;
+using test::pump;
+
+// Counts the mouse presses that reach the panel.
+class PressCounter : public QObject {
+public:
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++presses;
+        return false;
+    }
+};
+
+std::unique_ptr<FloatingPanel> panelOver(QRect frame, bool focusable, bool clickable, bool movable = false)
+{
+    auto panel = std::make_unique<FloatingPanel>(
+        frame, FloatingPanel::statusBarLevel, focusable, clickable, false, false, movable, false);
+    panel->setAutoFillBackground(true);
+    panel->setAttribute(Qt::WA_TranslucentBackground, false);
+    panel->orderFront();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    pump(300ms);
+    return panel;
+}
+
+int click(const std::string& x, const std::string& y)
+{
+    return desktop().run({"xdotool", "mousemove", x, y, "click", "1"});
+}
+
+TEST(FloatingPanel, ShowingItLeavesFocusAndKeysWithTheTarget)
+{
+    FocusTarget target;
+    ASSERT_EQ(desktop().activeWindow(), target.window());
+    auto panel = panelOver({700, 500, 240, 40}, false, true);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(desktop().activeWindow(), target.window());
+    EXPECT_FALSE(panel->isActiveWindow());
+    ASSERT_EQ(desktop().run({"xdotool", "key", "a"}), 0);
+    EXPECT_EQ(target.waitFor("text "), "text a");
+}
+
+TEST(FloatingPanel, AClickOnAClickablePanelReachesItButKeepsTheFocusAway)
+{
+    FocusTarget target;
+    const QRect frame{700, 500, 240, 40};
+    auto panel = panelOver(frame, false, true);
+    PressCounter counter;
+    panel->installEventFilter(&counter);
+    ASSERT_EQ(click(std::to_string(frame.center().x()), std::to_string(frame.center().y())), 0);
+    pump(300ms);
+    EXPECT_EQ(counter.presses, 1);
+    EXPECT_EQ(desktop().activeWindow(), target.window());
+    EXPECT_FALSE(panel->isActiveWindow());
+    ASSERT_EQ(desktop().run({"xdotool", "key", "b"}), 0);
+    EXPECT_EQ(target.waitFor("text "), "text b");
+}
+
+TEST(FloatingPanel, APanelThatIsNotClickableLetsClicksThroughToTheWindowBelow)
+{
+    FocusTarget target;
+    // Over the target's text field (the target's window is at 100,100).
+    const QRect frame{150, 150, 240, 40};
+    auto panel = panelOver(frame, false, false);
+    PressCounter counter;
+    panel->installEventFilter(&counter);
+    ASSERT_EQ(click("270", "350"), 0);
+    ASSERT_TRUE(target.waitFor("click").has_value()) << "a click beside the panel";
+    ASSERT_EQ(click("270", "170"), 0);
+    EXPECT_TRUE(target.waitFor("click").has_value());
+    EXPECT_EQ(counter.presses, 0);
+    EXPECT_EQ(desktop().activeWindow(), target.window());
+}
+
+// On every desktop: openbox keeps that as the desktop 0xFFFFFFFF rather than
+// as the sticky state.
+TEST(FloatingPanel, IsOnEveryDesktopAboveAndOutOfTheTaskBar)
+{
+    auto panel = panelOver({10, 10, 240, 40}, false, true);
+    const auto window = static_cast<std::uint32_t>(panel->winId());
+    auto states = desktop().windowStates(window);
+    for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_NE(std::find(states.begin(), states.end(), state), states.end()) << state;
+    EXPECT_EQ(desktop().windowDesktop(window), 0xFFFFFFFFu);
+}
+
+TEST(FloatingPanel, StaysUpWhileTheApplicationIsInactiveAndAfterReshowing)
+{
+    FocusTarget target;
+    auto panel = panelOver({700, 500, 240, 40}, false, true);
+    panel->hide();
+    pump(100ms);
+    panel->orderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    pump(300ms);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(desktop().activeWindow(), target.window());
+    EXPECT_EQ(desktop().windowDesktop(static_cast<std::uint32_t>(panel->winId())), 0xFFFFFFFFu);
+}
+
+TEST(FloatingPanel, AFocusablePanelCanBecomeActiveWhenAsked)
+{
+    FocusTarget target;
+    auto panel = panelOver({700, 500, 240, 40}, true, true);
+    EXPECT_TRUE(panel->canBecomeKey());
+    EXPECT_FALSE(panel->canBecomeMain());
+    panel->activateWindow();
+    pump(400ms);
+    EXPECT_EQ(desktop().activeWindow(), static_cast<std::uint32_t>(panel->winId()));
+}
+
+TEST(FloatingPanel, AMovablePanelIsDraggedByItsBackground)
+{
+    auto panel = panelOver({300, 300, 240, 40}, false, true, true);
+    const QPoint before = panel->pos();
+    ASSERT_EQ(desktop().run(
+                  {"xdotool", "mousemove", "320", "320", "mousedown", "1", "mousemove", "420", "370", "mouseup", "1"}),
+        0);
+    pump(300ms);
+    EXPECT_EQ(panel->pos() - before, QPoint(100, 50));
+}
+
+TEST(FloatingPanel, ReportsItsConfiguration)
+{
+    FloatingPanel panel({0, 0, 240, 40}, 25, false, false, true, true, false, true);
+    EXPECT_EQ(panel.level(), 25);
+    EXPECT_FALSE(panel.canBecomeKey());
+    EXPECT_FALSE(panel.canBecomeMain());
+    EXPECT_FALSE(panel.isClickable());
+    EXPECT_TRUE(panel.hasShadow());
+    EXPECT_TRUE(panel.isTransient());
+    EXPECT_FALSE(panel.isMovable());
+    EXPECT_TRUE(panel.isResizable());
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(panel.geometry(), QRect(0, 0, 240, 40));
+}
+
+TEST(ClickThroughHostingView, ReportsEveryNewSizeOfItsContentAfterItsOwnLayout)
+{
+    auto* label = new QLabel("короткий");
+    ClickThroughHostingView host(label);
+    host.show();
+    pump(50ms);
+    int calls = 0;
+    QSize seen;
+    host.onSizeChange = [&] {
+        ++calls;
+        seen = host.sizeHint();
+    };
+    label->setText("гораздо более длинный текст подписи");
+    pump(50ms);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen, host.sizeHint());
+    EXPECT_TRUE(host.acceptsFirstMouse());
+    host.onSizeChange = nullptr;
+    label->setText("ещё");
+    pump(50ms); // no call-back set: only the view's own work
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace
+} // namespace orvane::kit
