@@ -1,0 +1,111 @@
+#include "engines/sherpa/SherpaVoiceDetector.h"
+
+#include "core/common/OrvaneError.h"
+#include "engines/sherpa/SherpaOnnxApi.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+
+namespace orvane::sherpa {
+
+namespace {
+
+// Longest stretch the detector keeps in its own buffer, in seconds. A stretch
+// longer than the maximum speech duration is split by the detector first.
+constexpr float bufferSeconds = 60.0f;
+// Samples handed to the library per call: a bounded int32_t count.
+constexpr size_t feedBlock = 16000 * 10;
+
+} // namespace
+
+std::string runtimeVersion()
+{
+    return SherpaOnnxGetVersionStr();
+}
+
+std::string runtimeGitSha()
+{
+    return SherpaOnnxGetGitSha1();
+}
+
+std::filesystem::path sileroModelPath()
+{
+    if (const char* path = std::getenv("ORVANE_SILERO_VAD_MODEL"); path && *path) {
+        return path;
+    }
+    return ORVANE_SILERO_VAD_MODEL;
+}
+
+std::unique_ptr<SherpaVoiceDetector> SherpaVoiceDetector::create(
+    const std::filesystem::path& model, const SileroSettings& settings)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(model, ec)) {
+        throw OrvaneError::modelNotInstalled(model.filename().string());
+    }
+    const std::string modelPath = model.string();
+    SherpaOnnxVadModelConfig config{};
+    config.silero_vad.model = modelPath.c_str();
+    config.silero_vad.threshold = settings.threshold;
+    config.silero_vad.min_silence_duration = settings.minSilenceSeconds;
+    config.silero_vad.min_speech_duration = settings.minSpeechSeconds;
+    config.silero_vad.max_speech_duration = settings.maxSpeechSeconds;
+    config.silero_vad.window_size = settings.windowSize;
+    config.sample_rate = 16000;
+    config.num_threads = settings.threads;
+    config.provider = "cpu";
+    config.debug = settings.debug ? 1 : 0;
+
+    const SherpaOnnxVoiceActivityDetector* vad = nullptr;
+    try {
+        vad = SherpaOnnxCreateVoiceActivityDetector(&config, bufferSeconds);
+    } catch (const std::exception& e) {
+        throw OrvaneError::engineUnavailable(std::string("voice activity detector: ") + e.what());
+    }
+    if (!vad) {
+        throw OrvaneError::engineUnavailable("voice activity detector: the runtime refused the model");
+    }
+    return std::make_unique<SherpaVoiceDetector>(vad);
+}
+
+SherpaVoiceDetector::SherpaVoiceDetector(const SherpaOnnxVoiceActivityDetector* adopted)
+    : vad_(adopted)
+{
+}
+
+SherpaVoiceDetector::~SherpaVoiceDetector()
+{
+    SherpaOnnxDestroyVoiceActivityDetector(vad_);
+}
+
+std::vector<SampleSpan> SherpaVoiceDetector::segment(std::span<const float> samples)
+{
+    std::vector<SampleSpan> spans;
+    auto collect = [&] {
+        while (!SherpaOnnxVoiceActivityDetectorEmpty(vad_)) {
+            const SherpaOnnxSpeechSegment* s = SherpaOnnxVoiceActivityDetectorFront(vad_);
+            if (s) {
+                spans.push_back({s->start, int64_t(s->start) + s->n});
+                SherpaOnnxDestroySpeechSegment(s);
+            }
+            SherpaOnnxVoiceActivityDetectorPop(vad_);
+        }
+    };
+    try {
+        SherpaOnnxVoiceActivityDetectorReset(vad_);
+        for (size_t at = 0; at < samples.size(); at += feedBlock) {
+            const size_t n = std::min(feedBlock, samples.size() - at);
+            SherpaOnnxVoiceActivityDetectorAcceptWaveform(vad_, samples.data() + at, int32_t(n));
+            collect();
+        }
+        SherpaOnnxVoiceActivityDetectorFlush(vad_);
+        collect();
+        SherpaOnnxVoiceActivityDetectorReset(vad_);
+    } catch (const std::exception& e) {
+        throw OrvaneError::engineUnavailable(std::string("voice activity detector: ") + e.what());
+    }
+    return spans;
+}
+
+} // namespace orvane::sherpa
