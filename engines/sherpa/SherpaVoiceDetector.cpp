@@ -14,8 +14,6 @@ namespace {
 // Longest stretch the detector keeps in its own buffer, in seconds. A stretch
 // longer than the maximum speech duration is split by the detector first.
 constexpr float bufferSeconds = 60.0f;
-// Samples handed to the library per call: a bounded int32_t count.
-constexpr size_t feedBlock = 16000 * 10;
 
 } // namespace
 
@@ -66,11 +64,12 @@ std::unique_ptr<SherpaVoiceDetector> SherpaVoiceDetector::create(
     if (!vad) {
         throw OrvaneError::engineUnavailable("voice activity detector: the runtime refused the model");
     }
-    return std::make_unique<SherpaVoiceDetector>(vad);
+    return std::make_unique<SherpaVoiceDetector>(vad, size_t(std::max(settings.windowSize, 1)));
 }
 
-SherpaVoiceDetector::SherpaVoiceDetector(const SherpaOnnxVoiceActivityDetector* adopted)
+SherpaVoiceDetector::SherpaVoiceDetector(const SherpaOnnxVoiceActivityDetector* adopted, size_t window)
     : vad_(adopted)
+    , window_(window)
 {
 }
 
@@ -94,8 +93,10 @@ std::vector<SampleSpan> SherpaVoiceDetector::segment(std::span<const float> samp
     };
     try {
         SherpaOnnxVoiceActivityDetectorReset(vad_);
-        for (size_t at = 0; at < samples.size(); at += feedBlock) {
-            const size_t n = std::min(feedBlock, samples.size() - at);
+        // One window per call: the library decides speech or silence once per
+        // call over everything it was given, so a larger block would merge stretches.
+        for (size_t at = 0; at < samples.size(); at += window_) {
+            const size_t n = std::min(window_, samples.size() - at);
             SherpaOnnxVoiceActivityDetectorAcceptWaveform(vad_, samples.data() + at, int32_t(n));
             collect();
         }
@@ -109,3 +110,4 @@ std::vector<SampleSpan> SherpaVoiceDetector::segment(std::span<const float> samp
 }
 
 } // namespace orvane::sherpa
+

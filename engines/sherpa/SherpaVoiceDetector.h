@@ -52,7 +52,8 @@ public:
     static std::unique_ptr<SherpaVoiceDetector> create(
         const std::filesystem::path& model, const SileroSettings& settings);
 
-    explicit SherpaVoiceDetector(const SherpaOnnxVoiceActivityDetector* adopted);
+    // Takes ownership of a detector the library created; `window` as configured.
+    SherpaVoiceDetector(const SherpaOnnxVoiceActivityDetector* adopted, size_t window);
     ~SherpaVoiceDetector();
     SherpaVoiceDetector(const SherpaVoiceDetector&) = delete;
     SherpaVoiceDetector& operator=(const SherpaVoiceDetector&) = delete;
@@ -64,6 +65,7 @@ public:
 
 private:
     const SherpaOnnxVoiceActivityDetector* vad_;
+    size_t window_;
 };
 
 } // namespace orvane::sherpa

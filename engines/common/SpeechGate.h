@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/text/ChunkPacker.h"
+#include "engines/common/SpeechDetector.h"
+
+namespace orvane {
+
+// Where in a recording is there speech? The voice-activity gate of the
+// on-device engines: speech stretches as sample ranges, or none when voice
+// detection is unavailable. A failure writes one warning and pauses the gate
+// for 60 s, during which every call answers none at once without trying; a
+// broken detector thus costs one attempt per minute. Safe to call from any
+// thread; segmentations run one at a time.
+class SpeechGate {
+public:
+    static constexpr double retryPauseSeconds = 60;
+    static constexpr double sampleRate = 16000;
+
+    // `uptime`: monotonic seconds (the clock's uptime).
+    SpeechGate(SpeechDetectorFactory makeDetector, std::function<double()> uptime);
+
+    // The speech ranges of 16 kHz mono samples, in the detector's order, each
+    // within 0 … samples.size() (an empty list when there is no speech), or
+    // none when the detector cannot be created or fails. Never throws.
+    std::optional<std::vector<ChunkPacker::Range>> speechRanges(std::span<const float> samples);
+
+    // A detector segment in seconds as a sample range of n samples: both ends
+    // truncated toward zero, the lower clamped to 0 … n, the upper to lower … n.
+    static ChunkPacker::Range range(const SpeechDetector::Segment& segment, std::int64_t n);
+
+private:
+    void pause(const std::string& description);
+
+    SpeechDetectorFactory makeDetector_;
+    std::function<double()> uptime_;
+
+    std::mutex mutex_; // guards the two fields below, never held during a detector call
+    std::shared_ptr<SpeechDetector> vad_;
+    std::optional<double> retryAfter_;
+
+    std::mutex detectorMutex_; // one segmentation at a time
+};
+
+} // namespace orvane
