@@ -1,0 +1,24 @@
+#pragma once
+
+// The application's bundle: resources compiled in as Qt resources under
+// ":/changelog/", the localizations the user's languages pick among Russian
+// (the development language) and English, and the information dictionary
+// the application was built with.
+
+#include "core/changelog/Bundle.h"
+
+namespace orvane {
+
+class ResourceBundle : public Bundle {
+public:
+    explicit ResourceBundle(nlohmann::json info = nlohmann::json::object());
+
+    std::vector<std::string> preferredLocalizations() const override;
+    std::optional<std::string> resource(std::string_view name, std::string_view extension) const override;
+    nlohmann::json info() const override { return info_; }
+
+private:
+    nlohmann::json info_;
+};
+
+} // namespace orvane
