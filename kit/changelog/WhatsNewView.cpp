@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextList>
@@ -88,8 +89,10 @@ WhatsNewView::WhatsNewView(
 
     auto* heading = label(title, 18, QFont::DemiBold, false, this);
     heading->setWordWrap(true);
-    heading->setContentsMargins(20, 20, 20, 10);
-    column->addWidget(heading);
+    auto* headingRow = new QVBoxLayout();
+    headingRow->setContentsMargins(20, 20, 20, 10);
+    headingRow->addWidget(heading);
+    column->addLayout(headingRow);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -189,8 +192,16 @@ void WhatsNewView::renderMarkdown(QTextDocument& document, const QString& item)
     }
     document.setMarkdown(escapingBlockStart(item),
         QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
-    if (!isOneParagraph(document))
+    if (!isOneParagraph(document)) {
         document.setPlainText(item);
+        return;
+    }
+    // The row's spacing separates items; the paragraph brings no margins of its own.
+    QTextCursor cursor(&document);
+    QTextBlockFormat format = cursor.blockFormat();
+    format.setTopMargin(0);
+    format.setBottomMargin(0);
+    cursor.setBlockFormat(format);
 }
 
 } // namespace orvane
