@@ -68,7 +68,14 @@ public:
 
     // Creates the controller with its updater started at once; the framework
     // then checks on its own schedule. The delegate outlives the controller.
+    // Null when the framework cannot run.
     virtual std::unique_ptr<UpdaterController> startUpdater(UpdaterDelegate& delegate) = 0;
+};
+
+// The framework of a build that has none: it never starts an updater.
+class UnavailableUpdateFramework final : public UpdateFramework {
+public:
+    std::unique_ptr<UpdaterController> startUpdater(UpdaterDelegate&) override { return nullptr; }
 };
 
 } // namespace orvane

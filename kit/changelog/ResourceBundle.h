@@ -6,12 +6,13 @@
 // the application was built with.
 
 #include "core/changelog/Bundle.h"
+#include "kit/changelog/BuildInfo.h"
 
 namespace orvane {
 
 class ResourceBundle : public Bundle {
 public:
-    explicit ResourceBundle(nlohmann::json info = nlohmann::json::object());
+    explicit ResourceBundle(nlohmann::json info = buildInfo());
 
     std::vector<std::string> preferredLocalizations() const override;
     std::optional<std::string> resource(std::string_view name, std::string_view extension) const override;

@@ -60,6 +60,18 @@ TEST_F(UpdatesTest, StartsOnlyWithFeedAndKeyAndOnlyOnce)
     EXPECT_EQ(log, Calls{});
 }
 
+TEST_F(UpdatesTest, WithoutAFrameworkUpdatesStayOff)
+{
+    UnavailableUpdateFramework none;
+    Updates updates(none, startableInfo, defaults, windows);
+    updates.start();
+    EXPECT_FALSE(updates.isStarted());
+    updates.checkForUpdates();
+    updates.setAutomaticallyChecks(true);
+    EXPECT_EQ(windows.calls, Calls{});
+    EXPECT_EQ(defaults.boolean("OrvaneUpdateAutomaticChecks"), true);
+}
+
 TEST_F(UpdatesTest, EntriesArePresenceTestedNotValueTested)
 {
     auto updates = make({{"OrvaneUpdateFeedURL", nullptr}, {"OrvaneUpdatePublicKey", ""}});

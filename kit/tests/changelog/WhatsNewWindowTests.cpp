@@ -3,6 +3,8 @@
 #include "kit/changelog/WhatsNewWindow.h"
 
 #include "core/changelog/ChangelogCheck.h"
+#include "core/changelog/Version.h"
+#include "core/changelog/WhatsNew.h"
 #include "core/common/DefaultsStore.h"
 #include "core/common/SystemLocale.h"
 
@@ -223,6 +225,8 @@ TEST_F(WhatsNewWindowTest, HostileItemsNeverCrash)
 TEST(ResourceBundle, ShipsTheProjectChangelogInBothLanguages)
 {
     const ResourceBundle bundle;
+    EXPECT_EQ(bundle.info().value("CFBundleName", ""), "Orvane");
+    EXPECT_TRUE(Version::isVersion(WhatsNew::currentVersion(bundle.info())));
     const auto primary = bundle.resource("CHANGELOG", "md");
     const auto english = bundle.resource("CHANGELOG.en", "md");
     ASSERT_TRUE(primary);
