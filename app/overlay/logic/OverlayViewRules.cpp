@@ -141,6 +141,14 @@ double shakeOffset(double amount)
     return 6 * std::sin(amount * std::numbers::pi * 4);
 }
 
+double levelBarHeight(float level)
+{
+    double value = static_cast<double>(level);
+    if (std::isnan(value))
+        return 3;
+    return std::max(value * 18, 3.0);
+}
+
 double pillCornerRadius(double height, bool isCard)
 {
     double r = height * 0.5;

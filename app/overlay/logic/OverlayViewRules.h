@@ -44,6 +44,10 @@ PreviewParts livePreviewParts(std::string_view confirmed, std::string_view tenta
 // The shake's sideways offset for an animated amount: 6 × sin(4π × amount).
 double shakeOffset(double amount);
 
+// Height of one level bar: the level × 18, at least 3 (a level that is not a
+// number gives 3); not capped above.
+double levelBarHeight(float level);
+
 // Capsule corners, at most 22 for a card.
 double pillCornerRadius(double height, bool isCard);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace orvane::overlay {
 namespace {
 
@@ -114,6 +116,16 @@ TEST(OverlayViewRules, ShakeSwingsSixPointsAndComesToRest)
     const Case cases[] = {{0, 0}, {0.5, 0}, {1, 0}, {0.125, 6}, {0.375, -6}, {7, 0}};
     for (const auto& c : cases)
         EXPECT_NEAR(R::shakeOffset(c.amount), c.offset, 1e-12) << c.amount;
+}
+
+TEST(OverlayViewRules, LevelBarHeights)
+{
+    EXPECT_EQ(R::levelBarHeight(0), 3);
+    EXPECT_EQ(R::levelBarHeight(0.1f), 3);
+    EXPECT_EQ(R::levelBarHeight(1), 18);
+    EXPECT_GT(R::levelBarHeight(1.5f), 18);
+    EXPECT_EQ(R::levelBarHeight(-2), 3);
+    EXPECT_EQ(R::levelBarHeight(std::numeric_limits<float>::quiet_NaN()), 3);
 }
 
 TEST(OverlayViewRules, CornerRadius)
