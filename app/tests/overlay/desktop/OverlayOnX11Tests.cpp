@@ -1,0 +1,219 @@
+#include "HeadlessX.h"
+#include "OverlayScenes.h"
+
+#include "app/overlay/QtOverlayDesktop.h"
+#include "app/overlay/logic/OverlayController.h"
+#include "core/common/CoreLog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <memory>
+
+namespace orvane::overlay {
+namespace {
+
+// The X server and the one Qt application of this test binary.
+class X11Environment : public ::testing::Environment {
+public:
+    static inline testing::HeadlessX* x = nullptr;
+    static inline QApplication* app = nullptr;
+
+    void SetUp() override
+    {
+        x = new testing::HeadlessX;
+        if (!x->ready())
+            return;
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        static int argc = 1;
+        static char name[] = "orvane-overlay-x11-tests";
+        static char* argv[] = {name, nullptr};
+        app = new QApplication(argc, argv);
+    }
+    void TearDown() override
+    {
+        delete app;
+        app = nullptr;
+        delete x;
+        x = nullptr;
+    }
+};
+
+const auto* environment = ::testing::AddGlobalTestEnvironment(new X11Environment);
+
+void pump(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+template <typename Condition>
+bool waitFor(Condition condition, int milliseconds = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+unsigned long activeWindow()
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return 0;
+    Atom property = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    unsigned long window = 0;
+    if (XGetWindowProperty(
+            d, DefaultRootWindow(d), property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data)
+            == Success
+        && data && count == 1)
+        window = *reinterpret_cast<unsigned long*>(data);
+    if (data)
+        XFree(data);
+    XCloseDisplay(d);
+    return window;
+}
+
+struct X11Fixture : ::testing::Test {
+    std::unique_ptr<QWidget> target;
+    QLineEdit* field = nullptr;
+    ManualScheduler scheduler;
+    QtOverlayDesktop desktop;
+    std::vector<std::string> log;
+
+    void SetUp() override
+    {
+        if (!X11Environment::app)
+            GTEST_SKIP() << "no X server: " << (X11Environment::x ? X11Environment::x->error() : "");
+        CoreLog::setSink([this](CoreLog::Level, std::string_view text) { log.emplace_back(text); });
+        // The application the user dictates into: a window with a focused field.
+        target = std::make_unique<QWidget>();
+        target->setWindowTitle("Цель");
+        auto* layout = new QVBoxLayout(target.get());
+        field = new QLineEdit(target.get());
+        layout->addWidget(field);
+        target->setGeometry(200, 200, 500, 200);
+        target->show();
+        target->activateWindow();
+        field->setFocus();
+        ASSERT_TRUE(waitFor([&] { return activeWindow() == target->winId() && field->hasFocus(); }))
+            << "the target window never became active";
+    }
+    void TearDown() override { CoreLog::setSink({}); }
+
+    // Lets the controller's queued steps and the fade run.
+    void settle()
+    {
+        scheduler.runPending();
+        pump(150);
+        scheduler.advance(0.4);
+        pump(50);
+    }
+};
+
+QRect caretOf(QLineEdit& field)
+{
+    QRect cursor = field.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    return QRect(field.mapToGlobal(cursor.topLeft()), cursor.size());
+}
+
+TEST_F(X11Fixture, EveryPhaseOfBothStylesOnScreenWithoutTakingFocus)
+{
+    QRect caret = caretOf(*field);
+    AnchorContext context{Rect{double(caret.x()), double(caret.y()), double(caret.width()), double(caret.height())},
+        std::nullopt, std::string("AXTextField"), true};
+    for (auto style : {PillStyleID::plain, PillStyleID::pencil})
+        for (const auto& scene : testing::overlayScenes()) {
+            // A fresh controller (and model) for each picture.
+            OverlayController controller(desktop, scheduler);
+            controller.setAnchor(context, OverlayAnchor::caret);
+            controller.model().setStyle(style);
+            scene.fill(controller.model());
+            controller.update(controller.model().phase());
+            settle();
+
+            OverlayPanel* panel = controller.panel();
+            ASSERT_TRUE(panel);
+            EXPECT_TRUE(panel->isVisible()) << scene.name;
+            EXPECT_EQ(activeWindow(), target->winId()) << scene.name << ": the overlay took the active window";
+            EXPECT_TRUE(field->hasFocus()) << scene.name;
+
+            // The picture: the pill and its surroundings.
+            QRect frame = QtOverlayDesktop::toGlobal(panel->frame()).adjusted(-24, -24, 24, 24);
+            QPixmap shot
+                = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+            QDir dir(QStringLiteral(ORVANE_ARTEFACTS_DIR));
+            dir.mkpath(".");
+            QString name
+                = QString("overlay-x11-%1-%2.png").arg(style == PillStyleID::plain ? "plain" : "pencil", scene.name);
+            EXPECT_TRUE(shot.save(dir.filePath(name))) << name.toStdString();
+            controller.hide();
+            pump(30);
+        }
+    // Each show wrote its line, every one anchored at the caret.
+    ASSERT_FALSE(log.empty());
+    for (const auto& line : log) {
+        if (line.rfind("Плашка:", 0) == 0) {
+            EXPECT_NE(line.find("Плашка: caret · "), std::string::npos) << line;
+        }
+    }
+    for (const auto& line : log)
+        EXPECT_EQ(line.find("Плашка не видна"), std::string::npos) << line;
+}
+
+TEST_F(X11Fixture, PillStandsAboveTheCaretAndTypingStillReachesTheField)
+{
+    OverlayController controller(desktop, scheduler);
+    QRect caret = caretOf(*field);
+    controller.setAnchor(
+        AnchorContext{Rect{double(caret.x()), double(caret.y()), double(caret.width()), double(caret.height())},
+            std::nullopt, std::nullopt, false},
+        OverlayAnchor::caret);
+    controller.model().resetForRecording();
+    controller.update(OverlayModel::Phase::recording);
+    settle();
+    QRect frame = QtOverlayDesktop::toGlobal(controller.panel()->frame());
+    QRect pill = frame.adjusted(16, 16, -16, -16);
+    // 8 above the caret, 12 to its left.
+    EXPECT_EQ(pill.bottom() + 1 + 8, caret.top());
+    EXPECT_EQ(pill.left() + 12, caret.left());
+
+    // Keys still go to the field: the overlay never became the focus window.
+    field->clear();
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_TRUE(d);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    XCloseDisplay(d);
+    EXPECT_NE(focus, static_cast<Window>(controller.panel()->windowNumber()));
+    EXPECT_EQ(activeWindow(), target->winId());
+
+    controller.hide();
+    pump(50);
+    EXPECT_FALSE(controller.panel()->isVisible());
+}
+
+} // namespace
+} // namespace orvane::overlay
