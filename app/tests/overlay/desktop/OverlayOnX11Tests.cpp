@@ -123,10 +123,12 @@ struct X11Fixture : ::testing::Test {
     void TearDown() override { CoreLog::setSink({}); }
 
     // Lets the controller's queued steps and the fade run.
-    void settle()
+    void settle(OverlayController& controller)
     {
         scheduler.runPending();
-        pump(150);
+        // The fade runs on Qt's clock: wait for it before the visibility check.
+        waitFor([&] { return controller.panel() && controller.panel()->alpha() >= 0.99; });
+        pump(50);
         scheduler.advance(0.4);
         pump(50);
     }
@@ -151,7 +153,7 @@ TEST_F(X11Fixture, EveryPhaseOfBothStylesOnScreenWithoutTakingFocus)
             controller.model().setStyle(style);
             scene.fill(controller.model());
             controller.update(controller.model().phase());
-            settle();
+            settle(controller);
 
             OverlayPanel* panel = controller.panel();
             ASSERT_TRUE(panel);
@@ -192,7 +194,7 @@ TEST_F(X11Fixture, PillStandsAboveTheCaretAndTypingStillReachesTheField)
         OverlayAnchor::caret);
     controller.model().resetForRecording();
     controller.update(OverlayModel::Phase::recording);
-    settle();
+    settle(controller);
     QRect frame = QtOverlayDesktop::toGlobal(controller.panel()->frame());
     QRect pill = frame.adjusted(16, 16, -16, -16);
     // 8 above the caret, 12 to its left.
