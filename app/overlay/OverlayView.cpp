@@ -270,8 +270,11 @@ void OverlayView::resizeEvent(QResizeEvent* event)
 
 void OverlayView::updateMask()
 {
+    // The mask goes on the top-level window: only a window's own shape lets
+    // what lies below show through without a compositor.
+    QWidget* top = window();
     if (translucent_) {
-        clearMask();
+        top->clearMask();
         return;
     }
     QPointF o = pillOrigin();
@@ -279,7 +282,8 @@ void OverlayView::updateMask()
     shape.translate(o);
     // The outline is drawn over the clip shape's edge: keep half a point more.
     QPainterPath outer = pillShape(QRectF(o, layout_.pill).adjusted(-0.5, -0.5, 0.5, 0.5), layout_.card);
-    setMask(QRegion(outer.united(shape).toFillPolygon().toPolygon()));
+    QRegion region(outer.united(shape).toFillPolygon().toPolygon());
+    top->setMask(region.translated(mapTo(top, QPoint(0, 0))));
 }
 
 // --- layout ---

@@ -16,7 +16,6 @@
 #include <optional>
 #include <vector>
 
-
 class QTimer;
 class QVariantAnimation;
 

@@ -2,6 +2,9 @@
 
 #include "app/overlay/OverlayView.h"
 #include "app/overlay/X11Desktop.h"
+#include "kit/panel/ClickThroughHostingView.h"
+#include "kit/panel/FloatingPanel.h"
+#include "kit/panel/ScreenHelpers.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -28,36 +31,20 @@ double primaryBottom()
     return g.y() + g.height();
 }
 
-// The floating window that carries the view: frameless, above other
-// windows, never activated or focused, on every workspace, outside the task
-// bar; see-through only where a compositor runs.
-std::unique_ptr<QWidget> makeFloatingWindow()
-{
-    auto window = std::make_unique<QWidget>(nullptr,
-        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-            | Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint);
-    window->setAttribute(Qt::WA_ShowWithoutActivating);
-    window->setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    window->setAttribute(Qt::WA_QuitOnClose, false);
-    window->setFocusPolicy(Qt::NoFocus);
-    if (X11Desktop::compositorRunning()) {
-        window->setAttribute(Qt::WA_TranslucentBackground);
-        window->setAttribute(Qt::WA_NoSystemBackground);
-    }
-    window->setGeometry(0, 0, 240, 40);
-    window->winId(); // create the native window now, so it can be marked sticky before it maps
-    X11Desktop::makeSticky(*window);
-    return window;
-}
-
 class QtOverlayPanel final : public OverlayPanel {
 public:
+    // The panel: 240 × 40 at the origin, the status level, not focusable, not
+    // clickable, no window shadow, not transient, not movable, not resizable.
     explicit QtOverlayPanel(OverlayModel& model)
-        : window_(makeFloatingWindow())
+        : window_(std::make_unique<kit::FloatingPanel>(
+            QRect(0, 0, 240, 40), kit::FloatingPanel::statusBarLevel, false, false, false, false, false, false))
     {
-        view_ = new OverlayView(model, window_.get());
-        view_->setTranslucent(window_->testAttribute(Qt::WA_TranslucentBackground));
-        view_->setGeometry(0, 0, window_->width(), window_->height());
+        view_ = new OverlayView(model);
+        host_ = new kit::ClickThroughHostingView(view_, window_.get());
+        host_->setGeometry(0, 0, window_->width(), window_->height());
+        // Without a compositor nothing is see-through: the view draws opaque
+        // and cuts the window to the pill.
+        view_->setTranslucent(X11Desktop::compositorRunning());
         fade_ = new QPropertyAnimation(window_.get(), "windowOpacity", window_.get());
     }
 
@@ -66,7 +53,7 @@ public:
     {
         QRect g = QtOverlayDesktop::toGlobal(frame);
         window_->setGeometry(g);
-        view_->setGeometry(0, 0, g.width(), g.height());
+        host_->setGeometry(0, 0, g.width(), g.height());
         window_->repaint();
     }
     Size fittingSize() const override
@@ -95,11 +82,7 @@ public:
         fade_->start();
     }
 
-    void orderFront() override
-    {
-        window_->show();
-        window_->raise();
-    }
+    void orderFront() override { window_->orderFront(); }
     void orderOut() override { window_->hide(); }
     bool isVisible() const override { return window_->isVisible(); }
     bool isOnActiveWorkspace() const override { return true; } // sticky on every workspace
@@ -116,7 +99,7 @@ public:
         return false;
     }
     unsigned long windowNumber() const override { return static_cast<unsigned long>(window_->winId()); }
-    int level() const override { return 25; }
+    int level() const override { return window_->level(); }
 
     bool ignoresMouse() const override { return ignores_; }
     void setIgnoresMouse(bool ignores) override
@@ -129,7 +112,8 @@ public:
     OverlayView* view() const { return view_; }
 
 private:
-    std::unique_ptr<QWidget> window_;
+    std::unique_ptr<kit::FloatingPanel> window_;
+    kit::ClickThroughHostingView* host_ = nullptr;
     OverlayView* view_ = nullptr;
     QPropertyAnimation* fade_ = nullptr;
     bool ignores_ = true;
@@ -196,11 +180,7 @@ std::vector<OverlayDesktop::Screen> QtOverlayDesktop::screens() const
 
 std::optional<Rect> QtOverlayDesktop::frontmostWindowScreen() const
 {
-    QScreen* screen = nullptr;
-    if (auto active = X11Desktop::activeWindowGeometry(); active && active->width() > 100 && active->height() > 100)
-        screen = QGuiApplication::screenAt(active->center());
-    if (!screen)
-        screen = QGuiApplication::screenAt(QCursor::pos());
+    QScreen* screen = kit::ScreenHelpers::withFrontmostWindow();
     if (!screen)
         return std::nullopt;
     return toScreenSpace(screen->availableGeometry());

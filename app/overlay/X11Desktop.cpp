@@ -27,23 +27,6 @@ Atom atom(Display* d, const char* name)
     return XInternAtom(d, name, False);
 }
 
-std::optional<unsigned long> windowProperty(Display* d, Window w, Atom property)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) != Success)
-        return std::nullopt;
-    std::optional<unsigned long> value;
-    if (data && count == 1 && format == 32)
-        value = *reinterpret_cast<unsigned long*>(data);
-    if (data)
-        XFree(data);
-    return value;
-}
-
 class WorkspaceFilter final : public QAbstractNativeEventFilter {
 public:
     std::vector<std::function<void()>> listeners;
@@ -78,41 +61,6 @@ bool compositorRunning()
         return true; // another platform: let it decide about translucency
     std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(d));
     return XGetSelectionOwner(d, atom(d, name.c_str())) != None;
-}
-
-void makeSticky(QWidget& window)
-{
-    Display* d = display();
-    if (!d)
-        return;
-    Window w = static_cast<Window>(window.winId());
-    long all = 0xFFFFFFFF;
-    XChangeProperty(
-        d, w, atom(d, "_NET_WM_DESKTOP"), XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&all), 1);
-    Atom states[] = {atom(d, "_NET_WM_STATE_STICKY"), atom(d, "_NET_WM_STATE_ABOVE"),
-        atom(d, "_NET_WM_STATE_SKIP_TASKBAR"), atom(d, "_NET_WM_STATE_SKIP_PAGER")};
-    XChangeProperty(
-        d, w, atom(d, "_NET_WM_STATE"), XA_ATOM, 32, PropModeAppend, reinterpret_cast<unsigned char*>(states), 4);
-    XFlush(d);
-}
-
-std::optional<QRect> activeWindowGeometry()
-{
-    Display* d = display();
-    if (!d)
-        return std::nullopt;
-    Window root = DefaultRootWindow(d);
-    auto active = windowProperty(d, root, atom(d, "_NET_ACTIVE_WINDOW"));
-    if (!active || *active == 0)
-        return std::nullopt;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(d, *active, &attributes))
-        return std::nullopt;
-    int x = 0;
-    int y = 0;
-    Window child = 0;
-    XTranslateCoordinates(d, *active, root, 0, 0, &x, &y, &child);
-    return QRect(x, y, attributes.width, attributes.height);
 }
 
 void onWorkspaceChanged(std::function<void()> changed)

@@ -29,6 +29,7 @@ inline void recordingBase(OverlayModel& m)
     const float levels[] = {0.05f, 0.2f, 0.45f, 0.8f, 0.6f, 0.3f, 0.9f, 1.0f, 0.55f, 0.25f, 0.1f, 0.4f};
     for (float level : levels)
         m.pushLevel(level);
+    m.setStartedAt(m.startedAt() - 73.4); // the tick keeps showing 1:13
     m.setElapsed(73.4);
 }
 
