@@ -9,6 +9,8 @@
 #include "core/common/SystemLocale.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPixmap>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -87,6 +89,31 @@ TEST_F(WhatsNewWindowTest, UpdateFromOneTwoToOneFourListsTheNewReleases)
     EXPECT_FALSE(texts.contains(QStringLiteral("Версия —")));
     EXPECT_TRUE(texts.contains(QStringLiteral("новое и код")));
     EXPECT_EQ(tracker.lastSeenVersion(), "1.4");
+}
+
+// Saves what the user would see beside the test binary ("artefacts/"), to be
+// looked at; the window opens at its content size.
+TEST_F(WhatsNewWindowTest, ScreenshotsOfTheWindow)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WhatsNewWindow whatsNew(nlohmann::json{{"CFBundleShortVersionString", "1.4"}, {"CFBundleName", "Orvane"}});
+    whatsNew.setPresent([](QDialog* window) { window->show(); });
+
+    whatsNew.showHistory(Changelog::bundled(ResourceBundle()));
+    QApplication::processEvents();
+    const QPixmap history = whatsNew.window()->grab();
+    EXPECT_EQ(history.size(), QSize(460, 420));
+    EXPECT_TRUE(history.save(folder + QStringLiteral("/whats-new-history.png")));
+
+    tracker.markSeen("1.2");
+    whatsNew.showIfUpdated(changelog, tracker);
+    QApplication::processEvents();
+    EXPECT_TRUE(whatsNew.window()->grab().save(folder + QStringLiteral("/whats-new-update.png")));
+
+    whatsNew.showHistory(std::nullopt);
+    QApplication::processEvents();
+    EXPECT_TRUE(whatsNew.window()->grab().save(folder + QStringLiteral("/whats-new-empty.png")));
 }
 
 TEST_F(WhatsNewWindowTest, NothingToShowOpensNoWindow)
