@@ -1,0 +1,33 @@
+#pragma once
+
+// The stored application ids of the default mode rules and insertion
+// overrides name applications the way they were first written down
+// ("com.apple.Terminal", "com.tdesktop.Telegram"). This table maps the ids a
+// Linux desktop reports (desktop-entry id, window class) onto them, so that
+// those defaults hold here too; an application outside the table keeps its
+// own id.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/ActiveApplication.h"
+
+namespace orvane::AppIDs {
+
+// The stored id for a Linux id, compared without letter case; none when the
+// table has no row for it.
+std::optional<std::string> mapped(std::string_view linuxID);
+
+// The application's id as rules and overrides store it: the mapped desktop
+// id, else the mapped window class, else the desktop id, else the window
+// class; none when the application reports neither.
+std::optional<std::string> storedID(const ActiveApplication& app);
+
+// Applications whose paste shortcut is Ctrl+Shift+V (terminals).
+bool pastesWithShift(std::string_view storedID);
+
+inline constexpr std::string_view fileManager = "com.apple.finder";
+inline constexpr std::string_view firefox = "org.mozilla.firefox";
+
+} // namespace orvane::AppIDs
