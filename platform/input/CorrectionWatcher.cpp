@@ -39,6 +39,11 @@ struct CorrectionWatcher::Watch {
     double deadline = 0;
 };
 
+CorrectionWatcher::CorrectionWatcher(Scheduler& mainQueue)
+    : mainQueue_(mainQueue)
+{
+}
+
 CorrectionWatcher::~CorrectionWatcher()
 {
     if (timer_)

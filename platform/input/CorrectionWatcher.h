@@ -36,10 +36,7 @@ public:
     static constexpr double pauseSeconds = 0.8;
     static constexpr double watchSeconds = 60.0;
 
-    explicit CorrectionWatcher(Scheduler& mainQueue)
-        : mainQueue_(mainQueue)
-    {
-    }
+    explicit CorrectionWatcher(Scheduler& mainQueue);
     ~CorrectionWatcher() override;
 
     // Stops any running watch, then watches the focused field of the context
