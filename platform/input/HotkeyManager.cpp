@@ -136,7 +136,7 @@ bool HotkeyManager::handleKeyDown(std::uint16_t keyCode, std::uint64_t flags, bo
     if (heldModifierKey_ && activeTrigger_ && activeTrigger_->spec.modifierKey) {
         const Action action = gesture.interruptedByOtherKey();
         if (action == Action::cancel)
-            emit(action, *activeTrigger_);
+            deliver(action, *activeTrigger_);
         heldModifierKey_.reset();
         return false;
     }
@@ -151,7 +151,7 @@ bool HotkeyManager::handleKeyDown(std::uint16_t keyCode, std::uint64_t flags, bo
             heldComboKey_ = keyCode;
             heldComboTrigger_ = pressed;
             activeTrigger_ = pressed;
-            emit(gesture.press(now), pressed);
+            deliver(gesture.press(now), pressed);
         }
         return true;
     }
@@ -179,7 +179,7 @@ bool HotkeyManager::handleKeyUp(std::uint16_t keyCode, double now)
         heldComboTrigger_.reset();
         const Action action = gesture.release(now);
         if (trigger)
-            emit(action, *trigger);
+            deliver(action, *trigger);
     }
     return swallowedKeyUps_.erase(keyCode) > 0;
 }
@@ -201,7 +201,7 @@ bool HotkeyManager::handleFlagsChanged(std::uint16_t keyCode, std::uint64_t flag
         heldModifierKey_.reset();
         const Action action = gesture.forgetPress();
         if (action != Action::none) {
-            emit(action, activeTrigger_ ? *activeTrigger_ : matched);
+            deliver(action, activeTrigger_ ? *activeTrigger_ : matched);
             return false;
         }
     }
@@ -215,18 +215,18 @@ bool HotkeyManager::handleFlagsChanged(std::uint16_t keyCode, std::uint64_t flag
         if (gesture.isRecording() && activeTrigger_ && activeTrigger_->modeID != matched.modeID)
             return false; // another mode's hotkey cannot stop a recording that a different trigger drives
         activeTrigger_ = matched;
-        emit(gesture.press(now), matched);
+        deliver(gesture.press(now), matched);
         return false;
     }
 
     if (!isDown && heldModifierKey_ == keyCode) {
         heldModifierKey_.reset();
-        emit(gesture.release(now), matched);
+        deliver(gesture.release(now), matched);
     }
     return false;
 }
 
-void HotkeyManager::emit(Action action, const DictationTrigger& trigger)
+void HotkeyManager::deliver(Action action, const DictationTrigger& trigger)
 {
     if (action == Action::none)
         return;

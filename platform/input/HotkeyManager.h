@@ -76,7 +76,7 @@ private:
     bool handleKeyDown(std::uint16_t keyCode, std::uint64_t flags, bool isRepeat, double now);
     bool handleKeyUp(std::uint16_t keyCode, double now);
     bool handleFlagsChanged(std::uint16_t keyCode, std::uint64_t flags, double now);
-    void emit(HotkeyGesture::Action action, const DictationTrigger& trigger);
+    void deliver(HotkeyGesture::Action action, const DictationTrigger& trigger);
     void setTapActive(bool active);
     void startWatchdog();
     void watchdogTick();

@@ -1,0 +1,108 @@
+#include "platform/atspi/AtspiAccessibility.h"
+
+#include <atspi/atspi.h>
+#include <gio/gio.h>
+
+#include <mutex>
+
+#include "platform/atspi/AtspiElement.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr int timeoutMs = 250;
+
+bool initialised()
+{
+    static const bool ok = [] {
+        if (atspi_init() < 0)
+            return false;
+        atspi_set_timeout(timeoutMs, 2000);
+        return true;
+    }();
+    return ok;
+}
+
+GVariant* a11yStatus(const char* method, GVariant* parameters)
+{
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus) {
+        g_clear_error(&error);
+        if (parameters)
+            g_variant_unref(g_variant_ref_sink(parameters));
+        return nullptr;
+    }
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.a11y.Bus", "/org/a11y/bus",
+        "org.freedesktop.DBus.Properties", method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
+    g_clear_error(&error);
+    g_object_unref(bus);
+    return reply;
+}
+
+} // namespace
+
+AtspiAccessibility::AtspiAccessibility()
+{
+    initialised();
+}
+
+bool AtspiAccessibility::isTrusted()
+{
+    return initialised() && isOnForSession();
+}
+
+bool AtspiAccessibility::isOnForSession()
+{
+    GVariant* reply = a11yStatus("Get", g_variant_new("(ss)", "org.a11y.Status", "IsEnabled"));
+    if (!reply)
+        return false;
+    GVariant* boxed = nullptr;
+    g_variant_get(reply, "(v)", &boxed);
+    const bool on = boxed && g_variant_is_of_type(boxed, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(boxed);
+    if (boxed)
+        g_variant_unref(boxed);
+    g_variant_unref(reply);
+    return on;
+}
+
+bool AtspiAccessibility::switchOnForSession()
+{
+    GVariant* reply
+        = a11yStatus("Set", g_variant_new("(ssv)", "org.a11y.Status", "IsEnabled", g_variant_new_boolean(TRUE)));
+    if (!reply)
+        return false;
+    g_variant_unref(reply);
+    return true;
+}
+
+ElementRef AtspiAccessibility::application(std::int32_t pid)
+{
+    if (!initialised() || pid <= 0)
+        return nullptr;
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return nullptr;
+    ElementRef found;
+    GError* error = nullptr;
+    const gint count = atspi_accessible_get_child_count(desktop, &error);
+    g_clear_error(&error);
+    for (gint i = 0; i < count && !found; ++i) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, &error);
+        g_clear_error(&error);
+        if (!app)
+            continue;
+        const guint appPid = atspi_accessible_get_process_id(app, &error);
+        g_clear_error(&error);
+        if (static_cast<std::int32_t>(appPid) == pid) {
+            atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
+            found = AtspiElement::wrap(app, std::make_shared<int>(-1));
+        }
+        g_object_unref(app);
+    }
+    g_object_unref(desktop);
+    return found;
+}
+
+} // namespace orvane

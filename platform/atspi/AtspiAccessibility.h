@@ -1,0 +1,31 @@
+#pragma once
+
+// The accessibility service over AT-SPI2 (libatspi). Calls are synchronous
+// and bounded by a 0.25 s D-Bus time-out; properties are read fresh from the
+// application each time (the library's cache is switched off per
+// application, since it only stays current while its events are dispatched).
+// Offsets are converted to UTF-16 units from the target's own: Qt counts in
+// UTF-16 units, every other toolkit in code points.
+
+#include "platform/Accessibility.h"
+
+namespace orvane {
+
+class AtspiAccessibility final : public Accessibility {
+public:
+    AtspiAccessibility();
+
+    bool isTrusted() override;
+    ElementRef application(std::int32_t pid) override;
+    // AT-SPI applications expose their whole tree once accessibility is on for
+    // the session: nothing to ask of them one by one.
+    void wake(AccessibleElement&, bool) override { }
+
+    // Switches accessibility on for the session (org.a11y.Status.IsEnabled).
+    // Applications started before read it only at their next start. False
+    // when the session has no accessibility bus.
+    static bool switchOnForSession();
+    static bool isOnForSession();
+};
+
+} // namespace orvane
