@@ -144,11 +144,12 @@ TEST_F(DesktopInputTest, KeysAreSeenWithTheirTimingAndGrabbedCombinationsNeverRe
     tap = std::make_unique<X11HotkeyTap>(ledger);
     std::vector<std::pair<KeyEvent, Steady::time_point>> seen;
     bool swallowF6 = true;
+    bool swallowEscape = true;
     tap->setCombos({{97, 0, false}, {53, 0, true}});
     ASSERT_TRUE(tap->create(
         [&](const KeyEvent& e) {
             seen.emplace_back(e, Steady::now());
-            return e.keyCode == 97 ? swallowF6 : false;
+            return e.keyCode == 97 ? swallowF6 : e.keyCode == 53 ? swallowEscape : false;
         },
         {}));
     focus("line");
@@ -172,20 +173,24 @@ TEST_F(DesktopInputTest, KeysAreSeenWithTheirTimingAndGrabbedCombinationsNeverRe
     EXPECT_EQ(seen[0].first, (KeyEvent{KeyEvent::Type::flagsChanged, 61, 0x80000 | 0x40, false, false}));
     EXPECT_EQ(seen[1].first, (KeyEvent{KeyEvent::Type::flagsChanged, 61, 0, false, false}));
 
-    // F6 swallowed: the application never sees it.
+    // F6 and Escape swallowed: the application never sees them.
     seen.clear();
     press(xF6, true);
     press(xF6, false);
+    press(xEscape, true);
+    press(xEscape, false);
     press(xB, true);
     press(xB, false);
     lines.clear();
     ASSERT_TRUE(pump(2, [&] { return sawKey(qtKeyB); }));
     EXPECT_FALSE(sawKey(qtKeyF6));
+    EXPECT_FALSE(sawKey(qtKeyEscape));
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen[0].first, (KeyEvent{KeyEvent::Type::keyDown, 97, 0, false, false}));
 
     // Passed on: the grabbed press is replayed to the application.
     swallowF6 = false;
+    swallowEscape = false;
     lines.clear();
     press(xF6, true);
     press(xF6, false);
