@@ -1,0 +1,15 @@
+#pragma once
+
+// Starts programs with posix_spawn in a session of their own, so that they
+// outlive the application; their output goes nowhere.
+
+#include "platform/AppRelaunch.h"
+
+namespace orvane {
+
+class PosixProcessLauncher final : public ProcessLauncher {
+public:
+    void launchDetached(const std::vector<std::string>& argv) override;
+};
+
+} // namespace orvane
