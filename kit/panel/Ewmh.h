@@ -24,6 +24,10 @@ void prepareFloating(QWindow* window, bool above);
 // the window is mapped.
 void dropFrameInput(QWindow* window);
 
+// Asks the window manager to activate the window as a pager would (source
+// indication 2), which focus-stealing prevention lets through.
+void forceActivate(QWindow* window);
+
 // The window the window manager reports as active (_NET_ACTIVE_WINDOW);
 // nothing without a window manager or when no window is active.
 std::optional<std::uint32_t> activeWindow();

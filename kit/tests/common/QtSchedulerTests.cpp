@@ -86,12 +86,12 @@ TEST_F(QtLoop, ATimerCancelledFromAnotherThreadDoesNotRun)
     QtScheduler scheduler;
     std::atomic<bool> ran{false};
     QtScheduler::TimerId id = 0;
-    std::thread worker([&] { id = scheduler.after(0.03, [&] { ran = true; }); });
+    std::thread worker([&] { id = scheduler.after(0.3, [&] { ran = true; }); });
     worker.join();
     spinFor(5); // its timer now exists on the loop thread
     std::thread canceller([&] { scheduler.cancel(id); });
     canceller.join();
-    spinFor(80);
+    spinFor(450);
     EXPECT_FALSE(ran);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }

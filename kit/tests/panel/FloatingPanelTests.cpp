@@ -1,6 +1,6 @@
 #include "kit/panel/ClickThroughHostingView.h"
 #include "kit/panel/FloatingPanel.h"
-#include "kit/tests/panel/DesktopFixture.h"
+#include "kit/tests/support/DesktopFixture.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,5 +1,5 @@
 #include "kit/panel/ScreenHelpers.h"
-#include "kit/tests/panel/DesktopFixture.h"
+#include "kit/tests/support/DesktopFixture.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "kit/tests/panel/DesktopFixture.h"
+#include "kit/tests/support/DesktopFixture.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,7 +23,7 @@ public:
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::unsetenv("WAYLAND_DISPLAY");
         static int argc = 1;
-        static char name[] = "orvane_kit_panel_tests";
+        static char name[] = "orvane_kit_desktop_tests";
         static char* argv[] = {name, nullptr};
         theApp = new QApplication(argc, argv);
     }
