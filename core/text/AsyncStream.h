@@ -18,6 +18,12 @@ template <typename T>
 class AsyncStream {
 public:
     AsyncStream() = default;
+    // Keeps at most the `keepNewest` newest unread values: yielding to a full
+    // stream drops the oldest (0 keeps all).
+    explicit AsyncStream(std::size_t keepNewest)
+        : keepNewest_(keepNewest)
+    {
+    }
     AsyncStream(const AsyncStream&) = delete;
     AsyncStream& operator=(const AsyncStream&) = delete;
 
@@ -29,6 +35,8 @@ public:
             if (finished_)
                 return;
             values_.push_back(std::move(value));
+            if (keepNewest_ > 0 && values_.size() > keepNewest_)
+                values_.pop_front();
         }
         changed_.notify_all();
     }
@@ -64,6 +72,7 @@ private:
     std::condition_variable_any changed_;
     std::deque<T> values_;
     bool finished_ = false;
+    std::size_t keepNewest_ = 0;
 };
 
 } // namespace orvane

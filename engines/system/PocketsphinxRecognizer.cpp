@@ -1,0 +1,87 @@
+#include "engines/system/PocketsphinxRecognizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <pocketsphinx.h>
+
+#include "core/common/OrvaneError.h"
+
+namespace orvane {
+
+PocketsphinxRecognizer::PocketsphinxRecognizer(const PocketsphinxModel& model)
+{
+    const std::string hmm = model.acoustic.string();
+    const std::string lm = model.languageModel.string();
+    const std::string dict = model.dictionary.string();
+    config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict", dict.c_str(),
+        "-logfn", "/dev/null", nullptr);
+    if (!config_)
+        throw OrvaneError::engineUnavailable("Распознавание Linux недоступно: настройки pocketsphinx не приняты.");
+    decoder_ = ps_init(config_);
+    if (!decoder_) {
+        cmd_ln_free_r(config_);
+        config_ = nullptr;
+        throw OrvaneError::engineUnavailable("Распознавание Linux недоступно: модель " + hmm + " не загрузилась.");
+    }
+}
+
+PocketsphinxRecognizer::~PocketsphinxRecognizer()
+{
+    if (decoder_)
+        ps_free(decoder_);
+    if (config_)
+        cmd_ln_free_r(config_);
+}
+
+void PocketsphinxRecognizer::start()
+{
+    if (ps_start_utt(decoder_) < 0)
+        throw OrvaneError::engineUnavailable("Распознавание Linux не сработало (начало фразы).");
+    inUtterance_ = true;
+}
+
+void PocketsphinxRecognizer::process(std::span<const float> samples)
+{
+    std::vector<int16> pcm(samples.size());
+    std::transform(samples.begin(), samples.end(), pcm.begin(), [](float s) {
+        const float clamped = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+        return static_cast<int16>(std::lround(clamped * 32767.0f));
+    });
+    if (ps_process_raw(decoder_, pcm.data(), pcm.size(), FALSE, FALSE) < 0)
+        throw OrvaneError::engineUnavailable("Распознавание Linux не сработало (обработка звука).");
+}
+
+bool PocketsphinxRecognizer::inSpeech() const
+{
+    return ps_get_in_speech(decoder_) != 0;
+}
+
+std::string PocketsphinxRecognizer::hypothesis()
+{
+    int32 score = 0;
+    const char* text = ps_get_hyp(decoder_, &score);
+    return text ? std::string(text) : std::string();
+}
+
+void PocketsphinxRecognizer::end()
+{
+    if (!inUtterance_)
+        return;
+    inUtterance_ = false;
+    if (ps_end_utt(decoder_) < 0)
+        throw OrvaneError::engineUnavailable("Распознавание Linux не сработало (конец фразы).");
+}
+
+RecognizerFactory PocketsphinxRecognizer::factory()
+{
+    return [](const std::string& locale) -> std::unique_ptr<IncrementalRecognizer> {
+        const auto model = SystemSpeechModels::find(locale);
+        if (!model)
+            throw OrvaneError::modelNotInstalled("Linux — " + locale);
+        return std::make_unique<PocketsphinxRecognizer>(*model);
+    };
+}
+
+} // namespace orvane

@@ -1,0 +1,52 @@
+#pragma once
+
+// The languages of the system recogniser (pocketsphinx) and where their
+// models lie: Debian's packages under /usr/share/pocketsphinx/model, or a
+// model the user placed in "Orvane/Models/pocketsphinx" of the data folder.
+// A language model folder "<lang-region>" (for example "en-us") holds the
+// acoustic model folder of the same name, "<lang-region>.lm.bin" and a
+// pronunciation dictionary ("cmudict-<lang-region>.dict" or "<lang-region>.dic").
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/engine/LanguageSet.h"
+
+namespace orvane {
+
+struct PocketsphinxModel {
+    std::filesystem::path acoustic;
+    std::filesystem::path languageModel;
+    std::filesystem::path dictionary;
+
+    friend bool operator==(const PocketsphinxModel&, const PocketsphinxModel&) = default;
+};
+
+namespace SystemSpeechModels {
+
+// Language code to locale identifier, twelve rows ("ru" → "ru_RU", …).
+const std::map<std::string, std::string>& locales();
+
+// The locale of the first chosen language; "ru_RU" for the automatic set and
+// for a language outside the table.
+std::string locale(const LanguageSet& languages);
+// The language part of a locale identifier ("ru" for "ru_RU"); none when empty.
+std::optional<std::string> languageCode(std::string_view locale);
+
+// Where models are looked for, in order: the user's folder, then the system's.
+std::vector<std::filesystem::path> searchFolders();
+// The complete model of a locale in the first folder that has one; none
+// when no folder has it or the locale is not in the table.
+std::optional<PocketsphinxModel> find(
+    std::string_view locale, const std::vector<std::filesystem::path>& folders = searchFolders());
+// The model folder name of a locale ("en-us" for "en_US").
+std::string folderName(std::string_view locale);
+// Where to put a model for a locale that is not installed.
+std::string installHint(std::string_view locale);
+
+} // namespace SystemSpeechModels
+} // namespace orvane
