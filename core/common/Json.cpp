@@ -84,14 +84,16 @@ double asNumber(const Value& value, std::string_view what)
 
 std::int64_t asInt(const Value& value, std::string_view what)
 {
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
+    // nlohmann calls an unsigned number an integer too: test it first, or a
+    // value of 2^63 or more would read as a negative number.
     if (value.is_number_unsigned()) {
         auto u = value.get<std::uint64_t>();
         if (u > static_cast<std::uint64_t>(INT64_MAX))
             wrongType(what, "integer");
         return static_cast<std::int64_t>(u);
     }
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
     if (value.is_number_float()) {
         double d = value.get<double>();
         if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.2e18)

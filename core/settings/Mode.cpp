@@ -128,6 +128,35 @@ json::Value Mode::toJson() const
     return object;
 }
 
+// A stored recipe runs each step once, except term spelling, which may run a
+// second time after the language model (see orderedRecipe). Later repeats
+// are dropped: a recipe that repeated `replacements` with a rule whose
+// replacement holds its own form would grow the text exponentially.
+namespace {
+
+std::vector<Mode::Step> withoutRepeatedSteps(const std::vector<Mode::Step>& steps)
+{
+    using Step = Mode::Step;
+    std::vector<Step> out;
+    std::set<Step> seen;
+    bool aiSeen = false;
+    bool spelledAfterAI = false;
+    for (Step step : steps) {
+        if (seen.insert(step).second) {
+            out.push_back(step);
+        } else if (step == Step::termSpelling && aiSeen && !spelledAfterAI) {
+            out.push_back(step);
+            spelledAfterAI = true;
+        }
+        aiSeen = aiSeen || step == Step::ai;
+        if (step == Step::termSpelling && aiSeen)
+            spelledAfterAI = true;
+    }
+    return out;
+}
+
+} // namespace
+
 Mode Mode::fromJson(const json::Value& value)
 {
     Mode mode(StoredJson::requireUuid(value, "id"), json::requireString(value, "name"),
@@ -152,7 +181,7 @@ Mode Mode::fromJson(const json::Value& value)
     if (const json::Value* v = json::find(value, "output"))
         mode.output = enumFromJson<Output>(*v);
     if (const json::Value* v = json::find(value, "steps"))
-        mode.steps = StoredJson::asArray(*v, "steps", &enumFromJson<Step>);
+        mode.steps = withoutRepeatedSteps(StoredJson::asArray(*v, "steps", &enumFromJson<Step>));
     return mode;
 }
 

@@ -3,6 +3,8 @@
 
 #include "core/settings/AppSettings.h"
 
+#include <algorithm>
+#include <array>
 #include <set>
 #include <utility>
 #include <vector>
@@ -23,11 +25,13 @@ void readSection(const json::Value& value)
 struct SectionReader {
     std::string_view key;
     void (*read)(const json::Value&); // throws OrvaneError when the section does not read
+    // Fields the section reads that its default may leave out.
+    std::array<std::string_view, 2> optionalFields{};
 };
 
 constexpr std::array<SectionReader, 10> sectionReaders{{
     {"general", &readSection<GeneralPrefs>},
-    {"hotkeys", &readSection<HotkeyPrefs>},
+    {"hotkeys", &readSection<HotkeyPrefs>, {"pasteLast", "revert"}},
     {"recognition", &readSection<RecognitionPrefs>},
     {"text", &readSection<TextPrefs>},
     {"ai", &readSection<AIPrefs>},
@@ -136,9 +140,18 @@ json::Value mergedOverDefaults(const json::Value& stored, const json::Value& def
     return merged;
 }
 
-// Every stored key tried on its own, on top of the defaults and the keys
-// accepted before it; a key that does not read keeps its default. Sections
+bool isField(const SectionReader& reader, const json::Value& defaultSection, const std::string& key)
+{
+    return defaultSection.contains(key)
+        || std::find(reader.optionalFields.begin(), reader.optionalFields.end(), key) != reader.optionalFields.end();
+}
+
+// Every stored field tried on its own, on top of the defaults and the fields
+// accepted before it; a field that does not read keeps its default. Sections
 // read independently of each other, so only the changed section is re-read.
+// Keys that name no field are skipped: the strict reading ignores them, and
+// trying each of them would re-read the section once per key, which makes a
+// section holding many of them cost the square of its size.
 json::Value keyByKey(const json::Value& stored, const json::Value& defaults)
 {
     json::Value accepted = defaults;
@@ -147,11 +160,19 @@ json::Value keyByKey(const json::Value& stored, const json::Value& defaults)
         if (!reader || !section.is_object())
             continue; // not a section: the strict reading ignores it
         json::Value& target = accepted[key];
+        const json::Value defaultSection = target;
         for (const auto& [field, value] : section.items()) {
-            json::Value candidate = target;
-            candidate[field] = value;
-            if (sectionReads(*reader, candidate))
-                target = std::move(candidate);
+            if (!isField(*reader, defaultSection, field))
+                continue;
+            json::Value previous = target.contains(field) ? target[field] : json::Value();
+            const bool hadField = target.contains(field);
+            target[field] = value;
+            if (sectionReads(*reader, target))
+                continue;
+            if (hadField)
+                target[field] = std::move(previous);
+            else
+                target.erase(field);
         }
     }
     return accepted;

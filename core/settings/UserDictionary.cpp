@@ -111,12 +111,16 @@ std::set<std::string> UserDictionary::duplicateForms() const
     return out;
 }
 
+// Forms are compared case-folded, both against the dictionary and within one
+// call: with lower-casing for the one and folding for the other, "ß | SS"
+// imported twice added "SS" the second time ("ß" lower-cases to itself but
+// folds to "ss"). Folding also finds every form that lower-casing finds.
 std::unordered_set<std::string> UserDictionary::knownForms() const
 {
     std::unordered_set<std::string> known;
     for (const auto& entry : entries)
         for (const auto& form : entry.cleanForms())
-            known.insert(TextServices::lowercased(form));
+            known.insert(TextServices::caseFolded(form));
     return known;
 }
 
@@ -131,20 +135,15 @@ void UserDictionary::add(const std::vector<std::string>& forms, const std::optio
     const std::optional<Uuid>& groupID, std::unordered_set<std::string>& known)
 {
     std::vector<std::string> accepted;
-    std::unordered_set<std::string> acceptedFolded;
     for (const auto& form : forms) {
         std::string clean = TextServices::trimmed(form);
-        if (clean.empty() || known.contains(TextServices::lowercased(clean)))
-            continue;
-        if (!acceptedFolded.insert(TextServices::caseFolded(clean)).second)
+        if (clean.empty() || !known.insert(TextServices::caseFolded(clean)).second)
             continue;
         accepted.push_back(std::move(clean));
     }
     if (accepted.empty())
         return;
 
-    for (const auto& form : accepted)
-        known.insert(TextServices::lowercased(form));
     std::optional<std::string> cleanReplacement;
     if (replacement) {
         std::string text = TextServices::trimmed(*replacement);

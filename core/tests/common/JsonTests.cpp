@@ -29,6 +29,20 @@ TEST(Json, RequiredFieldsReadTheirTypeAndRejectOthers)
     EXPECT_THROW(json::requireString(doc, "nul"), OrvaneError);
 }
 
+// Whole numbers outside the signed 64-bit range are no integers: they never
+// wrap around to a negative number.
+TEST(Json, IntegersBeyondTheSignedRangeAreRejected)
+{
+    auto doc = json::parse(R"({"max":9223372036854775807,"min":-9223372036854775808,)"
+                           R"("over":9223372036854775808,"top":18446744073709551615,"huge":1e19})");
+    EXPECT_EQ(json::requireInt(doc, "max"), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(json::requireInt(doc, "min"), std::numeric_limits<std::int64_t>::min());
+    for (const char* key : {"over", "top", "huge"}) {
+        EXPECT_THROW(json::requireInt(doc, key), OrvaneError) << key;
+        EXPECT_THROW(json::optionalInt(doc, key), OrvaneError) << key;
+    }
+}
+
 TEST(Json, OptionalFieldsAreAbsentWhenMissingOrNullButFailOnWrongType)
 {
     auto doc = json::parse(R"({"s":"x","nul":null,"n":1})");

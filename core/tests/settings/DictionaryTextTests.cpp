@@ -128,14 +128,23 @@ TEST(DictionaryText, ImportNormalisesWhatTheTextDoesNotKeep)
 
 TEST(DictionaryText, MergingTheSameTextTwiceAddsNothing)
 {
-    const std::string text = header + "\nalpha | beta => gamma\n\n[G]\ndelta\n[H]";
-    UserDictionary d;
-    d.merge(text);
-    const UserDictionary once = d;
-    d.merge(text);
-    EXPECT_EQ(d, once);
-    EXPECT_EQ(d.entries.size(), 2u);
-    EXPECT_EQ(d.groups.size(), 2u);
+    // Forms whose lower case differs but whose case folding is the same
+    // ("ß" folds to "ss", final "ς" to "σ") count as one form.
+    const std::vector<std::pair<std::string, std::size_t>> cases = {
+        {header + "\nalpha | beta => gamma\n\n[G]\ndelta\n[H]", 2},
+        {"ß | SS", 1},
+        {"Straße | STRASSE => street", 1},
+        {"ΣΟΦΟΣ | σοφος | σοφοσ", 1},
+        {"ß\nSS\nss", 1},
+    };
+    for (const auto& [text, entries] : cases) {
+        UserDictionary d;
+        d.merge(text);
+        const UserDictionary once = d;
+        d.merge(text);
+        EXPECT_EQ(d, once) << text;
+        EXPECT_EQ(d.entries.size(), entries) << text;
+    }
 }
 
 TEST(DictionaryText, MergeNeverChangesWhatIsThere)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <functional>
 #include <random>
 
@@ -466,3 +467,56 @@ TEST(SettingsMigration, KeptListElementsStayExactlyAsStored)
 }
 
 } // namespace
+
+// A whole number beyond the signed 64-bit range is no value of an Int field:
+// the field gets its default (never a wrapped-around negative number) and
+// every other stored key is kept.
+TEST(SettingsLoading, IntFieldsBeyondTheirRangeFallBackToTheirDefault)
+{
+    const std::vector<std::pair<const char*, const char*>> intFields = {
+        {"recognition", "unloadModelAfterMinutes"},
+        {"insertion", "restoreDelayMs"},
+        {"overlay", "previewLines"},
+        {"history", "textRetentionDays"},
+        {"history", "audioRetentionDays"},
+    };
+    const json::Value rich = richSettings().toJson();
+    const json::Value defaults = AppSettings().toJson();
+    for (const auto& [section, key] : intFields) {
+        for (const char* number : {"9223372036854775808", "18446744073709551615"}) {
+            std::string text = json::dump(rich);
+            const std::string field = std::string("\"") + key + "\":";
+            const std::size_t sectionAt = text.find(std::string("\"") + section + "\":");
+            ASSERT_NE(sectionAt, std::string::npos);
+            const std::size_t at = text.find(field, sectionAt);
+            ASSERT_NE(at, std::string::npos) << key;
+            const std::size_t valueAt = at + field.size();
+            const std::size_t valueEnd = text.find_first_of(",}", valueAt);
+            text.replace(valueAt, valueEnd - valueAt, number);
+
+            json::Value expected = rich;
+            expected[section][key] = defaults[section][key];
+            EXPECT_EQ(load(text), AppSettings::fromJson(expected)) << section << "." << key << " = " << number;
+        }
+    }
+}
+
+// A section with one unreadable field and a great many keys that name no
+// field: the key-by-key fallback must not re-read the section once per key
+// (that made start-up take minutes). The bound is far above the linear cost,
+// even under sanitizers, and far below the cost of the quadratic reading.
+TEST(SettingsLoading, ManyUnknownKeysBesideABadFieldLoadInLinearTime)
+{
+    const int unknownKeys = 50000;
+    std::string stored = R"({"general":{"playSounds":false,"launchAtLogin":"bad")";
+    for (int i = 0; i < unknownKeys; ++i)
+        stored += ",\"unknown" + std::to_string(i) + "\":" + std::to_string(i);
+    stored += R"(},"history":{"textRetentionDays":7}})";
+
+    AppSettings expected;
+    expected.general.playSounds = false;
+    expected.history.textRetentionDays = 7;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(load(stored), expected);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}

@@ -321,3 +321,19 @@ TEST(StepPipelineRun, DeterministicStepsInARowGiveWhatEachGivesAlone)
         }
     }
 }
+
+// A stored mode that repeats the replacements step, with a rule whose
+// replacement holds its own form, doubled the text at every repeat. Read back
+// from its stored form, the mode replaces once.
+TEST(StepPipeline, AStoredRecipeCannotRepeatAGrowingReplacement)
+{
+    Mode stored = Mode::asIs();
+    stored.steps = std::vector<Step>(40, Step::replacements);
+    const Mode mode = Mode::fromJson(stored.toJson());
+    UserDictionary words;
+    words.add({"ага"}, "ага ага");
+    const TextContext grow{mode, words, {"ru"}, std::nullopt};
+
+    const auto result = StepPipeline::run(StepPipeline::steps(mode.recipe(), nullptr), "ага", grow, nullptr);
+    EXPECT_EQ(result.text, "ага ага");
+}
