@@ -1,5 +1,6 @@
 #include "core/http/HTTP.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "core/common/OrvaneError.h"
@@ -87,6 +88,7 @@ HTTPResponse send(
         switch (failure->kind) {
         case HTTPSession::TransportFailure::Kind::cancelled: throw OrvaneError::cancelled();
         case HTTPSession::TransportFailure::Kind::timedOut: throw OrvaneError::timeout();
+        case HTTPSession::TransportFailure::Kind::tooLarge: throw OrvaneError::badResponse(failure->description);
         case HTTPSession::TransportFailure::Kind::other:
             throw OrvaneError::network(redacted(failure->description, request.secrets));
         }
@@ -97,7 +99,7 @@ HTTPResponse send(
     if (response.status >= 200 && response.status <= 299)
         return response;
 
-    const std::string message = redacted(errorMessage(response.body), request.secrets);
+    const std::string message = errorMessage(response.body, request.secrets);
     const std::string name(provider);
     switch (response.status) {
     case 401:
@@ -123,17 +125,21 @@ orvane::json::Value json(std::span<const std::uint8_t> body)
     return std::move(*value);
 }
 
-std::string errorMessage(std::span<const std::uint8_t> body)
+std::string errorMessage(std::span<const std::uint8_t> body, const std::vector<std::string>& secrets)
 {
+    constexpr std::size_t headBytes = 200;
     const std::string_view text = asText(body);
     if (std::optional<orvane::json::Value> value = orvane::json::tryParse(text)) {
         if (std::optional<std::string> message = messageOfJSON(*value))
-            return *message;
+            return redacted(*message, secrets);
     }
-    const std::string_view head = text.substr(0, 200);
+    // Secrets go before the cut: a secret that crosses byte 200 would leave
+    // its prefix in the head.
+    std::string head = redacted(std::string(text), secrets);
+    head.resize(std::min(head.size(), headBytes));
     if (!TextServices::isValidUtf8(head))
         return {};
-    return std::string(head);
+    return head;
 }
 
 } // namespace orvane::HTTP

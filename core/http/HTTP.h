@@ -10,6 +10,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/http/HTTPRequest.h"
 #include "core/http/HTTPResponse.h"
@@ -33,7 +34,8 @@ HTTPResponse send(
 // The body as a JSON object; badResponse "not JSON, <n> bytes" otherwise.
 orvane::json::Value json(std::span<const std::uint8_t> body);
 
-// A readable message from an error body; possibly empty, never throws.
-std::string errorMessage(std::span<const std::uint8_t> body);
+// A readable message from an error body, with every secret replaced by "***"
+// before it is cut to length; possibly empty, never throws.
+std::string errorMessage(std::span<const std::uint8_t> body, const std::vector<std::string>& secrets = {});
 
 } // namespace orvane::HTTP

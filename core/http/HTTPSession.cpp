@@ -27,12 +27,20 @@ struct ListDeleter {
 struct Transfer {
     HTTPResponse response;
     std::stop_token stop;
+    std::size_t maxReplyBytes = 0;
+    bool tooLarge = false;
 };
 
+// Receives the body as it arrives, after decompression: the cap holds for
+// what the reply expands to, not for what travels.
 std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
+    if (n > transfer->maxReplyBytes - std::min(transfer->maxReplyBytes, transfer->response.body.size())) {
+        transfer->tooLarge = true;
+        return 0; // ends the transfer with a write error
+    }
     transfer->response.body.insert(transfer->response.body.end(), data, data + n);
     return n;
 }
@@ -131,7 +139,7 @@ HTTPSession::Outcome HTTPSession::perform(const HTTPRequest& request, std::stop_
     if (!easy || !multi)
         return Failure{Failure::Kind::other, "the HTTP client could not be created"};
 
-    Transfer transfer{{}, stop};
+    Transfer transfer{{}, stop, configuration_.maxReplyBytes};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     auto headers = headerList(request);
     CURL* h = easy.get();
@@ -212,6 +220,9 @@ HTTPSession::Outcome HTTPSession::perform(const HTTPRequest& request, std::stop_
 
     if (cancelled || result == CURLE_ABORTED_BY_CALLBACK)
         return Failure{Failure::Kind::cancelled, "cancelled"};
+    if (transfer.tooLarge)
+        return Failure{
+            Failure::Kind::tooLarge, "reply larger than " + std::to_string(transfer.maxReplyBytes) + " bytes"};
     if (!multiError.empty())
         return Failure{Failure::Kind::other, multiError};
     if (result != CURLE_OK) {

@@ -3,9 +3,11 @@
 // An HTTP client session on libcurl. It keeps nothing on disk (no cookies, no
 // cache), adds the application's User-Agent to every request, follows no
 // redirects, fails at once when the network is unreachable, caps every request
-// at its time-out, and lets a stop request reach a transfer in flight.
+// at its time-out, caps every reply body (as decompressed) at a size no real
+// reply reaches, and lets a stop request reach a transfer in flight.
 // One session may be used from any number of threads at once.
 
+#include <cstddef>
 #include <stop_token>
 #include <string>
 #include <variant>
@@ -21,11 +23,15 @@ public:
         std::string userAgent = "Orvane/0.1 (Linux)";
         // Upper limit of every request's time-out, in seconds.
         double requestTimeoutSeconds = 60;
+        // Upper limit of a reply body after decompression, in bytes. Transcripts,
+        // model answers and model lists stay far below it; a reply that passes
+        // it ends the transfer.
+        std::size_t maxReplyBytes = 64 * 1024 * 1024;
     };
 
     // Why a transfer did not produce a response.
     struct TransportFailure {
-        enum class Kind { cancelled, timedOut, other };
+        enum class Kind { cancelled, timedOut, tooLarge, other };
         Kind kind = Kind::other;
         // The transport's description of the failure.
         std::string description;

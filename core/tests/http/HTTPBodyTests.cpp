@@ -83,3 +83,20 @@ TEST(HTTPJson, AnythingButAnObjectIsABadResponseNamingOnlyTheByteCount)
         }
     }
 }
+
+// A plain-text reply that echoes the key across the 200-byte cut: the key is
+// replaced before the cut, so no prefix of it survives, wherever it starts.
+TEST(HTTPErrorMessage, SecretsAreRedactedBeforeTheCut)
+{
+    const std::string key = "sk-live-SECRET-0123456789";
+    for (std::size_t start = 150; start <= 210; ++start) {
+        const std::string body = std::string(start, 'a') + key + " tail";
+        const std::string message = HTTP::errorMessage(bytes(body), {key});
+        EXPECT_EQ(message.find("sk-"), std::string::npos) << start << ": " << message;
+        EXPECT_LE(message.size(), 200u);
+    }
+    // Two echoes: the first shrinking must not pull a part of the second into the head.
+    const std::string twice = std::string(100, 'a') + key + std::string(80, 'b') + key + "end";
+    EXPECT_EQ(HTTP::errorMessage(bytes(twice), {key}).find("sk-"), std::string::npos);
+    EXPECT_EQ(HTTP::errorMessage(bytes(R"({"error":"bad )" + key + R"("})"), {key}), "bad ***");
+}

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <mutex>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "core/http/APIAccess.h"
 #include "core/http/HTTP.h"
@@ -285,4 +287,57 @@ TEST_F(HTTPSend, AMultipartBodyArrivesAsItsPartsInOrder)
     EXPECT_EQ(received.parts[0].contentType, "audio/wav");
     EXPECT_EQ(received.parts[0].data, std::string(wav.begin(), wav.end()));
     EXPECT_EQ(received.partValues("languages[]"), (std::vector<std::string>{"ru", "en"}));
+}
+
+namespace {
+
+// `size` zero bytes, gzip-compressed.
+std::string gzipOfZeros(std::size_t size)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    const std::vector<unsigned char> chunk(1 << 20, 0);
+    std::string out;
+    std::vector<unsigned char> buffer(1 << 16);
+    std::size_t left = size;
+    int flush = Z_NO_FLUSH;
+    do {
+        const std::size_t n = std::min(left, chunk.size());
+        left -= n;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        stream.next_in = const_cast<unsigned char*>(chunk.data());
+        stream.avail_in = static_cast<uInt>(n);
+        do {
+            stream.next_out = buffer.data();
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&stream, flush);
+            out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&stream);
+    return out;
+}
+
+} // namespace
+
+// A small compressed reply that expands far beyond what any service sends is
+// not buffered without limit: the transfer stops at the cap and fails cleanly.
+TEST_F(HTTPSend, AReplyIsCappedAfterDecompression)
+{
+    HTTPSession capped(HTTPSession::Configuration{.maxReplyBytes = 1 << 20});
+    const std::string bomb = gzipOfZeros(std::size_t{64} << 20);
+    ASSERT_LT(bomb.size(), std::size_t{1} << 20);
+    server.reply({200, bomb, "application/json", {{"Content-Encoding", "gzip"}}});
+    const OrvaneError error = sendFailure(post(server), capped);
+    EXPECT_EQ(error, OrvaneError::badResponse("reply larger than 1048576 bytes"));
+
+    // At the cap exactly, the reply still arrives whole.
+    server.reply({200, gzipOfZeros(1 << 20), "application/json", {{"Content-Encoding", "gzip"}}});
+    EXPECT_EQ(HTTP::send(post(server), "Groq", capped).body.size(), std::size_t{1} << 20);
+
+    // An error reply is capped as well.
+    server.reply({500, std::string((1 << 20) + 1, 'x'), "text/plain", {}});
+    EXPECT_EQ(sendFailure(post(server), capped), OrvaneError::badResponse("reply larger than 1048576 bytes"));
+
+    EXPECT_GE(HTTPSession::Configuration{}.maxReplyBytes, std::size_t{16} << 20);
 }
