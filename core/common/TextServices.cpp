@@ -128,54 +128,101 @@ bool containsInsensitive(std::string_view haystack, std::string_view needle)
     return searchKey(haystack).find(searchKey(needle)) != std::string::npos;
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> findInsensitive(std::string_view haystack, std::string_view needle)
-{
-    const std::string key = searchKey(needle);
-    if (key.empty())
-        return std::nullopt;
+namespace {
 
-    // The search key of the haystack built one code point at a time, with the
-    // byte offsets where each code point starts in the haystack and in the key.
+// The search key of a text built one code point at a time, with the byte
+// offsets where each code point starts in the text and in the key.
+struct KeyedText {
     struct Unit {
         std::size_t source;
         std::size_t keyBegin;
         std::size_t keyEnd;
     };
+    std::string key;
     std::vector<Unit> units;
-    std::string haystackKey;
-    const auto* s = reinterpret_cast<const uint8_t*>(haystack.data());
-    const auto length = static_cast<int32_t>(haystack.size());
+};
+
+KeyedText keyed(std::string_view text)
+{
+    KeyedText out;
+    out.key.reserve(text.size());
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
     for (int32_t i = 0; i < length;) {
         const int32_t start = i;
         UChar32 c;
         U8_NEXT(s, i, length, c);
-        const std::size_t keyBegin = haystackKey.size();
+        const std::size_t keyBegin = out.key.size();
         if (c >= 0 && c < 0x80) {
-            haystackKey += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            out.key += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
         } else {
-            const auto piece = haystack.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
-            haystackKey += searchKey(c < 0 ? std::string_view("\uFFFD") : piece);
+            const auto piece = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
+            out.key += searchKey(c < 0 ? std::string_view("\uFFFD") : piece);
         }
-        units.push_back({static_cast<std::size_t>(start), keyBegin, haystackKey.size()});
+        out.units.push_back({static_cast<std::size_t>(start), keyBegin, out.key.size()});
     }
+    return out;
+}
 
-    for (std::size_t at = haystackKey.find(key); at != std::string::npos; at = haystackKey.find(key, at + 1)) {
+// Calls `found(begin, end)` for the occurrences of `needle` in `haystack`
+// from the first on, each after the end of the one before, until it returns false.
+template <typename Found>
+void forEachInsensitive(std::string_view haystack, std::string_view needle, Found found)
+{
+    const std::string key = searchKey(needle);
+    if (key.empty())
+        return;
+    const KeyedText text = keyed(haystack);
+    const auto& units = text.units;
+    using Unit = KeyedText::Unit;
+
+    for (std::size_t at = text.key.find(key); at != std::string::npos; at = text.key.find(key, at + 1)) {
         const std::size_t atEnd = at + key.size();
-        auto first = std::find_if(
-            units.begin(), units.end(), [&](const Unit& u) { return u.keyBegin == at && u.keyEnd > u.keyBegin; });
-        if (first == units.end())
+        // A match starts where a code point's key starts and ends where one's
+        // key ends; code points that fold to nothing start none.
+        auto first = std::lower_bound(
+            units.begin(), units.end(), at, [](const Unit& u, std::size_t offset) { return u.keyBegin < offset; });
+        while (first != units.end() && first->keyBegin == at && first->keyEnd == first->keyBegin)
+            ++first;
+        if (first == units.end() || first->keyBegin != at)
             continue;
-        auto last = std::find_if(first, units.end(), [&](const Unit& u) { return u.keyEnd == atEnd; });
-        if (last == units.end() || last->keyEnd == last->keyBegin)
+        auto last = std::lower_bound(
+            first, units.end(), atEnd, [](const Unit& u, std::size_t offset) { return u.keyEnd < offset; });
+        if (last == units.end() || last->keyEnd != atEnd || last->keyEnd == last->keyBegin)
             continue;
         // Marks that fold to nothing (combining diacritics) stay with the match.
         auto after = std::next(last);
         while (after != units.end() && after->keyEnd == after->keyBegin)
             ++after;
         const std::size_t end = after == units.end() ? haystack.size() : after->source;
-        return std::make_pair(first->source, end);
+        if (!found(first->source, end))
+            return;
+        if (after == units.end())
+            return;
+        at = after->keyBegin - 1; // the next search starts after this match
     }
-    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::pair<std::size_t, std::size_t>> findInsensitive(std::string_view haystack, std::string_view needle)
+{
+    std::optional<std::pair<std::size_t, std::size_t>> match;
+    forEachInsensitive(haystack, needle, [&](std::size_t begin, std::size_t end) {
+        match = std::make_pair(begin, end);
+        return false;
+    });
+    return match;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> findAllInsensitive(std::string_view haystack, std::string_view needle)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> matches;
+    forEachInsensitive(haystack, needle, [&](std::size_t begin, std::size_t end) {
+        matches.emplace_back(begin, end);
+        return true;
+    });
+    return matches;
 }
 
 bool equalsCaseInsensitive(std::string_view a, std::string_view b)
@@ -185,17 +232,7 @@ bool equalsCaseInsensitive(std::string_view a, std::string_view b)
 
 std::size_t graphemeCount(std::string_view text)
 {
-    if (text.empty())
-        return 0;
-    icu::BreakIterator* it = characterBreakIterator();
-    if (!it)
-        return static_cast<std::size_t>(fromUtf8(text).countChar32());
-    icu::UnicodeString u = fromUtf8(text);
-    it->setText(u);
-    std::size_t count = 0;
-    for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next())
-        ++count;
-    return count;
+    return userCharacters(text).size();
 }
 
 std::size_t wordCount(std::string_view text)
@@ -219,20 +256,11 @@ std::string graphemePrefix(std::string_view text, std::size_t count)
 {
     if (count == 0)
         return {};
-    icu::UnicodeString u = fromUtf8(text);
-    icu::BreakIterator* it = characterBreakIterator();
-    if (!it)
-        return toUtf8(
-            u.tempSubString(0, u.moveIndex32(0, static_cast<int32_t>(std::min<std::size_t>(count, INT32_MAX)))));
-    it->setText(u);
-    int32_t end = 0;
-    for (std::size_t taken = 0; taken < count; ++taken) {
-        const int32_t next = it->next();
-        if (next == icu::BreakIterator::DONE)
-            break;
-        end = next;
-    }
-    return toUtf8(u.tempSubString(0, end));
+    const auto characters = userCharacters(text);
+    if (count >= characters.size())
+        return std::string(text);
+    const std::string_view last = characters[count - 1];
+    return std::string(text.substr(0, static_cast<std::size_t>(last.data() + last.size() - text.data())));
 }
 
 std::u16string toUtf16(std::string_view text)

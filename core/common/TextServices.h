@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orvane::TextServices {
 
@@ -33,6 +35,9 @@ bool equalsCaseInsensitive(std::string_view a, std::string_view b);
 // as byte offsets {begin, end} into `haystack`; combining marks that directly
 // follow it belong to it. Absent when there is none or the needle is empty.
 std::optional<std::pair<std::size_t, std::size_t>> findInsensitive(std::string_view haystack, std::string_view needle);
+// Every occurrence as findInsensitive finds them, each starting after the end
+// of the one before, in one pass over the haystack.
+std::vector<std::pair<std::size_t, std::size_t>> findAllInsensitive(std::string_view haystack, std::string_view needle);
 
 // Number of user-perceived characters (extended grapheme clusters).
 std::size_t graphemeCount(std::string_view text);

@@ -98,11 +98,25 @@ std::string removingPunctuationExample(const std::optional<std::string>& example
 
     std::string result(text);
     for (const std::string& candidate : candidates) {
-        while (auto range = TextServices::findInsensitive(result, candidate)) {
-            auto [begin, end] = *range;
-            while (end < result.size() && (isSentenceEnd(result[end]) || result[end] == ','))
-                ++end;
-            result.erase(begin, end - begin);
+        // Every occurrence goes in one pass; another pass follows only when
+        // removing made a new occurrence where the text closed up.
+        while (true) {
+            const auto matches = TextServices::findAllInsensitive(result, candidate);
+            if (matches.empty())
+                break;
+            std::string kept;
+            kept.reserve(result.size());
+            std::size_t from = 0;
+            for (auto [begin, end] : matches) {
+                if (begin < from)
+                    continue; // swallowed with the punctuation after the one before
+                kept.append(result, from, begin - from);
+                while (end < result.size() && (isSentenceEnd(result[end]) || result[end] == ','))
+                    ++end;
+                from = end;
+            }
+            kept.append(result, from);
+            result = std::move(kept);
         }
     }
     return TextServices::trimmedSpaces(collapsingDoubleSpaces(result));
