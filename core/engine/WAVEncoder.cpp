@@ -103,7 +103,8 @@ std::vector<std::uint8_t> encode(const AudioClip& clip)
 std::optional<AudioClip> decode(std::span<const std::uint8_t> bytes)
 {
     const std::uint64_t length = bytes.size();
-    if (length <= headerSize || !tagIs(bytes.data(), "RIFF"))
+    // A file of the header alone is a clip without samples, as encode writes it.
+    if (length < headerSize || !tagIs(bytes.data(), "RIFF"))
         return std::nullopt;
 
     std::uint32_t channels = 1;

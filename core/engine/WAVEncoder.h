@@ -19,7 +19,8 @@ std::vector<std::uint8_t> encode(const AudioClip& clip);
 std::vector<std::uint8_t> header(std::uint64_t sampleCount, double sampleRate);
 // Two bytes per sample, little-endian; samples are clamped to -1...1, NaN gives full scale.
 std::vector<std::uint8_t> pcm(std::span<const float> samples);
-// Absent when the bytes are not a readable 16-bit WAV. Never reads outside the buffer.
+// Absent when the bytes are not a readable 16-bit WAV (shorter than the header
+// included). Never reads outside the buffer.
 std::optional<AudioClip> decode(std::span<const std::uint8_t> bytes);
 
 } // namespace orvane::WAVEncoder

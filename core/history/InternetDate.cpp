@@ -127,7 +127,13 @@ std::optional<Date> parse(std::string_view text)
     }
 
     std::int64_t seconds = daysFromCivil(*year, *month, *day) * 86400 + *hour * 3600 + *minute * 60 + *second - offset;
-    return Dates::fromUnix(static_cast<double>(seconds));
+    // An offset can carry a date past the years that format writes
+    // (0001-01-01T00:00:00+01:00 is in the year 0): such a date would not
+    // write back as itself.
+    const auto unix = static_cast<double>(seconds);
+    if (unix < earliestUnix || unix >= endUnix)
+        return std::nullopt;
+    return Dates::fromUnix(unix);
 }
 
 } // namespace orvane::InternetDate

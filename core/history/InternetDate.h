@@ -18,7 +18,8 @@ namespace orvane::InternetDate {
 std::string format(Date date);
 
 // Reads "YYYY-MM-DDTHH:MM:SS" followed by "Z" or an offset "+HH:MM"/"-HH:MM".
-// Absent for anything else, a fraction of a second included.
+// Absent for anything else, a fraction of a second included, and for a date
+// that lies outside the years format writes once the offset is applied.
 std::optional<Date> parse(std::string_view text);
 
 } // namespace orvane::InternetDate

@@ -17,10 +17,22 @@ std::uint32_t read32(const Bytes& b, std::size_t at)
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
+// g++ 12 with optimisation reports a write past the end of the new buffer
+// when a range is inserted into an empty vector, as riff() below does: a known
+// false positive of its -Wstringop-overflow (the buffer is allocated for the
+// four bytes it receives). Silenced here only; the warning stays an error
+// everywhere else.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 void append(Bytes& b, const char* tag)
 {
     b.insert(b.end(), tag, tag + 4);
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
 void append16(Bytes& b, std::uint16_t v)
 {
     b.push_back(v & 0xff);
@@ -217,9 +229,18 @@ TEST(WAVEncoder, EncodeThenDecodeRoundTrips)
     for (std::size_t i = 0; i < clip.samples.size(); ++i)
         ASSERT_NEAR(decoded->samples[i], clip.samples[i], 1.0 / 32767) << i;
 
+    // What is written reads back, a clip without samples too.
     auto empty = WAVEncoder::encode(AudioClip{{}, 16000});
     EXPECT_EQ(empty.size(), 44u);
-    EXPECT_FALSE(WAVEncoder::decode(empty));
+    auto decodedEmpty = WAVEncoder::decode(empty);
+    ASSERT_TRUE(decodedEmpty);
+    EXPECT_EQ(decodedEmpty->sampleRate, 16000);
+    EXPECT_TRUE(decodedEmpty->samples.empty());
+    // A header whose samples never arrived reads like any truncated data: as far as it goes.
+    const auto written = WAVEncoder::encode(clip);
+    auto headerOnly = WAVEncoder::decode(std::span(written).first(44));
+    ASSERT_TRUE(headerOnly);
+    EXPECT_TRUE(headerOnly->samples.empty());
 }
 
 TEST(WAVEncoder, DecodeFollowsTheChunks)
@@ -265,7 +286,7 @@ TEST(WAVEncoder, DamagedAndHostileFilesAreAbsentNeverOutOfBounds)
 {
     const Bytes valid = WAVEncoder::encode(sine(100, 0.5f));
     std::vector<std::pair<Bytes, std::string>> cases;
-    cases.push_back({Bytes(valid.begin(), valid.begin() + 44), "header only"});
+    cases.push_back({Bytes(valid.begin(), valid.begin() + 43), "header cut short"});
     cases.push_back({Bytes(valid.begin(), valid.begin() + 20), "truncated header"});
     cases.push_back({{}, "empty"});
     Bytes notRiff = valid;

@@ -67,6 +67,30 @@ TEST(InternetDate, ReadsOnlyTheInternetForm)
         EXPECT_FALSE(InternetDate::parse(bad)) << bad;
 }
 
+// Every date that reads writes back as the same instant; an offset that moves
+// a date past the first or last writable second makes it unreadable instead.
+TEST(InternetDate, WhatReadsWritesBackAsTheSameDate)
+{
+    const std::vector<std::pair<const char*, std::optional<const char*>>> cases = {
+        {"0001-01-01T00:00:00Z", "0001-01-01T00:00:00Z"},
+        {"0001-01-01T00:30:00+00:30", "0001-01-01T00:00:00Z"},
+        {"0001-01-01T00:00:00-01:00", "0001-01-01T01:00:00Z"},
+        {"0001-01-01T00:00:00+01:00", std::nullopt},
+        {"0001-01-01T00:59:59+01:00", std::nullopt},
+        {"9999-12-31T23:59:59Z", "9999-12-31T23:59:59Z"},
+        {"9999-12-31T23:00:00-00:59", "9999-12-31T23:59:00Z"},
+        {"9999-12-31T23:59:59-01:00", std::nullopt},
+    };
+    for (const auto& [text, written] : cases) {
+        const auto date = InternetDate::parse(text);
+        ASSERT_EQ(date.has_value(), written.has_value()) << text;
+        if (date) {
+            EXPECT_EQ(InternetDate::format(*date), *written) << text;
+            EXPECT_EQ(InternetDate::parse(InternetDate::format(*date)), date) << text;
+        }
+    }
+}
+
 TEST(InternetDate, UnwritableDatesBecomeTheReferenceDate)
 {
     EXPECT_EQ(InternetDate::format(std::nan("")), "2001-01-01T00:00:00Z");
