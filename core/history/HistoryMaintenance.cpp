@@ -86,9 +86,13 @@ void HistoryStore::purge(int textDays, int audioDays, Date now)
             old.push_back(entry.record.id);
     remove(old);
 
-    // Files that no record names, once they are three days old. A file whose
-    // date cannot be read is never taken for old. Without a loaded table this
-    // run cannot know which files the stored records name: it removes none.
+    // Entries of any name or kind that no record names, once they are three
+    // days old. A file whose date cannot be read is never taken for old. A
+    // folder goes with its content once nothing inside it has changed for
+    // three days (a recording still being written inside it keeps it); a
+    // symbolic link goes itself, never what it points to. Without a loaded
+    // table this run cannot know which files the stored records name: it
+    // removes none.
     if (!db_)
         return;
     auto names = SessionFiles::list(audioDirectory_);
@@ -99,8 +103,15 @@ void HistoryStore::purge(int textDays, int audioDays, Date now)
             continue;
         const auto path = audioDirectory_ / name;
         auto entry = SessionFiles::inspect(path);
-        if (entry && entry->modified < now - threeDays)
+        if (!entry)
+            continue;
+        if (entry->isFolder) {
+            auto newest = SessionFiles::newestModification(path);
+            if (newest && *newest < now - threeDays)
+                SessionFiles::removeTree(path);
+        } else if (entry->modified < now - threeDays) {
             SessionFiles::remove(path);
+        }
     }
 }
 

@@ -279,13 +279,47 @@ TEST_F(HistoryMaintenanceTest, AStoreThatCouldNotLoadItsTableNeitherRecoversNorR
     EXPECT_FALSE(exists("old-orphan.wav"));
 }
 
-TEST_F(HistoryMaintenanceTest, AFolderInSessionsIsNeverEmptiedByThePurge)
+// Unnamed folders inside "Sessions" go with their content once nothing in
+// them has changed for three days; symbolic links are removed, never followed.
+TEST_F(HistoryMaintenanceTest, OldUnnamedFoldersGoWithTheirContentWithoutFollowingLinks)
 {
-    std::filesystem::create_directory(session("stray"));
-    recording("stray/inner.wav", wavBytes(10), now - 10 * day);
-    setModified(session("stray"), now - 10 * day);
+    const Date old = now - 10 * day;
+    const auto outside = folder / "outside";
+    std::filesystem::create_directories(outside / "deep");
+    writeFile(outside / "deep" / "precious.wav", wavBytes(10));
+
+    // An old folder, two levels deep, with a link out of "Sessions" inside.
+    std::filesystem::create_directories(session("stray/nested"));
+    recording("stray/inner.wav", wavBytes(10), old);
+    recording("stray/nested/more.txt", {'x'}, old);
+    std::filesystem::create_directory_symlink(outside, session("stray/link-out"));
+    setModified(session("stray/link-out"), old);
+    setModified(session("stray/nested"), old);
+    setModified(session("stray"), old);
+
+    // An old folder that still holds a file written an hour ago.
+    std::filesystem::create_directory(session("busy"));
+    recording("busy/recording.wav", wavBytes(10), now - hour);
+    setModified(session("busy"), old);
+
+    // An old link at the top that points at a folder outside.
+    std::filesystem::create_directory_symlink(outside / "deep", session("top-link"));
+    setModified(session("top-link"), old);
+
+    // An old folder that a record names.
+    HistoryRecord named = makeRecord(now - hour, "Запись");
+    named.audioFile = "named-folder";
+    store->add(named);
+    std::filesystem::create_directory(session("named-folder"));
+    recording("named-folder/inner.wav", wavBytes(10), old);
+    setModified(session("named-folder"), old);
+
     store->purge(365, 365, now);
-    EXPECT_TRUE(exists("stray/inner.wav"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(session("stray"))));
+    EXPECT_TRUE(exists("busy/recording.wav"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(session("top-link"))));
+    EXPECT_TRUE(exists("named-folder/inner.wav"));
+    EXPECT_TRUE(std::filesystem::exists(outside / "deep" / "precious.wav"));
 }
 
 TEST_F(HistoryMaintenanceTest, AudioOfARowThatCannotBeReadIsKept)
