@@ -76,6 +76,15 @@ Mode modeOrDefault(const AppSettings& settings, const std::optional<Uuid>& id)
     return Mode::clean();
 }
 
+Mode modeForDictation(const AppSettings& settings, const std::optional<Uuid>& explicitID,
+    const std::optional<std::string>& bundleID, const std::optional<std::string>& url)
+{
+    std::optional<Uuid> chosen = explicitID;
+    if (!chosen && settings.modes.autoByApp)
+        chosen = AppRule::resolve(settings.modes.appRules, bundleID, url);
+    return modeOrDefault(settings, chosen.value_or(settings.modes.activeID));
+}
+
 AppSettings effective(const AppSettings& settings, const Mode& mode)
 {
     AppSettings result = settings;

@@ -56,6 +56,13 @@ std::optional<Mode> modeNamed(const AppSettings& settings, std::string_view text
 // built-in clean mode.
 Mode modeOrDefault(const AppSettings& settings, const std::optional<Uuid>& id = std::nullopt);
 
+// The mode a dictation runs in: the one asked for explicitly, else the one the
+// application rules pick for the focused application or page (only while
+// automatic choice is on), else the active mode. An id that names no mode
+// falls back as in modeOrDefault, to the active mode and on.
+Mode modeForDictation(const AppSettings& settings, const std::optional<Uuid>& explicitID,
+    const std::optional<std::string>& bundleID, const std::optional<std::string>& url);
+
 // The settings to dictate with in a mode: its engine (and that engine's model),
 // language, voice detection and playback, each only where the mode sets it.
 AppSettings effective(const AppSettings& settings, const Mode& mode);

@@ -53,6 +53,50 @@ TEST(SettingsQueries, InsertionOverrideByExactBundleID)
     EXPECT_EQ(Q::override(settings, "com.apple.Terminal")->method, InsertionMethod::paste);
 }
 
+// The mode of a dictation: explicit choice over an application or site rule
+// (only while automatic choice is on), a rule over the active mode; ids that
+// name no mode fall back like modeOrDefault.
+TEST(SettingsQueries, ModeForDictationJoinsExplicitChoiceRulesAndTheActiveMode)
+{
+    AppSettings settings;
+    const Mode mine = userMode("Мой");
+    settings.modes.list.push_back(mine);
+    settings.modes.activeID = Mode::emailID();
+    settings.modes.appRules = {
+        AppRule{Uuid::random(), "org.example.Chat", std::nullopt, "Чат", Mode::messageID()},
+        AppRule{Uuid::random(), std::nullopt, "docs.example.org", "Документы", mine.id},
+        AppRule{Uuid::random(), "org.example.Gone", std::nullopt, "Удалённый", Uuid::random()},
+    };
+    const std::optional<std::string> none;
+    const std::optional<std::string> chat = "org.example.Chat";
+    const std::optional<std::string> browser = "org.example.Browser";
+    const std::optional<std::string> docs = "https://docs.example.org/page";
+    struct Case {
+        const char* what;
+        bool autoByApp;
+        std::optional<Uuid> explicitID;
+        std::optional<std::string> bundleID;
+        std::optional<std::string> url;
+        Uuid expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing matches: the active mode", true, std::nullopt, browser, none, Mode::emailID()},
+        {"an application rule", true, std::nullopt, chat, none, Mode::messageID()},
+        {"a site rule", true, std::nullopt, browser, docs, mine.id},
+        {"explicit over a rule", true, Mode::rawID(), chat, none, Mode::rawID()},
+        {"rules off", false, std::nullopt, chat, docs, Mode::emailID()},
+        {"explicit with rules off", false, mine.id, chat, none, mine.id},
+        {"explicit naming no mode: the active mode", true, Uuid::random(), chat, none, Mode::emailID()},
+        {"a rule naming no mode: the active mode", true, std::nullopt, "org.example.Gone", none, Mode::emailID()},
+    };
+    for (const Case& c : cases) {
+        settings.modes.autoByApp = c.autoByApp;
+        EXPECT_EQ(Q::modeForDictation(settings, c.explicitID, c.bundleID, c.url).id, c.expected) << c.what;
+    }
+    settings.modes.activeID = Uuid::random(); // names no mode: the first of the list
+    EXPECT_EQ(Q::modeForDictation(settings, std::nullopt, none, none).id, settings.modes.list.front().id);
+}
+
 TEST(SettingsQueries, ModeLookupAndTheDefaultChain)
 {
     AppSettings settings;
