@@ -100,15 +100,8 @@ HistoryRecord HistoryRecord::fromJson(const json::Value& value)
         .versions = std::nullopt,
         .revisedAt = HistoryCoding::optionalDate(value, "revisedAt"),
     };
-    if (const json::Value* list = json::find(value, "versions")) {
-        if (!list->is_array())
-            throw OrvaneError::badResponse("wrong type: versions (expected array)");
-        std::vector<HistoryVersion> versions;
-        versions.reserve(list->size());
-        for (const auto& element : *list)
-            versions.push_back(HistoryVersion::fromJson(element));
-        record.versions = std::move(versions);
-    }
+    if (const json::Value* list = json::find(value, "versions"))
+        record.versions = StoredJson::asArray(*list, "versions", &HistoryVersion::fromJson);
     return record;
 }
 

@@ -9,6 +9,7 @@
 #include "core/common/CoreLog.h"
 #include "core/common/Json.h"
 #include "core/common/TextServices.h"
+#include "core/history/RecordText.h"
 #include "core/history/SQLiteDatabase.h"
 #include "core/history/SessionFiles.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr std::string_view createTable = "CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, json BLOB NOT NULL)";
 constexpr std::string_view selectRecords = "SELECT json FROM records";
+constexpr std::string_view countRecords = "SELECT count(*) FROM records";
 constexpr std::string_view insertRecord = "INSERT OR REPLACE INTO records (id, json) VALUES (?, ?)";
 constexpr std::string_view deleteRecordRow = "DELETE FROM records WHERE id = ?";
 
@@ -30,11 +32,11 @@ std::vector<SQLiteDatabase::Value> rowValues(const HistoryRecord& record)
 // Never part of valid UTF-8.
 constexpr char separator = '\xFF';
 
-std::string_view textOf(const SQLiteDatabase::Value& value)
+std::string_view textOf(const SQLiteDatabase::ColumnView& value)
 {
-    if (const auto* blob = std::get_if<SQLiteDatabase::Blob>(&value))
+    if (const auto* blob = std::get_if<SQLiteDatabase::BlobView>(&value))
         return {reinterpret_cast<const char*>(blob->data()), blob->size()};
-    if (const auto* text = std::get_if<std::string>(&value))
+    if (const auto* text = std::get_if<std::string_view>(&value))
         return *text;
     return {};
 }
@@ -93,24 +95,38 @@ void HistoryStore::load()
             db->execute(createTable);
             db->setUserVersion(1);
         }
+        // The tables of ids and file names are sized once (counting reads
+        // only the small index of ids).
+        for (const auto& row : db->query(countRecords))
+            if (const auto* count = row.empty() ? nullptr : std::get_if<std::int64_t>(&row[0]); count && *count > 0) {
+                keys_.reserve(static_cast<std::size_t>(*count));
+                audioNames_.reserve(static_cast<std::size_t>(*count));
+            }
         int unreadable = 0;
-        for (const auto& row : db->query(selectRecords)) {
-            const bool isBlob = !row.empty() && std::holds_alternative<SQLiteDatabase::Blob>(row[0]);
-            std::string_view text = row.empty() ? std::string_view() : textOf(row[0]);
-            try {
-                if (!isBlob)
-                    throw OrvaneError::badResponse("not a blob");
-                put(HistoryRecord::fromJson(json::parse(text)));
-            } catch (const std::exception&) {
-                ++unreadable;
-                // The row stays in the table; its recording stays with it.
-                if (auto document = json::tryParse(text); document && document->is_object()) {
-                    auto audio = document->find("audioFile");
-                    if (audio != document->end() && audio->is_string())
-                        unloadedAudio_.insert(audio->get<std::string>());
+        db->forEachRow(selectRecords, {}, [&](std::span<const SQLiteDatabase::ColumnView> row) {
+            const auto* blob = row.empty() ? nullptr : std::get_if<SQLiteDatabase::BlobView>(&row[0]);
+            const std::string_view text = row.empty() ? std::string_view() : textOf(row[0]);
+            // The quick reading takes the form this store writes; anything
+            // else gets the full one, which decides.
+            std::optional<HistoryRecord> record = blob ? RecordText::read(text) : std::nullopt;
+            if (!record && blob) {
+                try {
+                    record = HistoryRecord::fromJson(json::parse(text));
+                } catch (const std::exception&) {
                 }
             }
-        }
+            if (record) {
+                put(std::move(*record));
+                return;
+            }
+            ++unreadable;
+            // The row stays in the table; its recording stays with it.
+            if (auto document = json::tryParse(text); document && document->is_object()) {
+                auto audio = document->find("audioFile");
+                if (audio != document->end() && audio->is_string())
+                    unloadedAudio_.insert(audio->get<std::string>());
+            }
+        });
         if (unreadable > 0)
             CoreLog::warn("История: не прочитано записей · " + std::to_string(unreadable));
         db_ = std::move(db);
@@ -217,7 +233,7 @@ void HistoryStore::retryUnsaved()
 
 void HistoryStore::persist(const HistoryRecord& record)
 {
-    put(record);
+    put(HistoryRecord(record));
     if (!db_)
         return;
     if (write(record)) {
@@ -263,7 +279,7 @@ const HistoryRecord* HistoryStore::find(const Uuid& id) const
     return key == keys_.end() ? nullptr : &records_.at(key->second).record;
 }
 
-void HistoryStore::put(HistoryRecord record)
+void HistoryStore::put(HistoryRecord&& record)
 {
     searchIndexValid_ = false;
     OrderKey key{std::isnan(record.date) ? -std::numeric_limits<Date>::infinity() : record.date, record.id};
@@ -272,7 +288,7 @@ void HistoryStore::put(HistoryRecord record)
         if (const auto& old = node.mapped().record.audioFile; old && --audioNames_[*old] == 0)
             audioNames_.erase(*old);
         node.key() = key;
-        node.mapped() = Entry{std::move(record), std::nullopt};
+        node.mapped() = Entry(std::move(record));
         existing->second = key;
         auto inserted = records_.insert(std::move(node));
         if (const auto& name = inserted.position->second.record.audioFile)
@@ -282,7 +298,10 @@ void HistoryStore::put(HistoryRecord record)
     if (record.audioFile)
         ++audioNames_[*record.audioFile];
     keys_.emplace(record.id, key);
-    records_.emplace(key, Entry{std::move(record), std::nullopt});
+    // Records mostly arrive in the order they were added, each newer than the
+    // ones before, and the newest comes first.
+    records_.emplace_hint(records_.begin(), std::piecewise_construct, std::forward_as_tuple(key),
+        std::forward_as_tuple(std::move(record)));
 }
 
 void HistoryStore::erase(const Uuid& id)

@@ -78,6 +78,10 @@ public:
 private:
     // A record with its search keys, kept in date order (newest first).
     struct Entry {
+        explicit Entry(HistoryRecord&& r)
+            : record(std::move(r))
+        {
+        }
         HistoryRecord record;
         // Case-folded final text, and the raw text when it differs, joined by
         // a byte that valid UTF-8 never holds; made at the first search.
@@ -105,7 +109,7 @@ private:
 
     // Memory only.
     const HistoryRecord* find(const Uuid& id) const;
-    void put(HistoryRecord record);
+    void put(HistoryRecord&& record);
     void erase(const Uuid& id);
     std::vector<HistoryRecord> ordered() const;
     void buildSearchIndex() const;

@@ -119,45 +119,67 @@ void SQLiteDatabase::execute(std::string_view sql, const std::vector<Value>& val
         fail("step: ");
 }
 
-std::vector<SQLiteDatabase::Row> SQLiteDatabase::query(std::string_view sql, const std::vector<Value>& values)
+void SQLiteDatabase::forEachRow(std::string_view sql, const std::vector<Value>& values,
+    const std::function<void(std::span<const ColumnView>)>& visit)
 {
     Statement statement = prepare(sql, values);
     sqlite3_stmt* s = statement.handle;
-    std::vector<Row> rows;
+    std::vector<ColumnView> row;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        int columns = sqlite3_column_count(s);
-        Row row;
-        row.reserve(static_cast<std::size_t>(columns));
+        const int columns = sqlite3_column_count(s);
+        row.clear();
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(s, c)) {
             case SQLITE_TEXT: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-                int bytes = sqlite3_column_bytes(s, c);
+                const int bytes = sqlite3_column_bytes(s, c);
                 if (!text)
                     fail("step: "); // out of memory while converting
-                row.emplace_back(std::string(text, static_cast<std::size_t>(bytes)));
+                row.emplace_back(std::string_view(text, static_cast<std::size_t>(bytes)));
                 break;
             }
             case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(s, c)); break;
             case SQLITE_INTEGER: row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(s, c))); break;
             case SQLITE_BLOB: {
                 const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, c));
-                int bytes = sqlite3_column_bytes(s, c);
+                const int bytes = sqlite3_column_bytes(s, c);
                 if (!data && bytes > 0)
                     fail("step: ");
-                row.emplace_back(bytes > 0 ? Blob(data, data + bytes) : Blob{});
+                row.emplace_back(bytes > 0 ? BlobView(data, static_cast<std::size_t>(bytes)) : BlobView());
                 break;
             }
             default: row.emplace_back(Null{}); break;
             }
         }
-        rows.push_back(std::move(row));
+        visit(row);
     }
     if (rc != SQLITE_DONE)
         fail("step: ");
     if (statement.finalize() != SQLITE_OK)
         fail("step: ");
+}
+
+std::vector<SQLiteDatabase::Row> SQLiteDatabase::query(std::string_view sql, const std::vector<Value>& values)
+{
+    std::vector<Row> rows;
+    forEachRow(sql, values, [&rows](std::span<const ColumnView> columns) {
+        Row& row = rows.emplace_back();
+        row.reserve(columns.size());
+        for (const ColumnView& column : columns) {
+            std::visit(
+                [&row](const auto& v) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, std::string_view>)
+                        row.emplace_back(std::string(v));
+                    else if constexpr (std::is_same_v<T, BlobView>)
+                        row.emplace_back(Blob(v.begin(), v.end()));
+                    else
+                        row.emplace_back(v);
+                },
+                column);
+        }
+    });
     return rows;
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -36,6 +38,16 @@ public:
     void execute(std::string_view sql, const std::vector<Value>& values = {});
     // Runs one statement and returns all its rows, in SQLite's order.
     std::vector<Row> query(std::string_view sql, const std::vector<Value>& values = {});
+
+    // A column of the row being visited, read in place: text, real, int, blob
+    // or null. The views last only until the visit returns.
+    using BlobView = std::span<const std::uint8_t>;
+    using ColumnView = std::variant<std::string_view, double, std::int64_t, BlobView, Null>;
+    // Runs one statement and calls `visit` with each row, in SQLite's order,
+    // without copying the rows. An exception of `visit` ends the statement
+    // and passes on.
+    void forEachRow(std::string_view sql, const std::vector<Value>& values,
+        const std::function<void(std::span<const ColumnView>)>& visit);
 
     // "PRAGMA user_version". Reading gives 0 when it cannot be read; a failed
     // write is only logged.

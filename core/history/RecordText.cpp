@@ -1,0 +1,491 @@
+#include "core/history/RecordText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/history/InternetDate.h"
+
+namespace orvane::RecordText {
+
+namespace {
+
+// A strict reader of the JSON subset the store writes. Every method returns
+// false where the text leaves that subset; the text is then given up on.
+class Scanner {
+public:
+    explicit Scanner(std::string_view text)
+        : p_(text.data())
+        , end_(text.data() + text.size())
+    {
+    }
+
+    void skipSpace()
+    {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r'))
+            ++p_;
+    }
+
+    bool atEnd()
+    {
+        skipSpace();
+        return p_ == end_;
+    }
+
+    // Consumes `c` after optional white space.
+    bool take(char c)
+    {
+        skipSpace();
+        if (p_ == end_ || *p_ != c)
+            return false;
+        ++p_;
+        return true;
+    }
+
+    bool peek(char c)
+    {
+        skipSpace();
+        return p_ != end_ && *p_ == c;
+    }
+
+    // A key: a string without escapes, followed by ":".
+    bool key(std::string_view& out)
+    {
+        if (!take('"'))
+            return false;
+        const char* begin = p_;
+        while (p_ != end_ && *p_ != '"') {
+            if (*p_ == '\\' || static_cast<unsigned char>(*p_) < 0x20)
+                return false;
+            ++p_;
+        }
+        if (p_ == end_)
+            return false;
+        out = std::string_view(begin, static_cast<std::size_t>(p_ - begin));
+        ++p_;
+        return take(':');
+    }
+
+    bool string(std::string& out)
+    {
+        if (!take('"'))
+            return false;
+        out.clear();
+        const char* run = p_;
+        while (true) {
+            skipPlain();
+            if (p_ == end_)
+                return false;
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                out.append(run, p_);
+                ++p_;
+                return true;
+            }
+            if (c == '\\') {
+                out.append(run, p_);
+                if (!escape(out))
+                    return false;
+                run = p_;
+                continue;
+            }
+            if (c < 0x80 || !utf8Sequence())
+                return false; // a control character, or ill-formed UTF-8
+        }
+    }
+
+    // A string read in place when it holds no escape, else decoded into `scratch`.
+    bool stringView(std::string_view& out, std::string& scratch)
+    {
+        skipSpace();
+        const char* start = p_;
+        if (p_ == end_ || *p_ != '"')
+            return false;
+        ++p_;
+        while (true) {
+            skipPlain();
+            if (p_ == end_)
+                return false;
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                out = std::string_view(start + 1, static_cast<std::size_t>(p_ - start - 1));
+                ++p_;
+                return true;
+            }
+            if (c == '\\') {
+                p_ = start;
+                if (!string(scratch))
+                    return false;
+                out = scratch;
+                return true;
+            }
+            if (c < 0x80 || !utf8Sequence())
+                return false;
+        }
+    }
+
+    bool optionalString(std::optional<std::string>& out)
+    {
+        if (null()) {
+            out.reset();
+            return true;
+        }
+        std::string text;
+        if (!string(text))
+            return false;
+        out = std::move(text);
+        return true;
+    }
+
+    bool number(double& out)
+    {
+        skipSpace();
+        const char* begin = p_;
+        bool integral = true;
+        if (p_ != end_ && *p_ == '-')
+            ++p_;
+        if (p_ == end_ || !isDigit(*p_))
+            return false;
+        if (*p_ == '0')
+            ++p_;
+        else
+            skipDigits();
+        if (p_ != end_ && *p_ == '.') {
+            integral = false;
+            ++p_;
+            if (p_ == end_ || !isDigit(*p_))
+                return false;
+            skipDigits();
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            integral = false;
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-'))
+                ++p_;
+            if (p_ == end_ || !isDigit(*p_))
+                return false;
+            skipDigits();
+        }
+        // An integer converts as the JSON library converts it: to a 64-bit
+        // integer first, then to double.
+        if (integral) {
+            std::int64_t i = 0;
+            if (auto [at, error] = std::from_chars(begin, p_, i); error == std::errc() && at == p_) {
+                out = static_cast<double>(i);
+                return true;
+            }
+            std::uint64_t u = 0;
+            if (auto [at, error] = std::from_chars(begin, p_, u); error == std::errc() && at == p_) {
+                out = static_cast<double>(u);
+                return true;
+            }
+            return false;
+        }
+        auto [at, error] = std::from_chars(begin, p_, out);
+        return error == std::errc() && at == p_ && std::isfinite(out);
+    }
+
+    bool boolean(bool& out)
+    {
+        skipSpace();
+        if (word("true")) {
+            out = true;
+            return true;
+        }
+        if (word("false")) {
+            out = false;
+            return true;
+        }
+        return false;
+    }
+
+    bool null()
+    {
+        skipSpace();
+        return word("null");
+    }
+
+private:
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    // Skips the characters that stand for themselves inside a string: ASCII
+    // other than '"', '\\' and control characters, and two-byte UTF-8
+    // sequences (the Cyrillic and most other letters). Stops at anything else.
+    void skipPlain()
+    {
+        while (p_ != end_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+                ++p_;
+            } else if (c >= 0xC2 && c <= 0xDF && end_ - p_ >= 2 && (static_cast<unsigned char>(p_[1]) & 0xC0) == 0x80) {
+                p_ += 2;
+            } else {
+                return;
+            }
+        }
+    }
+
+    void skipDigits()
+    {
+        while (p_ != end_ && isDigit(*p_))
+            ++p_;
+    }
+
+    bool word(std::string_view w)
+    {
+        if (static_cast<std::size_t>(end_ - p_) < w.size() || std::string_view(p_, w.size()) != w)
+            return false;
+        p_ += w.size();
+        return true;
+    }
+
+    // The escapes the store writes, except "\u", which is left to the full reading.
+    bool escape(std::string& out)
+    {
+        if (end_ - p_ < 2)
+            return false;
+        switch (p_[1]) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        default: return false;
+        }
+        p_ += 2;
+        return true;
+    }
+
+    // One well-formed UTF-8 sequence of two to four bytes (RFC 3629: no
+    // overlong forms, no surrogates, nothing above U+10FFFF).
+    bool utf8Sequence()
+    {
+        auto byte = [&](std::ptrdiff_t i) { return static_cast<unsigned char>(p_[i]); };
+        auto inRange = [&](std::ptrdiff_t i, unsigned char low, unsigned char high) {
+            return end_ - p_ > i && byte(i) >= low && byte(i) <= high;
+        };
+        const unsigned char c = byte(0);
+        int length = 0;
+        if (c >= 0xC2 && c <= 0xDF)
+            length = inRange(1, 0x80, 0xBF) ? 2 : 0;
+        else if (c == 0xE0)
+            length = inRange(1, 0xA0, 0xBF) && inRange(2, 0x80, 0xBF) ? 3 : 0;
+        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+            length = inRange(1, 0x80, 0xBF) && inRange(2, 0x80, 0xBF) ? 3 : 0;
+        else if (c == 0xED)
+            length = inRange(1, 0x80, 0x9F) && inRange(2, 0x80, 0xBF) ? 3 : 0;
+        else if (c == 0xF0)
+            length = inRange(1, 0x90, 0xBF) && inRange(2, 0x80, 0xBF) && inRange(3, 0x80, 0xBF) ? 4 : 0;
+        else if (c >= 0xF1 && c <= 0xF3)
+            length = inRange(1, 0x80, 0xBF) && inRange(2, 0x80, 0xBF) && inRange(3, 0x80, 0xBF) ? 4 : 0;
+        else if (c == 0xF4)
+            length = inRange(1, 0x80, 0x8F) && inRange(2, 0x80, 0xBF) && inRange(3, 0x80, 0xBF) ? 4 : 0;
+        p_ += length;
+        return length != 0;
+    }
+
+    const char* p_;
+    const char* end_;
+};
+
+// Reads the members of one object; `member(key)` reads the value of each and
+// says whether it did. Each key may come once only: the full reading would
+// keep the last of repeated keys, the quick one leaves such text to it.
+template <typename Member>
+bool readObject(Scanner& in, Member member)
+{
+    if (!in.take('{'))
+        return false;
+    if (in.take('}'))
+        return true;
+    do {
+        std::string_view key;
+        if (!in.key(key) || !member(key))
+            return false;
+    } while (in.take(','));
+    return in.take('}');
+}
+
+// Marks a key as seen; false when it was seen before.
+template <typename Keys>
+bool firstTime(std::uint32_t& seen, const Keys& keys, std::string_view key, std::size_t& index)
+{
+    for (index = 0; index < std::size(keys); ++index) {
+        if (keys[index] == key) {
+            const std::uint32_t bit = 1u << index;
+            if (seen & bit)
+                return false;
+            seen |= bit;
+            return true;
+        }
+    }
+    return false; // a key the quick reading does not know
+}
+
+// A string that `parse` turns into the value.
+template <typename T, typename Parse>
+bool parsed(Scanner& in, T& out, Parse parse)
+{
+    std::string scratch;
+    std::string_view text;
+    if (!in.stringView(text, scratch))
+        return false;
+    auto value = parse(text);
+    if (!value)
+        return false;
+    out = *value;
+    return true;
+}
+
+bool date(Scanner& in, Date& out)
+{
+    return parsed(in, out, [](std::string_view text) { return InternetDate::parse(text); });
+}
+
+bool uuid(Scanner& in, Uuid& out)
+{
+    return parsed(in, out, [](std::string_view text) { return Uuid::parse(text); });
+}
+
+bool optionalUuid(Scanner& in, std::optional<Uuid>& out)
+{
+    if (in.null()) {
+        out.reset();
+        return true;
+    }
+    Uuid id;
+    if (!uuid(in, id))
+        return false;
+    out = id;
+    return true;
+}
+
+bool version(Scanner& in, HistoryVersion& out)
+{
+    enum : std::size_t { date_, rawText_, finalText_, modeName_, modeID_, engineID_ };
+    static constexpr std::string_view keys[] = {"date", "rawText", "finalText", "modeName", "modeID", "engineID"};
+    std::uint32_t seen = 0;
+    const bool read = readObject(in, [&](std::string_view key) {
+        std::size_t index = 0;
+        if (!firstTime(seen, keys, key, index))
+            return false;
+        switch (index) {
+        case date_: return date(in, out.date);
+        case rawText_: return in.string(out.rawText);
+        case finalText_: return in.string(out.finalText);
+        case modeName_: return in.string(out.modeName);
+        case modeID_: return optionalUuid(in, out.modeID);
+        case engineID_: return in.string(out.engineID);
+        }
+        return false;
+    });
+    constexpr std::uint32_t required
+        = 1u << date_ | 1u << rawText_ | 1u << finalText_ | 1u << modeName_ | 1u << engineID_;
+    return read && (seen & required) == required;
+}
+
+bool versions(Scanner& in, std::optional<std::vector<HistoryVersion>>& out)
+{
+    if (in.null()) {
+        out.reset();
+        return true;
+    }
+    if (!in.take('['))
+        return false;
+    std::vector<HistoryVersion> list;
+    if (!in.take(']')) {
+        do {
+            if (!version(in, list.emplace_back()))
+                return false;
+        } while (in.take(','));
+        if (!in.take(']'))
+            return false;
+    }
+    out = std::move(list);
+    return true;
+}
+
+} // namespace
+
+std::optional<HistoryRecord> read(std::string_view text)
+{
+    enum : std::size_t {
+        id_,
+        date_,
+        rawText_,
+        finalText_,
+        engineID_,
+        modeName_,
+        modeID_,
+        appName_,
+        bundleID_,
+        audioDuration_,
+        processingTime_,
+        audioFile_,
+        inserted_,
+        warning_,
+        recovered_,
+        versions_,
+        revisedAt_,
+    };
+    static constexpr std::string_view keys[] = {"id", "date", "rawText", "finalText", "engineID", "modeName", "modeID",
+        "appName", "bundleID", "audioDuration", "processingTime", "audioFile", "inserted", "warning", "recovered",
+        "versions", "revisedAt"};
+
+    Scanner in(text);
+    HistoryRecord record;
+    std::uint32_t seen = 0;
+    const bool read = readObject(in, [&](std::string_view key) {
+        std::size_t index = 0;
+        if (!firstTime(seen, keys, key, index))
+            return false;
+        switch (index) {
+        case id_: return uuid(in, record.id);
+        case date_: return date(in, record.date);
+        case rawText_: return in.string(record.rawText);
+        case finalText_: return in.string(record.finalText);
+        case engineID_: return in.string(record.engineID);
+        case modeName_: return in.string(record.modeName);
+        case modeID_: return optionalUuid(in, record.modeID);
+        case appName_: return in.optionalString(record.appName);
+        case bundleID_: return in.optionalString(record.bundleID);
+        case audioDuration_: return in.number(record.audioDuration);
+        case processingTime_: return in.number(record.processingTime);
+        case audioFile_: return in.optionalString(record.audioFile);
+        case inserted_: return in.boolean(record.inserted);
+        case warning_: return in.optionalString(record.warning);
+        case recovered_: {
+            if (in.null())
+                return true;
+            bool value = false;
+            if (!in.boolean(value))
+                return false;
+            record.recovered = value;
+            return true;
+        }
+        case versions_: return versions(in, record.versions);
+        case revisedAt_: {
+            if (in.null())
+                return true;
+            Date value = 0;
+            if (!date(in, value))
+                return false;
+            record.revisedAt = value;
+            return true;
+        }
+        }
+        return false;
+    });
+    constexpr std::uint32_t required = 1u << id_ | 1u << date_ | 1u << rawText_ | 1u << finalText_ | 1u << engineID_
+        | 1u << modeName_ | 1u << audioDuration_ | 1u << processingTime_ | 1u << inserted_;
+    if (!read || (seen & required) != required || !in.atEnd())
+        return std::nullopt;
+    return record;
+}
+
+} // namespace orvane::RecordText

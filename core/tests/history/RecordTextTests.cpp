@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/common/Json.h"
+#include "core/history/HistoryRecord.h"
+#include "core/history/RecordText.h"
+#include "core/tests/history/HistoryTestSupport.h"
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+// The full reading: the record, or nothing where it throws.
+std::optional<HistoryRecord> fullyRead(std::string_view text)
+{
+    try {
+        return HistoryRecord::fromJson(json::parse(text));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+HistoryRecord everyField()
+{
+    HistoryRecord record = makeRecord(baseDate + 5, "Итог: «кавычки» \"и\" \\ слэш\nстрока\tтаб", "сырой / текст");
+    record.modeID = Uuid::random();
+    record.appName = "Редактор";
+    record.bundleID = "org.example.Editor";
+    record.audioDuration = 12.345678901234567;
+    record.processingTime = 1e-7;
+    record.audioFile = record.id.string() + ".wav";
+    record.inserted = false;
+    record.warning = "ИИ-обработка не удалась";
+    record.recovered = true;
+    record.versions = std::vector<HistoryVersion>{
+        {baseDate + 1, "первый", "Первый.", "Чистый текст", Uuid::random(), "cloud.openai"},
+        {baseDate + 2, "второй 😀", "Второй.", "Письмо", std::nullopt, "local.parakeet.v3"},
+    };
+    record.revisedAt = baseDate + 3;
+    return record;
+}
+
+std::vector<HistoryRecord> records()
+{
+    HistoryRecord recovered = makeRecord(baseDate, "");
+    recovered.engineID.clear();
+    recovered.modeName.clear();
+    recovered.recovered = true;
+    HistoryRecord noVersions = everyField();
+    noVersions.versions = std::vector<HistoryVersion>{};
+    HistoryRecord wholeNumbers = makeRecord(baseDate - 86400 * 365 * 30, "давно");
+    wholeNumbers.audioDuration = 7;
+    wholeNumbers.processingTime = 0;
+    return {makeRecord(baseDate, "Привет, мир!"), everyField(), recovered, noVersions, wholeNumbers};
+}
+
+} // namespace
+
+// What the store writes, the quick reading reads exactly as the full one.
+TEST(RecordText, ReadsWhatTheStoreWritesAsTheFullReadingDoes)
+{
+    for (const HistoryRecord& record : records()) {
+        const std::string text = json::dump(record.toJson());
+        const auto quick = RecordText::read(text);
+        ASSERT_TRUE(quick) << text;
+        EXPECT_EQ(*quick, HistoryRecord::fromJson(json::parse(text))) << text;
+        EXPECT_EQ(*quick, record) << text;
+    }
+    // White space, nulls for absent values and any key order read too.
+    const HistoryRecord plain = makeRecord(baseDate, "текст");
+    json::Value document = plain.toJson();
+    document["warning"] = nullptr;
+    document["versions"] = nullptr;
+    std::string spaced = document.dump(2);
+    EXPECT_EQ(RecordText::read(spaced), plain) << spaced;
+    EXPECT_EQ(RecordText::read(" \r\n" + spaced + "\t\n"), plain);
+}
+
+// Whatever is outside the written form is left to the full reading.
+TEST(RecordText, LeavesAnythingElseToTheFullReading)
+{
+    const std::string good = json::dump(makeRecord(baseDate, "текст").toJson());
+    auto with = [&](std::string_view key, std::string_view value) {
+        std::string text = good;
+        text.insert(text.size() - 1, ",\"" + std::string(key) + "\":" + std::string(value));
+        return text;
+    };
+    auto replaced = [&](std::string_view from, std::string_view to) {
+        std::string text = good;
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"an unknown key", with("future", "1")},
+        {"a repeated key", with("inserted", "false")},
+        {"a \\u escape", replaced("текст", "\\u0442екст")},
+        {"invalid UTF-8", replaced("текст", "\xD1")},
+        {"a surrogate in UTF-8", replaced("текст", "\xED\xA0\x80")},
+        {"an overlong form", replaced("текст", "\xC0\xAF")},
+        {"a control character", replaced("текст", "a\x01")},
+        {"trailing text", good + "x"},
+        {"a second document", good + "{}"},
+        {"a byte order mark", "\xEF\xBB\xBF" + good},
+        {"a missing required key", replaced("\"inserted\":true", "\"warning\":\"w\"")},
+        {"null where required", replaced("\"inserted\":true", "\"inserted\":null")},
+        {"a string for a number", replaced("\"audioDuration\":3.0", "\"audioDuration\":\"3\"")},
+        {"a number beyond double", replaced("\"audioDuration\":3.0", "\"audioDuration\":1e400")},
+        {"an integer beyond 64 bits", replaced("\"audioDuration\":3.0", "\"audioDuration\":123456789012345678901234")},
+        {"a leading zero", replaced("\"audioDuration\":3.0", "\"audioDuration\":03")},
+        {"a bad date", replaced("\"date\":\"", "\"date\":\"x")},
+        {"a bad id", replaced("\"id\":\"", "\"id\":\"x")},
+        {"a list", "[" + good + "]"},
+        {"nothing", ""},
+    };
+    for (const auto& [what, text] : cases)
+        EXPECT_EQ(RecordText::read(text), std::nullopt) << what << ": " << text;
+}
+
+// Random damage: whenever the quick reading reads a text, the full reading
+// reads the same record from it.
+TEST(RecordText, NeverReadsDifferentlyFromTheFullReading)
+{
+    std::mt19937 random(14);
+    const std::string alphabet = "{}[]\":,.-+eE0123456789 \\/nulltruefalse\xD0\xB0\xFF";
+    int quickReads = 0;
+    for (const HistoryRecord& record : records()) {
+        const std::string good = json::dump(record.toJson());
+        for (int round = 0; round < 400; ++round) {
+            std::string text = good;
+            for (int hits = 1 + static_cast<int>(random() % 3); hits > 0 && !text.empty(); --hits) {
+                const std::size_t at = random() % text.size();
+                switch (random() % 3) {
+                case 0: text[at] = alphabet[random() % alphabet.size()]; break;
+                case 1: text.erase(at, 1 + random() % 4); break;
+                default: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
+                }
+            }
+            const auto quick = RecordText::read(text);
+            if (quick) {
+                ++quickReads;
+                EXPECT_EQ(quick, fullyRead(text)) << text;
+            }
+        }
+    }
+    EXPECT_GT(quickReads, 0); // some damage (in a text, say) still reads
+}
