@@ -76,24 +76,7 @@ OrvaneError OrvaneError::cancelled()
 
 std::string_view OrvaneError::caseName() const
 {
-    switch (kind_) {
-    case Case::noAPIKey: return "noAPIKey";
-    case Case::invalidAPIKey: return "invalidAPIKey";
-    case Case::outOfCredits: return "outOfCredits";
-    case Case::rateLimited: return "rateLimited";
-    case Case::network: return "network";
-    case Case::server: return "server";
-    case Case::badResponse: return "badResponse";
-    case Case::modelNotInstalled: return "modelNotInstalled";
-    case Case::engineUnavailable: return "engineUnavailable";
-    case Case::serviceNotRunning: return "serviceNotRunning";
-    case Case::storage: return "storage";
-    case Case::permissionDenied: return "permissionDenied";
-    case Case::timeout: return "timeout";
-    case Case::emptyTranscript: return "emptyTranscript";
-    case Case::cancelled: return "cancelled";
-    }
-    return "unknown";
+    return orvane::caseName(kind_);
 }
 
 bool OrvaneError::shouldFallback() const

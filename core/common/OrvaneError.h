@@ -1,8 +1,12 @@
 #pragma once
 
+#include <array>
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "core/common/CaseNames.h"
 
 namespace orvane {
 
@@ -78,6 +82,28 @@ private:
     int status_ = 0;
     std::string message_;
     std::string what_;
+};
+
+template <>
+struct CaseNames<OrvaneError::Case> {
+    using C = OrvaneError::Case;
+    static constexpr std::array<std::pair<C, std::string_view>, 15> table{{
+        {C::noAPIKey, "noAPIKey"},
+        {C::invalidAPIKey, "invalidAPIKey"},
+        {C::outOfCredits, "outOfCredits"},
+        {C::rateLimited, "rateLimited"},
+        {C::network, "network"},
+        {C::server, "server"},
+        {C::badResponse, "badResponse"},
+        {C::modelNotInstalled, "modelNotInstalled"},
+        {C::engineUnavailable, "engineUnavailable"},
+        {C::serviceNotRunning, "serviceNotRunning"},
+        {C::storage, "storage"},
+        {C::permissionDenied, "permissionDenied"},
+        {C::timeout, "timeout"},
+        {C::emptyTranscript, "emptyTranscript"},
+        {C::cancelled, "cancelled"},
+    }};
 };
 
 } // namespace orvane

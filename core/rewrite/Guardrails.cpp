@@ -59,12 +59,7 @@ std::string withoutOuterQuotes(std::string text)
 
 std::string_view caseName(Rejection rejection)
 {
-    switch (rejection) {
-    case Rejection::truncated: return "truncated";
-    case Rejection::empty: return "empty";
-    case Rejection::answeredInsteadOfEditing: return "answeredInsteadOfEditing";
-    }
-    return "unknown";
+    return orvane::caseName(rejection);
 }
 
 std::optional<std::string> Verdict::text() const

@@ -5,11 +5,15 @@
 // outer quotes per kind) and refuses an answer that stopped at the token limit,
 // is empty, or opens like an assistant's reply that the user did not dictate.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
+
+#include "core/common/CaseNames.h"
 
 namespace orvane::Guardrails {
 
@@ -18,6 +22,20 @@ enum class Rejection {
     empty,
     answeredInsteadOfEditing,
 };
+
+} // namespace orvane::Guardrails
+
+template <>
+struct orvane::CaseNames<orvane::Guardrails::Rejection> {
+    using R = orvane::Guardrails::Rejection;
+    static constexpr std::array<std::pair<R, std::string_view>, 3> table{{
+        {R::truncated, "truncated"},
+        {R::empty, "empty"},
+        {R::answeredInsteadOfEditing, "answeredInsteadOfEditing"},
+    }};
+};
+
+namespace orvane::Guardrails {
 
 // The case name, as the dictation log writes it ("answeredInsteadOfEditing").
 std::string_view caseName(Rejection rejection);

@@ -4,13 +4,7 @@ namespace orvane {
 
 std::string_view TextIssue::caseName() const
 {
-    switch (kind_) {
-    case Case::aiRejected: return "aiRejected";
-    case Case::aiFailed: return "aiFailed";
-    case Case::aiTimedOut: return "aiTimedOut";
-    case Case::aiNotConfigured: return "aiNotConfigured";
-    }
-    return "unknown";
+    return orvane::caseName(kind_);
 }
 
 bool TextIssue::isCancellation() const

@@ -3,10 +3,13 @@
 // Why a language model's rewrite was not used for a dictation. The text the
 // user spoke is kept whenever one of these is reported.
 
+#include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/rewrite/Guardrails.h"
+#include "core/common/CaseNames.h"
 #include "core/common/OrvaneError.h"
 
 namespace orvane {
@@ -48,6 +51,16 @@ private:
     Case kind_;
     std::optional<Guardrails::Rejection> rejection_;
     std::optional<OrvaneError> error_;
+};
+
+template <>
+struct CaseNames<TextIssue::Case> {
+    static constexpr std::array<std::pair<TextIssue::Case, std::string_view>, 4> table{{
+        {TextIssue::Case::aiRejected, "aiRejected"},
+        {TextIssue::Case::aiFailed, "aiFailed"},
+        {TextIssue::Case::aiTimedOut, "aiTimedOut"},
+        {TextIssue::Case::aiNotConfigured, "aiNotConfigured"},
+    }};
 };
 
 } // namespace orvane

@@ -21,7 +21,7 @@ namespace orvane {
 enum class ModifierKey { rightOption, leftOption, rightCommand, rightControl, rightShift, function };
 
 template <>
-struct StoredNames<ModifierKey> {
+struct CaseNames<ModifierKey> {
     static constexpr std::array<std::pair<ModifierKey, std::string_view>, 6> table{{
         {ModifierKey::rightOption, "rightOption"},
         {ModifierKey::leftOption, "leftOption"},

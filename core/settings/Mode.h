@@ -114,7 +114,7 @@ struct Mode {
 };
 
 template <>
-struct StoredNames<Mode::Kind> {
+struct CaseNames<Mode::Kind> {
     static constexpr std::array<std::pair<Mode::Kind, std::string_view>, 3> table{{
         {Mode::Kind::raw, "raw"},
         {Mode::Kind::rewrite, "rewrite"},
@@ -123,7 +123,7 @@ struct StoredNames<Mode::Kind> {
 };
 
 template <>
-struct StoredNames<Mode::Input> {
+struct CaseNames<Mode::Input> {
     static constexpr std::array<std::pair<Mode::Input, std::string_view>, 2> table{{
         {Mode::Input::voice, "voice"},
         {Mode::Input::selection, "selection"},
@@ -131,7 +131,7 @@ struct StoredNames<Mode::Input> {
 };
 
 template <>
-struct StoredNames<Mode::Output> {
+struct CaseNames<Mode::Output> {
     static constexpr std::array<std::pair<Mode::Output, std::string_view>, 4> table{{
         {Mode::Output::insert, "insert"},
         {Mode::Output::insertAndSend, "insertAndSend"},
@@ -141,7 +141,7 @@ struct StoredNames<Mode::Output> {
 };
 
 template <>
-struct StoredNames<Mode::Step> {
+struct CaseNames<Mode::Step> {
     static constexpr std::array<std::pair<Mode::Step, std::string_view>, 5> table{{
         {Mode::Step::fillers, "fillers"},
         {Mode::Step::replacements, "replacements"},

@@ -1,8 +1,8 @@
 #pragma once
 
 // Small choices that the settings store by name. Every enumeration here has a
-// fixed list of cases and one stored name per case; the names are part of the
-// stored format of the settings.
+// fixed list of cases and one stored name per case (its CaseNames table); the
+// names are part of the stored format of the settings.
 
 #include <array>
 #include <optional>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/common/CaseNames.h"
 #include "core/common/Json.h"
 #include "core/common/OrvaneError.h"
 
@@ -21,11 +22,8 @@ enum class PlaybackAction { keep, pause, lower, mute };
 enum class PillStyleID { plain, pencil };
 enum class OverlayAnchor { caret, mouse, bottomCenter };
 
-template <typename E>
-struct StoredNames;
-
 template <>
-struct StoredNames<RecordingStyle> {
+struct CaseNames<RecordingStyle> {
     static constexpr std::array<std::pair<RecordingStyle, std::string_view>, 3> table{{
         {RecordingStyle::hybrid, "hybrid"},
         {RecordingStyle::hold, "hold"},
@@ -34,7 +32,7 @@ struct StoredNames<RecordingStyle> {
 };
 
 template <>
-struct StoredNames<InsertionMethod> {
+struct CaseNames<InsertionMethod> {
     static constexpr std::array<std::pair<InsertionMethod, std::string_view>, 3> table{{
         {InsertionMethod::paste, "paste"},
         {InsertionMethod::accessibility, "accessibility"},
@@ -43,7 +41,7 @@ struct StoredNames<InsertionMethod> {
 };
 
 template <>
-struct StoredNames<PlaybackAction> {
+struct CaseNames<PlaybackAction> {
     static constexpr std::array<std::pair<PlaybackAction, std::string_view>, 4> table{{
         {PlaybackAction::keep, "keep"},
         {PlaybackAction::pause, "pause"},
@@ -53,7 +51,7 @@ struct StoredNames<PlaybackAction> {
 };
 
 template <>
-struct StoredNames<PillStyleID> {
+struct CaseNames<PillStyleID> {
     static constexpr std::array<std::pair<PillStyleID, std::string_view>, 2> table{{
         {PillStyleID::plain, "plain"},
         {PillStyleID::pencil, "pencil"},
@@ -61,7 +59,7 @@ struct StoredNames<PillStyleID> {
 };
 
 template <>
-struct StoredNames<OverlayAnchor> {
+struct CaseNames<OverlayAnchor> {
     static constexpr std::array<std::pair<OverlayAnchor, std::string_view>, 3> table{{
         {OverlayAnchor::caret, "caret"},
         {OverlayAnchor::mouse, "mouse"},
@@ -69,33 +67,18 @@ struct StoredNames<OverlayAnchor> {
     }};
 };
 
-// All cases in declaration order.
-template <typename E>
-constexpr auto allCases()
-{
-    std::array<E, StoredNames<E>::table.size()> cases{};
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        cases[i] = StoredNames<E>::table[i].first;
-    return cases;
-}
-
+// The stored name of a case (its name in CaseNames).
 template <typename E>
 constexpr std::string_view storedName(E value)
 {
-    for (const auto& [c, name] : StoredNames<E>::table)
-        if (c == value)
-            return name;
-    return {};
+    return caseName(value);
 }
 
 // The case whose stored name equals `text` exactly; no legacy names.
 template <typename E>
 constexpr std::optional<E> fromStoredName(std::string_view text)
 {
-    for (const auto& [c, name] : StoredNames<E>::table)
-        if (name == text)
-            return c;
-    return std::nullopt;
+    return caseNamed<E>(text);
 }
 
 template <typename E>

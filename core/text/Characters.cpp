@@ -3,9 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include <unicode/brkiter.h>
 #include <unicode/uchar.h>
-#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include "core/common/CharacterBreaks.h"
@@ -32,19 +30,6 @@ struct CodePoints {
     }
 };
 
-std::vector<std::string_view> splitByCodePoint(std::string_view text)
-{
-    std::vector<std::string_view> out;
-    CodePoints points{text};
-    std::int32_t start = 0;
-    UChar32 c;
-    while (points.next(c)) {
-        out.push_back(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(points.offset - start)));
-        start = points.offset;
-    }
-    return out;
-}
-
 UChar32 firstCodePoint(std::string_view character, bool& single)
 {
     CodePoints points{character};
@@ -60,26 +45,7 @@ UChar32 firstCodePoint(std::string_view character, bool& single)
 
 std::vector<std::string_view> split(std::string_view text)
 {
-    std::vector<std::string_view> out;
-    if (text.empty())
-        return out;
-    icu::BreakIterator* iterator = characterBreakIterator();
-    if (iterator == nullptr || text.size() > static_cast<std::size_t>(INT32_MAX))
-        return splitByCodePoint(text);
-
-    UErrorCode status = U_ZERO_ERROR;
-    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    iterator->setText(utext, status);
-    if (U_FAILURE(status)) {
-        utext_close(utext);
-        return splitByCodePoint(text);
-    }
-    out.reserve(text.size() / 2);
-    std::int32_t start = iterator->first();
-    for (std::int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next())
-        out.push_back(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
-    utext_close(utext);
-    return out;
+    return userCharacters(text);
 }
 
 std::size_t count(std::string_view text)

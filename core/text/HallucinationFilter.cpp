@@ -106,15 +106,7 @@ void normalizeInto(std::string_view text, std::string& normal)
 
 std::string_view name(Reason reason)
 {
-    switch (reason) {
-    case Reason::empty: return "empty";
-    case Reason::knownPhrase: return "knownPhrase";
-    case Reason::unrealisticSpeed: return "unrealisticSpeed";
-    case Reason::hintEcho: return "hintEcho";
-    case Reason::dictionaryEcho: return "dictionaryEcho";
-    case Reason::promptEcho: return "promptEcho";
-    }
-    return "unknown";
+    return orvane::caseName(reason);
 }
 
 const std::vector<std::string>& knownPhrases()

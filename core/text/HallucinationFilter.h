@@ -6,10 +6,14 @@
 // prompt (the dictionary hint, the punctuation sample, the dictionary terms).
 // Pure functions; safe from any thread.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "core/common/CaseNames.h"
 
 namespace orvane::HallucinationFilter {
 
@@ -21,6 +25,23 @@ enum class Reason {
     dictionaryEcho,   // the transcript is made only of words of the dictionary terms
     promptEcho,       // the transcript repeats a punctuation sample sentence
 };
+
+} // namespace orvane::HallucinationFilter
+
+template <>
+struct orvane::CaseNames<orvane::HallucinationFilter::Reason> {
+    using R = orvane::HallucinationFilter::Reason;
+    static constexpr std::array<std::pair<R, std::string_view>, 6> table{{
+        {R::empty, "empty"},
+        {R::knownPhrase, "knownPhrase"},
+        {R::unrealisticSpeed, "unrealisticSpeed"},
+        {R::hintEcho, "hintEcho"},
+        {R::dictionaryEcho, "dictionaryEcho"},
+        {R::promptEcho, "promptEcho"},
+    }};
+};
+
+namespace orvane::HallucinationFilter {
 
 // The case name, for log lines ("knownPhrase", …).
 std::string_view name(Reason reason);

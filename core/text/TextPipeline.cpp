@@ -615,19 +615,7 @@ const std::map<std::string, std::vector<std::string>>& fillers()
 
 int wordCount(std::string_view text)
 {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int count = 0;
-    bool inWord = false;
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        const bool blank = c >= 0 && u_isUWhiteSpace(c);
-        if (!blank && !inWord)
-            ++count;
-        inWord = !blank;
-    }
-    return count;
+    return static_cast<int>(TextServices::wordCount(text));
 }
 
 std::string removeFillers(std::string_view text, const std::vector<std::string>& languages)

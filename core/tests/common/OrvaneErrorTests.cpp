@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/common/OrvaneError.h"
 
 using orvane::OrvaneError;
@@ -25,6 +28,18 @@ TEST(OrvaneError, OnlyEmptyTranscriptAndCancelledStopTheFallback)
     };
     for (const auto& [error, fallback] : cases)
         EXPECT_EQ(error.shouldFallback(), fallback) << error.logText();
+
+    // The name table lists every case once, in declaration order, under its own name.
+    const auto all = orvane::allCases<OrvaneError::Case>();
+    ASSERT_EQ(all.size(), cases.size());
+    const std::vector<std::string> names = {"noAPIKey", "invalidAPIKey", "outOfCredits", "rateLimited", "network",
+        "server", "badResponse", "modelNotInstalled", "engineUnavailable", "serviceNotRunning", "storage",
+        "permissionDenied", "timeout", "emptyTranscript", "cancelled"};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(all[i], cases[i].first.kind()) << i;
+        EXPECT_EQ(cases[i].first.caseName(), names[i]);
+        EXPECT_EQ(orvane::caseNamed<OrvaneError::Case>(names[i]), all[i]);
+    }
 }
 
 TEST(OrvaneError, EqualityComparesCaseAndEveryPayloadField)
