@@ -1,6 +1,7 @@
 #include "core/settings/Mode.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/common/HashCombine.h"
 #include "core/settings/StoredJson.h"
@@ -128,31 +129,20 @@ json::Value Mode::toJson() const
     return object;
 }
 
-// A stored recipe runs each step once, except term spelling, which may run a
-// second time after the language model (see orderedRecipe). Later repeats
-// are dropped: a recipe that repeated `replacements` with a rule whose
-// replacement holds its own form would grow the text exponentially.
-namespace {
-
-std::vector<Mode::Step> withoutRepeatedSteps(const std::vector<Mode::Step>& steps)
+// A stored recipe runs its replacements once: repeated, a rule whose
+// replacement holds its own form would grow the text exponentially, once per
+// repeat. The other steps keep their repeats (language-model passes may be
+// meant to run twice; filler removal, term spelling and tidying never grow
+// the text by more than their own rules allow once).
+std::vector<Mode::Step> withoutRepeatedReplacements(std::vector<Mode::Step> steps)
 {
-    using Step = Mode::Step;
-    std::vector<Step> out;
-    std::set<Step> seen;
-    bool aiSeen = false;
-    bool spelledAfterAI = false;
-    for (Step step : steps) {
-        if (seen.insert(step).second) {
-            out.push_back(step);
-        } else if (step == Step::termSpelling && aiSeen && !spelledAfterAI) {
-            out.push_back(step);
-            spelledAfterAI = true;
-        }
-        aiSeen = aiSeen || step == Step::ai;
-        if (step == Step::termSpelling && aiSeen)
-            spelledAfterAI = true;
-    }
-    return out;
+    bool seen = false;
+    std::erase_if(steps, [&seen](Mode::Step step) {
+        if (step != Mode::Step::replacements)
+            return false;
+        return std::exchange(seen, true);
+    });
+    return steps;
 }
 
 } // namespace
@@ -181,7 +171,7 @@ Mode Mode::fromJson(const json::Value& value)
     if (const json::Value* v = json::find(value, "output"))
         mode.output = enumFromJson<Output>(*v);
     if (const json::Value* v = json::find(value, "steps"))
-        mode.steps = withoutRepeatedSteps(StoredJson::asArray(*v, "steps", &enumFromJson<Step>));
+        mode.steps = withoutRepeatedReplacements(StoredJson::asArray(*v, "steps", &enumFromJson<Step>));
     return mode;
 }
 

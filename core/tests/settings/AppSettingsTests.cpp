@@ -18,7 +18,9 @@ namespace {
 
 json::Value golden()
 {
-    auto path = std::filesystem::path(__FILE__).parent_path() / "golden" / "default-settings.json";
+    // An absolute folder from the build: __FILE__ may be relative (ccache
+    // rewrites paths under its base folder), and tests run in the build tree.
+    auto path = std::filesystem::path(ORVANE_SETTINGS_GOLDEN_DIR) / "default-settings.json";
     std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();

@@ -309,19 +309,18 @@ TEST(ModeJson, ExampleRoundTripsAndNeedsAllThreeKeys)
     EXPECT_NE(example, (ModeExample{someID, "точка ком", ".ru"}));
 }
 
-// A stored recipe runs each step once; only term spelling may come back once
-// after the language model. Repeats beyond that are dropped on reading.
-TEST(ModeJson, RepeatedStoredStepsAreReadOnce)
+// A stored recipe runs its replacements once; other steps keep their repeats.
+TEST(ModeJson, RepeatedStoredReplacementsAreReadOnce)
 {
     using S = Mode::Step;
     const std::vector<std::pair<std::vector<S>, std::vector<S>>> cases = {
         {{S::replacements, S::replacements, S::replacements}, {S::replacements}},
-        {{S::fillers, S::replacements, S::fillers, S::tidy, S::replacements}, {S::fillers, S::replacements, S::tidy}},
+        {{S::fillers, S::replacements, S::fillers, S::tidy, S::replacements},
+            {S::fillers, S::replacements, S::fillers, S::tidy}},
         {{S::termSpelling, S::ai, S::termSpelling}, {S::termSpelling, S::ai, S::termSpelling}},
-        {{S::ai, S::termSpelling, S::termSpelling}, {S::ai, S::termSpelling}},
-        {{S::termSpelling, S::termSpelling, S::ai, S::termSpelling, S::termSpelling},
-            {S::termSpelling, S::ai, S::termSpelling}},
-        {{S::ai, S::ai, S::termSpelling}, {S::ai, S::termSpelling}},
+        {{S::ai, S::tidy, S::ai}, {S::ai, S::tidy, S::ai}},
+        {{S::tidy, S::replacements, S::ai, S::replacements, S::termSpelling},
+            {S::tidy, S::replacements, S::ai, S::termSpelling}},
         {Mode::orderedRecipe({S::fillers, S::replacements, S::termSpelling, S::tidy, S::ai}),
             Mode::orderedRecipe({S::fillers, S::replacements, S::termSpelling, S::tidy, S::ai})},
         {{}, {}},

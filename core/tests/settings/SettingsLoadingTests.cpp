@@ -483,16 +483,11 @@ TEST(SettingsLoading, IntFieldsBeyondTheirRangeFallBackToTheirDefault)
     const json::Value rich = richSettings().toJson();
     const json::Value defaults = AppSettings().toJson();
     for (const auto& [section, key] : intFields) {
-        for (const char* number : {"9223372036854775808", "18446744073709551615"}) {
-            std::string text = json::dump(rich);
-            const std::string field = std::string("\"") + key + "\":";
-            const std::size_t sectionAt = text.find(std::string("\"") + section + "\":");
-            ASSERT_NE(sectionAt, std::string::npos);
-            const std::size_t at = text.find(field, sectionAt);
-            ASSERT_NE(at, std::string::npos) << key;
-            const std::size_t valueAt = at + field.size();
-            const std::size_t valueEnd = text.find_first_of(",}", valueAt);
-            text.replace(valueAt, valueEnd - valueAt, number);
+        for (std::uint64_t number : {std::uint64_t{1} << 63, ~std::uint64_t{0}}) {
+            json::Value damaged = rich;
+            damaged[section][key] = number; // written as an unsigned number
+            const std::string text = json::dump(damaged);
+            ASSERT_NE(text.find(std::to_string(number)), std::string::npos);
 
             json::Value expected = rich;
             expected[section][key] = defaults[section][key];
