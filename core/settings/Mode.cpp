@@ -129,6 +129,8 @@ json::Value Mode::toJson() const
     return object;
 }
 
+namespace {
+
 // A stored recipe runs its replacements once: repeated, a rule whose
 // replacement holds its own form would grow the text exponentially, once per
 // repeat. The other steps keep their repeats (language-model passes may be
