@@ -18,6 +18,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace orvane::overlay {
@@ -215,6 +217,57 @@ TEST_F(X11Fixture, PillStandsAboveTheCaretAndTypingStillReachesTheField)
     controller.hide();
     pump(50);
     EXPECT_FALSE(controller.panel()->isVisible());
+}
+
+unsigned long cardinal(unsigned long window, const char* name)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return 0;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    unsigned long value = 0;
+    if (XGetWindowProperty(d, window ? window : DefaultRootWindow(d), XInternAtom(d, name, False), 0, 1, False,
+            XA_CARDINAL, &type, &format, &count, &after, &data)
+            == Success
+        && data && count == 1)
+        value = *reinterpret_cast<unsigned long*>(data);
+    if (data)
+        XFree(data);
+    XCloseDisplay(d);
+    return value;
+}
+
+TEST_F(X11Fixture, SwitchingDesktopsMovesThePillToTheBottomCentreOnEveryDesktop)
+{
+    if (cardinal(0, "_NET_NUMBER_OF_DESKTOPS") < 2)
+        GTEST_SKIP() << "the window manager offers one desktop";
+    OverlayController controller(desktop, scheduler);
+    QRect caret = caretOf(*field);
+    controller.setAnchor(
+        AnchorContext{Rect{double(caret.x()), double(caret.y()), double(caret.width()), double(caret.height())},
+            std::nullopt, std::nullopt, false},
+        OverlayAnchor::caret);
+    controller.model().resetForRecording();
+    controller.update(OverlayModel::Phase::recording);
+    settle(controller);
+    ASSERT_EQ(controller.anchorSource(), "caret");
+    unsigned long panelWindow = controller.panel()->windowNumber();
+    EXPECT_EQ(static_cast<std::uint32_t>(cardinal(panelWindow, "_NET_WM_DESKTOP")), 0xFFFFFFFFu); // every desktop
+
+    ASSERT_EQ(std::system("wmctrl -s 1"), 0);
+    ASSERT_TRUE(waitFor([&] { return controller.anchorSource() == "bottom"; }));
+    pump(50);
+    EXPECT_TRUE(controller.panel()->isVisible());
+    QRect pill = QtOverlayDesktop::toGlobal(controller.panel()->frame()).adjusted(16, 16, -16, -16);
+    QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_NEAR(pill.center().x(), screen.center().x(), 1);
+    EXPECT_EQ(screen.bottom() + 1 - (pill.bottom() + 1), 80);
+    std::system("wmctrl -s 0");
+    pump(50);
 }
 
 } // namespace
