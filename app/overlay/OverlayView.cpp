@@ -474,7 +474,7 @@ double OverlayView::buildRecordingRow(Layout& layout, double left, double top) c
             [this, &s, b](QPainter& p, const QRectF& r) {
                 s.buttonFace(p, r, b.glyph, b.prominent, model_.hoveredButton() == b.which);
             },
-            b.control, b.help, true});
+            b.control, b.help, HitArea::circle});
         bx += buttonSize + 6;
     }
     return rowHeight;
@@ -569,7 +569,7 @@ void OverlayView::buildNotice(Layout& layout, double left, double top) const
         [this, &s](QPainter& p, const QRectF& r) {
             s.buttonFace(p, r, PillGlyph::xmark, false, model_.hoveredButton() == PillButton::dismiss);
         },
-        Control::dismiss, QString::fromUtf8("Закрыть"), true});
+        Control::dismiss, QString::fromUtf8("Закрыть"), HitArea::circle});
     y += std::max(26.0, 5 + message.height);
 
     const auto& pending = model_.pendingText();
@@ -619,7 +619,7 @@ void OverlayView::buildNotice(Layout& layout, double left, double top) const
             [this, &s, title, prominent, control](QPainter& p, const QRectF& r) {
                 s.cardButton(p, r, title, prominent, pressed_ == control && under_ == control);
             },
-            control, QString()});
+            control, QString(), HitArea::capsule});
         x += size.width() + 8;
         anyButton = true;
     }
@@ -670,14 +670,19 @@ const OverlayView::Item* OverlayView::itemAt(QPointF point) const
     for (const auto& item : layout_.items) {
         if (item.control == Control::none)
             continue;
-        if (item.round) {
-            QPointF d = local - item.rect.center();
-            double r = item.rect.width() / 2;
-            if (d.x() * d.x() + d.y() * d.y() <= r * r)
-                return &item;
-        } else if (item.rect.contains(local)) {
+        if (!item.rect.contains(local))
+            continue;
+        if (item.hit == HitArea::rectangle)
             return &item;
+        QPainterPath area;
+        if (item.hit == HitArea::circle) {
+            area.addEllipse(item.rect);
+        } else {
+            double r = item.rect.height() / 2;
+            area.addRoundedRect(item.rect, r, r);
         }
+        if (area.contains(local))
+            return &item;
     }
     return nullptr;
 }

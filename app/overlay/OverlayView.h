@@ -66,21 +66,25 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Where a control takes clicks: its whole rectangle, the circle inscribed
+    // in it (round buttons), or the capsule filling it (card buttons).
+    enum class HitArea { rectangle, circle, capsule };
     struct Item {
         using Paint = std::function<void(QPainter&, const QRectF&)>;
-        Item(QRectF rect, Paint paint, Control control = Control::none, QString help = {}, bool round = false)
+        Item(QRectF rect, Paint paint, Control control = Control::none, QString help = {},
+            HitArea hit = HitArea::rectangle)
             : rect(rect)
             , paint(std::move(paint))
             , control(control)
             , help(std::move(help))
-            , round(round)
+            , hit(hit)
         {
         }
         QRectF rect; // in pill coordinates
         Paint paint;
         Control control = Control::none;
         QString help;
-        bool round = false; // the hit area is the inscribed circle
+        HitArea hit = HitArea::rectangle;
     };
     struct Layout {
         QSizeF pill;

@@ -208,6 +208,16 @@ TEST_F(ViewFixture, CardButtonsByFlags)
         for (auto control : c.hidden)
             EXPECT_FALSE(view->controlRect(control)) << c.name << " " << int(control);
     }
+    // A card button takes clicks inside its capsule, not in its corners.
+    int learned = 0;
+    model.setOnLearn([&] { ++learned; });
+    fitView();
+    QRectF learn = *view->controlRect(Control::learn);
+    click(learn.topLeft() + QPointF(1, 1));
+    EXPECT_EQ(learned, 0);
+    click(learn.center());
+    EXPECT_EQ(learned, 1);
+
     // "Нет" answers like the close button.
     int dismissed = 0;
     model.setOnDismiss([&] { ++dismissed; });
