@@ -40,9 +40,9 @@ std::int64_t sampleIndex(double seconds)
 
 } // namespace
 
-SpeechGate::SpeechGate(SpeechDetectorFactory makeDetector, std::function<double()> uptime)
+SpeechGate::SpeechGate(SpeechDetectorFactory makeDetector, const Clock& clock)
     : makeDetector_(std::move(makeDetector))
-    , uptime_(std::move(uptime))
+    , clock_(clock)
 {
 }
 
@@ -57,7 +57,7 @@ void SpeechGate::pause(const std::string& description)
 {
     {
         std::lock_guard lock(mutex_);
-        retryAfter_ = uptime_() + retryPauseSeconds;
+        retryAfter_ = clock_.uptime() + retryPauseSeconds;
     }
     CoreLog::warn("Детектор речи недоступен: " + description + " — нарезаю по тишине, повторю попытку позже");
 }
@@ -67,7 +67,7 @@ std::optional<std::vector<ChunkPacker::Range>> SpeechGate::speechRanges(std::spa
     std::shared_ptr<SpeechDetector> vad;
     {
         std::lock_guard lock(mutex_);
-        if (retryAfter_ && uptime_() < *retryAfter_) {
+        if (retryAfter_ && clock_.uptime() < *retryAfter_) {
             return std::nullopt;
         }
         vad = vad_;

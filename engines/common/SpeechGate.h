@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "core/common/Clock.h"
 #include "core/text/ChunkPacker.h"
 #include "engines/common/SpeechDetector.h"
 
@@ -23,8 +24,8 @@ public:
     static constexpr double retryPauseSeconds = 60;
     static constexpr double sampleRate = 16000;
 
-    // `uptime`: monotonic seconds (the clock's uptime).
-    SpeechGate(SpeechDetectorFactory makeDetector, std::function<double()> uptime);
+    // The pause is measured on the clock's uptime; the clock outlives the gate.
+    SpeechGate(SpeechDetectorFactory makeDetector, const Clock& clock);
 
     // The speech ranges of 16 kHz mono samples, in the detector's order, each
     // within 0 … samples.size() (an empty list when there is no speech), or
@@ -39,7 +40,7 @@ private:
     void pause(const std::string& description);
 
     SpeechDetectorFactory makeDetector_;
-    std::function<double()> uptime_;
+    const Clock& clock_;
 
     std::mutex mutex_; // guards the two fields below, never held during a detector call
     std::shared_ptr<SpeechDetector> vad_;

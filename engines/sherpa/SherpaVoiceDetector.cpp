@@ -110,4 +110,3 @@ std::vector<SampleSpan> SherpaVoiceDetector::segment(std::span<const float> samp
 }
 
 } // namespace orvane::sherpa
-

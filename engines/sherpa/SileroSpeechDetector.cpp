@@ -1,7 +1,5 @@
 #include "engines/sherpa/SileroSpeechDetector.h"
 
-#include <chrono>
-
 namespace orvane::sherpa {
 
 SileroSpeechDetector::SileroSpeechDetector(const std::filesystem::path& model, const GateSettings& settings)
@@ -23,7 +21,7 @@ std::vector<SpeechDetector::Segment> SileroSpeechDetector::segment(std::span<con
 SpeechGate& sharedSpeechGate()
 {
     static SpeechGate gate([] { return std::make_unique<SileroSpeechDetector>(sileroModelPath(), GateSettings{}); },
-        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); });
+        SystemClock::shared());
     return gate;
 }
 

@@ -1,5 +1,6 @@
 #include "engines/common/SpeechGate.h"
 
+#include "core/common/Clock.h"
 #include "core/common/CoreLog.h"
 #include "core/common/OrvaneError.h"
 
@@ -53,13 +54,13 @@ protected:
                 detector->calls = &segmentations;
                 return detector;
             },
-            [this] { return now; });
+            clock);
     }
 
     std::vector<float> samples = std::vector<float>(16000 * 2); // 2 s
     std::deque<std::function<std::vector<SpeechDetector::Segment>()>> answers;
     std::vector<std::string> warnings;
-    double now = 1000;
+    ManualClock clock;
     int creations = 0;
     int segmentations = 0;
     bool failCreation = false;
@@ -104,15 +105,16 @@ TEST_F(SpeechGateTest, FailedCreationPausesForSixtySecondsWithOneWarning)
     EXPECT_FALSE(gate.speechRanges(samples).has_value());
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0],
-        "Детектор речи недоступен: OrvaneError.engineUnavailable(\"no model\") — нарезаю по тишине, повторю попытку позже");
+        "Детектор речи недоступен: OrvaneError.engineUnavailable(\"no model\") — нарезаю по тишине, повторю попытку "
+        "позже");
 
-    now += 59;
+    clock.advance(59);
     EXPECT_FALSE(gate.speechRanges(samples).has_value());
     EXPECT_EQ(creations, 1) << "no attempt during the pause";
     EXPECT_EQ(warnings.size(), 1u) << "no log line during the pause";
 
     failCreation = false;
-    now += 1; // exactly at the retry time
+    clock.advance(1); // exactly at the retry time
     EXPECT_TRUE(gate.speechRanges(samples).has_value());
     EXPECT_EQ(creations, 2);
 }
@@ -125,11 +127,11 @@ TEST_F(SpeechGateTest, FailedSegmentationPausesAndThenReusesTheKeptDetector)
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("onnx said no"), std::string::npos);
 
-    now += 30;
+    clock.advance(30);
     EXPECT_FALSE(gate.speechRanges(samples).has_value());
     EXPECT_EQ(segmentations, 1);
 
-    now += 30;
+    clock.advance(30);
     answers.push_back([] { return std::vector<SpeechDetector::Segment>{{0, 1}}; });
     EXPECT_EQ(gate.speechRanges(samples), (std::vector<ChunkPacker::Range>{{0, 16000}}));
     EXPECT_EQ(creations, 1) << "the detector kept after a failed segmentation is used again";
@@ -142,13 +144,13 @@ TEST_F(SpeechGateTest, ASuccessClearsThePause)
     failCreation = true;
     gate.speechRanges(samples);
     failCreation = false;
-    now += 60;
+    clock.advance(60);
     ASSERT_TRUE(gate.speechRanges(samples).has_value());
     // A later failure starts a fresh pause from its own time.
     answers.push_back([]() -> std::vector<SpeechDetector::Segment> { throw std::runtime_error("x"); });
-    now += 1;
+    clock.advance(1);
     EXPECT_FALSE(gate.speechRanges(samples).has_value());
-    now += 59.5;
+    clock.advance(59.5);
     EXPECT_FALSE(gate.speechRanges(samples).has_value());
     EXPECT_EQ(segmentations, 2);
 }

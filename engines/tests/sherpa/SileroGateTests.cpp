@@ -96,8 +96,8 @@ TEST(SileroGate, FindsEachSentenceWithinATenthOfASecond)
     }
 
     // Through the gate: the padded stretches as sample ranges inside the clip.
-    SpeechGate gate(
-        [&] { return std::make_unique<SileroSpeechDetector>(sileroModelPath(), settings); }, [] { return 0.0; });
+    ManualClock clock;
+    SpeechGate gate([&] { return std::make_unique<SileroSpeechDetector>(sileroModelPath(), settings); }, clock);
     const auto ranges = gate.speechRanges(r.samples);
     ASSERT_TRUE(ranges.has_value());
     ASSERT_EQ(ranges->size(), 2u);
@@ -133,9 +133,9 @@ TEST(SileroGate, MissingOrDamagedModelIsAnErrorNotACrash)
 
 TEST(SileroGate, GateAnswersNoneAndPausesWhenTheModelIsMissing)
 {
-    double now = 0;
-    SpeechGate gate([] { return std::make_unique<SileroSpeechDetector>("/nonexistent/silero.onnx", GateSettings{}); },
-        [&] { return now; });
+    ManualClock clock;
+    SpeechGate gate(
+        [] { return std::make_unique<SileroSpeechDetector>("/nonexistent/silero.onnx", GateSettings{}); }, clock);
     EXPECT_FALSE(gate.speechRanges(std::vector<float>(16000)).has_value());
 }
 
