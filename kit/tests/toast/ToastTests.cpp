@@ -1,0 +1,125 @@
+#include "kit/tests/support/DesktopFixture.h"
+#include "kit/toast/Toast.h"
+#include "kit/toast/ToastRules.h"
+
+#include <QAccessible>
+#include <cstdlib>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace orvane::kit {
+namespace {
+
+using namespace std::chrono_literals;
+using test::desktop;
+using test::FocusTarget;
+using test::pump;
+
+TEST(ToastRules, DisplayTimeGrowsWithTheDetailUpToSevenSeconds)
+{
+    EXPECT_DOUBLE_EQ(ToastRules::displaySeconds(std::nullopt), 2.2);
+    EXPECT_NEAR(ToastRules::displaySeconds(std::string(40, 'a')), 3.6, 1e-9);
+    EXPECT_NEAR(ToastRules::displaySeconds(std::string(137, 'a')), 6.995, 1e-9);
+    EXPECT_DOUBLE_EQ(ToastRules::displaySeconds(std::string(138, 'a')), 7.0);
+    EXPECT_DOUBLE_EQ(ToastRules::displaySeconds(std::string(200, 'a')), 7.0);
+    // Characters, not bytes: forty Cyrillic letters count forty.
+    std::string cyrillic;
+    for (int i = 0; i < 40; ++i)
+        cyrillic += "ж";
+    EXPECT_NEAR(ToastRules::displaySeconds(cyrillic), 3.6, 1e-9);
+}
+
+TEST(ToastRules, WarningSymbolsAreOrangeOthersGreen)
+{
+    for (const char* warning : {"exclamationmark.triangle", "xmark", "mic.slash", "hand.raised.fill"})
+        EXPECT_TRUE(ToastRules::isWarningSymbol(warning)) << warning;
+    for (const char* fine : {"checkmark.circle", "doc.on.clipboard", "Xmark"})
+        EXPECT_FALSE(ToastRules::isWarningSymbol(fine)) << fine;
+}
+
+TEST(ToastRules, AnnouncementAndPlacement)
+{
+    EXPECT_EQ(ToastRules::announcement("Скопировано", std::nullopt), "Скопировано");
+    EXPECT_EQ(ToastRules::announcement("Скопировано", std::string()), "Скопировано. ");
+    EXPECT_EQ(ToastRules::announcement("Скопировано", std::string("в буфер")), "Скопировано. в буфер");
+    EXPECT_EQ(ToastRules::placement({1280, 0, 1920, 1050}, {300, 50}), QRect(2090, 940, 300, 50));
+}
+
+class ToastOnDesktop : public ::testing::Test {
+protected:
+    ToastOnDesktop() { Toast::setScheduler(scheduler); }
+    ~ToastOnDesktop() override
+    {
+        scheduler.advance(10);
+        pump(400ms);
+    }
+    ManualScheduler scheduler;
+};
+
+TEST_F(ToastOnDesktop, ShowsAboveTheBottomOfTheScreenWithoutTakingTheFocusAndAnnouncesItself)
+{
+    FocusTarget target;
+    Toast::show("Текст скопирован", std::string("Вставьте его сами: поле не принимает ввод"), "doc.on.clipboard");
+    Toast* toast = Toast::current();
+    ASSERT_NE(toast, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toast->panel()));
+    pump(300ms);
+    EXPECT_EQ(desktop().activeWindow(), target.window());
+    EXPECT_FALSE(toast->panel().isClickable());
+    EXPECT_FALSE(toast->panel().canBecomeKey());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = toast->panel().geometry();
+    EXPECT_EQ(frame.y() + frame.height(), area.y() + area.height() - 60);
+    EXPECT_NEAR(frame.center().x(), area.center().x(), 1);
+    EXPECT_NEAR(toast->panel().windowOpacity(), 1.0, 0.01);
+    const auto expected = QString("Текст скопирован. Вставьте его сами: поле не принимает ввод");
+    // What a screen reader reads out when the alert event arrives (the test
+    // desktop runs no accessibility bus, so the event itself is not seen here).
+    EXPECT_EQ(toast->panel().accessibleName(), expected);
+    EXPECT_EQ(toast->announcement(), expected.toStdString());
+    ASSERT_EQ(desktop().run({"xdotool", "key", "q"}), 0);
+    EXPECT_EQ(target.waitFor("text "), "text q");
+}
+
+TEST_F(ToastOnDesktop, StaysForItsTimeThenFadesOutAndRemovesItself)
+{
+    Toast::show("Готово", std::nullopt, "checkmark.circle");
+    Toast* toast = Toast::current();
+    ASSERT_NE(toast, nullptr);
+    pump(200ms);
+    scheduler.advance(2.19);
+    pump(400ms);
+    EXPECT_EQ(Toast::current(), toast);
+    EXPECT_TRUE(toast->panel().isVisible());
+    scheduler.advance(0.02);
+    pump(600ms);
+    EXPECT_EQ(Toast::current(), nullptr);
+}
+
+TEST_F(ToastOnDesktop, ANewToastReplacesTheOldOneAtOnce)
+{
+    Toast::show("Первый", std::string(200, 'x'), "checkmark");
+    FloatingPanel* first = &Toast::current()->panel();
+    pump(200ms);
+    scheduler.advance(1);
+    Toast::show("Второй", std::string(), "xmark");
+    Toast* second = Toast::current();
+    ASSERT_NE(&second->panel(), first);
+    EXPECT_EQ(second->announcement(), "Второй. ");
+    // An empty detail shows no detail line.
+    EXPECT_EQ(second->panel().findChild<QLabel*>("toastDetail"), nullptr);
+    EXPECT_NE(second->panel().findChild<QLabel*>("toastTitle"), nullptr);
+    pump(200ms);
+    scheduler.advance(2.0); // the first one's time would not be up yet anyway
+    pump(100ms);
+    EXPECT_EQ(Toast::current(), second);
+    scheduler.advance(0.3); // 2.2 s after the second one
+    pump(600ms);
+    EXPECT_EQ(Toast::current(), nullptr);
+}
+
+} // namespace
+} // namespace orvane::kit

@@ -1,0 +1,167 @@
+#include "platform/permissions/LinuxPermissionProbe.h"
+
+#include "core/diagnostics/Log.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <X11/Xlib.h>
+#include <cstdlib>
+#include <filesystem>
+#include <pulse/simple.h>
+
+namespace orvane {
+
+namespace {
+
+bool hasX11Extension(const char* name)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return false;
+    Display* connection = XOpenDisplay(nullptr);
+    if (!connection)
+        return false;
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    const bool present = XQueryExtension(connection, name, &opcode, &event, &error);
+    XCloseDisplay(connection);
+    return present;
+}
+
+bool pulseServerAround()
+{
+    if (const char* server = std::getenv("PULSE_SERVER"); server && *server)
+        return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code error;
+    return runtime && std::filesystem::exists(std::filesystem::path(runtime) / "pulse" / "native", error);
+}
+
+bool microphoneOpens()
+{
+    // Never let the check start a sound server of its own.
+    if (!pulseServerAround())
+        return false;
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, 16000, 1};
+    int error = 0;
+    pa_simple* stream = pa_simple_new(
+        nullptr, "Orvane", PA_STREAM_RECORD, nullptr, "permission check", &spec, nullptr, nullptr, &error);
+    if (!stream)
+        return false;
+    pa_simple_free(stream);
+    return true;
+}
+
+bool accessibilityOn()
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        return false;
+    QDBusInterface address("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", QDBusConnection::sessionBus());
+    address.setTimeout(500);
+    QDBusReply<QString> reply = address.call("GetAddress");
+    if (!reply.isValid() || reply.value().isEmpty())
+        return false;
+    QDBusInterface properties(
+        "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", QDBusConnection::sessionBus());
+    properties.setTimeout(500);
+    QDBusReply<QDBusVariant> enabled = properties.call("Get", "org.a11y.Status", "IsEnabled");
+    return enabled.isValid() && enabled.value().variant().toBool();
+}
+
+bool switchAccessibilityOn()
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        return false;
+    QDBusInterface properties(
+        "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", QDBusConnection::sessionBus());
+    properties.setTimeout(500);
+    properties.call("Set", "org.a11y.Status", "IsEnabled", QVariant::fromValue(QDBusVariant(true)));
+    return accessibilityOn();
+}
+
+PermissionStatus of(bool granted)
+{
+    return granted ? PermissionStatus::granted : PermissionStatus::denied;
+}
+
+} // namespace
+
+LinuxPermissionProbe::LinuxPermissionProbe(ProcessLauncher& launcher, std::function<void(SystemPermission)> help)
+    : launcher_(launcher)
+    , help_(std::move(help))
+{
+}
+
+PermissionStatus LinuxPermissionProbe::status(SystemPermission permission)
+{
+    switch (permission) {
+    case SystemPermission::accessibility: return of(accessibilityOn());
+    case SystemPermission::postEvents: return of(hasX11Extension("XTEST"));
+    case SystemPermission::inputMonitoring: return of(hasX11Extension("XInputExtension"));
+    case SystemPermission::microphone: return of(microphoneOpens());
+    case SystemPermission::screenRecording: {
+        const char* display = std::getenv("DISPLAY");
+        return of(display && *display);
+    }
+    case SystemPermission::speechRecognition: return PermissionStatus::granted;
+    }
+    return PermissionStatus::denied;
+}
+
+bool LinuxPermissionProbe::requestWithoutWaiting(SystemPermission permission)
+{
+    if (permission == SystemPermission::accessibility)
+        return switchAccessibilityOn();
+    return status(permission) == PermissionStatus::granted;
+}
+
+void LinuxPermissionProbe::requestAndWait(SystemPermission permission, std::function<void(bool)> answer)
+{
+    // Nothing to ask the user: the answer is what can be opened now.
+    const bool granted = status(permission) == PermissionStatus::granted;
+    if (answer)
+        answer(granted);
+}
+
+void LinuxPermissionProbe::openSettings(SystemPermission permission)
+{
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    if (auto command = settingsCommand(permission, desktop ? desktop : "")) {
+        try {
+            launcher_.launchDetached(*command);
+            return;
+        } catch (const std::exception& error) {
+            Log::warn("Не открыть настройки: " + Log::describe(error));
+        }
+    }
+    if (help_)
+        help_(permission);
+}
+
+std::optional<std::vector<std::string>> LinuxPermissionProbe::settingsCommand(
+    SystemPermission permission, const std::string& currentDesktop)
+{
+    const bool gnome = currentDesktop.find("GNOME") != std::string::npos;
+    const bool kde = currentDesktop.find("KDE") != std::string::npos;
+    switch (permission) {
+    case SystemPermission::microphone:
+        if (gnome)
+            return std::vector<std::string>{"gnome-control-center", "sound"};
+        if (kde)
+            return std::vector<std::string>{"systemsettings", "kcm_pulseaudio"};
+        return std::nullopt;
+    case SystemPermission::accessibility:
+    case SystemPermission::postEvents:
+        if (gnome)
+            return std::vector<std::string>{"gnome-control-center", "universal-access"};
+        if (kde)
+            return std::vector<std::string>{"systemsettings", "kcm_access"};
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace orvane
