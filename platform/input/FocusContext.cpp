@@ -103,12 +103,11 @@ FocusContext FocusReader::capture(bool light, bool wake)
     ctx.focusedWindow = ctx.appElement->focusedWindow();
     if (ctx.focusedElement) {
         AccessibleElement& element = *ctx.focusedElement;
-        std::optional<std::string> role = element.role();
-        if (role && role->empty())
-            role.reset();
-        ctx.role = role;
+        const std::string role = element.role().value_or(std::string());
+        if (!role.empty())
+            ctx.role = role;
         ctx.isSecureField = role == TextRoles::password;
-        if (role && TextRoles::input().contains(*role))
+        if (TextRoles::input().contains(role))
             ctx.isTextInput = true;
         else if (element.isEditable().value_or(false))
             ctx.isTextInput = true;

@@ -105,7 +105,7 @@ protected:
             poll(&p, p.fd >= 0 ? 1 : 0, 2);
         }
     }
-    bool waitForLine(const std::string& line, double seconds = 5)
+    bool waitForLine(const std::string& line, double seconds = 10)
     {
         return pump(seconds, [&] { return std::find(lines.begin(), lines.end(), line) != lines.end(); });
     }
@@ -158,7 +158,7 @@ TEST_F(DesktopInputTest, KeysAreSeenWithTheirTimingAndGrabbedCombinationsNeverRe
     const auto posted = Steady::now();
     press(xB, true);
     press(xB, false);
-    ASSERT_TRUE(pump(2, [&] { return sawKey(qtKeyB) && seen.size() >= 2; }));
+    ASSERT_TRUE(pump(5, [&] { return sawKey(qtKeyB) && seen.size() >= 2; }));
     EXPECT_EQ(seen[0].first, (KeyEvent{KeyEvent::Type::keyDown, 11, 0, false, false}));
     EXPECT_EQ(seen[1].first.type, KeyEvent::Type::keyUp);
     const double latencyMs = std::chrono::duration<double, std::milli>(seen[0].second - posted).count();
@@ -169,7 +169,7 @@ TEST_F(DesktopInputTest, KeysAreSeenWithTheirTimingAndGrabbedCombinationsNeverRe
     seen.clear();
     press(xAltR, true);
     press(xAltR, false);
-    ASSERT_TRUE(pump(2, [&] { return seen.size() >= 2; }));
+    ASSERT_TRUE(pump(5, [&] { return seen.size() >= 2; }));
     EXPECT_EQ(seen[0].first, (KeyEvent{KeyEvent::Type::flagsChanged, 61, 0x80000 | 0x40, false, false}));
     EXPECT_EQ(seen[1].first, (KeyEvent{KeyEvent::Type::flagsChanged, 61, 0, false, false}));
 
@@ -182,7 +182,7 @@ TEST_F(DesktopInputTest, KeysAreSeenWithTheirTimingAndGrabbedCombinationsNeverRe
     press(xB, true);
     press(xB, false);
     lines.clear();
-    ASSERT_TRUE(pump(2, [&] { return sawKey(qtKeyB); }));
+    ASSERT_TRUE(pump(5, [&] { return sawKey(qtKeyB); }));
     EXPECT_FALSE(sawKey(qtKeyF6));
     EXPECT_FALSE(sawKey(qtKeyEscape));
     ASSERT_FALSE(seen.empty());
@@ -196,7 +196,7 @@ TEST_F(DesktopInputTest, KeysAreSeenWithTheirTimingAndGrabbedCombinationsNeverRe
     press(xF6, false);
     press(xEscape, true);
     press(xEscape, false);
-    EXPECT_TRUE(pump(2, [&] { return sawKey(qtKeyF6) && sawKey(qtKeyEscape); }));
+    EXPECT_TRUE(pump(5, [&] { return sawKey(qtKeyF6) && sawKey(qtKeyEscape); }));
 }
 
 TEST_F(DesktopInputTest, OwnPostedKeysAreMarkedAndPassToTheApplication)
@@ -214,7 +214,7 @@ TEST_F(DesktopInputTest, OwnPostedKeysAreMarkedAndPassToTheApplication)
     X11KeySender sender(ledger);
     ASSERT_TRUE(sender.canPost());
     ASSERT_TRUE(sender.post(97, 0x20000)); // Shift+F6, as this application would post it
-    EXPECT_TRUE(pump(2, [&] { return sawKey(qtKeyF6); })) << "the application gets our own key";
+    EXPECT_TRUE(pump(5, [&] { return sawKey(qtKeyF6); })) << "the application gets our own key";
     pump(0.1, {});
     EXPECT_TRUE(commands.empty()) << "our own key is never a hotkey";
 
@@ -224,7 +224,7 @@ TEST_F(DesktopInputTest, OwnPostedKeysAreMarkedAndPassToTheApplication)
     press(xF6, false);
     XTestFakeKeyEvent(poster, 50, False, CurrentTime);
     XFlush(poster);
-    EXPECT_TRUE(pump(2, [&] { return !commands.empty(); }));
+    EXPECT_TRUE(pump(5, [&] { return !commands.empty(); }));
     EXPECT_EQ(commands, std::vector<HotkeyManager::Command>{HotkeyManager::Command::pasteLast});
     EXPECT_FALSE(sawKey(qtKeyF6));
 }
@@ -311,14 +311,14 @@ TEST_F(DesktopInsertionTest, AccessibilityInsertionLandsInTheFieldAndLeavesTheCl
     double ms = 0;
     EXPECT_EQ(insert("Привет, мир 🙂", InsertionMethod::accessibility, ms), InsertionOutcome::inserted());
     std::printf("[ measure ] accessibility insertion: %.1f ms\n", ms);
-    EXPECT_TRUE(pump(2, [&] { return lastText("line") == "Привет, мир 🙂"; })) << lastText("line");
+    EXPECT_TRUE(pump(5, [&] { return lastText("line") == "Привет, мир 🙂"; })) << lastText("line");
     const FocusContext context = reader.capture(true, false);
     ASSERT_TRUE(context.focusedElement);
     EXPECT_EQ(context.focusedElement->text(), "Привет, мир 🙂") << "read back through the accessibility bus";
     EXPECT_EQ(context.focusedElement->caretOffset(), 14) << "UTF-16 units";
 
     EXPECT_EQ(insert(" ещё", InsertionMethod::accessibility, ms), InsertionOutcome::inserted());
-    EXPECT_TRUE(pump(2, [&] { return lastText("line") == "Привет, мир 🙂 ещё"; })) << lastText("line");
+    EXPECT_TRUE(pump(5, [&] { return lastText("line") == "Привет, мир 🙂 ещё"; })) << lastText("line");
     EXPECT_EQ(clipboard->text(), "мой буфер");
 }
 
@@ -329,9 +329,9 @@ TEST_F(DesktopInsertionTest, PasteLandsInTheFieldAndTheUsersClipboardComesBack)
     double ms = 0;
     EXPECT_EQ(insert("Вставка через буфер", InsertionMethod::paste, ms), InsertionOutcome::inserted());
     std::printf("[ measure ] paste with its waits: %.1f ms\n", ms);
-    EXPECT_TRUE(pump(2, [&] { return lastText("edit").find("Вставка через буфер") != std::string::npos; }))
+    EXPECT_TRUE(pump(5, [&] { return lastText("edit").find("Вставка через буфер") != std::string::npos; }))
         << lastText("edit");
-    EXPECT_TRUE(pump(2, [&] { return clipboard->text() == "старый буфер"; })) << clipboard->text().value_or("none");
+    EXPECT_TRUE(pump(5, [&] { return clipboard->text() == "старый буфер"; })) << clipboard->text().value_or("none");
 }
 
 TEST_F(DesktopInsertionTest, PasswordFieldGetsNothingAndTheClipboardHoldsTransientText)

@@ -1,0 +1,165 @@
+// From "insert" to the text in the field of a real Qt application, without
+// the deliberate waits of an insertion: through the accessibility bus, and by
+// a paste (the text put on the clipboard, Ctrl+V posted, the application
+// fetching it). Each repetition is one insertion; p50 and p95 are reported.
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "HeadlessDesktop.h"
+#include "platform/atspi/AtspiAccessibility.h"
+#include "platform/input/FocusContext.h"
+#include "platform/qt/QtClipboard.h"
+#include "platform/x11/X11ActiveApplication.h"
+#include "platform/x11/X11KeySender.h"
+
+namespace {
+
+using namespace orvane;
+using Steady = std::chrono::steady_clock;
+
+struct Desktop {
+    testing::HeadlessDesktop desktop;
+    QGuiApplication* app = nullptr;
+    std::unique_ptr<QtClipboard> clipboard;
+    std::unique_ptr<AtspiAccessibility> accessibility;
+    std::unique_ptr<X11ActiveApplication> apps;
+    std::unique_ptr<X11KeySender> keys;
+    std::vector<std::string> lines;
+
+    bool pump(double seconds, const std::function<bool()>& done)
+    {
+        const auto limit = Steady::now() + std::chrono::duration<double>(seconds);
+        while (Steady::now() < limit) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            for (std::string& line : desktop.readTarget())
+                lines.push_back(std::move(line));
+            if (done())
+                return true;
+        }
+        return false;
+    }
+    bool saw(const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    ElementRef focusEdit()
+    {
+        desktop.tell("focus edit");
+        pump(5, [&] { return saw("focused edit"); });
+        FocusReader reader(*apps, *accessibility);
+        return reader.capture(true, true).focusedElement;
+    }
+};
+
+Desktop* shared = nullptr;
+
+double percentile(const std::vector<double>& values, double p)
+{
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(p * sorted.size()))];
+}
+
+void BM_InsertThroughAccessibility(benchmark::State& state)
+{
+    ElementRef field = shared->focusEdit();
+    if (!field) {
+        state.SkipWithError("no focused field");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        const std::string text = " слово" + std::to_string(++n);
+        shared->lines.clear();
+        const auto start = Steady::now();
+        const bool ok = field->insertAtCaret(text);
+        shared->pump(2, [&] { return !shared->lines.empty() && shared->lines.back().ends_with(text); });
+        state.SetIterationTime(std::chrono::duration<double>(Steady::now() - start).count());
+        if (!ok)
+            state.SkipWithError("insertion refused");
+    }
+}
+
+void BM_InsertByPaste(benchmark::State& state)
+{
+    if (!shared->focusEdit()) {
+        state.SkipWithError("no focused field");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        const std::string text = " вставка" + std::to_string(++n);
+        shared->lines.clear();
+        const auto start = Steady::now();
+        shared->clipboard->writeTransient(text);
+        shared->keys->post(9, 0x40000);
+        const bool arrived
+            = shared->pump(2, [&] { return !shared->lines.empty() && shared->lines.back().ends_with(text); });
+        state.SetIterationTime(std::chrono::duration<double>(Steady::now() - start).count());
+        if (!arrived)
+            state.SkipWithError("the paste did not arrive");
+    }
+}
+
+template <double P>
+double percentileStat(const std::vector<double>& v)
+{
+    return percentile(v, P);
+}
+
+BENCHMARK(BM_InsertThroughAccessibility)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(40)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p50", percentileStat<0.5>)
+    ->ComputeStatistics("p95", percentileStat<0.95>)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertByPaste)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(40)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p50", percentileStat<0.5>)
+    ->ComputeStatistics("p95", percentileStat<0.95>)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Desktop desktop;
+    if (!desktop.desktop.start()) {
+        std::fprintf(stderr, "desktop: %s\n", desktop.desktop.error().c_str());
+        return 1;
+    }
+    int qtArgc = 1;
+    char name[] = "bench_Insertion";
+    char* qtArgv[] = {name, nullptr};
+    auto app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
+    desktop.clipboard = std::make_unique<QtClipboard>();
+    desktop.accessibility = std::make_unique<AtspiAccessibility>();
+    desktop.apps = std::make_unique<X11ActiveApplication>();
+    desktop.keys = std::make_unique<X11KeySender>(std::make_shared<OwnKeyLedger>());
+    if (!desktop.desktop.startTarget(ORVANE_INPUT_TARGET) || !desktop.pump(10, [&] { return desktop.saw("ready"); })) {
+        std::fprintf(stderr, "desktop: the target did not start\n");
+        return 1;
+    }
+    shared = &desktop;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // Everything that holds a connection to the desktop goes before the desktop.
+    desktop.keys.reset();
+    desktop.apps.reset();
+    desktop.clipboard.reset();
+    app.reset();
+    desktop.desktop.stop();
+    return 0;
+}
