@@ -1,6 +1,7 @@
 #include "core/diagnostics/Log.h"
 
 #include "core/common/OrvaneError.h"
+#include "core/common/OrvaneErrorLog.h"
 #include "core/common/SerialQueue.h"
 #include "core/common/XdgPaths.h"
 #include "core/diagnostics/ErrorReporter.h"
@@ -278,7 +279,7 @@ std::optional<std::string> tail(const std::filesystem::path& file, int lines, st
 std::string describe(const std::exception& error)
 {
     if (const auto* own = dynamic_cast<const OrvaneError*>(&error))
-        return own->logText();
+        return logDescription(*own);
     if (const auto* describable = dynamic_cast<const LogDescribable*>(&error))
         return describable->logDescription();
     std::string text = domainAndCode(error);

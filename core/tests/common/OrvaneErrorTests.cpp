@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/common/OrvaneError.h"
+#include "core/common/OrvaneErrorLog.h"
 
 using orvane::OrvaneError;
 
@@ -59,4 +60,32 @@ TEST(OrvaneError, LogTextNamesTheCaseAndPayload)
         "OrvaneError.server(provider: \"Groq\", status: 503, message: \"busy\")");
     EXPECT_STREQ(
         OrvaneError::badResponse("missing field: text").what(), "OrvaneError.badResponse(\"missing field: text\")");
+}
+
+TEST(OrvaneError, LogDescriptionKeepsOnlyTheSafePayload)
+{
+    const std::string body1234(1234, 'x');
+    const struct {
+        OrvaneError error;
+        std::string text;
+    } cases[] = {
+        {OrvaneError::noAPIKey("Deepgram"), "OrvaneError.noAPIKey(Deepgram)"},
+        {OrvaneError::invalidAPIKey("Groq"), "OrvaneError.invalidAPIKey(Groq)"},
+        {OrvaneError::outOfCredits("OpenAI"), "OrvaneError.outOfCredits(OpenAI)"},
+        {OrvaneError::rateLimited("Groq"), "OrvaneError.rateLimited(Groq)"},
+        {OrvaneError::network("нет сети"), "OrvaneError.network(нет сети)"},
+        {OrvaneError::server("openai", 503, "secret body"), "OrvaneError.server(openai, 503)"},
+        {OrvaneError::badResponse(body1234), "OrvaneError.badResponse(1234 chars)"},
+        {OrvaneError::badResponse("файл"), "OrvaneError.badResponse(4 chars)"},
+        {OrvaneError::modelNotInstalled("whisper"), "OrvaneError.modelNotInstalled(whisper)"},
+        {OrvaneError::engineUnavailable("x"), "OrvaneError.engineUnavailable(x)"},
+        {OrvaneError::serviceNotRunning("ollama"), "OrvaneError.serviceNotRunning(ollama)"},
+        {OrvaneError::storage("/home/u/secret.sqlite"), "OrvaneError.storage"},
+        {OrvaneError::permissionDenied("mic"), "OrvaneError.permissionDenied(mic)"},
+        {OrvaneError::timeout(), "OrvaneError.timeout"},
+        {OrvaneError::emptyTranscript(), "OrvaneError.emptyTranscript"},
+        {OrvaneError::cancelled(), "OrvaneError.cancelled"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(logDescription(c.error), c.text);
 }

@@ -1,4 +1,5 @@
 #include "core/common/OrvaneError.h"
+#include "core/common/OrvaneErrorLog.h"
 #include "core/diagnostics/Log.h"
 #include "core/diagnostics/LogFormat.h"
 #include "core/diagnostics/UserPaths.h"
@@ -279,7 +280,8 @@ public:
 
 TEST(LogDescribe, PrefersTheErrorsOwnTextElseDomainAndCode)
 {
-    EXPECT_EQ(Log::describe(OrvaneError::timeout()), OrvaneError::timeout().logText());
+    EXPECT_EQ(Log::describe(OrvaneError::timeout()), logDescription(OrvaneError::timeout()));
+    EXPECT_EQ(Log::describe(OrvaneError::server("openai", 503, "тело ответа")), "OrvaneError.server(openai, 503)");
     EXPECT_EQ(Log::describe(Describable()), "Своё описание");
     const std::system_error missing(std::make_error_code(std::errc::no_such_file_or_directory));
     EXPECT_EQ(Log::describe(missing), "generic#2");
@@ -293,7 +295,7 @@ TEST(LogDescribe, PrefersTheErrorsOwnTextElseDomainAndCode)
     } catch (const std::exception& e) {
         EXPECT_EQ(Log::describe(e).substr(Log::describe(e).find(' ')), " (generic#13)");
     }
-    EXPECT_EQ(Log::describe(std::make_exception_ptr(OrvaneError::cancelled())), OrvaneError::cancelled().logText());
+    EXPECT_EQ(Log::describe(std::make_exception_ptr(OrvaneError::cancelled())), logDescription(OrvaneError::cancelled()));
 }
 
 TEST(LogLocations, UnderTestsTheDefaultFolderIsTheTestLogsFolder)

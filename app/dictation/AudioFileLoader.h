@@ -1,0 +1,79 @@
+#pragma once
+
+// Audio files on disk turned into the form a microphone take has: mono 32-bit
+// float samples at 16,000 Hz. Any file libsndfile opens is accepted; other
+// rates and channel counts are mixed down to one channel and resampled with
+// libsoxr block by block, so that only the converted clip is held in memory.
+// A file longer than the limit is refused before it is read.
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <stop_token>
+#include <string>
+
+#include "core/common/Scheduler.h"
+#include "core/common/SerialQueue.h"
+#include "core/diagnostics/Log.h"
+#include "core/engine/AudioClip.h"
+
+namespace orvane {
+
+// The audio-file reader could not open or read the file (missing, unreadable,
+// not audio). `what()` is the reader's own message.
+class AudioFileError : public std::runtime_error, public LogDescribable {
+public:
+    AudioFileError(int code, const std::string& message);
+    int code() const { return code_; }
+    std::string logDescription() const override;
+
+private:
+    int code_;
+};
+
+namespace AudioFileLoading {
+
+inline constexpr double targetRate = 16000.0;
+// Two hours: a 16 kHz mono clip of that length is about 460 MB of samples.
+inline constexpr double defaultMaxSeconds = 2 * 3600.0;
+
+// Reads and converts the whole file on the caller's thread. Throws
+// `AudioFileError` when the file cannot be opened or read as audio,
+// `OrvaneError::badResponse("формат файла")` when its audio cannot be
+// converted or converts to nothing, `OrvaneError::badResponse("слишком длинный
+// файл")` beyond `maxSeconds`, and `OrvaneError::cancelled()` on a stop request.
+AudioClip load(const std::filesystem::path& file, std::stop_token stop = {}, double maxSeconds = defaultMaxSeconds);
+
+} // namespace AudioFileLoading
+
+// Loads files on a worker of its own and hands each result to the main
+// thread, so that a long or huge file never holds up the UI. Destroying the
+// loader stops a running load and drops results not yet delivered.
+class AudioFileLoader {
+public:
+    struct Result {
+        std::optional<AudioClip> clip;
+        std::exception_ptr error; // set when `clip` is absent
+    };
+    using Done = std::function<void(Result)>;
+
+    explicit AudioFileLoader(Scheduler& main, double maxSeconds = AudioFileLoading::defaultMaxSeconds);
+    ~AudioFileLoader();
+    AudioFileLoader(const AudioFileLoader&) = delete;
+    AudioFileLoader& operator=(const AudioFileLoader&) = delete;
+
+    // Queues the file; `done` runs later on the main scheduler.
+    void load(std::filesystem::path file, Done done);
+
+private:
+    Scheduler& main_;
+    double maxSeconds_;
+    std::stop_source stop_;
+    std::shared_ptr<bool> alive_;
+    std::unique_ptr<SerialQueue> worker_;
+};
+
+} // namespace orvane

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "app/dictation/AudioFileLoader.h"
+#include "core/common/OrvaneError.h"
+#include "core/tests/support/TempFolder.h"
+
+namespace orvane {
+namespace {
+
+// Writes interleaved float frames as a 16-bit PCM WAV file.
+void writeWav(const std::filesystem::path& path, int rate, int channels, const std::vector<float>& interleaved)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(interleaved.size() / channels));
+    sf_close(file);
+}
+
+std::vector<float> sine(int rate, int channels, double seconds, double hz)
+{
+    const auto frames = static_cast<std::size_t>(rate * seconds);
+    std::vector<float> out(frames * channels);
+    for (std::size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            out[i * channels + c] = static_cast<float>(0.5 * std::sin(2 * M_PI * hz * double(i) / rate));
+    return out;
+}
+
+OrvaneError::Case caseOf(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const OrvaneError& e) {
+        return e.kind();
+    }
+    ADD_FAILURE() << "no OrvaneError thrown";
+    return OrvaneError::Case::cancelled;
+}
+
+TEST(AudioFileLoading, Mono16kHzFileIsTakenAsItIs)
+{
+    test::TempFolder folder;
+    const auto path = folder / "mono.wav";
+    std::vector<float> samples = {0.0f, 0.25f, -0.5f, 0.75f, -1.0f, 0.125f};
+    writeWav(path, 16000, 1, samples);
+    const AudioClip clip = AudioFileLoading::load(path);
+    EXPECT_EQ(clip.sampleRate, 16000);
+    EXPECT_EQ(clip.samples, samples);
+}
+
+TEST(AudioFileLoading, StereoAt48kHzIsMixedDownAndResampled)
+{
+    test::TempFolder folder;
+    const auto path = folder / "stereo.wav";
+    const auto frames = sine(48000, 2, 1.5, 440);
+    writeWav(path, 48000, 2, frames);
+    const AudioClip clip = AudioFileLoading::load(path);
+    EXPECT_EQ(clip.sampleRate, 16000);
+    EXPECT_NEAR(double(clip.samples.size()), 24000.0, 64.0);
+    float peak = 0;
+    for (float s : clip.samples)
+        peak = std::max(peak, std::fabs(s));
+    EXPECT_NEAR(peak, 0.5f, 0.05f);
+}
+
+TEST(AudioFileLoading, OppositeChannelsMixToSilence)
+{
+    test::TempFolder folder;
+    const auto path = folder / "opposite.wav";
+    auto frames = sine(16000, 2, 0.5, 300);
+    for (std::size_t i = 1; i < frames.size(); i += 2)
+        frames[i] = -frames[i - 1];
+    writeWav(path, 16000, 2, frames);
+    const AudioClip clip = AudioFileLoading::load(path);
+    ASSERT_FALSE(clip.samples.empty());
+    for (float s : clip.samples)
+        ASSERT_NEAR(s, 0.0f, 1e-4f);
+}
+
+TEST(AudioFileLoading, FilesThatAreNotAudioFailWithTheReadersError)
+{
+    test::TempFolder folder;
+    const auto text = folder / "notes.wav";
+    std::ofstream(text) << "это не звук, а текст с расширением wav\n";
+    for (const auto& path : {text, folder / "missing.wav"}) {
+        try {
+            AudioFileLoading::load(path);
+            ADD_FAILURE() << path;
+        } catch (const AudioFileError& e) {
+            EXPECT_NE(std::string(e.what()), "");
+            EXPECT_EQ(e.logDescription().rfind("sndfile#", 0), 0u);
+        }
+    }
+}
+
+TEST(AudioFileLoading, ConversionThatGivesNothingIsAFormatError)
+{
+    test::TempFolder folder;
+    const auto path = folder / "empty.wav";
+    writeWav(path, 44100, 2, {});
+    try {
+        AudioFileLoading::load(path);
+        ADD_FAILURE();
+    } catch (const OrvaneError& e) {
+        EXPECT_EQ(e, OrvaneError::badResponse("формат файла"));
+    }
+}
+
+TEST(AudioFileLoading, FileLongerThanTheLimitIsRefused)
+{
+    test::TempFolder folder;
+    const auto mono = folder / "mono.wav";
+    const auto stereo = folder / "stereo.wav";
+    writeWav(mono, 16000, 1, sine(16000, 1, 2.0, 200));
+    writeWav(stereo, 22050, 2, sine(22050, 2, 2.0, 200));
+    for (const auto& path : {mono, stereo}) {
+        try {
+            AudioFileLoading::load(path, {}, 1.0);
+            ADD_FAILURE() << path;
+        } catch (const OrvaneError& e) {
+            EXPECT_EQ(e, OrvaneError::badResponse("слишком длинный файл"));
+        }
+        EXPECT_NO_THROW(AudioFileLoading::load(path, {}, 3.0));
+    }
+}
+
+TEST(AudioFileLoading, StopRequestCancelsTheLoad)
+{
+    test::TempFolder folder;
+    const auto path = folder / "a.wav";
+    writeWav(path, 16000, 1, sine(16000, 1, 1.0, 200));
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(caseOf([&] { AudioFileLoading::load(path, stop.get_token()); }), OrvaneError::Case::cancelled);
+}
+
+// Runs the main scheduler until `done` holds, for at most ten seconds of real
+// time: the loader's worker is a real thread.
+template <class Pred>
+bool pumpUntil(ManualScheduler& main, Pred done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        main.runPending();
+        std::this_thread::yield();
+    }
+    return done();
+}
+
+TEST(AudioFileLoader, DeliversResultsOnTheMainSchedulerInOrder)
+{
+    test::TempFolder folder;
+    const auto good = folder / "good.wav";
+    const auto bad = folder / "bad.wav";
+    writeWav(good, 8000, 1, sine(8000, 1, 1.0, 200));
+    std::ofstream(bad) << "text";
+    ManualScheduler main;
+    AudioFileLoader loader(main);
+    std::vector<AudioFileLoader::Result> results;
+    loader.load(good, [&](AudioFileLoader::Result r) { results.push_back(std::move(r)); });
+    loader.load(bad, [&](AudioFileLoader::Result r) { results.push_back(std::move(r)); });
+    EXPECT_TRUE(results.empty()) << "nothing is delivered outside the main scheduler";
+    ASSERT_TRUE(pumpUntil(main, [&] { return results.size() == 2; }));
+    ASSERT_TRUE(results[0].clip);
+    EXPECT_NEAR(double(results[0].clip->samples.size()), 16000.0, 64.0);
+    EXPECT_FALSE(results[1].clip);
+    EXPECT_THROW(std::rethrow_exception(results[1].error), AudioFileError);
+}
+
+TEST(AudioFileLoader, ResultsAfterTheLoaderIsGoneAreDropped)
+{
+    test::TempFolder folder;
+    const auto good = folder / "good.wav";
+    writeWav(good, 16000, 1, sine(16000, 1, 0.5, 200));
+    ManualScheduler main;
+    int delivered = 0;
+    {
+        AudioFileLoader loader(main);
+        loader.load(good, [&](AudioFileLoader::Result) { ++delivered; });
+    }
+    main.runPending();
+    EXPECT_EQ(delivered, 0);
+}
+
+} // namespace
+} // namespace orvane
