@@ -66,21 +66,30 @@ public:
         // Room for this block's share and the converter's delay.
         std::vector<float> buffer(static_cast<std::size_t>(static_cast<double>(count) * ratio_) + 256);
         std::size_t offset = 0;
-        do {
+        while (offset < count) {
             std::size_t used = 0;
             std::size_t made = 0;
-            const soxr_error_t error = soxr_process(state_.get(), samples ? samples + offset : nullptr,
-                samples ? count - offset : 0, &used, buffer.data(), buffer.size(), &made);
-            if (error)
+            if (soxr_process(
+                    state_.get(), samples + offset, count - offset, &used, buffer.data(), buffer.size(), &made))
                 throw formatError();
             append(buffer.data(), made);
             offset += used;
-            if (!samples && made == 0)
-                break;
-        } while (samples && offset < count);
+        }
     }
 
-    void finish() { push(nullptr, 0); }
+    // Tells the converter the input has ended and takes what it still holds.
+    void finish()
+    {
+        std::vector<float> buffer(4096);
+        while (true) {
+            std::size_t made = 0;
+            if (soxr_process(state_.get(), nullptr, 0, nullptr, buffer.data(), buffer.size(), &made))
+                throw formatError();
+            if (made == 0)
+                break;
+            append(buffer.data(), made);
+        }
+    }
 
 private:
     void append(const float* samples, std::size_t count)

@@ -160,12 +160,12 @@ TEST_F(URLCommandHandlingTest, UntrustedTextsAreCutAndEscapedBeforeLogAndPill)
     const std::string mode = "\xE2\x80\xAEmode\r\n" + std::string(300, 'y');
     URLCommandHandling::handle(target, URLCommand::toggle(mode), source);
     ASSERT_EQ(target.calls.size(), 1u);
-    const std::string& error = target.calls[0];
+    const std::string error = target.calls[0];
     EXPECT_EQ(error.find('\n'), std::string::npos);
     EXPECT_EQ(error.find("\xE2\x80\xAE"), std::string::npos);
     EXPECT_NE(error.find("\\u{202E}mode\\r\\n"), std::string::npos);
     EXPECT_LT(error.size(), 300u);
-    const std::string& line = log.lines().back();
+    const std::string line = log.lines().back();
     EXPECT_EQ(line.find('\n'), std::string::npos);
     EXPECT_EQ(line.find('\x1b'), std::string::npos);
     EXPECT_NE(line.find("Evil\\nApp\\u{1B}[31m"), std::string::npos);

@@ -1,0 +1,661 @@
+#include "app/dictation/DictationController.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "core/common/OrvaneError.h"
+#include "core/diagnostics/Log.h"
+#include "core/queries/CoreTexts.h"
+#include "core/queries/SettingsQueries.h"
+#include "core/services/EngineCatalog.h"
+#include "core/services/ModelChoice.h"
+#include "core/settings/AppRule.h"
+#include "core/text/LivePreviewComposer.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr double sampleRate = 16000.0;
+constexpr double silenceCheckAfter = 2.0;
+constexpr float silencePeak = 0.01f;
+constexpr float warningClearLevel = 0.35f;
+constexpr double handsFreeEarliest = 1.5;
+constexpr float handsFreePeak = 0.05f;
+constexpr double slowFocusCheck = 0.15;
+
+// The user's text of an error.
+std::string errorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const OrvaneError& e) {
+        return CoreTexts::errorDescription(e);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "?";
+    }
+}
+
+std::string focusWarningText(FocusContext::Drift drift)
+{
+    switch (drift) {
+    case FocusContext::Drift::appChanged: return "Ты в другом приложении — текст не вставится";
+    case FocusContext::Drift::windowChanged: return "Ты в другом окне — текст не вставится";
+    case FocusContext::Drift::leftTextField: return "Курсор ушёл из поля — текст не вставится";
+    }
+    return {};
+}
+
+} // namespace
+
+// The controller as the URL-command handling sees it.
+class DictationController::URLTarget final : public URLCommandTarget {
+public:
+    explicit URLTarget(DictationController& c)
+        : c_(c)
+    {
+    }
+    DictationState state() const override { return c_.state_; }
+    AppSettings settings() const override { return c_.host_.settings(); }
+    void stop() override { c_.stop(); }
+    void togglePause() override { c_.togglePause(); }
+    void cancel(bool silent) override { c_.cancel(silent); }
+    void switchMode(const Uuid& id) override { c_.switchMode(id); }
+    void start(std::optional<Uuid> mode, bool byHotkey) override { c_.start(mode, byHotkey); }
+    void showError(const std::string& text, bool canRetry) override { c_.showError(text, canRetry); }
+    void showMessage(const std::string& text) override { c_.overlay_.model().setMessage(text); }
+    void activateApplication() override { c_.host_.activateApplication(); }
+    void openWindow(const std::string& identifier) override { c_.host_.openWindow(identifier); }
+
+private:
+    DictationController& c_;
+};
+
+DictationController::DictationController(
+    DictationHost& host, OverlayPresenting& overlay, DictationDeps deps, Scheduler& main)
+    : host_(host)
+    , overlay_(overlay)
+    , deps_(std::move(deps))
+    , main_(main)
+    , self_(std::make_shared<DictationController*>(this))
+{
+    deps_.recorder->setOnLevel(
+        [this](float level) { main_.post(guarded([level](DictationController& c) { c.handleLevel(level); })); });
+    deps_.recorder->setOnSamples([preview = preview_, live = liveFeed_](const std::vector<float>& samples) {
+        preview->feed(samples);
+        live->feed(samples);
+    });
+    deps_.recorder->setOnDeviceChange([this](bool survived) {
+        main_.post(guarded([survived](DictationController& c) {
+            if (c.state_ != State::recording)
+                return;
+            if (survived) {
+                c.overlay_.model().setMessage("Микрофон сменился — запись продолжается");
+            } else {
+                Log::error("Микрофон пропал во время записи — обрабатываю записанное", ReportPolicy::always);
+                c.stop();
+            }
+        }));
+    });
+
+    OverlayModel& model = overlay_.model();
+    model.setOnCancel(guarded([](DictationController& c) { c.cancel(false); }));
+    model.setOnConfirm(guarded([](DictationController& c) { c.stop(); }));
+    model.setOnPauseToggle(guarded([](DictationController& c) { c.togglePause(); }));
+    std::weak_ptr<DictationController*> weak = self_;
+    model.setOnSelectMode([weak](const Uuid& id) {
+        if (auto self = weak.lock())
+            (*self)->switchMode(id);
+    });
+    model.setOnDismiss(guarded([](DictationController& c) { c.overlay_.hide(); }));
+}
+
+DictationController::~DictationController()
+{
+    self_.reset();
+    for (auto* timer : {&revealTimer_, &audioWatchdog_, &focusTimer_})
+        cancelTimer(*timer);
+    deps_.recorder->setOnLevel(nullptr);
+    deps_.recorder->setOnDeviceChange(nullptr);
+}
+
+Task DictationController::guarded(std::function<void(DictationController&)> work)
+{
+    std::weak_ptr<DictationController*> weak = self_;
+    return [weak, work = std::move(work)] {
+        if (auto self = weak.lock(); self && work)
+            work(**self);
+    };
+}
+
+bool DictationController::isCurrent(const Uuid& sessionID) const
+{
+    return state_ == State::recording && session_ && session_->id == sessionID;
+}
+
+void DictationController::cancelTimer(std::optional<Scheduler::TimerId>& timer)
+{
+    if (timer)
+        main_.cancel(*timer);
+    timer.reset();
+}
+
+void DictationController::playSound(std::string_view name, const AppSettings& settings)
+{
+    if (settings.general.playSounds && deps_.playSound)
+        deps_.playSound(name, soundVolume);
+}
+
+// ---- Gestures and commands ----
+
+void DictationController::handle(HotkeyGesture::Action action, const std::optional<Uuid>& modeID)
+{
+    using Action = HotkeyGesture::Action;
+    switch (action) {
+    case Action::none: return;
+    case Action::start: start(modeID, true); return;
+    case Action::stop: stop(); return;
+    case Action::cancel:
+        if (state_ != State::recording)
+            return;
+        deps_.audioQueue->sync([recorder = deps_.recorder] { recorder->cancel(); });
+        endRecordingAudio();
+        finishIdle();
+        overlay_.hide();
+        Log::info("Запись отменена");
+        return;
+    case Action::stopIfSpoken: {
+        if (state_ != State::recording)
+            return;
+        const double seconds = static_cast<double>(deps_.recorder->sampleCount()) / sampleRate;
+        if (seconds < minimumClipSeconds) {
+            Log::info("Клавишу отпустили, а звука в записи ещё нет — запись продолжается, остановка следующим "
+                      "нажатием");
+            host_.setGestureRecordingWithoutPress();
+        } else {
+            stop();
+        }
+        return;
+    }
+    }
+}
+
+void DictationController::handle(const URLCommand& command, const std::optional<std::string>& source)
+{
+    URLTarget target(*this);
+    URLCommandHandling::handle(target, command, source);
+}
+
+// ---- Start ----
+
+void DictationController::start(const std::optional<Uuid>& modeOverride, bool byHotkey)
+{
+    if (state_ == State::processing) {
+        Log::info("Нажатие во время обработки прошлой записи — пропущено");
+        host_.resetGesture();
+        return;
+    }
+    if (state_ == State::recording) {
+        stop();
+        return;
+    }
+    if (deps_.corrections)
+        deps_.corrections->stop();
+    const double pressedAt = main_.clock().uptime();
+    const AppSettings settings = host_.settings();
+    const Uuid sessionID = Uuid::random();
+    host_.refreshPermissions();
+    const MicrophonePermission mic = host_.microphonePermission();
+
+    std::optional<Mode> explicitMode;
+    if (modeOverride)
+        explicitMode = SettingsQueries::mode(settings, *modeOverride);
+    bool earlyStarted = false;
+    if (mic == MicrophonePermission::granted
+        && (!explicitMode || explicitMode->inputKind() != Mode::Input::selection)) {
+        startMicrophoneEarly(sessionID, settings, pressedAt);
+        earlyStarted = true;
+    }
+
+    const FocusContext focus = deps_.focus ? deps_.focus() : FocusContext{};
+    std::optional<Uuid> ruleModeID;
+    if (settings.modes.autoByApp)
+        ruleModeID = AppRule::resolve(settings.modes.appRules, focus.bundleID, focus.browserURL);
+    std::optional<Uuid> chosen = modeOverride ? modeOverride : ruleModeID ? ruleModeID : settings.modes.activeID;
+    Session session{sessionID, main_.clock().now(), focus, SettingsQueries::modeOrDefault(settings, chosen)};
+
+    if (session.mode.input == Mode::Input::selection) {
+        if (earlyStarted)
+            abortEarlyMicrophone();
+        host_.resetGesture();
+        if (selectionRunner_)
+            selectionRunner_(session.mode, focus);
+        return;
+    }
+
+    if (mic != MicrophonePermission::granted) {
+        host_.resetGesture();
+        if (mic == MicrophonePermission::notDetermined)
+            host_.requestMicrophonePermission();
+        showError("Нет доступа к микрофону. Разреши в Системных настройках → Конфиденциальность → Микрофон.", false);
+        return;
+    }
+
+    const AppSettings effective = SettingsQueries::effective(settings, session.mode);
+    session_ = session;
+    state_ = State::recording;
+
+    OverlayModel& model = overlay_.model();
+    model.resetForRecording();
+    model.setModeName(session.mode.usesLLM() ? session.mode.name : std::string());
+    std::vector<OverlayModel::ModeChoice> choices;
+    for (const Mode& mode : settings.modes.list)
+        if (mode.inputKind() != Mode::Input::selection)
+            choices.push_back({mode.id, mode.name});
+    model.setModeChoices(std::move(choices));
+    model.setCurrentModeID(session.mode.id);
+    model.setPreviewLines(static_cast<int>(effective.overlay.previewLines));
+
+    overlay_.setAnchor(focus, effective.overlay.anchor);
+
+    const bool loneModifier = effective.hotkeys.main.modifierKey.has_value();
+    const double delay = byHotkey && loneModifier && !modeOverride ? lonePressRevealDelay : 0.0;
+    reveal(delay, effective);
+
+    watchAudio(sessionID);
+    watchFocus(focus, sessionID);
+
+    livePreview_ = {};
+    liveSetup_ = liveSetupFor(effective, effective.recognition.activeEngineID);
+    liveFeed_->attach(startLive(effective, sessionID));
+
+    Log::info("Запись начата · приложение: " + focus.appName.value_or("?") + " · режим: " + session.mode.name);
+}
+
+void DictationController::startMicrophoneEarly(const Uuid& sessionID, const AppSettings& settings, double pressedAt)
+{
+    const auto uid = host_.effectiveInputUID();
+    if (settings.audio.boostMic && deps_.effects)
+        deps_.effects->boostInput(uid, static_cast<float>(settings.audio.boostTarget));
+    liveFeed_->begin();
+    preview_->reset();
+    const auto backup = host_.historyAudioDirectory() / (sessionID.string() + ".wav");
+    deps_.audioQueue->async([recorder = deps_.recorder, uid, backup, pressedAt, sessionID, this] {
+        try {
+            recorder->start(uid, backup, pressedAt);
+        } catch (...) {
+            const std::string reason = errorText(std::current_exception());
+            const std::string described = Log::describe(std::current_exception());
+            main_.post(guarded([reason, described, sessionID](DictationController& c) {
+                if (!c.isCurrent(sessionID))
+                    return;
+                Log::error("Запись не началась: " + described, ReportPolicy::always);
+                c.recordingFailedToStart(reason, sessionID);
+            }));
+        }
+    });
+}
+
+void DictationController::abortEarlyMicrophone()
+{
+    deps_.audioQueue->sync([recorder = deps_.recorder] { recorder->cancel(); });
+    if (auto live = liveFeed_->detach())
+        live->cancel();
+    if (deps_.effects)
+        deps_.effects->restoreAll();
+}
+
+void DictationController::recordingFailedToStart(const std::string& reason, const Uuid& sessionID)
+{
+    if (!isCurrent(sessionID))
+        return;
+    endRecordingAudio();
+    finishIdle();
+    showError("Не удалось начать запись: " + reason, false);
+}
+
+void DictationController::resumeFailed(const std::string& reason, const Uuid& sessionID)
+{
+    if (!isCurrent(sessionID))
+        return;
+    Log::error(
+        "Не удалось продолжить запись после паузы: " + reason + " — обрабатываю записанное", ReportPolicy::always);
+    stop();
+}
+
+void DictationController::reveal(double delay, const AppSettings& effective)
+{
+    cancelTimer(revealTimer_);
+    const Uuid sessionID = session_->id;
+    revealTimer_ = main_.after(delay, guarded([effective, sessionID](DictationController& c) {
+        c.revealTimer_.reset();
+        if (!c.isCurrent(sessionID))
+            return;
+        c.overlay_.update(OverlayModel::Phase::recording);
+        const PlaybackAction action = effective.audio.playback;
+        if (effective.general.playSounds) {
+            c.playSound("Tink", effective);
+            if (action == PlaybackAction::lower || action == PlaybackAction::mute) {
+                c.revealTimer_ = c.main_.after(quietAfterSoundDelay,
+                    c.guarded([effective, sessionID](DictationController& c2) { c2.quiet(effective, sessionID); }));
+                return;
+            }
+        }
+        c.quiet(effective, sessionID);
+    }));
+}
+
+void DictationController::quiet(const AppSettings& effective, const Uuid& sessionID)
+{
+    revealTimer_.reset();
+    if (!isCurrent(sessionID))
+        return;
+    if (deps_.effects)
+        deps_.effects->quietPlayback(effective.audio.playback);
+}
+
+void DictationController::showError(const std::string& text, bool canRetry)
+{
+    OverlayModel& model = overlay_.model();
+    if (model.phase() == OverlayModel::Phase::hidden)
+        overlay_.setAnchor(
+            session_ ? std::optional<FocusContext>(session_->context) : std::nullopt, host_.settings().overlay.anchor);
+    model.setMessage(text);
+    model.setPendingText(std::nullopt);
+    model.setCanInsert(false);
+    model.setCanRetry(canRetry);
+    model.setLearnWords({});
+    overlay_.update(OverlayModel::Phase::error);
+    if (!canRetry)
+        overlay_.hide(5.0);
+}
+
+// ---- Stop, cancel, pause, escape, mode switch ----
+
+void DictationController::stop()
+{
+    if (state_ != State::recording || !session_)
+        return;
+    AudioClip clip;
+    deps_.audioQueue->sync([&clip, recorder = deps_.recorder] { clip = recorder->stop(); });
+    std::shared_ptr<LiveChunkedTranscription> live = liveFeed_->detach();
+    endRecordingAudio();
+    playSound("Pop", host_.settings());
+    const Session session = *session_;
+    if (clip.duration() >= minimumClipSeconds) {
+        state_ = State::processing;
+        Job job{std::move(clip), session.context, session.mode, session.id, session.id, true, std::nullopt, live};
+        if (processor_) {
+            main_.post(guarded([job = std::move(job)](DictationController& c) mutable {
+                if (c.processor_)
+                    c.processor_(std::move(job));
+            }));
+        } else {
+            if (live)
+                live->cancel();
+            finishIdle();
+        }
+        return;
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", clip.duration());
+    Log::info(std::string("Слишком короткая запись (") + seconds + " с) — пропуск");
+    std::error_code ignored;
+    std::filesystem::remove(host_.historyAudioDirectory() / (session.id.string() + ".wav"), ignored);
+    if (live)
+        live->cancel();
+    finishIdle();
+    overlay_.hide();
+}
+
+void DictationController::cancel(bool silent)
+{
+    if (state_ != State::recording)
+        return;
+    deps_.audioQueue->sync([recorder = deps_.recorder] { recorder->cancel(); });
+    endRecordingAudio();
+    if (!silent)
+        playSound("Bottle", host_.settings());
+    finishIdle();
+    overlay_.hide();
+    Log::info("Запись отменена");
+}
+
+void DictationController::togglePause()
+{
+    if (state_ != State::recording || !session_)
+        return;
+    if (!session_->paused) {
+        deps_.audioQueue->sync([recorder = deps_.recorder] { recorder->pause(); });
+        session_->paused = true;
+        overlay_.model().pause();
+        Log::info("Запись на паузе");
+        return;
+    }
+    const Uuid sessionID = session_->id;
+    deps_.audioQueue->async([this, recorder = deps_.recorder, sessionID] {
+        try {
+            recorder->resume();
+        } catch (...) {
+            const std::string described = Log::describe(std::current_exception());
+            main_.post(
+                guarded([described, sessionID](DictationController& c) { c.resumeFailed(described, sessionID); }));
+        }
+    });
+    session_->paused = false;
+    overlay_.model().resume();
+    Log::info("Запись продолжена");
+}
+
+bool DictationController::escapePressed()
+{
+    switch (state_) {
+    case State::idle: return false;
+    case State::recording: main_.post(guarded([](DictationController& c) { c.cancel(false); })); return true;
+    case State::processing: return true;
+    }
+    return false;
+}
+
+void DictationController::switchMode(const Uuid& id)
+{
+    if (state_ != State::recording || !session_ || session_->mode.id == id)
+        return;
+    const AppSettings settings = host_.settings();
+    const auto mode = SettingsQueries::mode(settings, id);
+    if (!mode || mode->inputKind() == Mode::Input::selection)
+        return;
+    session_->mode = *mode;
+    OverlayModel& model = overlay_.model();
+    model.setCurrentModeID(id);
+    model.setModeName(mode->usesLLM() ? mode->name : std::string());
+
+    const AppSettings effective = SettingsQueries::effective(settings, *mode);
+    LiveSetup next = liveSetupFor(effective, effective.recognition.activeEngineID);
+    if (!liveSetup_ || next != *liveSetup_) {
+        liveSetup_ = next;
+        auto replacement = startLive(effective, session_->id);
+        auto swap = liveFeed_->beginSwitch(std::move(replacement));
+        if (swap.old)
+            swap.old->cancel();
+        // The take is read on the audio queue, outside the feed's lock.
+        deps_.audioQueue->async([recorder = deps_.recorder, feed = liveFeed_] {
+            const std::vector<float> take = recorder->currentSamples();
+            feed->completeSwitch(take);
+        });
+        livePreview_.accurate.reset();
+        renderLivePreview();
+    }
+    Log::info("Режим сменён во время записи: " + mode->name);
+}
+
+void DictationController::endRecordingAudio()
+{
+    cancelTimer(revealTimer_);
+    cancelTimer(audioWatchdog_);
+    if (auto stream = preview_->take())
+        stream->cancel();
+    if (auto live = liveFeed_->detach())
+        live->cancel();
+    if (deps_.effects)
+        deps_.effects->restoreAll();
+    host_.resetGesture();
+}
+
+void DictationController::finishIdle()
+{
+    const bool wasIdle = state_ == State::idle;
+    state_ = State::idle;
+    if (!wasIdle)
+        host_.appBecameIdle();
+    session_.reset();
+}
+
+// ---- Watchdogs ----
+
+void DictationController::handleLevel(float level)
+{
+    if (state_ != State::recording || !session_ || session_->paused)
+        return;
+    OverlayModel& model = overlay_.model();
+    model.pushLevel(level);
+    const double elapsed = main_.clock().now() - session_->startedAt;
+    const auto stats = deps_.recorder->peakAndSilence();
+    if (!session_->silenceChecked && elapsed > silenceCheckAfter) {
+        session_->silenceChecked = true;
+        if (stats.peak < silencePeak)
+            model.setSilenceWarning(true);
+    }
+    if (model.silenceWarning() && level > warningClearLevel)
+        model.setSilenceWarning(false);
+    const double limit = host_.settings().audio.handsFreeSilenceSeconds;
+    if (limit > 0 && elapsed > handsFreeEarliest && stats.peak >= handsFreePeak && stats.trailingSilence >= limit) {
+        Log::info("Автостоп по тишине");
+        stop();
+    }
+}
+
+void DictationController::watchAudio(const Uuid& sessionID)
+{
+    cancelTimer(audioWatchdog_);
+    audioWatchdog_ = main_.after(noAudioTimeout, guarded([sessionID](DictationController& c) {
+        c.audioWatchdog_.reset();
+        if (!c.isCurrent(sessionID))
+            return;
+        if (c.deps_.recorder->sampleCount() != 0)
+            return;
+        Log::error("Микрофон не даёт звук " + std::to_string(static_cast<long long>(c.noAudioTimeout))
+                + " с после начала записи — запись отменена",
+            ReportPolicy::always);
+        c.cancel(true);
+        c.showError("Микрофон не даёт звук. Проверь его в Настройках → Звук или выбери другой.", false);
+    }));
+}
+
+void DictationController::watchFocus(const FocusContext& atStart, const Uuid& sessionID)
+{
+    if (focusTimer_)
+        endFocusWatch();
+    if (!atStart.pid)
+        return;
+    worstFocusCheck_ = 0;
+    focusTimer_ = main_.after(deps_.focusCheckSeconds,
+        guarded([atStart, sessionID](DictationController& c) { c.focusPass(atStart, sessionID); }));
+}
+
+void DictationController::endFocusWatch()
+{
+    cancelTimer(focusTimer_);
+    if (worstFocusCheck_ > slowFocusCheck)
+        Log::info("Проверка курсора во время записи медленная: до "
+            + std::to_string(static_cast<long long>(worstFocusCheck_ * 1000)) + " мс");
+    worstFocusCheck_ = 0;
+}
+
+void DictationController::focusPass(const FocusContext& atStart, const Uuid& sessionID)
+{
+    focusTimer_.reset();
+    if (!isCurrent(sessionID)) {
+        endFocusWatch();
+        return;
+    }
+    const double t0 = main_.clock().uptime();
+    std::optional<FocusContext::Drift> drift;
+    if (session_->mode.outputKind() != Mode::Output::copy && deps_.focusNow) {
+        const FocusContext current = deps_.focusNow();
+        drift = atStart.drift(current);
+    }
+    const double elapsed = main_.clock().uptime() - t0;
+    worstFocusCheck_ = std::max(worstFocusCheck_, elapsed);
+    OverlayModel& model = overlay_.model();
+    if (drift) {
+        const std::string message = focusWarningText(*drift);
+        if (model.focusWarning() != message) {
+            model.setShakes(model.shakes() + 1);
+            model.setFocusWarning(message);
+        }
+    } else if (model.focusWarning()) {
+        model.setFocusWarning(std::nullopt);
+    }
+    const double next = elapsed > slowFocusCheck ? deps_.focusCheckSeconds * 4 : deps_.focusCheckSeconds;
+    focusTimer_
+        = main_.after(next, guarded([atStart, sessionID](DictationController& c) { c.focusPass(atStart, sessionID); }));
+}
+
+// ---- Live decoding ----
+
+DictationController::LiveSetup DictationController::liveSetupFor(
+    const AppSettings& effective, const std::string& engineID) const
+{
+    const std::string model = ModelChoice::modelForEngine(effective, engineID);
+    TranscriptionOptions options;
+    options.language = EngineCatalog::languageSupport(engineID, model).normalized(effective.recognition.language);
+    options.terms = effective.text.dictionary.terms();
+    options.useVAD = effective.recognition.useVAD;
+    return {engineID, options};
+}
+
+std::unique_ptr<LiveChunkedTranscription> DictationController::startLive(
+    const AppSettings& settings, const Uuid& sessionID)
+{
+    auto live = host_.liveTranscription(settings);
+    if (live && settings.overlay.showLivePreview) {
+        std::weak_ptr<DictationController*> weak = self_;
+        Scheduler* main = &main_;
+        live->setOnProgress([weak, main, sessionID](const LiveProgress& progress) {
+            main->post([weak, sessionID, progress] {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                DictationController& c = **self;
+                if (!c.isCurrent(sessionID))
+                    return;
+                c.livePreview_.accurate = progress;
+                c.renderLivePreview();
+            });
+        });
+    }
+    return live;
+}
+
+void DictationController::renderLivePreview()
+{
+    OverlayModel& model = overlay_.model();
+    const auto& quick = livePreview_.quick;
+    const auto& accurate = livePreview_.accurate;
+    if (quick && quick->pieces.empty() && !accurate) {
+        model.setLiveFinal(quick->settled);
+        model.setLiveVolatile(quick->volatileText);
+        return;
+    }
+    const double offset = static_cast<double>(preview_->offset()) / sampleRate;
+    const auto composed
+        = LivePreviewComposer::compose(accurate, quick ? quick->pieces : std::vector<TimedText>{}, offset);
+    model.setLiveFinal(composed.settled);
+    model.setLiveVolatile(composed.volatileText);
+}
+
+} // namespace orvane

@@ -1,0 +1,28 @@
+#pragma once
+
+// How the dictation controller drives the pill: its model, its phase, hiding
+// (now or later) and where it appears next. The overlay controller is the one
+// implementation; tests use a fake.
+
+#include <optional>
+
+#include "app/overlay/logic/OverlayModel.h"
+#include "core/settings/SettingsSections.h"
+#include "platform/input/FocusContext.h"
+
+namespace orvane {
+
+using overlay::OverlayModel;
+
+class OverlayPresenting {
+public:
+    virtual ~OverlayPresenting() = default;
+    virtual OverlayModel& model() = 0;
+    virtual void update(OverlayModel::Phase phase) = 0;
+    virtual void hide() = 0;
+    virtual void hide(double afterSeconds) = 0;
+    // Where the next show places the pill.
+    virtual void setAnchor(const std::optional<FocusContext>& context, OverlayAnchor preference) = 0;
+};
+
+} // namespace orvane
