@@ -5,6 +5,7 @@
 // for: a stop asked for right after a start waits for the start.
 
 #include <memory>
+#include <string>
 
 #include "core/common/SerialQueue.h"
 
@@ -21,8 +22,8 @@ public:
 // The application's: one worker thread, "orvane.audio".
 class SerialAudioQueue final : public AudioQueue {
 public:
-    SerialAudioQueue()
-        : queue_("orvane.audio")
+    explicit SerialAudioQueue(std::string name = "orvane.audio")
+        : queue_(std::move(name))
     {
     }
     void async(Task task) override { queue_.post(std::move(task)); }

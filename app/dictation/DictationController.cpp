@@ -116,6 +116,8 @@ DictationController::DictationController(
 DictationController::~DictationController()
 {
     self_.reset();
+    stopPreviewWorker();
+    retiredWorkers_.clear(); // each thread is asked to stop, then joined
     for (auto* timer : {&revealTimer_, &audioWatchdog_, &focusTimer_})
         cancelTimer(*timer);
     deps_.recorder->setOnLevel(nullptr);
@@ -259,6 +261,10 @@ void DictationController::start(const std::optional<Uuid>& modeOverride, bool by
     model.setCurrentModeID(session.mode.id);
     model.setPreviewLines(static_cast<int>(effective.overlay.previewLines));
 
+    std::shared_ptr<StreamingTranscriptionEngine> streaming;
+    if (effective.overlay.showLivePreview)
+        streaming = host_.streamingEngine(effective);
+
     overlay_.setAnchor(focus, effective.overlay.anchor);
 
     const bool loneModifier = effective.hotkeys.main.modifierKey.has_value();
@@ -271,6 +277,11 @@ void DictationController::start(const std::optional<Uuid>& modeOverride, bool by
     livePreview_ = {};
     liveSetup_ = liveSetupFor(effective, effective.recognition.activeEngineID);
     liveFeed_->attach(startLive(effective, sessionID));
+
+    if (streaming) {
+        const std::string engineID = streaming->id();
+        startPreview(streaming, liveSetupFor(effective, engineID).options, sessionID);
+    }
 
     Log::info("Запись начата · приложение: " + focus.appName.value_or("?") + " · режим: " + session.mode.name);
 }
@@ -498,6 +509,7 @@ void DictationController::endRecordingAudio()
     cancelTimer(audioWatchdog_);
     if (auto stream = preview_->take())
         stream->cancel();
+    stopPreviewWorker();
     if (auto live = liveFeed_->detach())
         live->cancel();
     if (deps_.effects)
@@ -656,6 +668,69 @@ void DictationController::renderLivePreview()
         = LivePreviewComposer::compose(accurate, quick ? quick->pieces : std::vector<TimedText>{}, offset);
     model.setLiveFinal(composed.settled);
     model.setLiveVolatile(composed.volatileText);
+}
+
+// ---- Streaming preview ----
+
+void DictationController::stopPreviewWorker()
+{
+    std::erase_if(retiredWorkers_, [](const Worker& w) { return w.finished->load(); });
+    if (previewWorker_) {
+        previewWorker_->thread.request_stop();
+        retiredWorkers_.push_back(std::move(*previewWorker_));
+        previewWorker_.reset();
+    }
+}
+
+void DictationController::startPreview(
+    std::shared_ptr<StreamingTranscriptionEngine> engine, TranscriptionOptions options, const Uuid& sessionID)
+{
+    std::weak_ptr<DictationController*> weak = self_;
+    Scheduler* main = &main_;
+    auto feed = preview_;
+    // The blocking part: start the recogniser, then pass each update to the
+    // main thread, where only the same, still recording dictation takes it.
+    auto work = [weak, main, feed, engine, options, sessionID](std::stop_token stop) {
+        std::shared_ptr<StreamingTranscriptionSession> stream;
+        try {
+            stream = engine->startStreaming(options, stop);
+        } catch (...) {
+            return;
+        }
+        if (!stream)
+            return;
+        main->post([weak, feed, stream, sessionID] {
+            auto self = weak.lock();
+            if (!self || !(*self)->isCurrent(sessionID)) {
+                stream->cancel();
+                return;
+            }
+            feed->attach(stream);
+        });
+        try {
+            while (auto update = stream->updates().next(stop)) {
+                main->post([weak, sessionID, update = std::move(*update)] {
+                    auto self = weak.lock();
+                    if (!self || !(*self)->isCurrent(sessionID))
+                        return;
+                    (*self)->livePreview_.quick = update;
+                    (*self)->renderLivePreview();
+                });
+            }
+        } catch (...) {
+        }
+    };
+    stopPreviewWorker();
+    if (deps_.runPreview) {
+        deps_.runPreview(std::move(work));
+        return;
+    }
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    previewWorker_ = Worker{std::jthread([work = std::move(work), finished](std::stop_token stop) {
+                                work(stop);
+                                finished->store(true);
+                            }),
+        finished};
 }
 
 } // namespace orvane

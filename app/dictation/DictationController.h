@@ -8,10 +8,13 @@
 // thread; every deferred step goes through the injected scheduler and carries
 // its dictation's id, so a late step of one dictation never touches another.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/dictation/DictationDeps.h"
 #include "app/dictation/DictationHost.h"
@@ -117,6 +120,9 @@ private:
     LiveSetup liveSetupFor(const AppSettings& effective, const std::string& engineID) const;
     std::unique_ptr<LiveChunkedTranscription> startLive(const AppSettings& settings, const Uuid& sessionID);
     void renderLivePreview();
+    void startPreview(
+        std::shared_ptr<StreamingTranscriptionEngine> engine, TranscriptionOptions options, const Uuid& sessionID);
+    void stopPreviewWorker();
 
     DictationHost& host_;
     OverlayPresenting& overlay_;
@@ -134,6 +140,14 @@ private:
     double worstFocusCheck_ = 0;
     LivePreviewState livePreview_;
     std::optional<LiveSetup> liveSetup_;
+    // The streaming preview's thread, and earlier ones told to stop; those
+    // are joined once finished, and all of them when the controller goes.
+    struct Worker {
+        std::jthread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    std::optional<Worker> previewWorker_;
+    std::vector<Worker> retiredWorkers_;
     Processor processor_;
     SelectionRunner selectionRunner_;
 };

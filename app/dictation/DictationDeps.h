@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string_view>
 
 #include "app/dictation/AudioEffects.h"
@@ -28,6 +29,10 @@ struct DictationDeps {
     // Plays a named sound ("Tink", "Pop", "Bottle", "Basso") at a volume.
     std::function<void(std::string_view name, float volume)> playSound;
     std::shared_ptr<AudioQueue> audioQueue = std::make_shared<SerialAudioQueue>();
+    // Runs the streaming preview's blocking work (starting the recogniser and
+    // waiting for its updates). Empty: a thread of the controller's own,
+    // stopped when the recording ends.
+    std::function<void(std::function<void(std::stop_token)>)> runPreview;
 };
 
 } // namespace orvane

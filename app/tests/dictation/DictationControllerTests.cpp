@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "app/tests/dictation/DictationFakes.h"
 #include "app/tests/dictation/LogCapture.h"
@@ -704,6 +707,135 @@ TEST_F(DictationTest, ModeSwitchKeepsOrReplacesTheLiveSession)
     recorder->speak(0.1);
     EXPECT_EQ(host.lives[1]->total(), 9600u);
     EXPECT_EQ(host.lives[0]->total(), 8000u);
+}
+
+// ---- Streaming preview ----
+
+class FakeStreamingSession final : public StreamingTranscriptionSession {
+public:
+    AsyncStream<PartialTranscript>& updates() override { return stream; }
+    void feed(std::span<const float> samples) override { probe->fed += samples.size(); }
+    Transcript finish(std::stop_token) override { return {}; }
+    void cancel() override
+    {
+        probe->cancelled = true;
+        stream.finish();
+    }
+    // Outlives the session, for the test to read.
+    struct Probe {
+        std::atomic<std::size_t> fed{0};
+        std::atomic<bool> cancelled{false};
+    };
+    AsyncStream<PartialTranscript> stream;
+    std::shared_ptr<Probe> probe = std::make_shared<Probe>();
+};
+
+class FakeStreamingEngine final : public StreamingTranscriptionEngine {
+public:
+    std::string id() const override { return "stream"; }
+    std::string displayName() const override { return "stream"; }
+    bool isLocal() const override { return true; }
+    void prepare(std::stop_token) override { }
+    Transcript transcribe(const AudioClip&, const TranscriptionOptions&, std::stop_token) override { return {}; }
+    void unload() override { }
+    std::unique_ptr<StreamingTranscriptionSession> startStreaming(const TranscriptionOptions&, std::stop_token) override
+    {
+        if (fail)
+            throw OrvaneError::engineUnavailable("stream");
+        auto session = std::make_unique<FakeStreamingSession>();
+        last = session->probe;
+        for (const auto& u : queued)
+            session->stream.yield(u);
+        session->stream.finish();
+        return session;
+    }
+    std::vector<PartialTranscript> queued;
+    std::shared_ptr<FakeStreamingSession::Probe> last;
+    bool fail = false;
+};
+
+class PreviewTest : public DictationTest {
+protected:
+    PreviewTest()
+    {
+        host.streaming = engine;
+        DictationDeps deps = controller->deps();
+        deps.runPreview = [this](std::function<void(std::stop_token)> work) {
+            ++previewRuns;
+            work(std::stop_token{});
+        };
+        controller.reset();
+        controller = std::make_unique<DictationController>(host, overlay, deps, main);
+        controller->setProcessor([this](Job job) { jobs.push_back(std::move(job)); });
+    }
+    std::shared_ptr<FakeStreamingEngine> engine = std::make_shared<FakeStreamingEngine>();
+    int previewRuns = 0;
+};
+
+TEST_F(PreviewTest, EngineWithoutTimedPiecesShowsItsOwnText)
+{
+    engine->queued = {{"привет", "ми", {}}, {"привет", "мир", {}}};
+    controller->start(std::nullopt, false);
+    main.runPending();
+    EXPECT_EQ(overlay.model().liveFinal(), "привет");
+    EXPECT_EQ(overlay.model().liveVolatile(), "мир");
+    recorder->speak(0.1);
+    EXPECT_EQ(engine->last->fed.load(), 1600u) << "the attached session hears new audio";
+}
+
+TEST_F(PreviewTest, PiecesArePlacedWhereTheSessionJoinedTheRecording)
+{
+    host.liveAvailable = true;
+    engine->queued = {{"", "", {{0.2, 0.4, "поздно"}}}};
+    controller->start(std::nullopt, false);
+    recorder->deliver(std::vector<float>(16000, 0.2f)); // one second before the session is attached
+    main.runPending();
+    host.lives.at(0)->progress({"точно", 1.0});
+    main.runPending();
+    EXPECT_EQ(overlay.model().liveFinal(), "точно");
+    EXPECT_EQ(overlay.model().liveVolatile(), "поздно") << "the piece lies at 1.2 s, past the decoded second";
+}
+
+TEST_F(PreviewTest, UpdatesAfterTheStopAreDroppedAndTheSessionCancelled)
+{
+    engine->queued = {{"поздно", "", {}}};
+    controller->start(std::nullopt, false);
+    recorder->speak(0.5);
+    controller->stop();
+    main.runPending();
+    EXPECT_EQ(overlay.model().liveFinal(), "");
+    EXPECT_TRUE(engine->last->cancelled.load());
+}
+
+TEST_F(PreviewTest, NoPreviewWhenOffOrWhenTheEngineFails)
+{
+    host.stored.overlay.showLivePreview = false;
+    controller->start(std::nullopt, false);
+    EXPECT_EQ(previewRuns, 0);
+    controller->cancel(true);
+    host.stored.overlay.showLivePreview = true;
+    engine->fail = true;
+    log.clear();
+    controller->start(std::nullopt, false);
+    main.runPending();
+    EXPECT_EQ(previewRuns, 1);
+    EXPECT_EQ(overlay.model().liveFinal(), "");
+}
+
+TEST_F(DictationTest, StreamingPreviewOnItsOwnThread)
+{
+    auto engine = std::make_shared<FakeStreamingEngine>();
+    engine->queued = {{"с потока", "", {}}};
+    host.streaming = engine;
+    controller->start(std::nullopt, false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (overlay.model().liveFinal().empty() && std::chrono::steady_clock::now() < deadline) {
+        main.runPending();
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(overlay.model().liveFinal(), "с потока");
+    controller->cancel(true);
+    controller.reset(); // joins the preview's thread
 }
 
 // ---- URL commands through the controller ----

@@ -182,7 +182,7 @@ public:
     void refreshPermissions() override { }
     MicrophonePermission microphonePermission() override { return mic; }
     void requestMicrophonePermission() override { calls.push_back("requestMicrophone"); }
-    std::shared_ptr<StreamingTranscriptionEngine> streamingEngine(const AppSettings&) override { return nullptr; }
+    std::shared_ptr<StreamingTranscriptionEngine> streamingEngine(const AppSettings&) override { return streaming; }
     std::unique_ptr<LiveChunkedTranscription> liveTranscription(const AppSettings& settings) override
     {
         liveAskedFor.push_back(settings.recognition.activeEngineID);
@@ -200,6 +200,7 @@ public:
     AppSettings stored;
     MicrophonePermission mic = MicrophonePermission::granted;
     bool liveAvailable = false;
+    std::shared_ptr<StreamingTranscriptionEngine> streaming;
     std::vector<std::shared_ptr<FakeLiveSession::Record>> lives;
     std::vector<std::string> liveAskedFor;
     std::filesystem::path folder;
