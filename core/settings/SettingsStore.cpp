@@ -57,9 +57,7 @@ void SettingsStore::update(const std::function<void(AppSettings&)>& edit)
 
 void SettingsStore::changed(const AppSettings& old)
 {
-    const auto observers = observers_;
-    for (const auto& [id, observer] : observers)
-        observer();
+    observers_.notify();
     if (settings_ == old)
         return;
     scheduleSave();
@@ -98,14 +96,12 @@ void SettingsStore::resetToDefaults()
 
 SettingsStore::ObserverId SettingsStore::addObserver(Observer observer)
 {
-    const ObserverId id = nextObserver_++;
-    observers_.emplace(id, std::move(observer));
-    return id;
+    return observers_.add(std::move(observer));
 }
 
 void SettingsStore::removeObserver(ObserverId id)
 {
-    observers_.erase(id);
+    observers_.remove(id);
 }
 
 } // namespace orvane

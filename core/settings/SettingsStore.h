@@ -10,11 +10,11 @@
 // next save never destroys the only copy of the user's settings.
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <string_view>
 
 #include "core/common/DefaultsStore.h"
+#include "core/common/ObserverList.h"
 #include "core/common/Scheduler.h"
 #include "core/settings/AppSettings.h"
 
@@ -23,8 +23,8 @@ namespace orvane {
 class SettingsStore {
 public:
     using ChangeHandler = std::function<void(const AppSettings& old, const AppSettings& current)>;
-    using Observer = std::function<void()>;
-    using ObserverId = int;
+    using Observer = ObserverList<>::Observer;
+    using ObserverId = ObserverList<>::Id;
 
     static constexpr std::string_view key = "orvane.settings.v1";
     static constexpr std::string_view unreadableKey = "orvane.settings.v1.unreadable";
@@ -68,8 +68,7 @@ private:
     ChangeHandler onChange_;
     std::optional<Scheduler::TimerId> saveTask_;
     bool ephemeral_ = false;
-    std::map<ObserverId, Observer> observers_;
-    ObserverId nextObserver_ = 1;
+    ObserverList<> observers_;
 };
 
 } // namespace orvane

@@ -393,22 +393,17 @@ std::vector<std::string> ModelManager::cachedEngineIDs() const
 
 ModelManager::ObserverId ModelManager::addObserver(Observer observer)
 {
-    const ObserverId id = nextObserver_++;
-    observers_.emplace(id, std::move(observer));
-    return id;
+    return observers_.add(std::move(observer));
 }
 
 void ModelManager::removeObserver(ObserverId id)
 {
-    observers_.erase(id);
+    observers_.remove(id);
 }
 
 void ModelManager::notify(Field field)
 {
-    // Copied: an observer may add or remove observers.
-    const auto observers = observers_;
-    for (const auto& [id, observer] : observers)
-        observer(field);
+    observers_.notify(field);
 }
 
 void ModelManager::bumpRevision()

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/ObserverList.h"
 #include "core/common/Scheduler.h"
 #include "core/settings/AppSettings.h"
 #include "core/text/LiveChunkedTranscription.h"
@@ -70,8 +71,8 @@ public:
     };
 
     enum class Field { downloads, preparing, preparingSince, lastError, revision };
-    using Observer = std::function<void(Field)>;
-    using ObserverId = int;
+    using Observer = ObserverList<Field>::Observer;
+    using ObserverId = ObserverList<Field>::Id;
 
     // Seconds after which a preparation that has not ended is reported.
     static constexpr double preparationWatchdogSeconds = 900;
@@ -162,8 +163,7 @@ private:
     std::map<std::string, std::shared_ptr<TranscriptionEngine>> engines_;
     std::map<std::string, double> lastUsed_;
     std::map<std::string, DownloadTask> downloadTasks_;
-    std::map<ObserverId, Observer> observers_;
-    ObserverId nextObserver_ = 1;
+    ObserverList<Field> observers_;
     std::shared_ptr<Alive> alive_;
 };
 
