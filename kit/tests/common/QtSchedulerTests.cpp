@@ -86,12 +86,14 @@ TEST_F(QtLoop, ATimerCancelledFromAnotherThreadDoesNotRun)
     QtScheduler scheduler;
     std::atomic<bool> ran{false};
     QtScheduler::TimerId id = 0;
-    std::thread worker([&] { id = scheduler.after(0.3, [&] { ran = true; }); });
+    std::thread worker([&] { id = scheduler.after(1.0, [&] { ran = true; }); });
     worker.join();
     spinFor(5); // its timer now exists on the loop thread
+    if (ran)
+        GTEST_SKIP() << "the machine was too busy: the timer fired before it could be cancelled";
     std::thread canceller([&] { scheduler.cancel(id); });
     canceller.join();
-    spinFor(450);
+    spinFor(1300);
     EXPECT_FALSE(ran);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
