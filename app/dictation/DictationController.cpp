@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/dictation/AudioFileLoader.h"
 #include "core/common/OrvaneError.h"
 #include "core/diagnostics/Log.h"
 #include "core/queries/CoreTexts.h"
@@ -149,6 +150,11 @@ void DictationController::playSound(std::string_view name, const AppSettings& se
 {
     if (settings.general.playSounds && deps_.playSound)
         deps_.playSound(name, soundVolume);
+}
+
+AudioClip DictationController::loadAudioFile(const std::filesystem::path& file)
+{
+    return AudioFileLoading::load(file);
 }
 
 // ---- Gestures and commands ----
@@ -400,9 +406,10 @@ void DictationController::stop()
         state_ = State::processing;
         Job job{std::move(clip), session.context, session.mode, session.id, session.id, true, std::nullopt, live};
         if (processor_) {
-            main_.post(guarded([job = std::move(job)](DictationController& c) mutable {
+            processing_ = std::stop_source();
+            main_.post(guarded([job = std::move(job), stop = processing_.get_token()](DictationController& c) mutable {
                 if (c.processor_)
-                    c.processor_(std::move(job));
+                    c.processor_(std::move(job), stop);
             }));
         } else {
             if (live)
@@ -466,7 +473,7 @@ bool DictationController::escapePressed()
     switch (state_) {
     case State::idle: return false;
     case State::recording: main_.post(guarded([](DictationController& c) { c.cancel(false); })); return true;
-    case State::processing: return true;
+    case State::processing: processing_.request_stop(); return true;
     }
     return false;
 }
@@ -524,6 +531,7 @@ void DictationController::finishIdle()
     if (!wasIdle)
         host_.appBecameIdle();
     session_.reset();
+    processing_ = std::stop_source(); // dropped, not stopped
 }
 
 // ---- Watchdogs ----

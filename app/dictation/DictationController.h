@@ -9,9 +9,11 @@
 // its dictation's id, so a late step of one dictation never touches another.
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,8 +36,9 @@ namespace orvane {
 class DictationController {
 public:
     using State = DictationState;
-    // The processing road; it ends with `finishProcessing()`.
-    using Processor = std::function<void(Job)>;
+    // The processing road; it ends with `finishProcessing()` and gives up
+    // when `stop` is requested (Escape while processing).
+    using Processor = std::function<void(Job, std::stop_token stop)>;
     // Runs a mode on the selected text instead of recording.
     using SelectionRunner = std::function<void(const Mode&, const FocusContext&)>;
 
@@ -69,6 +72,10 @@ public:
     void switchMode(const Uuid& id);
     // The end of the processing road.
     void finishProcessing() { finishIdle(); }
+
+    // An audio file as a 16 kHz mono clip, read on the caller's thread (see
+    // AudioFileLoading::load for what it throws).
+    static AudioClip loadAudioFile(const std::filesystem::path& file);
 
     // An error in the pill; hidden after 5 s unless it offers retry.
     void showError(const std::string& text, bool canRetry);
@@ -148,6 +155,7 @@ private:
     };
     std::optional<Worker> previewWorker_;
     std::vector<Worker> retiredWorkers_;
+    std::stop_source processing_;
     Processor processor_;
     SelectionRunner selectionRunner_;
 };

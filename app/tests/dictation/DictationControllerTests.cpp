@@ -59,7 +59,10 @@ protected:
         };
         deps.audioQueue = std::make_shared<InlineAudioQueue>();
         controller = std::make_unique<DictationController>(host, overlay, std::move(deps), main);
-        controller->setProcessor([this](Job job) { jobs.push_back(std::move(job)); });
+        controller->setProcessor([this](Job job, std::stop_token stop) {
+            jobs.push_back(std::move(job));
+            processingStop = stop;
+        });
     }
 
     const Mode& modeAt(std::size_t i) const { return host.stored.modes.list.at(i); }
@@ -89,6 +92,7 @@ protected:
     int focusCaptures = 0;
     std::vector<std::string> sounds;
     std::vector<Job> jobs;
+    std::stop_token processingStop;
     std::unique_ptr<DictationController> controller;
 };
 
@@ -405,7 +409,10 @@ TEST_F(DictationTest, EscapeByState)
     controller->start(std::nullopt, false);
     recorder->speak(0.5);
     controller->stop();
+    main.runPending();
+    EXPECT_FALSE(processingStop.stop_requested());
     EXPECT_TRUE(controller->escapePressed());
+    EXPECT_TRUE(processingStop.stop_requested()) << "the processing road is told to give up";
 }
 
 TEST_F(DictationTest, StopIfSpokenWaitsForAudio)
@@ -766,7 +773,10 @@ protected:
         };
         controller.reset();
         controller = std::make_unique<DictationController>(host, overlay, deps, main);
-        controller->setProcessor([this](Job job) { jobs.push_back(std::move(job)); });
+        controller->setProcessor([this](Job job, std::stop_token stop) {
+            jobs.push_back(std::move(job));
+            processingStop = stop;
+        });
     }
     std::shared_ptr<FakeStreamingEngine> engine = std::make_shared<FakeStreamingEngine>();
     int previewRuns = 0;
