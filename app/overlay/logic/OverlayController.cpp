@@ -19,6 +19,21 @@ std::string whole(double v)
 
 } // namespace
 
+AnchorContext AnchorContext::from(const FocusContext& focus)
+{
+    auto rect = [](const std::optional<ScreenRect>& r) -> std::optional<Rect> {
+        if (!r)
+            return std::nullopt;
+        return Rect{r->x, r->y, r->width, r->height};
+    };
+    return {rect(focus.caretRect), rect(focus.elementRect), focus.role, focus.isTextInput};
+}
+
+void OverlayController::setAnchor(const std::optional<FocusContext>& context, OverlayAnchor preference)
+{
+    setAnchorContext(context ? std::optional<AnchorContext>(AnchorContext::from(*context)) : std::nullopt, preference);
+}
+
 OverlayController::OverlayController(OverlayDesktop& desktop, Scheduler& scheduler)
     : desktop_(desktop)
     , scheduler_(scheduler)
@@ -51,7 +66,7 @@ double OverlayController::primaryHeight() const
     return screens.empty() ? noScreenHeight : std::abs(screens.front().frame.height);
 }
 
-void OverlayController::setAnchor(const std::optional<AnchorContext>& context, OverlayAnchor preference)
+void OverlayController::setAnchorContext(const std::optional<AnchorContext>& context, OverlayAnchor preference)
 {
     double primary = primaryHeight();
     anchorRect_.reset();

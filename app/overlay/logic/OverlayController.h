@@ -11,6 +11,7 @@
 #include "app/overlay/logic/OverlayModel.h"
 #include "core/common/Scheduler.h"
 #include "core/settings/StoredEnums.h"
+#include "platform/input/FocusContext.h"
 
 #include <memory>
 #include <optional>
@@ -27,6 +28,8 @@ struct AnchorContext {
     std::optional<std::string> role;
     bool isTextInput = false;
     friend bool operator==(const AnchorContext&, const AnchorContext&) = default;
+
+    static AnchorContext from(const FocusContext& focus);
 };
 
 class OverlayController {
@@ -46,7 +49,9 @@ public:
     OverlayModel& model() { return model_; }
 
     // Chooses the anchor of the next placement; a shown pill stays put.
-    void setAnchor(const std::optional<AnchorContext>& context, OverlayAnchor preference);
+    void setAnchor(const std::optional<FocusContext>& context, OverlayAnchor preference);
+    // The same from the four fields the choice reads.
+    void setAnchorContext(const std::optional<AnchorContext>& context, OverlayAnchor preference);
     // Sets the phase and shows, re-places or hides the pill.
     void update(OverlayModel::Phase phase);
     void hide();

@@ -1,5 +1,7 @@
 #include "app/overlay/logic/OverlayPlacement.h"
 
+#include "platform/input/TextRoles.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,9 +34,9 @@ std::optional<Rect> fieldAnchor(const std::optional<std::string>& role, bool tak
     if (!(width > 10 && height > 5 && height < 2000))
         return std::nullopt;
     std::string name = role.value_or("");
-    bool accepted = std::any_of(std::begin(textFieldRoles), std::end(textFieldRoles), [&](const char* field) {
-        return name == field;
-    }) || (name == "AXGroup" && takesText);
+    bool isGroup = std::any_of(
+        std::begin(textGroupRoles), std::end(textGroupRoles), [&](const char* group) { return name == group; });
+    bool accepted = TextRoles::fields().count(name) > 0 || (isGroup && takesText);
     if (!accepted)
         return std::nullopt;
     Rect flipped = axToCocoa(elementRect->normalized(), primaryScreenHeight);

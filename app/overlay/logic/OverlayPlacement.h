@@ -16,8 +16,9 @@
 
 namespace orvane::overlay::OverlayPlacement {
 
-// The accessibility roles that count as text fields for the field anchor.
-inline constexpr const char* textFieldRoles[] = {"AXTextField", "AXTextArea", "AXComboBox", "AXSearchField"};
+// Containers that count as a field when they take text (a group that accepts
+// text input, such as an editable web section).
+inline constexpr const char* textGroupRoles[] = {"panel", "section", "grouping"};
 
 // Flips a rectangle from accessibility to screen space.
 Rect axToCocoa(const Rect& rect, double primaryScreenHeight);
@@ -26,7 +27,8 @@ Rect axToCocoa(const Rect& rect, double primaryScreenHeight);
 bool isUsable(const Rect& rect);
 
 // A caret-sized mark 8 in from the left edge of a text field, its top at the
-// field's top; none when the element is no usable text field.
+// field's top; none when the element is no usable text field. Fields are the
+// roles of `TextRoles::fields()`, or a text group that takes text.
 std::optional<Rect> fieldAnchor(const std::optional<std::string>& role, bool takesText,
     const std::optional<Rect>& elementRect, double primaryScreenHeight);
 

@@ -146,12 +146,12 @@ TEST_F(X11Fixture, EveryPhaseOfBothStylesOnScreenWithoutTakingFocus)
 {
     QRect caret = caretOf(*field);
     AnchorContext context{Rect{double(caret.x()), double(caret.y()), double(caret.width()), double(caret.height())},
-        std::nullopt, std::string("AXTextField"), true};
+        std::nullopt, std::string("entry"), true};
     for (auto style : {PillStyleID::plain, PillStyleID::pencil})
         for (const auto& scene : testing::overlayScenes()) {
             // A fresh controller (and model) for each picture.
             OverlayController controller(desktop, scheduler);
-            controller.setAnchor(context, OverlayAnchor::caret);
+            controller.setAnchorContext(context, OverlayAnchor::caret);
             controller.model().setStyle(style);
             scene.fill(controller.model());
             controller.update(controller.model().phase());
@@ -190,7 +190,7 @@ TEST_F(X11Fixture, PillStandsAboveTheCaretAndTypingStillReachesTheField)
 {
     OverlayController controller(desktop, scheduler);
     QRect caret = caretOf(*field);
-    controller.setAnchor(
+    controller.setAnchorContext(
         AnchorContext{Rect{double(caret.x()), double(caret.y()), double(caret.width()), double(caret.height())},
             std::nullopt, std::nullopt, false},
         OverlayAnchor::caret);
@@ -247,7 +247,7 @@ TEST_F(X11Fixture, SwitchingDesktopsMovesThePillToTheBottomCentreOnEveryDesktop)
         GTEST_SKIP() << "the window manager offers one desktop";
     OverlayController controller(desktop, scheduler);
     QRect caret = caretOf(*field);
-    controller.setAnchor(
+    controller.setAnchorContext(
         AnchorContext{Rect{double(caret.x()), double(caret.y()), double(caret.width()), double(caret.height())},
             std::nullopt, std::nullopt, false},
         OverlayAnchor::caret);

@@ -128,39 +128,56 @@ TEST_F(ControllerFixture, AnchorChoice)
         std::optional<Rect> anchor;
         std::string source;
     };
-    AnchorContext caret{Rect{100, 50, 2, 18}, Rect{200, 100, 300, 40}, "AXTextField", true};
-    AnchorContext tallCaret{Rect{100, 50, 2, 400}, Rect{200, 100, 300, 40}, "AXTextField", true};
-    AnchorContext caretAtOrigin{Rect{0, 0, 2, 18}, Rect{200, 100, 300, 40}, "AXTextArea", false};
-    AnchorContext noField{std::nullopt, Rect{200, 100, 300, 40}, "AXWebArea", true};
+    AnchorContext caret{Rect{100, 50, 2, 18}, Rect{200, 100, 300, 40}, "entry", true};
+    AnchorContext tallCaret{Rect{100, 50, 2, 400}, Rect{200, 100, 300, 40}, "entry", true};
+    AnchorContext caretAtOrigin{Rect{0, 0, 2, 18}, Rect{200, 100, 300, 40}, "text", false};
+    AnchorContext noField{std::nullopt, Rect{200, 100, 300, 40}, "document web", true};
     desktop.mouse = {500, 300};
     const Case cases[] = {
         {"caret", caret, OverlayAnchor::caret, Rect{100, 832, 2, 18}, "caret"},
-        {"caret too tall: the field", tallCaret, OverlayAnchor::caret, Rect{208, 784, 1, 16}, "field(AXTextField)"},
-        {"caret at the origin: the field", caretAtOrigin, OverlayAnchor::caret, Rect{208, 784, 1, 16},
-            "field(AXTextArea)"},
+        {"caret too tall: the field", tallCaret, OverlayAnchor::caret, Rect{208, 784, 1, 16}, "field(entry)"},
+        {"caret at the origin: the field", caretAtOrigin, OverlayAnchor::caret, Rect{208, 784, 1, 16}, "field(text)"},
         {"neither: bottom", noField, OverlayAnchor::caret, std::nullopt, "bottom"},
         {"no context: bottom, never the mouse", std::nullopt, OverlayAnchor::caret, std::nullopt, "bottom"},
         {"mouse", std::nullopt, OverlayAnchor::mouse, Rect{514, 290, 1, 16}, "mouse"},
         {"bottom centre ignores the caret", caret, OverlayAnchor::bottomCenter, std::nullopt, "bottom"},
     };
     for (const auto& c : cases) {
-        controller->setAnchor(c.context, c.preference);
+        controller->setAnchorContext(c.context, c.preference);
         EXPECT_EQ(controller->anchorRect(), c.anchor) << c.name;
         EXPECT_EQ(controller->anchorSource(), c.source) << c.name;
     }
 }
 
+TEST_F(ControllerFixture, FocusContextOfThePlatformAnchorsLikeItsFields)
+{
+    FocusContext focus;
+    focus.role = "entry";
+    focus.isTextInput = true;
+    focus.elementRect = ScreenRect{200, 100, 300, 40};
+    controller->setAnchor(std::optional<FocusContext>(focus), OverlayAnchor::caret);
+    EXPECT_EQ(controller->anchorSource(), "field(entry)");
+    EXPECT_EQ(controller->anchorRect(), (Rect{208, 784, 1, 16}));
+    focus.caretRect = ScreenRect{100, 50, 2, 18};
+    controller->setAnchor(std::optional<FocusContext>(focus), OverlayAnchor::caret);
+    EXPECT_EQ(controller->anchorSource(), "caret");
+    controller->setAnchor(std::optional<FocusContext>(), OverlayAnchor::caret);
+    EXPECT_EQ(controller->anchorSource(), "bottom");
+}
+
 TEST_F(ControllerFixture, NoScreensMeansAPrimaryHeightOf900)
 {
     desktop.screens_.clear();
-    controller->setAnchor(AnchorContext{Rect{100, 50, 2, 18}, std::nullopt, std::nullopt, false}, OverlayAnchor::caret);
+    controller->setAnchorContext(
+        AnchorContext{Rect{100, 50, 2, 18}, std::nullopt, std::nullopt, false}, OverlayAnchor::caret);
     EXPECT_EQ(controller->anchorRect(), (Rect{100, 832, 2, 18}));
 }
 
 TEST_F(ControllerFixture, ShowFadesInLogsOnceAndChecksVisibility)
 {
     desktop.screens_.push_back({{1440, 0, 1920, 1080}, {1440, 0, 1920, 1080}});
-    controller->setAnchor(AnchorContext{Rect{624, 150, 2, 18}, std::nullopt, std::nullopt, false}, OverlayAnchor::caret);
+    controller->setAnchorContext(
+        AnchorContext{Rect{624, 150, 2, 18}, std::nullopt, std::nullopt, false}, OverlayAnchor::caret);
     controller->update(Phase::recording);
     ASSERT_EQ(desktop.panels.size(), 1u);
     EXPECT_TRUE(panel().visible);
@@ -197,7 +214,7 @@ TEST_F(ControllerFixture, UpdateWhileVisibleOnlyRePlaces)
 TEST_F(ControllerFixture, BottomCentreOfTheFrontmostScreen)
 {
     desktop.frontmost = Rect{0, 25, 1440, 875};
-    controller->setAnchor(std::nullopt, OverlayAnchor::caret);
+    controller->setAnchorContext(std::nullopt, OverlayAnchor::caret);
     controller->update(Phase::done);
     panel().fitting = {232, 72}; // a 200-wide pill
     scheduler.runPending();
@@ -209,7 +226,7 @@ TEST_F(ControllerFixture, BottomCentreOfTheFrontmostScreen)
 TEST_F(ControllerFixture, MouseAnchorPlacesThePillAboveThePointer)
 {
     desktop.mouse = {500, 300};
-    controller->setAnchor(std::nullopt, OverlayAnchor::mouse);
+    controller->setAnchorContext(std::nullopt, OverlayAnchor::mouse);
     controller->update(Phase::recording);
     scheduler.runPending();
     EXPECT_EQ(panel().frame_.origin(), (Point{486, 298}));
@@ -217,7 +234,8 @@ TEST_F(ControllerFixture, MouseAnchorPlacesThePillAboveThePointer)
 
 TEST_F(ControllerFixture, AnchorNearTheTopPutsTheTextBelow)
 {
-    controller->setAnchor(AnchorContext{Rect{600, 10, 2, 18}, std::nullopt, std::nullopt, false}, OverlayAnchor::caret);
+    controller->setAnchorContext(
+        AnchorContext{Rect{600, 10, 2, 18}, std::nullopt, std::nullopt, false}, OverlayAnchor::caret);
     controller->update(Phase::recording);
     scheduler.runPending();
     EXPECT_FALSE(model().textAbove());
@@ -225,7 +243,7 @@ TEST_F(ControllerFixture, AnchorNearTheTopPutsTheTextBelow)
 
 TEST_F(ControllerFixture, TinyContentIsPlacedAsOnePointButKeepsItsSize)
 {
-    controller->setAnchor(std::nullopt, OverlayAnchor::bottomCenter);
+    controller->setAnchorContext(std::nullopt, OverlayAnchor::bottomCenter);
     controller->update(Phase::done);
     panel().fitting = {20, 33};
     scheduler.runPending();
@@ -332,7 +350,7 @@ TEST_F(ControllerFixture, SizeChangeOfTheViewRePlacesOnTheNextTurn)
 
 TEST_F(ControllerFixture, ClicksPassThroughExceptOverThePill)
 {
-    controller->setAnchor(std::nullopt, OverlayAnchor::bottomCenter);
+    controller->setAnchorContext(std::nullopt, OverlayAnchor::bottomCenter);
     controller->update(Phase::recording);
     scheduler.runPending();
     Rect pill = panel().frame_.insetBy(16);
@@ -360,7 +378,8 @@ TEST_F(ControllerFixture, RefusedMonitorIsSkipped)
 
 TEST_F(ControllerFixture, WorkspaceSwitchMovesThePillToTheBottomAndReplacesAPanelLeftBehind)
 {
-    controller->setAnchor(AnchorContext{Rect{100, 50, 2, 18}, std::nullopt, std::nullopt, false}, OverlayAnchor::caret);
+    controller->setAnchorContext(
+        AnchorContext{Rect{100, 50, 2, 18}, std::nullopt, std::nullopt, false}, OverlayAnchor::caret);
     controller->update(Phase::recording);
     scheduler.runPending();
     ASSERT_TRUE(desktop.workspaceChanged);

@@ -54,19 +54,23 @@ TEST(OverlayPlacement, FieldAnchorNeedsATextFieldOfSensibleSize)
     };
     const Rect frame{200, 100, 300, 40};
     const Case cases[] = {
-        {"AXTextArea", false, frame, Rect{208, 784, 1, 16}},
-        {"AXTextField", false, frame, Rect{208, 784, 1, 16}},
-        {"AXComboBox", false, frame, Rect{208, 784, 1, 16}},
-        {"AXSearchField", false, frame, Rect{208, 784, 1, 16}},
-        {"AXGroup", true, frame, Rect{208, 784, 1, 16}},
-        {"AXGroup", false, frame, std::nullopt},
-        {"AXWebArea", true, frame, std::nullopt},
+        {"text", false, frame, Rect{208, 784, 1, 16}},
+        {"entry", false, frame, Rect{208, 784, 1, 16}},
+        {"combo box", false, frame, Rect{208, 784, 1, 16}},
+        {"terminal", false, frame, Rect{208, 784, 1, 16}},
+        {"password text", false, frame, Rect{208, 784, 1, 16}},
+        {"section", true, frame, Rect{208, 784, 1, 16}},
+        {"panel", true, frame, Rect{208, 784, 1, 16}},
+        {"section", false, frame, std::nullopt},
+        {"document web", true, frame, std::nullopt},
+        {"push button", true, frame, std::nullopt},
         {std::nullopt, true, frame, std::nullopt},
-        {"AXTextField", false, std::nullopt, std::nullopt},
-        {"AXTextField", false, Rect{200, 100, 10, 40}, std::nullopt},
-        {"AXTextField", false, Rect{200, 100, 10.5, 40}, Rect{208, 784, 1, 16}},
-        {"AXTextField", false, Rect{200, 100, 300, 5}, std::nullopt},
-        {"AXTextField", false, Rect{200, 100, 300, 2000}, std::nullopt},
+        {"", true, frame, std::nullopt},
+        {"entry", false, std::nullopt, std::nullopt},
+        {"entry", false, Rect{200, 100, 10, 40}, std::nullopt},
+        {"entry", false, Rect{200, 100, 10.5, 40}, Rect{208, 784, 1, 16}},
+        {"entry", false, Rect{200, 100, 300, 5}, std::nullopt},
+        {"entry", false, Rect{200, 100, 300, 2000}, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(P::fieldAnchor(c.role, c.takesText, c.frame, 900), c.anchor) << c.role.value_or("<none>");
