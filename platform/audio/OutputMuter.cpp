@@ -1,0 +1,82 @@
+#include "platform/audio/OutputMuter.h"
+
+#include "core/common/CoreLog.h"
+#include "core/common/DefaultsStore.h"
+#include "platform/AudioDevices.h"
+#include "platform/audio/SavedDeviceState.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr auto key = SavedDeviceState::mutedOutputKey;
+
+bool unmute(AudioDevices& devices, DefaultsStore& store, const std::string& uid)
+{
+    auto id = devices.outputDeviceID(uid);
+    if (!id || !devices.setOutputMuted(*id, false))
+        return false;
+    SavedDeviceState::remove(store, key);
+    return true;
+}
+
+} // namespace
+
+OutputMuter::OutputMuter(AudioDevices& devices, DefaultsStore& store)
+    : devices_(devices)
+    , store_(store)
+{
+}
+
+void OutputMuter::mute()
+{
+    if (muted_)
+        return;
+    restorePending();
+    auto output = devices_.defaultOutput();
+    if (!output)
+        return;
+    auto muted = devices_.outputMuted(output->id);
+    if (!muted || *muted)
+        return;
+    muted_ = output->uid;
+    SavedDeviceState::save(store_, key, output->uid, 1);
+    devices_.setOutputMuted(output->id, true);
+}
+
+void OutputMuter::restore()
+{
+    if (!muted_)
+        return;
+    std::string uid = std::move(*muted_);
+    muted_.reset();
+    unmute(devices_, store_, uid);
+}
+
+void OutputMuter::restorePending()
+{
+    if (muted_)
+        return;
+    if (auto record = SavedDeviceState::load(store_, key))
+        unmute(devices_, store_, record->uid);
+}
+
+void OutputMuter::repairAfterCrash(AudioDevices& devices, DefaultsStore& store)
+{
+    if (!store.contains(key))
+        return;
+    if (auto record = SavedDeviceState::load(store, key)) {
+        if (unmute(devices, store, record->uid))
+            CoreLog::warn("Звук Linux включён обратно после сбоя");
+        return;
+    }
+    if (store.boolean(key) == true) {
+        // The oldest form: a bare true for the current default output.
+        auto output = devices.defaultOutput();
+        if (!output || !devices.setOutputMuted(output->id, false))
+            return;
+    }
+    SavedDeviceState::remove(store, key);
+}
+
+} // namespace orvane

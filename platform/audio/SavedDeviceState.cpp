@@ -1,0 +1,44 @@
+#include "platform/audio/SavedDeviceState.h"
+
+#include <cmath>
+
+#include "core/common/DefaultsStore.h"
+
+namespace orvane::SavedDeviceState {
+
+bool save(DefaultsStore& store, std::string_view key, const std::string& uid, double value)
+{
+    json::Value record = json::Value::object();
+    record["uid"] = uid;
+    record["value"] = value;
+    return store.set(key, std::move(record));
+}
+
+std::optional<Record> load(const DefaultsStore& store, std::string_view key)
+{
+    auto value = store.value(key);
+    if (!value || !value->is_object())
+        return std::nullopt;
+    auto uid = value->find("uid");
+    if (uid == value->end() || !uid->is_string())
+        return std::nullopt;
+    auto number = value->find("value");
+    if (number == value->end())
+        number = value->find("volume");
+    if (number == value->end() || !number->is_number())
+        return std::nullopt;
+    return Record{uid->get<std::string>(), number->get<double>()};
+}
+
+void remove(DefaultsStore& store, std::string_view key)
+{
+    store.remove(key);
+}
+
+int percent(double volume)
+{
+    // Truncated, after absorbing the float error that would turn 0.57 into 56.
+    return static_cast<int>(std::trunc(volume * 100 + 1e-4));
+}
+
+} // namespace orvane::SavedDeviceState

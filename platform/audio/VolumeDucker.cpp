@@ -1,0 +1,91 @@
+#include "platform/audio/VolumeDucker.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/common/CoreLog.h"
+#include "core/common/DefaultsStore.h"
+#include "platform/AudioDevices.h"
+#include "platform/audio/SavedDeviceState.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr auto key = SavedDeviceState::duckedOutputVolumeKey;
+
+float unit(double value)
+{
+    return static_cast<float>(std::clamp(value, 0.0, 1.0));
+}
+
+bool putBack(AudioDevices& devices, DefaultsStore& store, const SavedDeviceState::Record& record)
+{
+    auto id = devices.outputDeviceID(record.uid);
+    if (!id || !devices.setOutputVolume(*id, unit(record.value)))
+        return false;
+    SavedDeviceState::remove(store, key);
+    return true;
+}
+
+} // namespace
+
+VolumeDucker::VolumeDucker(AudioDevices& devices, DefaultsStore& store)
+    : devices_(devices)
+    , store_(store)
+{
+}
+
+void VolumeDucker::duck(float factor)
+{
+    if (saved_)
+        return;
+    restorePending();
+    auto output = devices_.defaultOutput();
+    if (!output)
+        return;
+    auto volume = devices_.outputVolume(output->id);
+    if (!volume || !(*volume > 0.05f))
+        return;
+    saved_ = Saved{output->uid, *volume};
+    SavedDeviceState::save(store_, key, output->uid, *volume);
+    devices_.setOutputVolume(output->id, unit(static_cast<double>(factor) * *volume));
+}
+
+void VolumeDucker::restore()
+{
+    if (!saved_)
+        return;
+    Saved saved = std::move(*saved_);
+    saved_.reset();
+    putBack(devices_, store_, {saved.uid, saved.volume});
+}
+
+void VolumeDucker::restorePending()
+{
+    if (saved_)
+        return;
+    if (auto record = SavedDeviceState::load(store_, key))
+        putBack(devices_, store_, *record);
+}
+
+void VolumeDucker::repairAfterCrash(AudioDevices& devices, DefaultsStore& store)
+{
+    if (!store.contains(key))
+        return;
+    if (auto record = SavedDeviceState::load(store, key)) {
+        if (putBack(devices, store, *record))
+            CoreLog::warn("Восстановлена громкость Linux после сбоя: "
+                + std::to_string(SavedDeviceState::percent(record->value)) + "%");
+        return;
+    }
+    if (auto bare = store.number(key)) {
+        // The oldest form: the volume alone, for the current default output.
+        auto output = devices.defaultOutput();
+        if (!output || !devices.setOutputVolume(output->id, unit(*bare)))
+            return;
+    }
+    SavedDeviceState::remove(store, key);
+}
+
+} // namespace orvane
