@@ -1,0 +1,161 @@
+#pragma once
+
+// Programs a real-desktop test starts (a sound server, a bus daemon, a fake
+// player, pactl): started without a shell, optionally with their standard
+// output in a pipe, and stopped by process id when the object goes away.
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace orvane::test {
+
+class ChildProcess {
+public:
+    // `argv[0]` is looked up on PATH. Standard error goes to /dev/null unless
+    // `keepStderr`.
+    explicit ChildProcess(const std::vector<std::string>& argv, bool pipeStdout = false, bool keepStderr = false)
+    {
+        int out[2] = {-1, -1};
+        if (pipeStdout && ::pipe2(out, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (pipeStdout)
+            posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        if (!keepStderr)
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<char*> args;
+        for (auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        int error = ::posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (pipeStdout) {
+            ::close(out[1]);
+            out_ = out[0];
+        }
+        if (error != 0)
+            throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error));
+    }
+    ~ChildProcess()
+    {
+        stop();
+        if (out_ >= 0)
+            ::close(out_);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // One line of the child's standard output, without its end; none when
+    // the child closed it or nothing came within `seconds`.
+    std::optional<std::string> readLine(double seconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        std::string line;
+        for (;;) {
+            auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return std::nullopt;
+            pollfd p{out_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+                continue;
+            char c;
+            if (::read(out_, &c, 1) != 1)
+                return std::nullopt;
+            if (c == '\n')
+                return line;
+            line += c;
+        }
+    }
+    // Everything the child writes until it closes its output.
+    std::string readAll()
+    {
+        std::string all;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(out_, buffer, sizeof buffer)) > 0)
+            all.append(buffer, static_cast<std::size_t>(n));
+        return all;
+    }
+    // Waits for the child to end by itself; its exit status, or none when it
+    // is still running after `seconds`.
+    std::optional<int> wait(double seconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (pid_ > 0) {
+            int status = 0;
+            pid_t r = ::waitpid(pid_, &status, WNOHANG);
+            if (r == pid_) {
+                pid_ = -1;
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return status_;
+    }
+    // SIGTERM, then SIGKILL after a second; reaps the child.
+    void stop()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGTERM);
+        if (!wait(1.0)) {
+            ::kill(pid_, SIGKILL);
+            wait(5.0);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int status_ = -1;
+};
+
+// Runs a program to its end and gives its standard output (empty when it failed).
+inline std::string runProgram(const std::vector<std::string>& argv, int* exitStatus = nullptr)
+{
+    ChildProcess child(argv, true);
+    std::string out = child.readAll();
+    auto status = child.wait(10);
+    if (exitStatus)
+        *exitStatus = status.value_or(-1);
+    return status == 0 ? out : std::string();
+}
+
+// Polls `ready` every 10 ms until it is true or `seconds` passed.
+template <typename Ready>
+bool waitUntil(double seconds, Ready ready)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+} // namespace orvane::test
