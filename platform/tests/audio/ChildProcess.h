@@ -2,8 +2,10 @@
 
 // Programs a real-desktop test starts (a sound server, a bus daemon, a fake
 // player, pactl): started without a shell, optionally with their standard
-// output in a pipe, and stopped by process id when the object goes away.
+// output in a pipe, and stopped by process id when the object goes away (or
+// by the system when the test process dies first).
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -15,11 +17,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace orvane::test {
 
@@ -32,27 +32,32 @@ public:
         int out[2] = {-1, -1};
         if (pipeStdout && ::pipe2(out, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe failed");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        if (pipeStdout)
-            posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        else
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        if (!keepStderr)
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::vector<char*> args;
         for (auto& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        int error = ::posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t parent = ::getpid();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only async-signal-safe calls from here to exec. The child ends
+            // with the test even when the test dies without cleaning up.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit(127);
+            int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(pipeStdout ? out[1] : null, 1);
+            if (!keepStderr)
+                ::dup2(null, 2);
+            ::execvp(args[0], args.data());
+            ::_exit(127);
+        }
         if (pipeStdout) {
             ::close(out[1]);
             out_ = out[0];
         }
-        if (error != 0)
-            throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error));
+        if (pid_ < 0)
+            throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(errno));
     }
     ~ChildProcess()
     {

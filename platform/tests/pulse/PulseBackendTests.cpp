@@ -172,11 +172,12 @@ TEST_F(PulseBackendTest, BoostDuckAndMuteAreSetAndUndoneAsPactlSeesThem)
 
 TEST_F(PulseBackendTest, ReportsANewMicrophone)
 {
-    Mailbox<int> changes;
-    devices.observeChanges([&] { changes.put(1); });
+    // Handlers stay for the connection's life, longer than this test's body.
+    auto changes = std::make_shared<Mailbox<int>>();
+    devices.observeChanges([changes] { changes->put(1); });
     auto module = PulseServer::pactl({"load-module", "module-null-source", "source_name=extra"});
     ASSERT_FALSE(module.empty());
-    EXPECT_TRUE(changes.take(5)) << "no change reported";
+    EXPECT_TRUE(changes->take(5)) << "no change reported";
     auto inputs = devices.inputDevices();
     EXPECT_TRUE(std::any_of(inputs.begin(), inputs.end(), [](auto& d) { return d.uid == "extra"; }));
     PulseServer::pactl({"unload-module", module.substr(0, module.find('\n'))});
@@ -220,9 +221,9 @@ TEST_F(PulseBackendTest, RecordsTheSpokenPhraseAt16kHz)
 
 TEST_F(PulseBackendTest, UnloadingTheMicrophoneRestartsTheTake)
 {
+    Mailbox<bool> restarts; // outlives the recorder that reports into it
     ManualScheduler timers;
     AudioRecorder recorder(capture, devices, timers);
-    Mailbox<bool> restarts;
     recorder.setOnDeviceChange([&](bool restarted) { restarts.put(restarted); });
     recorder.start("mic", std::nullopt, 0);
     ASSERT_TRUE(test::waitUntil(3, [&] { return !recorder.currentSamples().empty(); }));
