@@ -5,7 +5,7 @@
 #include <stop_token>
 #include <string>
 
-#include "core/engine/TranscriptionEngine.h"
+#include "core/text/LiveChunkedTranscription.h"
 
 namespace orvane {
 
@@ -19,7 +19,7 @@ struct ChunkDecoding {
 
 // An engine that can decode single chunks of a recording, driven by the
 // decode-while-recording session.
-class ChunkDecoder : public TranscriptionEngine {
+class ChunkDecoder : public LiveChunkedEngine {
 public:
     // `audio`: 16 kHz mono samples as the chunk packer lays them out (a 0.1 s
     // silent pad, the speech pieces with 0.3 s of silence between them, another

@@ -44,6 +44,34 @@ bool isCancellation(const std::exception_ptr& failure)
     }
 }
 
+// A decode-while-recording session that keeps its engine alive: the session
+// decodes through the engine until it ends, so the engine counts as in use
+// (idle unloading passes it over) and is never freed under it.
+class EngineHoldingSession final : public LiveChunkedTranscription {
+public:
+    EngineHoldingSession(std::shared_ptr<TranscriptionEngine> engine, std::unique_ptr<LiveChunkedTranscription> session)
+        : engine_(std::move(engine))
+        , session_(std::move(session))
+    {
+    }
+    ~EngineHoldingSession() override { session_.reset(); } // the session goes before its engine
+
+    std::string engineID() const override { return session_->engineID(); }
+    void feed(std::span<const float> samples) override { session_->feed(samples); }
+    Transcript finish(std::optional<std::span<const float>> recording, std::stop_token stop) override
+    {
+        return session_->finish(recording, stop);
+    }
+    void cancel() override { session_->cancel(); }
+    ProgressHandler onProgress() const override { return session_->onProgress(); }
+    void setOnProgress(ProgressHandler handler) override { session_->setOnProgress(std::move(handler)); }
+    std::string report() const override { return session_->report(); }
+
+private:
+    std::shared_ptr<TranscriptionEngine> engine_;
+    std::unique_ptr<LiveChunkedTranscription> session_;
+};
+
 } // namespace
 
 ModelManager::Status ModelManager::Status::from(const EngineAvailability& availability)
@@ -179,7 +207,8 @@ std::unique_ptr<LiveChunkedTranscription> ModelManager::liveTranscription(const 
         return nullptr;
     if (status(id) != Status::ready() || preparing_.contains(id))
         return nullptr;
-    auto live = std::dynamic_pointer_cast<LiveChunkedEngine>(engine(id, settings));
+    std::shared_ptr<TranscriptionEngine> instance = engine(id, settings);
+    auto* live = dynamic_cast<LiveChunkedEngine*>(instance.get());
     if (!live)
         return nullptr;
     TranscriptionOptions options;
@@ -187,7 +216,10 @@ std::unique_ptr<LiveChunkedTranscription> ModelManager::liveTranscription(const 
     options.language = support.normalized(recognition.language);
     options.terms = settings.text.dictionary.terms();
     options.useVAD = true;
-    return live->startLive(options);
+    std::unique_ptr<LiveChunkedTranscription> session = live->startLive(options);
+    if (!session)
+        return nullptr;
+    return std::make_unique<EngineHoldingSession>(std::move(instance), std::move(session));
 }
 
 void ModelManager::prewarm(const std::string& id, const AppSettings& settings)

@@ -48,7 +48,7 @@ public:
         const std::optional<std::string>& previous, const TranscriptionOptions& options, const std::string& label,
         std::stop_token stop) override;
     bool decodesOnTrial() const override { return true; }
-    std::unique_ptr<LiveChunkedTranscription> startLive(const TranscriptionOptions& options);
+    std::unique_ptr<LiveChunkedTranscription> startLive(const TranscriptionOptions& options) override;
 
     // The recogniser's languages.
     static const std::vector<std::string>& languages();

@@ -68,7 +68,7 @@ public:
     bool decodesOnTrial() const override { return true; }
 
     // A decode-while-recording session over this engine, which must outlive it.
-    std::unique_ptr<LiveChunkedTranscription> startLive(const TranscriptionOptions& options);
+    std::unique_ptr<LiveChunkedTranscription> startLive(const TranscriptionOptions& options) override;
 
     // Whisper's language codes, which are all a decode is ever given.
     static bool knowsLanguage(const std::string& code);

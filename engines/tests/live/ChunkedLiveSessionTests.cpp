@@ -34,6 +34,7 @@ public:
         throw OrvaneError::engineUnavailable("whole clips are not used here");
     }
     bool decodesOnTrial() const override { return trial; }
+    std::unique_ptr<LiveChunkedTranscription> startLive(const TranscriptionOptions&) override { return nullptr; }
 
     ChunkDecoding decodeChunk(std::span<const float> audio, double speechSeconds,
         const std::optional<std::string>& previous, const TranscriptionOptions&, const std::string& label,

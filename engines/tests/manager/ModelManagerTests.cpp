@@ -75,14 +75,23 @@ public:
 
 class FakeLiveEngine : public LiveChunkedEngine {
 public:
+    explicit FakeLiveEngine(std::optional<TranscriptionOptions>* seen = nullptr)
+        : seen_(seen)
+    {
+    }
     std::string id() const override { return "live"; }
     std::string displayName() const override { return "live"; }
     bool isLocal() const override { return true; }
     Transcript transcribe(const AudioClip&, const TranscriptionOptions&, std::stop_token) override { return {}; }
     std::unique_ptr<LiveChunkedTranscription> startLive(const TranscriptionOptions& options) override
     {
+        if (seen_)
+            *seen_ = options;
         return std::make_unique<FakeLiveSession>(options);
     }
+
+private:
+    std::optional<TranscriptionOptions>* seen_;
 };
 
 class FakeBackend : public EngineBackend {
@@ -129,7 +138,11 @@ public:
             return engine;
         }
         case Makes::streaming: return std::make_shared<FakeStreamingEngine>();
-        case Makes::live: return std::make_shared<FakeLiveEngine>();
+        case Makes::live: {
+            auto engine = std::make_shared<FakeLiveEngine>(&lastLive);
+            lastLiveEngine = engine;
+            return engine;
+        }
         case Makes::nothing: return nullptr;
         }
         return nullptr;
@@ -145,6 +158,8 @@ public:
     bool failDelete = false;
     int downloads = 0, deletes = 0, made = 0, refreshes = 0, invalidations = 0;
     std::weak_ptr<FakeEngine> lastMade;
+    std::optional<TranscriptionOptions> lastLive;
+    std::weak_ptr<TranscriptionEngine> lastLiveEngine;
 };
 
 // Log lines written through the core log while a test runs.
@@ -296,7 +311,8 @@ TEST_F(ManagerFixture, LiveTranscriptionConditions)
 
     auto session = manager->liveTranscription(settings);
     ASSERT_NE(session, nullptr);
-    const auto& options = static_cast<FakeLiveSession&>(*session).options;
+    ASSERT_TRUE(p->lastLive);
+    const TranscriptionOptions& options = *p->lastLive;
     EXPECT_TRUE(options.useVAD);
     EXPECT_THAT(options.terms, ElementsAre("Kubernetes"));
     EXPECT_EQ(options.language, EngineCatalog::languageSupport(parakeet, "").normalized(LanguageSet::russianEnglish()));
@@ -444,6 +460,24 @@ TEST_F(ManagerFixture, IdleUnloadingNeverUnloadsAnInstanceStillInUse)
     auto weak = p->lastMade;
     work.runAll();
     EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(ManagerFixture, ARunningLiveSessionKeepsItsEngineLoaded)
+{
+    auto p = FakeBackend::of(parakeet);
+    p->makes = FakeBackend::Makes::live;
+    auto manager = make({p});
+    settings.recognition.activeEngineID = parakeet;
+    auto session = manager->liveTranscription(settings);
+    ASSERT_NE(session, nullptr);
+    ui.advance(3600);
+    manager->unloadIdle(1, {});
+    EXPECT_THAT(manager->cachedEngineIDs(), ElementsAre(parakeet)) << "the session still decodes through it";
+    manager->deleteModel(parakeet);
+    work.runAll();
+    EXPECT_FALSE(p->lastLiveEngine.expired()) << "a deleted model's engine lives until its session ends";
+    session.reset();
+    EXPECT_TRUE(p->lastLiveEngine.expired());
 }
 
 TEST_F(ManagerFixture, InvalidateAndRefreshBumpTheRevision)
