@@ -185,9 +185,11 @@ TEST_F(X11Fixture, EveryPhaseOfBothStylesOnScreenWithoutTakingFocus)
     // On a loaded machine the X server may map the window after the visibility
     // check; the controller then shows it again, and each scene above has
     // already checked that the pill is visible. Only that repair may follow.
-    for (const auto& line : log)
-        if (line.find("Плашка не видна") != std::string::npos)
+    for (const auto& line : log) {
+        if (line.find("Плашка не видна") != std::string::npos) {
             EXPECT_NE(line.find("показываю заново"), std::string::npos) << line;
+        }
+    }
 }
 
 TEST_F(X11Fixture, PillStandsAboveTheCaretAndTypingStillReachesTheField)
