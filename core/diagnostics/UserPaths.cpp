@@ -50,6 +50,14 @@ const std::vector<std::string>& homeFolders()
     return folders;
 }
 
+// g++ 12 at -O3 reports overlapping copies of absurd sizes inside the
+// std::string::replace calls below (a known false positive of its -Wrestrict:
+// the lengths it assumes cannot occur). Silenced for this function only; the
+// warning stays an error everywhere else.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::string redact(std::string_view text, const std::vector<std::string>& homes)
 {
     std::string out(text);
@@ -85,5 +93,8 @@ std::string redact(std::string_view text, const std::vector<std::string>& homes)
     }
     return out;
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace orvane::UserPaths
