@@ -25,7 +25,12 @@ std::string logDescription(const OrvaneError& error)
     case Case::outOfCredits:
     case Case::rateLimited: out += "(" + error.provider() + ")"; break;
     case Case::server: out += "(" + error.provider() + ", " + std::to_string(error.status()) + ")"; break;
-    case Case::badResponse: out += "(" + std::to_string(characterCount(error.message())) + " chars)"; break;
+    case Case::badResponse:
+        // Appended piece by piece: g++ 12 at -O3 takes "(" + std::to_string(…)
+        // for an overlapping copy of absurd size (a known false positive of
+        // its -Wrestrict).
+        out.append("(").append(std::to_string(characterCount(error.message()))).append(" chars)");
+        break;
     case Case::storage:
     case Case::timeout:
     case Case::emptyTranscript:
