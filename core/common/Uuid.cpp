@@ -15,18 +15,37 @@ Uuid Uuid::random()
     return Uuid(bytes);
 }
 
+// The form libuuid reads: 36 characters, hyphens at 8, 13, 18 and 23, hex
+// digits of either case everywhere else. Read here without libuuid's
+// per-group strtoul, which dominated loading a large history.
 std::optional<Uuid> Uuid::parse(std::string_view text)
 {
     if (text.size() != 36)
         return std::nullopt;
-    char buffer[37];
-    std::copy(text.begin(), text.end(), buffer);
-    buffer[36] = '\0';
-    uuid_t raw;
-    if (uuid_parse(buffer, raw) != 0)
-        return std::nullopt;
+    auto hexValue = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
     std::array<std::uint8_t, 16> bytes;
-    std::copy(std::begin(raw), std::end(raw), bytes.begin());
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (at == 8 || at == 13 || at == 18 || at == 23) {
+            if (text[at] != '-')
+                return std::nullopt;
+            ++at;
+        }
+        const int high = hexValue(text[at]);
+        const int low = hexValue(text[at + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
+        at += 2;
+    }
     return Uuid(bytes);
 }
 

@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::string_view createTable = "CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, json BLOB NOT NULL)";
 constexpr std::string_view selectRecords = "SELECT json FROM records";
+constexpr std::string_view mapFile = "PRAGMA mmap_size = 268435456";
 constexpr std::string_view countRecords = "SELECT count(*) FROM records";
 constexpr std::string_view insertRecord = "INSERT OR REPLACE INTO records (id, json) VALUES (?, ?)";
 constexpr std::string_view deleteRecordRow = "DELETE FROM records WHERE id = ?";
@@ -95,12 +96,18 @@ void HistoryStore::load()
             db->execute(createTable);
             db->setUserVersion(1);
         }
-        // The tables of ids and file names are sized once (counting reads
-        // only the small index of ids).
+        // Pages are read in place from a mapping of the file instead of
+        // being copied in one read call each (the table is read whole at
+        // every start). Not being able to map only costs time.
+        try {
+            db->execute(mapFile);
+        } catch (const OrvaneError&) {
+        }
+        // The table of ids is sized once (counting reads only the small
+        // index of ids).
         for (const auto& row : db->query(countRecords))
             if (const auto* count = row.empty() ? nullptr : std::get_if<std::int64_t>(&row[0]); count && *count > 0) {
                 keys_.reserve(static_cast<std::size_t>(*count));
-                audioNames_.reserve(static_cast<std::size_t>(*count));
             }
         int unreadable = 0;
         db->forEachRow(selectRecords, {}, [&](std::span<const SQLiteDatabase::ColumnView> row) {
@@ -283,25 +290,27 @@ void HistoryStore::put(HistoryRecord&& record)
 {
     searchIndexValid_ = false;
     OrderKey key{std::isnan(record.date) ? -std::numeric_limits<Date>::infinity() : record.date, record.id};
-    if (auto existing = keys_.find(record.id); existing != keys_.end()) {
-        auto node = records_.extract(existing->second);
-        if (const auto& old = node.mapped().record.audioFile; old && --audioNames_[*old] == 0)
-            audioNames_.erase(*old);
+    auto [slot, isNew] = keys_.try_emplace(record.id, key);
+    if (!isNew) {
+        auto node = records_.extract(slot->second);
+        countAudioName(node.mapped().record.audioFile, -1);
         node.key() = key;
         node.mapped() = Entry(std::move(record));
-        existing->second = key;
+        slot->second = key;
         auto inserted = records_.insert(std::move(node));
-        if (const auto& name = inserted.position->second.record.audioFile)
-            ++audioNames_[*name];
+        countAudioName(inserted.position->second.record.audioFile, +1);
         return;
     }
-    if (record.audioFile)
-        ++audioNames_[*record.audioFile];
-    keys_.emplace(record.id, key);
-    // Records mostly arrive in the order they were added, each newer than the
-    // ones before, and the newest comes first.
-    records_.emplace_hint(records_.begin(), std::piecewise_construct, std::forward_as_tuple(key),
-        std::forward_as_tuple(std::move(record)));
+    try {
+        // Records mostly arrive in the order they were added, each newer
+        // than the ones before, and the newest comes first.
+        auto position = records_.emplace_hint(records_.begin(), std::piecewise_construct, std::forward_as_tuple(key),
+            std::forward_as_tuple(std::move(record)));
+        countAudioName(position->second.record.audioFile, +1);
+    } catch (...) {
+        keys_.erase(slot);
+        throw;
+    }
 }
 
 void HistoryStore::erase(const Uuid& id)
@@ -311,8 +320,7 @@ void HistoryStore::erase(const Uuid& id)
         return;
     searchIndexValid_ = false;
     auto entry = records_.find(key->second);
-    if (const auto& name = entry->second.record.audioFile; name && --audioNames_[*name] == 0)
-        audioNames_.erase(*name);
+    countAudioName(entry->second.record.audioFile, -1);
     records_.erase(entry);
     keys_.erase(key);
 }
@@ -356,7 +364,28 @@ std::vector<HistoryRecord> HistoryStore::ordered() const
 
 bool HistoryStore::isNamed(const std::string& fileName) const
 {
+    countAudioNames();
     return audioNames_.contains(fileName) || unloadedAudio_.contains(fileName);
+}
+
+void HistoryStore::countAudioNames() const
+{
+    if (audioNamesCounted_)
+        return;
+    audioNames_.clear();
+    audioNames_.reserve(records_.size());
+    for (const auto& [key, entry] : records_)
+        if (const auto& name = entry.record.audioFile)
+            ++audioNames_[*name];
+    audioNamesCounted_ = true;
+}
+
+void HistoryStore::countAudioName(const std::optional<std::string>& fileName, int change) const
+{
+    if (!audioNamesCounted_ || !fileName)
+        return;
+    if (auto slot = audioNames_.try_emplace(*fileName, 0).first; (slot->second += change) <= 0)
+        audioNames_.erase(slot);
 }
 
 void HistoryStore::removeAudioIfUnnamed(const std::string& fileName)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <memory_resource>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -116,20 +117,28 @@ private:
 
     // Audio files.
     bool isNamed(const std::string& fileName) const;
+    void countAudioNames() const;
+    void countAudioName(const std::optional<std::string>& fileName, int change) const;
     void removeAudioIfUnnamed(const std::string& fileName);
 
     const std::filesystem::path directory_;
     const std::filesystem::path audioDirectory_;
 
     mutable std::mutex mutex_;
-    std::map<OrderKey, Entry> records_;
-    std::unordered_map<Uuid, OrderKey> keys_;
+    // The nodes of the two record tables come from one pool: tens of
+    // thousands of them are made at load and freed together at the end.
+    std::pmr::unsynchronized_pool_resource nodes_;
+    std::pmr::map<OrderKey, Entry> records_{&nodes_};
+    std::pmr::unordered_map<Uuid, OrderKey> keys_{&nodes_};
     // The search keys of all records in date order, each ended by the
     // separator, and the end offset of each record's part.
     mutable std::string searchText_;
     mutable std::vector<std::pair<std::size_t, const Entry*>> searchIndex_;
     mutable bool searchIndexValid_ = false;
-    std::unordered_map<std::string, int> audioNames_; // how many records name each file
+    // How many records name each file; counted at the first question about a
+    // file (loading does not need it) and kept up to date from then on.
+    mutable std::unordered_map<std::string, int> audioNames_;
+    mutable bool audioNamesCounted_ = false;
     // Audio files named by records that are stored but did not load in this
     // run (rows of the table that could not be read, a legacy file whose
     // import failed): they are never treated as unnamed.

@@ -1,6 +1,8 @@
 #include "core/history/RecordText.h"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -213,18 +215,67 @@ private:
     // Skips the characters that stand for themselves inside a string: ASCII
     // other than '"', '\\' and control characters, and two-byte UTF-8
     // sequences (the Cyrillic and most other letters). Stops at anything else.
+    // Eight bytes at a time while they are all plain ASCII, or four two-byte
+    // sequences; one character at a time otherwise.
     void skipPlain()
     {
-        while (p_ != end_) {
-            const auto c = static_cast<unsigned char>(*p_);
+        // A local cursor: stores through the member would be reloaded after
+        // every byte read.
+        const char* p = p_;
+        const char* const end = end_;
+        while (p != end) {
+            if (end - p >= 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, p, 8);
+                if (plainAscii(word) || twoByteSequences(word)) {
+                    p += 8;
+                    continue;
+                }
+            }
+            const auto c = static_cast<unsigned char>(*p);
             if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-                ++p_;
-            } else if (c >= 0xC2 && c <= 0xDF && end_ - p_ >= 2 && (static_cast<unsigned char>(p_[1]) & 0xC0) == 0x80) {
-                p_ += 2;
+                ++p;
+            } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
+                p += 2;
             } else {
-                return;
+                break;
             }
         }
+        p_ = p;
+    }
+
+    static constexpr std::uint64_t ones = 0x0101010101010101ull;
+    static constexpr std::uint64_t highs = 0x8080808080808080ull;
+
+    // Whether any byte of the word is zero.
+    static bool hasZeroByte(std::uint64_t word) { return ((word - ones) & ~word & highs) != 0; }
+
+    // Eight bytes (read in memory order) each in 0x20…0x7F, none '"' or '\\'.
+    static bool plainAscii(std::uint64_t word)
+    {
+        if (word & highs)
+            return false;
+        // With no high bit set, a byte below 0x20 borrows into its own high bit only.
+        if (((word - 0x20 * ones) & highs) != 0)
+            return false;
+        return !hasZeroByte(word ^ ('"' * ones)) && !hasZeroByte(word ^ ('\\' * ones));
+    }
+
+    // Four two-byte UTF-8 sequences: leads in 0xC2…0xDF at the even offsets,
+    // continuation bytes (0x80…0xBF) at the odd ones.
+    static bool twoByteSequences(std::uint64_t word)
+    {
+        static_assert(std::endian::native == std::endian::little);
+        constexpr std::uint64_t evenBytes = 0x00FF00FF00FF00FFull;
+        if ((word & 0xC0C0C0C0C0C0C0C0ull & ~evenBytes) != (0x8080808080808080ull & ~evenBytes))
+            return false;
+        if ((word & 0x00E000E000E000E0ull) != 0x00C000C000C000C0ull)
+            return false;
+        // 0xC0 and 0xC1 would be overlong forms: bits 1…4 of each lead are not all zero.
+        const std::uint64_t lowBits = word & 0x001E001E001E001Eull;
+        constexpr std::uint64_t laneOnes = 0x0001000100010001ull;
+        constexpr std::uint64_t laneHighs = 0x8000800080008000ull;
+        return ((lowBits - laneOnes) & ~lowBits & laneHighs) == 0;
     }
 
     void skipDigits()

@@ -150,3 +150,56 @@ TEST(RecordText, NeverReadsDifferentlyFromTheFullReading)
     }
     EXPECT_GT(quickReads, 0); // some damage (in a text, say) still reads
 }
+
+// Long runs of text are read eight bytes at a time: a byte that ends the
+// plain run (a quote, a backslash, a control character, a broken, overlong
+// or surrogate sequence) is found at every offset of a run, in Latin and in
+// Cyrillic text, and the quick reading reads what it reads as the full one.
+TEST(RecordText, FindsEveryOddByteInsideLongRunsOfText)
+{
+    const std::vector<std::string> runs = {
+        "abcdefghijklmnopqrstuvwxyz0123456789 ABCDEFGHIJ",
+        "абвгдежзийклмнопрстуфхцчшщъыьэюя",
+        "встреча meeting отчёт deploy ёж",
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool quickReads; // what the quick reading must do with it
+    };
+    const std::vector<Case> cases = {
+        {"a quote", "\"", false},
+        {"a control character", "\x01", false},
+        {"a lone lead byte", "\xD0", false},
+        {"a lone continuation byte", "\x80", false},
+        {"an overlong lead", "\xC1\xBF", false},
+        {"a surrogate", "\xED\xA0\x80", false},
+        {"a byte never in UTF-8", "\xFF", false},
+        {"an escaped quote", "\\\"", true},
+        {"a line break escape", "\\n", true},
+        {"a three-byte letter", "€", true},
+        {"a four-byte letter", "😀", true},
+        {"DEL", "\x7F", true},
+    };
+    const std::string placeholder = "\"finalText\":\"x\"";
+    const std::string document = json::dump(makeRecord(baseDate, "x").toJson());
+    const auto slot = document.find(placeholder);
+    ASSERT_NE(slot, std::string::npos);
+    for (const std::string& run : runs) {
+        for (const Case& c : cases) {
+            for (std::size_t at = 0; at <= run.size(); ++at) {
+                if (at < run.size() && (static_cast<unsigned char>(run[at]) & 0xC0) == 0x80)
+                    continue; // inside a letter: every character boundary is tried
+                std::string text = run;
+                text.insert(at, c.bytes);
+                // The text goes in as written, escapes and broken bytes included.
+                std::string damaged = document;
+                damaged.replace(slot, placeholder.size(), "\"finalText\":\"" + text + "\"");
+                const auto quick = RecordText::read(damaged);
+                EXPECT_EQ(quick.has_value(), c.quickReads) << c.what << " at " << at << " of " << run;
+                if (quick)
+                    EXPECT_EQ(quick, fullyRead(damaged)) << c.what << " at " << at << " of " << run;
+            }
+        }
+    }
+}
