@@ -90,6 +90,8 @@ ReportClientOptions Reporter::clientOptions() const
     options.maxBreadcrumbs = 150;
     options.maxCachedReports = 100;
     options.captureCrashes = true;
+    options.appHangTimeout = 5.0;
+    options.mainThread = &main_;
     options.beforeSend = [](ReportEvent& event) { ReportScrubbing::scrub(event); };
     options.beforeBreadcrumb = [](Breadcrumb& breadcrumb) { ReportScrubbing::scrub(breadcrumb); };
     return options;

@@ -1,6 +1,7 @@
 #include "core/diagnostics/HttpReportClient.h"
 
 #include "core/common/Clock.h"
+#include "core/common/ThreadScheduler.h"
 #include "core/common/Uuid.h"
 #include "core/diagnostics/Log.h"
 
@@ -99,6 +100,7 @@ HttpReportClient::HttpReportClient(fs::path folder)
 HttpReportClient::~HttpReportClient()
 {
     close();
+    hangThread_.reset();
     worker_.reset();
 }
 
@@ -120,6 +122,31 @@ void HttpReportClient::start(const ReportClientOptions& options)
         adoptCrashFiles();
         sendQueued();
     });
+    startHangWatch(options);
+}
+
+void HttpReportClient::startHangWatch(const ReportClientOptions& options)
+{
+    stopHangWatch();
+    if (!options.mainThread || !(options.appHangTimeout > 0))
+        return;
+    Scheduler* watcher = options.hangWatcher;
+    if (!watcher) {
+        if (!hangThread_)
+            hangThread_ = std::make_unique<ThreadScheduler>("reports.hangs");
+        watcher = hangThread_.get();
+    }
+    hangWatch_ = std::make_unique<HangWatch>(
+        *watcher, *options.mainThread, options.appHangTimeout, [this](double seconds) { capture(hangEvent(seconds)); });
+    hangWatch_->start();
+}
+
+void HttpReportClient::stopHangWatch()
+{
+    // A report on its way from the watcher finds the client closed and is dropped.
+    if (hangWatch_)
+        hangWatch_->stop();
+    hangWatch_.reset();
 }
 
 void HttpReportClient::setContext(const std::string& name, const json::Value& dictionary)
@@ -199,6 +226,7 @@ void HttpReportClient::close()
         breadcrumbs_.clear();
     }
     closed_ = true;
+    stopHangWatch();
     if (wasRunning)
         CrashHandlers::uninstall();
 }
@@ -338,6 +366,22 @@ ReportEvent HttpReportClient::crashEvent(const std::string& crashText, Date when
     event.message = "Падение: " + exception.type + (exceptionType.empty() ? "" : " (" + exceptionType + ")");
     event.fingerprint = {"crash", exception.type, exceptionType};
     event.exceptions.push_back(std::move(exception));
+    return event;
+}
+
+ReportEvent HttpReportClient::hangEvent(double seconds)
+{
+    char duration[32];
+    std::snprintf(duration, sizeof duration, "%.1f", seconds);
+    ReportEvent event;
+    event.id = Uuid::random().string();
+    event.timestamp = SystemClock::shared().now();
+    event.level = ReportLevel::error;
+    event.message = std::string("Зависание: главный поток не отвечал ") + duration + " с";
+    event.fingerprint = {"app-hang"};
+    event.tags["hang"] = "main-thread";
+    event.exceptions.push_back(
+        {.type = "AppHang", .value = std::string("main thread unresponsive for ") + duration + " s", .stacktrace = {}});
     return event;
 }
 

@@ -7,7 +7,9 @@
 // While started it records crashes: fatal signals and std::terminate write a
 // crash file with async-signal-safe calls only, and the next start turns it
 // into an event and sends it. The endpoint's user part, if any, is the
-// project's key and goes in the "X-Orvane-Report-Key" header.
+// project's key and goes in the "X-Orvane-Report-Key" header. With a main
+// thread in its options it also reports hangs: a main thread that does not
+// answer for `appHangTimeout` seconds (see HangWatch).
 
 #include <atomic>
 #include <deque>
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "core/common/SerialQueue.h"
+#include "core/diagnostics/HangWatch.h"
 #include "core/diagnostics/ReportClient.h"
 
 namespace orvane {
@@ -39,8 +42,12 @@ public:
 
     // A crash file's text as an event (before scrubbing); public for tests.
     static ReportEvent crashEvent(const std::string& crashText, Date when);
+    // The event of a main thread silent for `seconds`; public for tests.
+    static ReportEvent hangEvent(double seconds);
 
 private:
+    void startHangWatch(const ReportClientOptions& options);
+    void stopHangWatch();
     void sendQueued();
     void adoptCrashFiles();
     void trimQueue();
@@ -55,6 +62,10 @@ private:
     std::deque<Breadcrumb> breadcrumbs_;
     std::atomic<bool> closed_{true};
     std::unique_ptr<SerialQueue> worker_;
+    // The hang watch and the thread it runs on when the options name none;
+    // both go before the rest of the client.
+    std::unique_ptr<Scheduler> hangThread_;
+    std::unique_ptr<HangWatch> hangWatch_;
 };
 
 // Crash handlers of the running client (one at a time in the process).

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "core/common/MainThreadDispatcher.h"
+#include "core/common/Scheduler.h"
 #include "core/diagnostics/ReportEvent.h"
 
 namespace orvane {
@@ -20,6 +22,13 @@ struct ReportClientOptions {
     // Records crashes (fatal signals, std::terminate) and sends them at the
     // next start.
     bool captureCrashes = true;
+    // Reports a hang when `mainThread` leaves a probe unanswered this many
+    // seconds; 0 or no main thread: no hang reports. The watch runs on
+    // `hangWatcher` when given (tests: virtual time), else on a thread of
+    // the client's own.
+    double appHangTimeout = 5.0;
+    MainThreadDispatcher* mainThread = nullptr;
+    Scheduler* hangWatcher = nullptr;
     // Changes every event before it is stored or sent; runs on the client's
     // thread.
     std::function<void(ReportEvent&)> beforeSend;

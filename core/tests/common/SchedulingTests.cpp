@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -10,6 +13,7 @@
 #include "core/common/Clock.h"
 #include "core/common/Scheduler.h"
 #include "core/common/SerialQueue.h"
+#include "core/common/ThreadScheduler.h"
 
 using namespace orvane;
 
@@ -112,4 +116,42 @@ TEST(SerialQueue, SyncWaitsRethrowsAndSurvivesAThrowingTask)
     int value = 0;
     queue.sync([&] { queue.sync([&] { value = 7; }); });
     EXPECT_EQ(value, 7) << "sync from the worker itself runs at once instead of waiting on itself";
+}
+
+TEST(ThreadScheduler, RunsTasksOnItsThreadInDueOrderAndSkipsCancelledOnes)
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    std::vector<std::string> order;
+    std::thread::id worker;
+    {
+        ThreadScheduler scheduler("test.timer");
+        auto note = [&](std::string name) {
+            std::lock_guard lock(mutex);
+            order.push_back(std::move(name));
+            worker = std::this_thread::get_id();
+            done.notify_all();
+        };
+        // Short real delays: this is the one scheduler whose point is the real clock.
+        scheduler.after(0.06, [&] { note("late"); });
+        auto cancelled = scheduler.after(0.03, [&] { note("cancelled"); });
+        scheduler.post([] { throw std::runtime_error("a failing task is logged, the thread goes on"); });
+        scheduler.after(0.02, [&] { note("early"); });
+        scheduler.post([&] { note("now"); });
+        scheduler.cancel(cancelled);
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(10), [&] { return order.size() == 3; }));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"now", "early", "late"}));
+    EXPECT_NE(worker, std::this_thread::get_id());
+}
+
+TEST(ThreadScheduler, ForgetsWaitingTasksWhenDestroyed)
+{
+    std::atomic<bool> ran{false};
+    {
+        ThreadScheduler scheduler("test.timer");
+        scheduler.after(3600, [&] { ran = true; });
+    }
+    EXPECT_FALSE(ran);
 }

@@ -193,6 +193,8 @@ TEST_F(ReporterTest, SwitchingOnTwiceStartsOnceAndOffClosesTheClient)
     turnOn();
     reporter.setEnabled(true);
     EXPECT_EQ(log.starts, 1);
+    EXPECT_EQ(log.options.appHangTimeout, 5.0);
+    EXPECT_EQ(log.options.mainThread, &main) << "hangs are watched on the reporter's main thread";
     EXPECT_EQ(log.tags.at("ram_gb").empty(), false);
     EXPECT_EQ(log.contexts.count("mac"), 1u);
     EXPECT_TRUE(reporter.isEnabled());

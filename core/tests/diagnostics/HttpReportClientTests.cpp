@@ -1,4 +1,6 @@
 #include "core/diagnostics/HttpReportClient.h"
+#include "core/common/MainThreadDispatcher.h"
+#include "core/common/Scheduler.h"
 #include "core/diagnostics/ReportScrubbing.h"
 #include "core/tests/support/LoopbackServer.h"
 #include "core/tests/support/TempFolder.h"
@@ -211,6 +213,65 @@ TEST(HttpReportClient, ACrashFileBecomesAnEventWithItsFrames)
     EXPECT_EQ(e.stacktrace[0].address, 0x55d0c0ffeeu);
     EXPECT_EQ(e.stacktrace[1].package, "/lib/x86_64-linux-gnu/libc.so.6");
     EXPECT_EQ(event.timestamp, 5);
+}
+
+TEST(HttpReportClient, AMainThreadSilentForFiveSecondsIsReportedAsAHangOnce)
+{
+    test::LoopbackServer server;
+    test::TempFolder folder;
+    ManualScheduler watcher;
+    ManualMainThreadDispatcher main;
+    HttpReportClient client(folder.path());
+    ReportClientOptions options = optionsFor(server.url("/events"));
+    options.mainThread = &main;
+    options.hangWatcher = &watcher;
+    ASSERT_EQ(options.appHangTimeout, 5.0);
+    client.start(options);
+    client.addBreadcrumb({ReportLevel::info, "log", "перед зависанием", 1});
+
+    // Answered probes for a minute: nothing to report.
+    for (int i = 0; i < 240; ++i) {
+        watcher.advance(0.25);
+        main.runPending();
+    }
+    // Then the main thread stops answering for 20 seconds.
+    watcher.advance(20);
+    client.flush(5);
+    ASSERT_TRUE(server.waitForRequests(1));
+    const ReportEvent sent = reportEventFromJson(json::parse(server.lastRequest().body));
+    ASSERT_EQ(sent.exceptions.size(), 1u);
+    EXPECT_EQ(sent.exceptions[0].type, "AppHang");
+    EXPECT_EQ(sent.exceptions[0].value, "main thread unresponsive for 5.0 s");
+    EXPECT_EQ(sent.message, "Зависание: главный поток не отвечал 5.0 с");
+    EXPECT_EQ(sent.fingerprint, std::vector<std::string>{"app-hang"});
+    EXPECT_EQ(sent.environment, "development");
+    ASSERT_EQ(sent.breadcrumbs.size(), 1u);
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    // Closed, the client watches no more.
+    client.close();
+    main.runPending();
+    watcher.advance(60);
+    client.flush(5);
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(watcher.pendingCount(), 0u);
+}
+
+TEST(HttpReportClient, WithoutAMainThreadOrATimeoutNoHangIsWatched)
+{
+    test::TempFolder folder;
+    ManualScheduler watcher;
+    ManualMainThreadDispatcher main;
+    for (const bool withMain : {false, true}) {
+        HttpReportClient client(folder.path());
+        ReportClientOptions options = optionsFor(test::LoopbackServer::closedPortURL());
+        options.mainThread = withMain ? &main : nullptr;
+        options.appHangTimeout = withMain ? 0 : 5;
+        options.hangWatcher = &watcher;
+        client.start(options);
+        EXPECT_EQ(watcher.pendingCount(), 0u) << "with main thread: " << withMain;
+        client.close();
+    }
 }
 
 } // namespace
