@@ -1,9 +1,11 @@
+// The recorder's takes: samples, conversion, metering, the microphone
+// choice, pause, and restarts after a device change. Its backup file is in
+// AudioRecorderBackupTests.cpp.
+
 #include "platform/audio/AudioRecorder.h"
 
 #include <atomic>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,97 +13,12 @@
 #include <gtest/gtest.h>
 
 #include "core/common/OrvaneError.h"
-#include "core/engine/WAVEncoder.h"
-#include "core/tests/support/TempFolder.h"
-#include "platform/fake/FakeAudioCapture.h"
-#include "platform/fake/FakeAudioDevices.h"
-#include "platform/tests/audio/LogCapture.h"
+#include "platform/tests/audio/AudioRecorderFixture.h"
 
-namespace orvane {
+namespace orvane::test {
 namespace {
 
 namespace fs = std::filesystem;
-using fake::FakeAudioCapture;
-using fake::FakeAudioDevices;
-
-std::vector<std::uint8_t> readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The samples as the backup file stores them (16-bit, scaled by 32767).
-std::vector<float> quantised(const std::vector<float>& samples)
-{
-    auto clip = WAVEncoder::decode(WAVEncoder::encode({samples, 16000}));
-    return clip->samples;
-}
-
-// A backup file must be a WAV whose header counts exactly the samples it holds.
-std::vector<float> backupSamples(const fs::path& path)
-{
-    auto bytes = readFile(path);
-    EXPECT_GE(bytes.size(), WAVEncoder::headerSize);
-    if (bytes.size() < WAVEncoder::headerSize)
-        return {};
-    const std::uint32_t dataSize = bytes[40] | (bytes[41] << 8) | (bytes[42] << 16) | (bytes[43] << 24);
-    EXPECT_EQ(dataSize, bytes.size() - WAVEncoder::headerSize) << "header and samples disagree";
-    auto clip = WAVEncoder::decode(bytes);
-    EXPECT_TRUE(clip);
-    return clip ? clip->samples : std::vector<float>{};
-}
-
-class AudioRecorderTest : public ::testing::Test {
-protected:
-    AudioRecorderTest()
-    {
-        devices.addInput({1, "builtin-mic", "Встроенный микрофон", false, true});
-        devices.addInput({2, "usb-mic", "USB микрофон", false, false});
-        devices.setDefaultInput(1);
-        recorder.setOnLevel([this](float level) {
-            std::lock_guard lock(mutex);
-            levels.push_back(level);
-        });
-        recorder.setOnSamples([this](const std::vector<float>& chunk) {
-            std::lock_guard lock(mutex);
-            chunks.push_back(chunk);
-        });
-        recorder.setOnDeviceChange([this](bool restarted) {
-            std::lock_guard lock(mutex);
-            deviceChanges.push_back(restarted);
-        });
-    }
-
-    // One second of audio at 16 kHz, in 4 buffers.
-    std::vector<float> feedSecond(float value = 0.25f)
-    {
-        std::vector<float> all;
-        for (int i = 0; i < 4; ++i) {
-            std::vector<float> buffer(4000, value);
-            EXPECT_TRUE(capture.deliver(buffer));
-            all.insert(all.end(), buffer.begin(), buffer.end());
-        }
-        return all;
-    }
-    // Moves virtual time on and lets the backup writes it started finish.
-    void advance(double seconds)
-    {
-        scheduler.advance(seconds);
-        recorder.waitUntilIdle();
-    }
-
-    test::LogCapture log;
-    test::TempFolder folder;
-    fs::path backup = folder / "5F1E0A1C-0000-4000-8000-000000000001.wav";
-    FakeAudioCapture capture;
-    FakeAudioDevices devices;
-    ManualScheduler scheduler;
-    AudioRecorder recorder{capture, devices, scheduler};
-    std::mutex mutex;
-    std::vector<float> levels;
-    std::vector<std::vector<float>> chunks;
-    std::vector<bool> deviceChanges;
-};
 
 TEST_F(AudioRecorderTest, StopReturnsEverySampleOfTheTakeAndAgainOnASecondStop)
 {
@@ -365,139 +282,6 @@ TEST_F(AudioRecorderTest, ADeviceChangeWhilePausedWaitsForResume)
     recorder.stop();
 }
 
-TEST_F(AudioRecorderTest, WritesTheBackupEveryFiveSecondsAndOnceMoreAtStop)
-{
-    recorder.start(std::nullopt, backup, 0);
-    std::vector<float> all;
-    auto second = [&](float v) {
-        auto s = feedSecond(v);
-        all.insert(all.end(), s.begin(), s.end());
-    };
-    for (int i = 0; i < 4; ++i) {
-        second(0.1f * i);
-        advance(1);
-    }
-    EXPECT_FALSE(fs::exists(backup)) << "nothing before the first tick";
-    second(0.5f);
-    advance(1);
-    EXPECT_EQ(backupSamples(backup), quantised(all));
-    for (int i = 0; i < 5; ++i) {
-        second(-0.1f * i);
-        advance(1);
-    }
-    const auto atTen = all;
-    EXPECT_EQ(backupSamples(backup), quantised(atTen));
-    second(0.7f);
-    second(0.8f);
-    advance(1.5);
-    EXPECT_EQ(backupSamples(backup), quantised(atTen)) << "no tick between 10 s and 15 s";
-    recorder.stop();
-    recorder.waitUntilIdle();
-    EXPECT_EQ(backupSamples(backup), quantised(all)) << "the take's end is in the backup too";
-    EXPECT_EQ(scheduler.pendingCount(), 0u) << "the timer ends with the take";
-}
-
-TEST_F(AudioRecorderTest, AShortTakeHasABackupToo)
-{
-    recorder.start(std::nullopt, backup, 0);
-    auto samples = feedSecond(0.3f);
-    recorder.stop();
-    recorder.waitUntilIdle();
-    EXPECT_EQ(backupSamples(backup), quantised(samples));
-}
-
-TEST_F(AudioRecorderTest, PauseSilenceReachesTheBackup)
-{
-    recorder.start(std::nullopt, backup, 0);
-    auto samples = feedSecond(0.3f);
-    recorder.pause();
-    advance(5);
-    samples.insert(samples.end(), 16000, 0.0f);
-    EXPECT_EQ(backupSamples(backup), quantised(samples));
-    recorder.cancel();
-}
-
-TEST_F(AudioRecorderTest, AVanishedBackupIsWrittenAgainWhole)
-{
-    recorder.start(std::nullopt, backup, 0);
-    auto samples = feedSecond(0.3f);
-    advance(5);
-    fs::remove(backup);
-    auto more = feedSecond(0.6f);
-    samples.insert(samples.end(), more.begin(), more.end());
-    advance(5);
-    EXPECT_EQ(backupSamples(backup), quantised(samples));
-    more = feedSecond(-0.6f);
-    samples.insert(samples.end(), more.begin(), more.end());
-    advance(5);
-    EXPECT_EQ(backupSamples(backup), quantised(samples)) << "appends after the rewrite count the whole take";
-    recorder.cancel();
-}
-
-TEST_F(AudioRecorderTest, SamplesLeftBehindByAnInterruptedWriteAreNotWrittenTwice)
-{
-    recorder.start(std::nullopt, backup, 0);
-    auto samples = feedSecond(0.3f);
-    advance(5);
-    {
-        // As if a flush had appended its samples and failed before the header.
-        std::ofstream out(backup, std::ios::binary | std::ios::app);
-        std::vector<char> junk(3000, 0x11);
-        out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
-    }
-    auto more = feedSecond(0.6f);
-    samples.insert(samples.end(), more.begin(), more.end());
-    advance(5);
-    EXPECT_EQ(backupSamples(backup), quantised(samples));
-    recorder.cancel();
-}
-
-TEST_F(AudioRecorderTest, AFailedBackupWriteIsAWarningAndTheNextTickTriesAgain)
-{
-    const auto folderLater = folder / "Sessions";
-    const auto file = folderLater / "take.wav";
-    recorder.start(std::nullopt, file, 0);
-    auto samples = feedSecond(0.3f);
-    advance(5);
-    int warnings = 0;
-    for (auto& l : log.lines())
-        if (l.text.starts_with("Резервная копия записи не сохранена: OrvaneError.storage"))
-            ++warnings;
-    EXPECT_EQ(warnings, 1);
-    EXPECT_TRUE(capture.isRunning());
-    fs::create_directories(folderLater);
-    advance(5);
-    EXPECT_EQ(backupSamples(file), quantised(samples));
-    recorder.cancel();
-}
-
-TEST_F(AudioRecorderTest, ATakeWithoutBackupNeverWrites)
-{
-    recorder.start(std::nullopt, std::nullopt, 0);
-    feedSecond();
-    advance(30);
-    recorder.stop();
-    recorder.waitUntilIdle();
-    EXPECT_TRUE(fs::is_empty(folder.path()));
-}
-
-TEST_F(AudioRecorderTest, CancelDeletesTheBackupAlsoAfterStop)
-{
-    recorder.start(std::nullopt, backup, 0);
-    feedSecond();
-    advance(5);
-    ASSERT_TRUE(fs::exists(backup));
-    recorder.cancel();
-    EXPECT_FALSE(fs::exists(backup));
-
-    recorder.start(std::nullopt, backup, 0);
-    feedSecond();
-    recorder.stop();
-    recorder.cancel();
-    EXPECT_FALSE(fs::exists(backup));
-    EXPECT_TRUE(fs::is_empty(folder.path())) << "no temporary file left behind";
-}
-
 TEST_F(AudioRecorderTest, BuffersFromTheAudioThreadWhilePausingAndStopping)
 {
     // The tap runs on its own thread while the owner pauses, resumes and
@@ -523,4 +307,4 @@ TEST_F(AudioRecorderTest, BuffersFromTheAudioThreadWhilePausingAndStopping)
 }
 
 } // namespace
-} // namespace orvane
+} // namespace orvane::test
