@@ -1,5 +1,6 @@
 #include "core/history/RecordText.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -227,7 +228,7 @@ private:
             if (end - p >= 8) {
                 std::uint64_t word = 0;
                 std::memcpy(&word, p, 8);
-                if (plainAscii(word) || twoByteSequences(word)) {
+                if (plainWindow(word)) {
                     p += 8;
                     continue;
                 }
@@ -247,35 +248,37 @@ private:
     static constexpr std::uint64_t ones = 0x0101010101010101ull;
     static constexpr std::uint64_t highs = 0x8080808080808080ull;
 
-    // Whether any byte of the word is zero.
-    static bool hasZeroByte(std::uint64_t word) { return ((word - ones) & ~word & highs) != 0; }
-
-    // Eight bytes (read in memory order) each in 0x20…0x7F, none '"' or '\\'.
-    static bool plainAscii(std::uint64_t word)
-    {
-        if (word & highs)
-            return false;
-        // With no high bit set, a byte below 0x20 borrows into its own high bit only.
-        if (((word - 0x20 * ones) & highs) != 0)
-            return false;
-        return !hasZeroByte(word ^ ('"' * ones)) && !hasZeroByte(word ^ ('\\' * ones));
-    }
-
-    // Four two-byte UTF-8 sequences: leads in 0xC2…0xDF at the even offsets,
-    // continuation bytes (0x80…0xBF) at the odd ones.
-    static bool twoByteSequences(std::uint64_t word)
+    // Whether eight bytes (read in memory order, starting at a character
+    // boundary) are whole plain characters that skipPlain() would step over:
+    // ASCII from 0x20 on other than '"' and '\\', and two-byte sequences with
+    // leads from 0xC2, each complete inside the window. Each test leaves the
+    // high bit of a byte set where that byte has the property.
+    static bool plainWindow(std::uint64_t word)
     {
         static_assert(std::endian::native == std::endian::little);
-        constexpr std::uint64_t evenBytes = 0x00FF00FF00FF00FFull;
-        if ((word & 0xC0C0C0C0C0C0C0C0ull & ~evenBytes) != (0x8080808080808080ull & ~evenBytes))
+        const std::uint64_t high = word & highs;
+        const std::uint64_t low7 = word & ~highs;
+        // A 7-bit value plus 0x60 reaches the high bit exactly from 0x20 on,
+        // and one plus 0x7F exactly when it is not zero; neither carries
+        // into the next byte.
+        const std::uint64_t atLeastSpace = (low7 + 0x60 * ones) & highs;
+        const auto nonZero = [](std::uint64_t bytes) { return (bytes + 0x7F * ones) & highs; };
+        const std::uint64_t quote = ~nonZero(low7 ^ ('"' * ones)) & highs;
+        const std::uint64_t backslash = ~nonZero(low7 ^ ('\\' * ones)) & highs;
+        if ((~high & (~atLeastSpace | quote | backslash) & highs) != 0)
             return false;
-        if ((word & 0x00E000E000E000E0ull) != 0x00C000C000C000C0ull)
+        const std::uint64_t bit6 = (word << 1) & highs;
+        const std::uint64_t bit5 = (word << 2) & highs;
+        if ((high & bit6 & bit5) != 0)
+            return false; // a lead of three or four bytes
+        const std::uint64_t continuation = high & ~bit6;
+        const std::uint64_t lead = high & bit6;
+        // 0xC0 and 0xC1 would be overlong: bits 1 to 4 of a lead are not all zero.
+        if ((lead & ~nonZero(word & 0x1E * ones)) != 0)
             return false;
-        // 0xC0 and 0xC1 would be overlong forms: bits 1…4 of each lead are not all zero.
-        const std::uint64_t lowBits = word & 0x001E001E001E001Eull;
-        constexpr std::uint64_t laneOnes = 0x0001000100010001ull;
-        constexpr std::uint64_t laneHighs = 0x8000800080008000ull;
-        return ((lowBits - laneOnes) & ~lowBits & laneHighs) == 0;
+        // Every lead is followed by a continuation byte inside the window,
+        // and every continuation byte follows a lead.
+        return continuation == (lead << 8) && (lead >> 56) == 0;
     }
 
     void skipDigits()
@@ -362,20 +365,24 @@ bool readObject(Scanner& in, Member member)
     return in.take('}');
 }
 
-// Marks a key as seen; false when it was seen before.
+// Marks a key as seen; false when it was seen before or is not known.
+// `index` comes in as the key expected next (the store writes its keys in
+// one order) and goes out as the key's place.
 template <typename Keys>
 bool firstTime(std::uint32_t& seen, const Keys& keys, std::string_view key, std::size_t& index)
 {
-    for (index = 0; index < std::size(keys); ++index) {
-        if (keys[index] == key) {
-            const std::uint32_t bit = 1u << index;
-            if (seen & bit)
-                return false;
-            seen |= bit;
-            return true;
-        }
+    if (index >= std::size(keys) || keys[index] != key) {
+        index = 0;
+        while (index < std::size(keys) && keys[index] != key)
+            ++index;
+        if (index == std::size(keys))
+            return false; // a key the quick reading does not know
     }
-    return false; // a key the quick reading does not know
+    const std::uint32_t bit = 1u << index;
+    if (seen & bit)
+        return false;
+    seen |= bit;
+    return true;
 }
 
 // A string that `parse` turns into the value.
@@ -418,13 +425,16 @@ bool optionalUuid(Scanner& in, std::optional<Uuid>& out)
 
 bool version(Scanner& in, HistoryVersion& out)
 {
-    enum : std::size_t { date_, rawText_, finalText_, modeName_, modeID_, engineID_ };
-    static constexpr std::string_view keys[] = {"date", "rawText", "finalText", "modeName", "modeID", "engineID"};
+    // In the order the store writes them (its JSON objects sort their keys).
+    enum : std::size_t { date_, engineID_, finalText_, modeID_, modeName_, rawText_ };
+    static constexpr std::string_view keys[] = {"date", "engineID", "finalText", "modeID", "modeName", "rawText"};
     std::uint32_t seen = 0;
+    std::size_t next = 0;
     const bool read = readObject(in, [&](std::string_view key) {
-        std::size_t index = 0;
+        std::size_t index = next;
         if (!firstTime(seen, keys, key, index))
             return false;
+        next = index + 1;
         switch (index) {
         case date_: return date(in, out.date);
         case rawText_: return in.string(out.rawText);
@@ -465,36 +475,40 @@ bool versions(Scanner& in, std::optional<std::vector<HistoryVersion>>& out)
 
 std::optional<HistoryRecord> read(std::string_view text)
 {
+    // In the order the store writes them (its JSON objects sort their keys).
     enum : std::size_t {
-        id_,
-        date_,
-        rawText_,
-        finalText_,
-        engineID_,
-        modeName_,
-        modeID_,
         appName_,
-        bundleID_,
         audioDuration_,
-        processingTime_,
         audioFile_,
+        bundleID_,
+        date_,
+        engineID_,
+        finalText_,
+        id_,
         inserted_,
-        warning_,
+        modeID_,
+        modeName_,
+        processingTime_,
+        rawText_,
         recovered_,
-        versions_,
         revisedAt_,
+        versions_,
+        warning_,
     };
-    static constexpr std::string_view keys[] = {"id", "date", "rawText", "finalText", "engineID", "modeName", "modeID",
-        "appName", "bundleID", "audioDuration", "processingTime", "audioFile", "inserted", "warning", "recovered",
-        "versions", "revisedAt"};
+    static constexpr std::string_view keys[]
+        = {"appName", "audioDuration", "audioFile", "bundleID", "date", "engineID", "finalText", "id", "inserted",
+            "modeID", "modeName", "processingTime", "rawText", "recovered", "revisedAt", "versions", "warning"};
+    static_assert(std::is_sorted(std::begin(keys), std::end(keys)));
 
     Scanner in(text);
     HistoryRecord record;
     std::uint32_t seen = 0;
+    std::size_t next = 0;
     const bool read = readObject(in, [&](std::string_view key) {
-        std::size_t index = 0;
+        std::size_t index = next;
         if (!firstTime(seen, keys, key, index))
             return false;
+        next = index + 1;
         switch (index) {
         case id_: return uuid(in, record.id);
         case date_: return date(in, record.date);

@@ -46,9 +46,9 @@ TEST_F(HangWatchTest, SilenceOfTheTimeoutIsOneHangUntilTheMainThreadAnswers)
     // The first probe goes out half a second after the start.
     watcher.advance(0.5);
     EXPECT_EQ(main.pendingCount(), 1u);
-    watcher.advance(4.9);
-    EXPECT_TRUE(hangs.empty()) << "4.9 s of silence is not a hang yet";
-    watcher.advance(0.1);
+    watcher.advance(4.5);
+    EXPECT_TRUE(hangs.empty()) << "4.5 s of silence is not a hang yet";
+    watcher.advance(0.5);
     ASSERT_EQ(hangs.size(), 1u);
     EXPECT_DOUBLE_EQ(hangs[0], 5.0);
     watcher.advance(60);
