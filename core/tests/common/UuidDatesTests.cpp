@@ -54,8 +54,9 @@ TEST(Uuid, ReadsExactlyWhatLibuuidReads)
         const bool libuuidReads = text.find('\0') == std::string::npos && uuid_parse(text.c_str(), raw) == 0;
         const auto ours = Uuid::parse(text);
         ASSERT_EQ(ours.has_value(), libuuidReads) << text;
-        if (ours)
+        if (ours) {
             EXPECT_TRUE(std::equal(std::begin(raw), std::end(raw), ours->bytes().begin())) << text;
+        }
     }
 }
 

@@ -197,8 +197,9 @@ TEST(RecordText, FindsEveryOddByteInsideLongRunsOfText)
                 damaged.replace(slot, placeholder.size(), "\"finalText\":\"" + text + "\"");
                 const auto quick = RecordText::read(damaged);
                 EXPECT_EQ(quick.has_value(), c.quickReads) << c.what << " at " << at << " of " << run;
-                if (quick)
+                if (quick) {
                     EXPECT_EQ(quick, fullyRead(damaged)) << c.what << " at " << at << " of " << run;
+                }
             }
         }
     }
