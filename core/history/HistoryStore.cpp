@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::string_view createTable = "CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, json BLOB NOT NULL)";
 constexpr std::string_view selectRecords = "SELECT json FROM records";
-constexpr std::string_view mapFile = "PRAGMA mmap_size = 268435456";
 constexpr std::string_view countRecords = "SELECT count(*) FROM records";
 constexpr std::string_view insertRecord = "INSERT OR REPLACE INTO records (id, json) VALUES (?, ?)";
 constexpr std::string_view deleteRecordRow = "DELETE FROM records WHERE id = ?";
@@ -95,13 +94,6 @@ void HistoryStore::load()
         if (db->userVersion() < 1) {
             db->execute(createTable);
             db->setUserVersion(1);
-        }
-        // Pages are read in place from a mapping of the file instead of
-        // being copied in one read call each (the table is read whole at
-        // every start). Not being able to map only costs time.
-        try {
-            db->execute(mapFile);
-        } catch (const OrvaneError&) {
         }
         // The table of ids is sized once (counting reads only the small
         // index of ids).
