@@ -228,18 +228,24 @@ private:
             if (end - p >= 8) {
                 std::uint64_t word = 0;
                 std::memcpy(&word, p, 8);
-                if (plainWindow(word)) {
-                    p += 8;
+                if (const int taken = plainWindow(word)) {
+                    p += taken;
                     continue;
                 }
             }
-            const auto c = static_cast<unsigned char>(*p);
-            if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-                ++p;
-            } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
-                p += 2;
-            } else {
-                break;
+            // One character at a time through the window that did not pass
+            // (or the last few bytes), then eight at a time again.
+            for (const char* const stop = end - p > 8 ? p + 8 : end; p < stop;) {
+                const auto c = static_cast<unsigned char>(*p);
+                if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+                    ++p;
+                } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2
+                    && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
+                    p += 2;
+                } else {
+                    p_ = p;
+                    return;
+                }
             }
         }
         p_ = p;
@@ -248,12 +254,13 @@ private:
     static constexpr std::uint64_t ones = 0x0101010101010101ull;
     static constexpr std::uint64_t highs = 0x8080808080808080ull;
 
-    // Whether eight bytes (read in memory order, starting at a character
+    // How many of eight bytes (read in memory order, starting at a character
     // boundary) are whole plain characters that skipPlain() would step over:
     // ASCII from 0x20 on other than '"' and '\\', and two-byte sequences with
-    // leads from 0xC2, each complete inside the window. Each test leaves the
-    // high bit of a byte set where that byte has the property.
-    static bool plainWindow(std::uint64_t word)
+    // leads from 0xC2. 8, or 7 when the last byte leads a sequence that goes
+    // on past the window; 0 when anything else is in it. Each test leaves
+    // the high bit of a byte set where that byte has the property.
+    static int plainWindow(std::uint64_t word)
     {
         static_assert(std::endian::native == std::endian::little);
         const std::uint64_t high = word & highs;
@@ -266,19 +273,21 @@ private:
         const std::uint64_t quote = ~nonZero(low7 ^ ('"' * ones)) & highs;
         const std::uint64_t backslash = ~nonZero(low7 ^ ('\\' * ones)) & highs;
         if ((~high & (~atLeastSpace | quote | backslash) & highs) != 0)
-            return false;
+            return 0;
         const std::uint64_t bit6 = (word << 1) & highs;
         const std::uint64_t bit5 = (word << 2) & highs;
         if ((high & bit6 & bit5) != 0)
-            return false; // a lead of three or four bytes
+            return 0; // a lead of three or four bytes
         const std::uint64_t continuation = high & ~bit6;
         const std::uint64_t lead = high & bit6;
         // 0xC0 and 0xC1 would be overlong: bits 1 to 4 of a lead are not all zero.
         if ((lead & ~nonZero(word & 0x1E * ones)) != 0)
-            return false;
-        // Every lead is followed by a continuation byte inside the window,
-        // and every continuation byte follows a lead.
-        return continuation == (lead << 8) && (lead >> 56) == 0;
+            return 0;
+        // Every continuation byte follows a lead, and every lead but one in
+        // the last byte is followed by a continuation byte.
+        if (continuation != (lead << 8))
+            return 0;
+        return (lead >> 56) == 0 ? 8 : 7;
     }
 
     void skipDigits()
