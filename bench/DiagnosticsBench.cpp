@@ -54,9 +54,7 @@ void BM_LogLineCallerCost(benchmark::State& state)
     logFolder();
     for (auto _ : state)
         Log::info(line);
-    state.PauseTiming();
-    Log::flush();
-    state.ResumeTiming();
+    Log::flush(); // after the timed loop
 }
 BENCHMARK(BM_LogLineCallerCost)->Unit(benchmark::kMicrosecond);
 
