@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "HeadlessDesktop.h"
+#include "kit/tests/support/HeadlessDesktop.h"
+#include "kit/tests/support/PipedProcess.h"
 #include "platform/atspi/AtspiAccessibility.h"
 #include "platform/input/FocusContext.h"
 #include "platform/qt/QtClipboard.h"
@@ -27,7 +30,8 @@ using namespace orvane;
 using Steady = std::chrono::steady_clock;
 
 struct Desktop {
-    testing::HeadlessDesktop desktop;
+    std::unique_ptr<test::HeadlessDesktop> desktop;
+    std::unique_ptr<test::PipedProcess> target;
     QGuiApplication* app = nullptr;
     std::unique_ptr<QtClipboard> clipboard;
     std::unique_ptr<AtspiAccessibility> accessibility;
@@ -40,7 +44,7 @@ struct Desktop {
         const auto limit = Steady::now() + std::chrono::duration<double>(seconds);
         while (Steady::now() < limit) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            for (std::string& line : desktop.readTarget())
+            for (std::string& line : target->readLines())
                 lines.push_back(std::move(line));
             if (done())
                 return true;
@@ -50,7 +54,7 @@ struct Desktop {
     bool saw(const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
     ElementRef focusEdit()
     {
-        desktop.tell("focus edit");
+        target->tell("focus edit");
         pump(5, [&] { return saw("focused edit"); });
         FocusReader reader(*apps, *accessibility);
         return reader.capture(true, true).focusedElement;
@@ -135,8 +139,19 @@ BENCHMARK(BM_InsertByPaste)
 int main(int argc, char** argv)
 {
     Desktop desktop;
-    if (!desktop.desktop.start()) {
-        std::fprintf(stderr, "desktop: %s\n", desktop.desktop.error().c_str());
+    try {
+        desktop.desktop
+            = std::make_unique<test::HeadlessDesktop>(test::HeadlessDesktop::Options{.accessibilityBus = true});
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "desktop: %s\n", e.what());
+        return 1;
+    }
+    desktop.desktop->exportEnvironment();
+    ::setenv("NO_AT_BRIDGE", "0", 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+    if (!AtspiAccessibility::switchOnForSession() || !AtspiAccessibility::isOnForSession()) {
+        std::fprintf(stderr, "desktop: accessibility could not be switched on\n");
         return 1;
     }
     int qtArgc = 1;
@@ -147,7 +162,14 @@ int main(int argc, char** argv)
     desktop.accessibility = std::make_unique<AtspiAccessibility>();
     desktop.apps = std::make_unique<X11ActiveApplication>();
     desktop.keys = std::make_unique<X11KeySender>(std::make_shared<OwnKeyLedger>());
-    if (!desktop.desktop.startTarget(ORVANE_INPUT_TARGET) || !desktop.pump(10, [&] { return desktop.saw("ready"); })) {
+    try {
+        desktop.target
+            = std::make_unique<test::PipedProcess>(*desktop.desktop, std::vector<std::string>{ORVANE_INPUT_TARGET});
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "desktop: %s\n", e.what());
+        return 1;
+    }
+    if (!desktop.pump(10, [&] { return desktop.saw("ready"); })) {
         std::fprintf(stderr, "desktop: the target did not start\n");
         return 1;
     }
@@ -160,6 +182,7 @@ int main(int argc, char** argv)
     desktop.apps.reset();
     desktop.clipboard.reset();
     app.reset();
-    desktop.desktop.stop();
+    desktop.target.reset();
+    desktop.desktop.reset();
     return 0;
 }

@@ -34,13 +34,24 @@ std::filesystem::path makeFolder()
     return pattern;
 }
 
-pid_t spawnWith(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdoutFd, int keepFd)
+// `fd3`, when not -1, becomes descriptor 3 of the program (where Xvfb and
+// dbus-daemon are told to write what they report).
+pid_t spawnWith(
+    const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdoutFd, int stdinFd, int fd3 = -1)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (fd3 >= 0)
+        posix_spawn_file_actions_adddup2(&actions, fd3, 3);
     if (stdoutFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-    (void)keepFd;
+    if (stdinFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdinFd, STDIN_FILENO);
+    // A process group of its own: stop() ends what it starts with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -50,11 +61,33 @@ pid_t spawnWith(const std::vector<std::string>& argv, const std::vector<std::str
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    const int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (rc != 0)
         throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
     return pid;
+}
+
+// One line from a pipe (without its end), within the time limit.
+std::string readLine(int fd, std::chrono::seconds limit)
+{
+    std::string text;
+    pollfd pfd{fd, POLLIN, 0};
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end && text.find('\n') == std::string::npos) {
+        if (::poll(&pfd, 1, 100) > 0) {
+            char buffer[256];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    text = text.substr(0, text.find('\n'));
+    while (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    return text;
 }
 
 bool windowManagerIsUp(const std::string& display)
@@ -82,65 +115,116 @@ bool windowManagerIsUp(const std::string& display)
 } // namespace
 
 HeadlessDesktop::HeadlessDesktop(bool windowManager)
+    : HeadlessDesktop(Options{.windowManager = windowManager})
+{
+}
+
+HeadlessDesktop::HeadlessDesktop(Options options)
     : folder_(makeFolder())
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        throw std::runtime_error("pipe failed");
+    for (const char* sub : {"config", "cache", "data", "state"})
+        std::filesystem::create_directories(folder_ / sub);
     try {
-        xvfb_ = spawnWith({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten",
-                              "tcp", "-noreset"},
-            environment(), -1, fds[1]);
+        startXvfb();
+        if (options.windowManager)
+            startWindowManager();
+        if (options.accessibilityBus)
+            startAccessibilityBus();
+    } catch (...) {
+        stopAll();
+        throw;
+    }
+}
+
+HeadlessDesktop::~HeadlessDesktop()
+{
+    stopAll();
+}
+
+void HeadlessDesktop::stopAll()
+{
+    for (auto pid = started_.rbegin(); pid != started_.rend(); ++pid)
+        stop(*pid);
+    started_.clear();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+void HeadlessDesktop::startXvfb()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    // The display number comes on descriptor 3 of Xvfb.
+    try {
+        started_.push_back(
+            spawnWith({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"},
+                environment(), -1, -1, fds[1]));
     } catch (...) {
         ::close(fds[0]);
         ::close(fds[1]);
         throw;
     }
     ::close(fds[1]);
-    std::string number;
-    pollfd pfd{fds[0], POLLIN, 0};
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < limit) {
-        if (::poll(&pfd, 1, 100) > 0) {
-            char buffer[16];
-            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            number.append(buffer, static_cast<std::size_t>(n));
-            if (number.find('\n') != std::string::npos)
-                break;
-        }
-    }
+    const std::string number = readLine(fds[0], std::chrono::seconds(10));
     ::close(fds[0]);
-    while (!number.empty() && (number.back() == '\n' || number.back() == '\r'))
-        number.pop_back();
-    if (number.empty()) {
-        stop(xvfb_);
+    if (number.empty())
         throw std::runtime_error("Xvfb did not report a display");
-    }
     display_ = ":" + number;
-    if (!windowManager)
-        return;
-    windowManager_ = spawn({"openbox", "--sm-disable"});
-    const auto wmLimit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+}
+
+void HeadlessDesktop::startWindowManager()
+{
+    started_.push_back(spawn({"openbox", "--sm-disable"}));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!windowManagerIsUp(display_)) {
-        if (std::chrono::steady_clock::now() > wmLimit) {
-            stop(windowManager_);
-            stop(xvfb_);
+        if (std::chrono::steady_clock::now() > limit)
             throw std::runtime_error("openbox did not come up");
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
-HeadlessDesktop::~HeadlessDesktop()
+void HeadlessDesktop::startAccessibilityBus()
 {
-    if (windowManager_ > 0)
-        stop(windowManager_);
-    if (xvfb_ > 0)
-        stop(xvfb_);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    try {
+        started_.push_back(spawnWith({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"},
+            environment(), -1, -1, fds[1]));
+    } catch (...) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw;
+    }
+    ::close(fds[1]);
+    sessionBus_ = readLine(fds[0], std::chrono::seconds(10));
+    ::close(fds[0]);
+    if (sessionBus_.empty())
+        throw std::runtime_error("dbus-daemon did not report its address");
+    started_.push_back(spawn({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"}));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (run({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+               "org.freedesktop.DBus.GetNameOwner", "string:org.a11y.Bus"})
+        != 0) {
+        if (std::chrono::steady_clock::now() > limit)
+            throw std::runtime_error("the accessibility bus did not come up");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    started_.push_back(spawn({"/usr/libexec/at-spi2-registryd"}));
+}
+
+void HeadlessDesktop::exportEnvironment() const
+{
+    ::setenv("DISPLAY", display_.c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    if (!sessionBus_.empty())
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", sessionBus_.c_str(), 1);
+    for (const auto& entry : environment())
+        if (entry.rfind("XDG_", 0) == 0 || entry.rfind("GSETTINGS_BACKEND=", 0) == 0) {
+            const auto equals = entry.find('=');
+            ::setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+        }
 }
 
 std::vector<std::string> HeadlessDesktop::environment() const
@@ -149,12 +233,19 @@ std::vector<std::string> HeadlessDesktop::environment() const
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("XDG_", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0
-            || entry.rfind("HOME=", 0) == 0)
+            || entry.rfind("HOME=", 0) == 0
+            || (!sessionBus_.empty()
+                && (entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0 || entry.rfind("GSETTINGS_BACKEND=", 0) == 0)))
             continue;
         env.push_back(entry);
     }
     if (!display_.empty())
         env.push_back("DISPLAY=" + display_);
+    if (!sessionBus_.empty()) {
+        env.push_back("DBUS_SESSION_BUS_ADDRESS=" + sessionBus_);
+        // Settings that the accessibility bus launcher reads stay in memory.
+        env.push_back("GSETTINGS_BACKEND=memory");
+    }
     env.push_back("HOME=" + folder_.string());
     env.push_back("XDG_CONFIG_HOME=" + (folder_ / "config").string());
     env.push_back("XDG_CACHE_HOME=" + (folder_ / "cache").string());
@@ -164,9 +255,9 @@ std::vector<std::string> HeadlessDesktop::environment() const
     return env;
 }
 
-pid_t HeadlessDesktop::spawn(const std::vector<std::string>& argv, int stdoutFd) const
+pid_t HeadlessDesktop::spawn(const std::vector<std::string>& argv, int stdoutFd, int stdinFd) const
 {
-    return spawnWith(argv, environment(), stdoutFd, -1);
+    return spawnWith(argv, environment(), stdoutFd, stdinFd);
 }
 
 int HeadlessDesktop::run(const std::vector<std::string>& argv) const
@@ -181,14 +272,22 @@ void HeadlessDesktop::stop(pid_t pid, int graceMs)
 {
     if (pid <= 0)
         return;
-    ::kill(pid, SIGTERM);
+    // The process's group when it leads one (everything spawn() starts does),
+    // else the process alone.
+    auto signal = [pid](int number) {
+        if (::kill(-pid, number) != 0)
+            ::kill(pid, number);
+    };
+    signal(SIGTERM);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
     while (std::chrono::steady_clock::now() < limit) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            ::kill(-pid, SIGKILL); // what it started and left behind
             return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ::kill(pid, SIGKILL);
+    signal(SIGKILL);
     ::waitpid(pid, nullptr, 0);
 }
 

@@ -14,12 +14,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <poll.h>
 
-#include "HeadlessDesktop.h"
 #include "core/common/Scheduler.h"
+#include "kit/tests/support/HeadlessDesktop.h"
+#include "kit/tests/support/PipedProcess.h"
 #include "platform/atspi/AtspiAccessibility.h"
 #include "platform/input/HotkeyManager.h"
 #include "platform/input/TextInserter.h"
@@ -32,7 +35,8 @@ namespace orvane {
 namespace {
 
 using Steady = std::chrono::steady_clock;
-using testing::HeadlessDesktop;
+using test::HeadlessDesktop;
+using test::PipedProcess;
 
 // X key codes of the evdev keymap.
 constexpr unsigned xF6 = 72;
@@ -47,19 +51,36 @@ class DesktopInputTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        desktop = new HeadlessDesktop;
-        if (!desktop->start())
+        try {
+            desktop = new HeadlessDesktop(HeadlessDesktop::Options{.accessibilityBus = true});
+        } catch (const std::exception& e) {
+            error = e.what();
             return;
+        }
+        desktop->exportEnvironment();
+        ::setenv("NO_AT_BRIDGE", "0", 1);
+        if (!AtspiAccessibility::switchOnForSession() || !AtspiAccessibility::isOnForSession()) {
+            error = "accessibility could not be switched on";
+            return;
+        }
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
         static int argc = 1;
         static char name[] = "orvane_desktop_input_tests";
         static char* argv[] = {name, nullptr};
         app = new QGuiApplication(argc, argv);
-        if (!desktop->startTarget(ORVANE_INPUT_TARGET))
+        try {
+            target = new PipedProcess(*desktop, {ORVANE_INPUT_TARGET});
+        } catch (const std::exception& e) {
+            error = e.what();
             return;
+        }
         ready = true;
     }
     static void TearDownTestSuite()
     {
+        delete target;
+        target = nullptr;
         delete app;
         app = nullptr;
         delete desktop;
@@ -68,7 +89,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(ready) << desktop->error();
+        ASSERT_TRUE(ready) << error;
         if (!started) {
             ASSERT_TRUE(waitForLine("ready", 10)) << "the target did not start";
         }
@@ -95,7 +116,7 @@ protected:
             const auto now = Steady::now();
             queue.advance(std::chrono::duration<double>(now - last).count());
             last = now;
-            for (std::string& line : desktop->readTarget())
+            for (std::string& line : target->readLines())
                 lines.push_back(std::move(line));
             if (done && done())
                 return true;
@@ -116,7 +137,7 @@ protected:
     }
     void focus(const std::string& field)
     {
-        desktop->tell("focus " + field);
+        target->tell("focus " + field);
         ASSERT_TRUE(waitForLine("focused " + field));
         pump(0.1, {});
     }
@@ -129,6 +150,8 @@ protected:
 
     static inline HeadlessDesktop* desktop = nullptr;
     static inline QGuiApplication* app = nullptr;
+    static inline PipedProcess* target = nullptr;
+    static inline std::string error;
     static inline bool ready = false;
     static inline bool started = false;
 
@@ -242,7 +265,7 @@ protected:
     void TearDown() override
     {
         if (xclip > 0)
-            desktop->kill(xclip);
+            HeadlessDesktop::stop(xclip);
         DesktopInputTest::TearDown();
     }
     // The user's own copy, owned by another program.
@@ -289,7 +312,7 @@ TEST_F(DesktopInsertionTest, FocusOfTheTargetIsRead)
 {
     focus("line");
     const FocusContext context = reader.capture(false, true);
-    EXPECT_EQ(context.pid, desktop->targetPid());
+    EXPECT_EQ(context.pid, target->pid());
     EXPECT_TRUE(context.focusedElement);
     EXPECT_TRUE(context.focusedWindow);
     EXPECT_EQ(context.role, "text");
