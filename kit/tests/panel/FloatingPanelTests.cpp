@@ -2,7 +2,12 @@
 #include "kit/panel/FloatingPanel.h"
 #include "kit/tests/support/DesktopFixture.h"
 
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPalette>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QTest>
 #include <algorithm>
@@ -176,6 +181,46 @@ TEST(ClickThroughHostingView, ReportsEveryNewSizeOfItsContentAfterItsOwnLayout)
     label->setText("ещё");
     pump(50ms); // no call-back set: only the view's own work
     EXPECT_EQ(calls, 1);
+}
+
+// What the user sees, saved under artefacts/ in the build folder: a panel
+// with a label over the focus target, as the X server shows it, and the same
+// panel after it was hidden and shown again.
+TEST(FloatingPanel, ScreenshotsOverTheFocusTarget)
+{
+    FocusTarget target;
+    QDir folder(QStringLiteral(ORVANE_ARTEFACTS_DIR));
+    ASSERT_TRUE(folder.mkpath("."));
+    auto panel = std::make_unique<FloatingPanel>(
+        QRect(500, 300, 320, 64), FloatingPanel::statusBarLevel, false, true, false, false, false, false);
+    panel->setAutoFillBackground(true);
+    panel->setAttribute(Qt::WA_TranslucentBackground, false);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, QColor(40, 40, 40));
+    palette.setColor(QPalette::WindowText, QColor(245, 245, 245));
+    panel->setPalette(palette);
+    auto* label = new QLabel(QString::fromUtf8("Плавающая панель · не берёт фокус"), panel.get());
+    label->setGeometry(16, 0, 300, 64);
+    for (const char* file : {"floating-panel.png", "floating-panel-reshown.png"}) {
+        panel->orderFront();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        pump(300ms);
+        const QRect frame = panel->geometry().adjusted(-40, -40, 40, 40);
+        const QImage image = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                                 .toImage();
+        EXPECT_TRUE(image.save(folder.filePath(file))) << file;
+        // The panel's dark face is where it should be, the light text on it.
+        EXPECT_EQ(image.pixelColor(40 + 4, 40 + 4), QColor(40, 40, 40)) << file;
+        bool lightText = false;
+        for (int x = 40 + 16; x < 40 + 320 && !lightText; ++x)
+            for (int y = 40; y < 40 + 64 && !lightText; ++y)
+                lightText = image.pixelColor(x, y).lightness() > 200;
+        EXPECT_TRUE(lightText) << file;
+        EXPECT_EQ(desktop().activeWindow(), target.window()) << file;
+        panel->hide();
+        pump(200ms);
+    }
 }
 
 } // namespace

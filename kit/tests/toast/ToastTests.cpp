@@ -3,6 +3,8 @@
 #include "kit/toast/ToastRules.h"
 
 #include <QAccessible>
+#include <QDir>
+#include <QImage>
 #include <cstdlib>
 #include <QGuiApplication>
 #include <QLabel>
@@ -119,6 +121,51 @@ TEST_F(ToastOnDesktop, ANewToastReplacesTheOldOneAtOnce)
     scheduler.advance(0.3); // 2.2 s after the second one
     pump(600ms);
     EXPECT_EQ(Toast::current(), nullptr);
+}
+
+// What the user sees, saved under artefacts/ in the build folder: the screen
+// around a success toast, a warning with a long detail and an error, as the
+// X server shows them over the focus target.
+TEST_F(ToastOnDesktop, ScreenshotsOfToasts)
+{
+    FocusTarget target;
+    QDir folder(QStringLiteral(ORVANE_ARTEFACTS_DIR));
+    ASSERT_TRUE(folder.mkpath("."));
+    struct Shot {
+        const char* file;
+        const char* title;
+        std::optional<std::string> detail;
+        const char* symbol;
+    };
+    const Shot shots[] = {
+        {"toast-success.png", "Текст скопирован", std::string("Вставьте его сами: Ctrl+V"), "checkmark.circle"},
+        {"toast-warning.png", "Микрофон недоступен",
+            std::string("Разрешите доступ к микрофону в настройках звука, затем попробуйте ещё раз. Запись не "
+                        "начиналась, ничего не потеряно."),
+            "exclamationmark.triangle"},
+        {"toast-error.png", "Не удалось вставить", std::nullopt, "xmark.circle"},
+    };
+    for (const Shot& shot : shots) {
+        Toast::show(shot.title, shot.detail, shot.symbol);
+        Toast* toast = Toast::current();
+        ASSERT_NE(toast, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&toast->panel()));
+        pump(400ms); // past the fade-in
+        const QRect frame = toast->panel().geometry().adjusted(-30, -30, 30, 30);
+        const QImage image = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                                 .toImage();
+        EXPECT_TRUE(image.save(folder.filePath(shot.file))) << shot.file;
+        // The dark plate is on the screen, with light text on it.
+        const QColor middle = image.pixelColor(image.width() / 2, 30 + 4);
+        EXPECT_LT(middle.lightness(), 90) << shot.file;
+        bool lightText = false;
+        for (int x = 30; x < image.width() - 30 && !lightText; ++x)
+            for (int y = 30; y < image.height() - 30 && !lightText; ++y)
+                lightText = image.pixelColor(x, y).lightness() > 200;
+        EXPECT_TRUE(lightText) << shot.file;
+        EXPECT_EQ(desktop().activeWindow(), target.window());
+    }
 }
 
 } // namespace
