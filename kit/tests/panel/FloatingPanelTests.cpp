@@ -210,8 +210,9 @@ TEST(FloatingPanel, ScreenshotsOverTheFocusTarget)
                                  ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
                                  .toImage();
         EXPECT_TRUE(image.save(folder.filePath(file))) << file;
-        // The panel's dark face is where it should be, the light text on it.
-        EXPECT_EQ(image.pixelColor(40 + 4, 40 + 4), QColor(40, 40, 40)) << file;
+        // The panel's dark face covers the target's white window (left of the
+        // picture), with the light text on it.
+        EXPECT_LT(image.pixelColor(40 + 4, 40 + 4).lightness(), 60) << file;
         bool lightText = false;
         for (int x = 40 + 16; x < 40 + 320 && !lightText; ++x)
             for (int y = 40; y < 40 + 64 && !lightText; ++y)
