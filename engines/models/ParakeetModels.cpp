@@ -25,7 +25,13 @@ ModelManifest manifest()
 
 ModelLocation location()
 {
-    return ModelLocation{baseFolder() / "models" / std::string(owner), std::string(name), manifest()};
+    return location(XdgPaths::supportFolder());
+}
+
+ModelLocation location(const std::filesystem::path& supportFolder)
+{
+    return ModelLocation{
+        supportFolder / "Models" / "parakeet" / "models" / std::string(owner), std::string(name), manifest()};
 }
 
 bool isDownloaded()

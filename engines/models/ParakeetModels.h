@@ -27,6 +27,8 @@ std::filesystem::path baseFolder();
 std::filesystem::path modelFolder();
 ModelManifest manifest();
 ModelLocation location();
+// The same inside another support folder ("<supportFolder>/Models/parakeet/…").
+ModelLocation location(const std::filesystem::path& supportFolder);
 
 bool isDownloaded();
 // Reports the fraction of bytes fetched, without a note.

@@ -23,6 +23,11 @@ const std::map<std::string, std::string, std::less<>>& files()
     return table;
 }
 
+std::filesystem::path repoFolderIn(const std::filesystem::path& supportFolder)
+{
+    return supportFolder / "Models" / "whisper" / "models" / std::filesystem::path(std::string(repository));
+}
+
 } // namespace
 
 std::filesystem::path baseFolder()
@@ -32,7 +37,7 @@ std::filesystem::path baseFolder()
 
 std::filesystem::path repoFolder()
 {
-    return baseFolder() / "models" / std::filesystem::path(std::string(repository));
+    return repoFolderIn(XdgPaths::supportFolder());
 }
 
 std::filesystem::path modelFolder(std::string_view variant)
@@ -72,8 +77,13 @@ std::string variant(std::string_view engineID)
 
 ModelLocation location(std::string_view engineID)
 {
+    return location(engineID, XdgPaths::supportFolder());
+}
+
+ModelLocation location(std::string_view engineID, const std::filesystem::path& supportFolder)
+{
     const std::string v = variant(engineID);
-    return ModelLocation{repoFolder(), v, manifest(v)};
+    return ModelLocation{repoFolderIn(supportFolder), v, manifest(v)};
 }
 
 bool isDownloaded(std::string_view engineID)

@@ -32,6 +32,8 @@ ModelManifest manifest(std::string_view variant);
 // The catalog's default model of an engine id, or empty.
 std::string variant(std::string_view engineID);
 ModelLocation location(std::string_view engineID);
+// The same inside another support folder ("<supportFolder>/Models/whisper/…").
+ModelLocation location(std::string_view engineID, const std::filesystem::path& supportFolder);
 
 bool isDownloaded(std::string_view engineID);
 void deleteModel(std::string_view engineID);

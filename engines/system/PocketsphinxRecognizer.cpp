@@ -74,10 +74,10 @@ void PocketsphinxRecognizer::end()
         throw OrvaneError::engineUnavailable("Распознавание Linux не сработало (конец фразы).");
 }
 
-RecognizerFactory PocketsphinxRecognizer::factory()
+RecognizerFactory PocketsphinxRecognizer::factory(std::vector<std::filesystem::path> folders)
 {
-    return [](const std::string& locale) -> std::unique_ptr<IncrementalRecognizer> {
-        const auto model = SystemSpeechModels::find(locale);
+    return [folders = std::move(folders)](const std::string& locale) -> std::unique_ptr<IncrementalRecognizer> {
+        const auto model = SystemSpeechModels::find(locale, folders);
         if (!model)
             throw OrvaneError::modelNotInstalled("Linux — " + locale);
         return std::make_unique<PocketsphinxRecognizer>(*model);

@@ -28,9 +28,9 @@ public:
     std::string hypothesis() override;
     void end() override;
 
-    // A factory over the installed models: modelNotInstalled ("Linux — <locale>")
-    // when a locale has none.
-    static RecognizerFactory factory();
+    // A factory over the models installed in the folders searched:
+    // modelNotInstalled ("Linux — <locale>") when a locale has none.
+    static RecognizerFactory factory(std::vector<std::filesystem::path> folders = SystemSpeechModels::searchFolders());
 
 private:
     cmd_ln_s* config_ = nullptr;

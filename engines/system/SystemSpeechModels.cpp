@@ -46,7 +46,12 @@ std::optional<std::string> languageCode(std::string_view locale)
 
 std::vector<fs::path> searchFolders()
 {
-    return {XdgPaths::supportFolder() / "Models" / "pocketsphinx", "/usr/share/pocketsphinx/model"};
+    return searchFolders(XdgPaths::supportFolder());
+}
+
+std::vector<fs::path> searchFolders(const fs::path& supportFolder)
+{
+    return {supportFolder / "Models" / "pocketsphinx", "/usr/share/pocketsphinx/model"};
 }
 
 std::string folderName(std::string_view locale)
@@ -83,11 +88,12 @@ std::optional<PocketsphinxModel> find(std::string_view locale, const std::vector
     return std::nullopt;
 }
 
-std::string installHint(std::string_view locale)
+std::string installHint(std::string_view locale, const std::vector<fs::path>& folders)
 {
+    const fs::path userFolder = folders.empty() ? searchFolders().front() : folders.front();
     return "Модель pocketsphinx для " + std::string(locale) + " не установлена: положите её в "
-        + (searchFolders().front() / folderName(locale)).string() + " (папка " + folderName(locale) + ", файлы "
-        + folderName(locale) + ".lm.bin и словарь .dic)";
+        + (userFolder / folderName(locale)).string() + " (папка " + folderName(locale) + ", файлы " + folderName(locale)
+        + ".lm.bin и словарь .dic)";
 }
 
 } // namespace orvane::SystemSpeechModels

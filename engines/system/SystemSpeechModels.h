@@ -37,16 +37,19 @@ std::string locale(const LanguageSet& languages);
 // The language part of a locale identifier ("ru" for "ru_RU"); none when empty.
 std::optional<std::string> languageCode(std::string_view locale);
 
-// Where models are looked for, in order: the user's folder, then the system's.
+// Where models are looked for, in order: the user's folder
+// ("<support folder>/Models/pocketsphinx"), then the system's.
 std::vector<std::filesystem::path> searchFolders();
+std::vector<std::filesystem::path> searchFolders(const std::filesystem::path& supportFolder);
 // The complete model of a locale in the first folder that has one; none
 // when no folder has it or the locale is not in the table.
 std::optional<PocketsphinxModel> find(
     std::string_view locale, const std::vector<std::filesystem::path>& folders = searchFolders());
 // The model folder name of a locale ("en-us" for "en_US").
 std::string folderName(std::string_view locale);
-// Where to put a model for a locale that is not installed.
-std::string installHint(std::string_view locale);
+// Where to put a model for a locale that is not installed: the first of the
+// search folders.
+std::string installHint(std::string_view locale, const std::vector<std::filesystem::path>& folders = searchFolders());
 
 } // namespace SystemSpeechModels
 } // namespace orvane

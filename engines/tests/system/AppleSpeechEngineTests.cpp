@@ -12,6 +12,7 @@
 #include "engines/system/AppleStreamingSession.h"
 #include "engines/system/PocketsphinxRecognizer.h"
 #include "engines/system/SystemSpeechModels.h"
+#include "engines/tests/common/SpokenClip.h"
 
 namespace orvane {
 namespace {
@@ -318,26 +319,10 @@ TEST_F(StreamingTest, NothingHeardIsAnEmptyTranscriptAndFailuresAreErrors)
     }
 }
 
-// espeak-ng speaks, sox makes 16 kHz float samples of it.
-std::vector<float> spoken(const fs::path& folder, const std::string& text)
-{
-    const fs::path raw = folder / "speech.f32";
-    const std::string command = "espeak-ng -v en-us -s 140 '" + text
-        + "' --stdout | sox -q -t wav - -r 16000 -c 1 -e float -b 32 -t raw '" + raw.string() + "'";
-    if (std::system(command.c_str()) != 0)
-        return {};
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<float> samples;
-    float sample = 0;
-    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample))
-        samples.push_back(sample);
-    return samples;
-}
-
 TEST(Pocketsphinx, RecognisesAnEnglishPhraseWithTheInstalledModel)
 {
     test::TempFolder temp;
-    auto samples = spoken(temp.path(), "hello world. the weather is nice today.");
+    auto samples = test::spokenClip(temp.path(), "hello world. the weather is nice today.");
     ASSERT_GT(samples.size(), 16000u) << "espeak-ng or sox failed";
     samples.insert(samples.begin(), 8000, 0.0f);
     samples.insert(samples.end(), 16000, 0.0f);
