@@ -2,6 +2,7 @@
 
 #include "core/common/CoreLog.h"
 #include "core/common/OrvaneError.h"
+#include "core/common/OrvaneErrorLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,7 @@ std::string describe(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const OrvaneError& e) {
-        return e.logText();
+        return logDescription(e);
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {

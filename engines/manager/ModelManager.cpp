@@ -6,6 +6,7 @@
 
 #include "core/common/CoreLog.h"
 #include "core/common/OrvaneError.h"
+#include "core/common/OrvaneErrorLog.h"
 #include "core/queries/CoreTexts.h"
 #include "core/services/EngineCatalog.h"
 #include "core/services/ModelChoice.h"
@@ -14,7 +15,8 @@ namespace orvane {
 
 namespace {
 
-// What the user is told, and what the log is told, about a failure.
+// What the user is told, and what the log is told, about a failure. The log
+// line never carries a server's message or a response body.
 struct FailureTexts {
     std::string description;
     std::string details;
@@ -25,7 +27,7 @@ FailureTexts describe(const std::exception_ptr& failure)
     try {
         std::rethrow_exception(failure);
     } catch (const OrvaneError& e) {
-        return {CoreTexts::errorDescription(e), e.logText()};
+        return {CoreTexts::errorDescription(e), logDescription(e)};
     } catch (const std::exception& e) {
         return {e.what(), e.what()};
     } catch (...) {

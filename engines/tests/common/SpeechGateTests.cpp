@@ -105,7 +105,7 @@ TEST_F(SpeechGateTest, FailedCreationPausesForSixtySecondsWithOneWarning)
     EXPECT_FALSE(gate.speechRanges(samples).has_value());
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0],
-        "Детектор речи недоступен: OrvaneError.engineUnavailable(\"no model\") — нарезаю по тишине, повторю попытку "
+        "Детектор речи недоступен: OrvaneError.engineUnavailable(no model) — нарезаю по тишине, повторю попытку "
         "позже");
 
     clock.advance(59);

@@ -8,6 +8,7 @@
 #include "core/common/CoreLog.h"
 #include "core/common/OrvaneError.h"
 #include "core/engine/EngineID.h"
+#include "core/queries/CoreTexts.h"
 #include "core/services/EngineCatalog.h"
 #include "engines/manager/ModelManager.h"
 
@@ -118,7 +119,7 @@ public:
         if (stop.stop_requested())
             throw OrvaneError::cancelled();
         if (failDownload)
-            throw OrvaneError::network("connection reset");
+            throw downloadFailure;
         availability_ = EngineAvailability::ready();
     }
     void deleteModel() override
@@ -155,6 +156,7 @@ public:
     Makes makes = Makes::plain;
     std::vector<double> reports;
     bool failDownload = false;
+    OrvaneError downloadFailure = OrvaneError::network("connection reset");
     bool failDelete = false;
     int downloads = 0, deletes = 0, made = 0, refreshes = 0, invalidations = 0;
     std::weak_ptr<FakeEngine> lastMade;
@@ -411,8 +413,8 @@ TEST_F(ManagerFixture, AFailedPreparationIsLoggedAndTheEngineStaysCached)
     manager->prewarm(parakeet, settings);
     work.runAll();
     ui.runPending();
-    EXPECT_THAT(log.lines,
-        ElementsAre("E Подготовка local.parakeet.v3 не удалась: OrvaneError.modelNotInstalled(\"weights\")"));
+    EXPECT_THAT(
+        log.lines, ElementsAre("E Подготовка local.parakeet.v3 не удалась: OrvaneError.modelNotInstalled(weights)"));
     EXPECT_TRUE(manager->preparing().empty());
     EXPECT_THAT(manager->cachedEngineIDs(), ElementsAre(parakeet));
 }
@@ -538,20 +540,40 @@ TEST_F(ManagerFixture, DownloadProgressHopsToTheUIThread)
     EXPECT_EQ(seen, (std::vector<DownloadProgress>{{0.3, std::nullopt}}));
 }
 
+// The user sees the failure's description; the log line names the failure
+// without what a server said or sent.
 TEST_F(ManagerFixture, DownloadFailure)
 {
-    auto p = FakeBackend::of(parakeet, EngineAvailability::notDownloaded());
-    p->failDownload = true;
-    auto manager = make({p});
-    manager->download(parakeet, settings);
-    work.runAll();
-    ui.runPending();
-    ASSERT_TRUE(manager->lastError());
-    EXPECT_THAT(*manager->lastError(), testing::StartsWith("Не удалось скачать: "));
-    EXPECT_EQ(manager->revision(), 0);
-    EXPECT_TRUE(manager->downloads().empty());
-    EXPECT_EQ(manager->status(parakeet), Status::notDownloaded());
-    EXPECT_EQ(log.lines.back(), "E Загрузка local.parakeet.v3: OrvaneError.network(\"connection reset\")");
+    struct Case {
+        OrvaneError failure;
+        std::string logged;
+    };
+    const std::vector<Case> cases{
+        {OrvaneError::network("connection reset"),
+            "E Загрузка local.parakeet.v3: OrvaneError.network(connection reset)"},
+        {OrvaneError::server("hub", 503, "token abc123 rejected"),
+            "E Загрузка local.parakeet.v3: OrvaneError.server(hub, 503)"},
+        {OrvaneError::badResponse("<html>secret</html>"),
+            "E Загрузка local.parakeet.v3: OrvaneError.badResponse(19 chars)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        log.lines.clear();
+        auto p = FakeBackend::of(parakeet, EngineAvailability::notDownloaded());
+        p->failDownload = true;
+        p->downloadFailure = c.failure;
+        auto manager = make({p});
+        manager->download(parakeet, settings);
+        work.runAll();
+        ui.runPending();
+        ASSERT_TRUE(manager->lastError());
+        EXPECT_EQ(*manager->lastError(), "Не удалось скачать: " + CoreTexts::errorDescription(c.failure));
+        EXPECT_EQ(manager->revision(), 0);
+        EXPECT_TRUE(manager->downloads().empty());
+        EXPECT_EQ(manager->status(parakeet), Status::notDownloaded());
+        ASSERT_FALSE(log.lines.empty());
+        EXPECT_EQ(log.lines.back(), c.logged);
+    }
 }
 
 TEST_F(ManagerFixture, DeleteModel)
