@@ -19,7 +19,8 @@ SherpaParakeetRecognizer::SherpaParakeetRecognizer(const std::filesystem::path& 
     SherpaOnnxOfflineRecognizerConfig config;
     std::memset(&config, 0, sizeof config);
     config.feat_config.sample_rate = 16000;
-    config.feat_config.feature_dim = 80;
+    // Parakeet TDT v3 hears 128 mel bands (a model may also say so in its metadata).
+    config.feat_config.feature_dim = 128;
     config.model_config.transducer.encoder = encoder.c_str();
     config.model_config.transducer.decoder = decoder.c_str();
     config.model_config.transducer.joiner = joiner.c_str();

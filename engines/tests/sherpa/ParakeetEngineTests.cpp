@@ -1,5 +1,6 @@
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -15,6 +16,8 @@
 #include "engines/models/ModelFolder.h"
 #include "engines/models/ParakeetModels.h"
 #include "engines/sherpa/ParakeetEngine.h"
+#include "engines/sherpa/SherpaParakeetRecognizer.h"
+#include "engines/tests/sherpa/TinyParakeetModel.h"
 
 namespace orvane {
 namespace {
@@ -263,6 +266,95 @@ TEST(ParakeetRuntime, BadModelFilesAreRefusedWithoutEndingTheProcess)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the child was killed";
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The files of a model folder as they are now, pinned by size and sha256.
+ModelLocation pinnedLocation(const fs::path& repoFolder, const std::string& variant)
+{
+    ModelManifest manifest{"owner/parakeet", "main", "", {}};
+    for (auto file :
+        {ParakeetModels::encoder, ParakeetModels::decoder, ParakeetModels::joiner, ParakeetModels::tokens}) {
+        const fs::path path = repoFolder / variant / std::string(file);
+        manifest.files.push_back(
+            {std::string(file), static_cast<std::int64_t>(fs::file_size(path)), ModelFolder::sha256(path)});
+    }
+    return ModelLocation{repoFolder, variant, manifest};
+}
+
+// The real runtime on a tiny scripted transducer: sherpa-onnx loads the four
+// files, extracts features from the audio, runs the encoder and the TDT
+// greedy search and spells the tokens; the engine checks the files first.
+TEST(ParakeetRuntime, ATinyScriptedModelIsHeardThroughTheRealRuntime)
+{
+    test::TempFolder temp;
+    const fs::path folder = temp / "owner/parakeet";
+    ASSERT_TRUE(test::writeTinyParakeetModel(folder)) << "python3 with onnx and numpy";
+    {
+        SherpaParakeetRecognizer recognizer(folder);
+        EXPECT_EQ(recognizer.recognize(std::vector<float>(16000, 0.0f), std::nullopt), test::tinyParakeetText);
+        EXPECT_EQ(recognizer.recognize(std::vector<float>(8000, 0.1f), "en"), test::tinyParakeetText)
+            << "every call starts from a fresh decoder state";
+    }
+
+    ParakeetEngine::Services services;
+    const ModelLocation location = pinnedLocation(temp / "owner", "parakeet");
+    services.location = [&] { return location; };
+    ParakeetEngine engine(services);
+    TranscriptionOptions english;
+    english.language = LanguageSet::english();
+    const auto transcript = engine.transcribe(AudioClip{std::vector<float>(44100, 0.0f), 44100}, english, {});
+    EXPECT_EQ(transcript.text, test::tinyParakeetText);
+    EXPECT_EQ(transcript.engineID, "local.parakeet.v3");
+    EXPECT_TRUE(engine.isLoaded());
+    engine.unload();
+    EXPECT_FALSE(engine.isLoaded());
+}
+
+// sherpa-onnx ends the process on a sound ONNX model it does not accept (here
+// tokens.txt without the blank token). Handed to the runtime directly, such a
+// model ends a child process; through the engine, whose manifest names the
+// sound files, it is refused as not installed and the child lives on.
+TEST(ParakeetRuntime, AModelThatWouldEndTheProcessNeverReachesTheRuntime)
+{
+    test::TempFolder temp;
+    const fs::path folder = temp / "owner/parakeet";
+    ASSERT_TRUE(test::writeTinyParakeetModel(folder));
+    const ModelLocation sound = pinnedLocation(temp / "owner", "parakeet");
+    std::ofstream(folder / std::string(ParakeetModels::tokens), std::ios::trunc) << "\u2581hello 0\n\u2581tiny 1\n";
+
+    auto runInChild = [](const std::function<int()>& body) {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(body());
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return status;
+    };
+
+    const int direct = runInChild([&] {
+        try {
+            SherpaParakeetRecognizer recognizer(folder);
+            return 0;
+        } catch (...) {
+            return 1;
+        }
+    });
+    EXPECT_TRUE(WIFEXITED(direct) && WEXITSTATUS(direct) != 0 && WEXITSTATUS(direct) != 1)
+        << "sherpa-onnx itself ends the process on this model (status " << direct << ")";
+
+    const int checked = runInChild([&] {
+        ParakeetEngine::Services services;
+        services.location = [&] { return sound; };
+        ParakeetEngine engine(services);
+        try {
+            engine.prepare({});
+            return 2;
+        } catch (const OrvaneError& error) {
+            return error == OrvaneError::modelNotInstalled("Parakeet v3") ? 0 : 3;
+        }
+    });
+    ASSERT_TRUE(WIFEXITED(checked)) << "the child was killed";
+    EXPECT_EQ(WEXITSTATUS(checked), 0);
 }
 
 } // namespace
