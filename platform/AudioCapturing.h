@@ -4,6 +4,7 @@
 // time, 16 kHz mono float samples, a level for the overlay, and a clip at the
 // end.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -37,6 +38,8 @@ public:
     // true when the recording was restarted after a device change, false when not.
     virtual void setOnDeviceChange(DeviceChangeHandler handler) = 0;
 
+    // How many samples the current take holds, without copying them.
+    virtual std::size_t sampleCount() const = 0;
     // A copy of every sample of the current take.
     virtual std::vector<float> currentSamples() const = 0;
     virtual PeakAndSilence peakAndSilence() const = 0;

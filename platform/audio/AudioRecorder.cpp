@@ -198,6 +198,12 @@ void AudioRecorder::setOnDeviceChange(DeviceChangeHandler handler)
     take_->onDeviceChange = std::move(handler);
 }
 
+std::size_t AudioRecorder::sampleCount() const
+{
+    std::lock_guard lock(take_->lock);
+    return take_->samples.size();
+}
+
 std::vector<float> AudioRecorder::currentSamples() const
 {
     std::lock_guard lock(take_->lock);

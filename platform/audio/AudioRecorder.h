@@ -47,6 +47,7 @@ public:
     void setOnSamples(SamplesHandler handler) override;
     void setOnDeviceChange(DeviceChangeHandler handler) override;
 
+    std::size_t sampleCount() const override;
     std::vector<float> currentSamples() const override;
     PeakAndSilence peakAndSilence() const override;
 
