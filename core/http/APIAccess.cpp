@@ -1,5 +1,7 @@
 #include "core/http/APIAccess.h"
 
+#include <cstdlib>
+
 #include "core/http/URL.h"
 
 namespace orvane {
@@ -16,10 +18,19 @@ APIAccess bearer(
 
 } // namespace
 
+std::string APIAccess::localOverride(std::string official, const char* override)
+{
+    if (!override || !*override)
+        return official;
+    const std::optional<std::string> host = URL::host(override);
+    return host && (*host == "127.0.0.1" || *host == "localhost") ? std::string(override) : official;
+}
+
 const APIAccess& APIAccess::openAI()
 {
     static const APIAccess value
-        = bearer("OpenAI", "https://api.openai.com/v1", "openai", "https://platform.openai.com/api-keys", "/models");
+        = bearer("OpenAI", localOverride("https://api.openai.com/v1", std::getenv("ORVANE_OPENAI_BASE_URL")), "openai",
+            "https://platform.openai.com/api-keys", "/models");
     return value;
 }
 

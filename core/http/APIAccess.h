@@ -28,6 +28,8 @@ struct APIAccess {
     // Absolute URL fetched to check a key; absent when keys cannot be checked.
     std::optional<std::string> validationURL;
 
+    // ORVANE_OPENAI_BASE_URL, read once, may move the OpenAI API to a service
+    // on this machine (the end-to-end test's stand-in).
     static const APIAccess& openAI();
     static const APIAccess& groq();
     static const APIAccess& deepgram();
@@ -38,6 +40,10 @@ struct APIAccess {
     // The headers of a request made with `key`: the extra headers plus the
     // authorisation header (which replaces an extra header of exactly its name).
     std::map<std::string, std::string> headers(std::string_view key) const;
+
+    // `override` when it is an address on this machine ("127.0.0.1" or
+    // "localhost"), else `official`: a variable can never send a key elsewhere.
+    static std::string localOverride(std::string official, const char* override);
 
     // True when the base URL's host is "localhost" or "127.0.0.1" (exact text).
     bool isOnThisMac() const;

@@ -98,3 +98,26 @@ TEST(APIAccess, OnlyTheLoopbackHostIsOnThisMachine)
         EXPECT_EQ(access.isOnThisMac(), expected) << url;
     }
 }
+
+TEST(APIAccess, AnOverrideOnlyMovesAServiceToThisMachine)
+{
+    const std::string official = "https://api.openai.com/v1";
+    struct Case {
+        const char* override;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {nullptr, official},
+        {"", official},
+        {"http://127.0.0.1:8080/v1", "http://127.0.0.1:8080/v1"},
+        {"http://localhost:9/v1", "http://localhost:9/v1"},
+        {"https://evil.example/v1", official},
+        {"http://127.0.0.1.evil.example/v1", official},
+        {"http://localhost@evil.example/v1", official},
+        {"not a url", official},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.override ? c.override : "(unset)");
+        EXPECT_EQ(APIAccess::localOverride(official, c.override), c.expected);
+    }
+}
