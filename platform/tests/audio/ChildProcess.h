@@ -26,11 +26,16 @@ namespace orvane::test {
 class ChildProcess {
 public:
     // `argv[0]` is looked up on PATH. Standard error goes to /dev/null unless
-    // `keepStderr`.
-    explicit ChildProcess(const std::vector<std::string>& argv, bool pipeStdout = false, bool keepStderr = false)
+    // `keepStderr`. `input`, when not empty, is the child's whole standard
+    // input (a password for a daemon that reads one); else it reads /dev/null.
+    explicit ChildProcess(const std::vector<std::string>& argv, bool pipeStdout = false, bool keepStderr = false,
+        const std::string& input = {})
     {
         int out[2] = {-1, -1};
         if (pipeStdout && ::pipe2(out, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+        int in[2] = {-1, -1};
+        if (!input.empty() && ::pipe2(in, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe failed");
         std::vector<char*> args;
         for (auto& a : argv)
@@ -45,7 +50,7 @@ public:
             if (::getppid() != parent)
                 ::_exit(127);
             int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
+            ::dup2(input.empty() ? null : in[0], 0);
             ::dup2(pipeStdout ? out[1] : null, 1);
             if (!keepStderr)
                 ::dup2(null, 2);
@@ -55,6 +60,11 @@ public:
         if (pipeStdout) {
             ::close(out[1]);
             out_ = out[0];
+        }
+        if (!input.empty()) {
+            ::close(in[0]);
+            [[maybe_unused]] const ssize_t written = ::write(in[1], input.data(), input.size());
+            ::close(in[1]);
         }
         if (pid_ < 0)
             throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(errno));

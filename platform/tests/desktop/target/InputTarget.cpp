@@ -1,8 +1,8 @@
 // A small window for the desktop tests of text insertion and hotkeys: a line
 // edit, a password line edit and a text edit. It reports on standard output
 // every change of a field ("text <field> <escaped text>") and every key press
-// it receives ("key <Qt key code> <modifiers>"), and obeys "focus <field>" and
-// "quit" on standard input.
+// it receives ("key <Qt key code> <modifiers>"), and obeys "focus <field>",
+// "clear" (every field, answered with "cleared") and "quit" on standard input.
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -73,6 +73,13 @@ int main(int argc, char** argv)
         std::string command;
         if (!std::getline(std::cin, command) || command == "quit") {
             app.quit();
+            return;
+        }
+        if (command == "clear") {
+            line->clear();
+            password->clear();
+            edit->clear();
+            say(QStringLiteral("cleared"));
             return;
         }
         QWidget* target = command == "focus line" ? static_cast<QWidget*>(line)

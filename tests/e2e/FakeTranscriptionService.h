@@ -1,0 +1,77 @@
+#pragma once
+
+// The OpenAI transcription endpoint as the application under test sees it,
+// on a loopback port: every upload's WAV is checked (16 kHz, mono, 16-bit,
+// its length within 10 % of the phrase that was spoken) and answered with a
+// known sentence, or with a server error, or never within the client's
+// time-out, as the test asks.
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/tests/support/LoopbackServer.h"
+
+namespace orvane::e2e {
+
+// What the header of a WAV file says, and whether it is one.
+struct WavFacts {
+    int sampleRate = 0;
+    int channels = 0;
+    int bitsPerSample = 0;
+    double seconds = 0;
+    friend bool operator==(const WavFacts&, const WavFacts&) = default;
+
+    // None when the bytes are not a PCM WAV file.
+    static std::optional<WavFacts> read(const std::string& bytes);
+};
+
+class FakeTranscriptionService {
+public:
+    enum class Answer { text, serverError, silence };
+
+    struct Upload {
+        std::string path;
+        std::optional<std::string> authorization;
+        std::string model;
+        std::optional<WavFacts> wav;
+        // Empty when the upload is what the test expects.
+        std::string problem;
+    };
+
+    explicit FakeTranscriptionService(std::string sentence);
+    ~FakeTranscriptionService();
+
+    // "http://127.0.0.1:<port>/v1", for ORVANE_OPENAI_BASE_URL.
+    std::string baseURL() const;
+    // The phrase the next uploads must last, in seconds.
+    void expectSeconds(double seconds);
+    void answer(Answer answer);
+    // While held, uploads are recorded but answered only after release.
+    void holdAnswers();
+    void releaseAnswers();
+    std::vector<Upload> uploads() const;
+    // Waits until `count` uploads arrived.
+    bool waitForUploads(std::size_t count, double seconds) const;
+
+    // Empty when `wav` is what a phrase of `seconds` must be uploaded as.
+    static std::string check(const std::optional<WavFacts>& wav, double seconds);
+
+private:
+    test::CannedReply handle(const test::ReceivedRequest& request);
+
+    std::string sentence_;
+    mutable std::mutex mutex_;
+    double expected_ = 0;
+    Answer answer_ = Answer::text;
+    std::vector<Upload> uploads_;
+    bool stopping_ = false;
+    bool held_ = false;
+    std::condition_variable changed_;
+    // Declared last: its thread stops before the state above goes.
+    test::LoopbackServer server_;
+};
+
+} // namespace orvane::e2e

@@ -1,0 +1,109 @@
+// The test's own pieces: the stand-in service's checks of an upload, and the
+// private desktop with every part the application needs.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/tests/support/TempFolder.h"
+#include "engines/services/KeychainStore.h"
+#include "platform/secret/LibsecretStore.h"
+#include "tests/e2e/E2EFixture.h"
+#include "tests/e2e/FakeTranscriptionService.h"
+#include "tests/e2e/Phrase.h"
+
+namespace orvane::e2e {
+namespace {
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new E2EEnvironment);
+
+// A PCM WAV of silence in the given format.
+std::string wav(int rate, int channels, double seconds)
+{
+    const auto frames = static_cast<std::uint32_t>(rate * seconds);
+    const std::uint32_t data = frames * static_cast<std::uint32_t>(channels) * 2;
+    std::string bytes;
+    auto put = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    bytes += "RIFF";
+    put(36 + data, 4);
+    bytes += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);
+    put(static_cast<std::uint32_t>(channels), 2);
+    put(static_cast<std::uint32_t>(rate), 4);
+    put(static_cast<std::uint32_t>(rate * channels * 2), 4);
+    put(static_cast<std::uint32_t>(channels * 2), 2);
+    put(16, 2);
+    bytes += "data";
+    put(data, 4);
+    bytes.append(data, '\0');
+    return bytes;
+}
+
+TEST(FakeTranscriptionService, AcceptsOnlyThePhraseAs16kHzMono)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the phrase", wav(16000, 1, 2.0), true},
+        {"9 % longer", wav(16000, 1, 2.18), true},
+        {"9 % shorter", wav(16000, 1, 1.82), true},
+        {"12 % longer", wav(16000, 1, 2.24), false},
+        {"half of it", wav(16000, 1, 1.0), false},
+        {"48 kHz", wav(48000, 1, 2.0), false},
+        {"stereo", wav(16000, 2, 2.0), false},
+        {"not a WAV", "hello", false},
+        {"a header cut short", wav(16000, 1, 2.0).substr(0, 30), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string problem = FakeTranscriptionService::check(WavFacts::read(c.bytes), 2.0);
+        EXPECT_EQ(problem.empty(), c.accepted) << problem;
+    }
+    EXPECT_EQ(WavFacts::read(wav(16000, 1, 0.5)), (WavFacts{16000, 1, 16, 0.5}));
+}
+
+class HarnessTest : public E2EFixture { };
+
+TEST_F(HarnessTest, TheDesktopHasEveryPartTheApplicationNeeds)
+{
+    // The target's field is focused and readable over the accessibility bus.
+    ASSERT_TRUE(desktop().focusTarget("line"));
+    EXPECT_EQ(desktop().focusedText(), "");
+
+    // A key pressed through XTest reaches it (Qt's F6 is 0x01000035).
+    desktop().key(72, true);
+    desktop().key(72, false);
+    EXPECT_TRUE(desktop().waitForTargetLine("key 16777269 0", 5));
+
+    // The API key is in the unlocked keyring, where the application reads it.
+    LibsecretStore keyring(5.0);
+    EXPECT_EQ(KeychainStore(keyring).get("openai"), E2EDesktop::apiKey);
+
+    // The virtual microphone is the default input.
+    EXPECT_EQ(test::PulseServer::pactl({"get-default-source"}), "mic\n");
+
+    // The clipboard works for the user's copies.
+    desktop().setClipboard("копия пользователя");
+    EXPECT_EQ(desktop().clipboard(), "копия пользователя");
+}
+
+// Run on the desktop, whose HOME and XDG folders keep espeak-ng's files.
+TEST_F(HarnessTest, ThePhraseIsSpokenAs16kHzMonoOfARealLength)
+{
+    test::TempFolder folder;
+    const auto phrase = Phrase::make("Проверка диктовки на виртуальном микрофоне", folder.path());
+    ASSERT_TRUE(phrase);
+    EXPECT_GT(phrase->seconds, 1.5);
+    EXPECT_LT(phrase->seconds, 6.0);
+}
+
+} // namespace
+} // namespace orvane::e2e

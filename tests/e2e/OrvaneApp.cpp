@@ -1,0 +1,156 @@
+#include "tests/e2e/OrvaneApp.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "core/common/DefaultsStore.h"
+#include "core/common/XdgPaths.h"
+#include "core/engine/EngineID.h"
+#include "core/history/HistoryStore.h"
+#include "core/settings/SettingsStore.h"
+
+// After our headers: Xlib's macros clash with them.
+#include <X11/Xlib.h>
+
+namespace orvane::e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool grabFailed = false;
+
+int noteGrabFailure(Display*, XErrorEvent* event)
+{
+    if (event->error_code == BadAccess)
+        grabFailed = true;
+    return 0;
+}
+
+// Whether another client holds a passive grab of the key with no modifiers.
+bool keyIsGrabbed(const std::string& display, unsigned keycode)
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return false;
+    grabFailed = false;
+    auto previous = XSetErrorHandler(noteGrabFailure);
+    const Window root = DefaultRootWindow(d);
+    XGrabKey(d, static_cast<int>(keycode), 0, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(d, False);
+    const bool taken = grabFailed;
+    if (!taken)
+        XUngrabKey(d, static_cast<int>(keycode), 0, root);
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+    return taken;
+}
+
+} // namespace
+
+AppSettings OrvaneApp::cloudSettings()
+{
+    AppSettings settings;
+    settings.general.onboardingCompleted = true;
+    settings.general.playSounds = false;
+    settings.general.allowURLControl = true;
+    settings.general.launchAtLogin = false;
+    settings.general.errorReportsAsked = true;
+    settings.recognition.activeEngineID = std::string(EngineID::openAI);
+    settings.recognition.setFallbackEngineID(std::nullopt);
+    settings.recognition.decodeWhileRecording = false;
+    settings.audio.playback = PlaybackAction::keep;
+    settings.audio.boostMic = false;
+    return settings;
+}
+
+void OrvaneApp::writeSettings(const AppSettings& settings)
+{
+    DefaultsStore store(XdgPaths::defaultsFile());
+    store.set(SettingsStore::key, settings.toJson());
+}
+
+OrvaneApp::OrvaneApp(const std::string& binary, const std::string& serviceURL)
+    : binary_(binary)
+    , stderrFile_(XdgPaths::stateHome() / "orvane-stderr.txt")
+{
+    fs::create_directories(stderrFile_.parent_path());
+    ::setenv("ORVANE_OPENAI_BASE_URL", serviceURL.c_str(), 1);
+    // exec keeps the shell's process id, so the application is stopped by it.
+    process_ = std::make_unique<test::ChildProcess>(
+        std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>\"$1\"", binary_, stderrFile_.string()});
+}
+
+OrvaneApp::~OrvaneApp()
+{
+    stop();
+}
+
+bool OrvaneApp::waitUntilReady(const std::string& display, unsigned keycode, double seconds)
+{
+    return test::waitUntil(seconds, [&] { return !isRunning() || keyIsGrabbed(display, keycode); }) && isRunning();
+}
+
+bool OrvaneApp::isRunning()
+{
+    return process_ && !process_->wait(0).has_value();
+}
+
+void OrvaneApp::stop()
+{
+    if (process_)
+        process_->stop();
+}
+
+int OrvaneApp::runAgain(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{binary_};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    test::ChildProcess second(argv);
+    return second.wait(10).value_or(-1);
+}
+
+std::string OrvaneApp::logText()
+{
+    std::string all;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(XdgPaths::logFolder(), error))
+        if (entry.is_regular_file())
+            all += readFile(entry.path());
+    return all;
+}
+
+std::string OrvaneApp::standardError() const
+{
+    return readFile(stderrFile_);
+}
+
+fs::path OrvaneApp::historyFolder()
+{
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(XdgPaths::dataHome(), error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (it->path().filename() == "history.sqlite")
+            return it->path().parent_path();
+    }
+    return {};
+}
+
+std::vector<HistoryRecord> OrvaneApp::history()
+{
+    const fs::path folder = historyFolder();
+    if (folder.empty())
+        return {};
+    HistoryStore store(folder);
+    return store.all();
+}
+
+} // namespace orvane::e2e

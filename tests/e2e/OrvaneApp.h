@@ -1,0 +1,58 @@
+#pragma once
+
+// The application under test: its settings written before it starts, the
+// binary started on the private desktop with the OpenAI API moved to the
+// stand-in service, ready once it holds its hotkey, stopped by process id;
+// afterwards its log and history are read from the desktop's XDG folders.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/history/HistoryRecord.h"
+#include "core/settings/AppSettings.h"
+#include "platform/tests/audio/ChildProcess.h"
+
+namespace orvane::e2e {
+
+class OrvaneApp {
+public:
+    // The settings of a dictation with the cloud engine: onboarding done,
+    // OpenAI with no fallback, URL commands allowed, no rewriting, no sounds.
+    static AppSettings cloudSettings();
+    // Writes the settings document where the application reads it.
+    static void writeSettings(const AppSettings& settings);
+
+    // Starts `binary` with ORVANE_OPENAI_BASE_URL = `serviceURL`; its
+    // standard error goes to a file beside the log.
+    OrvaneApp(const std::string& binary, const std::string& serviceURL);
+    ~OrvaneApp();
+    OrvaneApp(const OrvaneApp&) = delete;
+    OrvaneApp& operator=(const OrvaneApp&) = delete;
+
+    // Waits until the application holds its hotkey (an X grab of `keycode`
+    // that this process can no longer take).
+    bool waitUntilReady(const std::string& display, unsigned keycode, double seconds);
+    bool isRunning();
+    // Ends the application (SIGTERM, then SIGKILL) and waits for it.
+    void stop();
+
+    // Runs the binary once more with these arguments (a link handed to the
+    // running instance), waits for it; its exit status.
+    int runAgain(const std::vector<std::string>& arguments);
+
+    // Everything in the log folder, and the standard error.
+    static std::string logText();
+    std::string standardError() const;
+    // The history's records as the application stored them.
+    static std::vector<HistoryRecord> history();
+    static std::filesystem::path historyFolder();
+
+private:
+    std::string binary_;
+    std::filesystem::path stderrFile_;
+    std::unique_ptr<test::ChildProcess> process_;
+};
+
+} // namespace orvane::e2e
