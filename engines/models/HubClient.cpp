@@ -130,8 +130,10 @@ std::string HubClient::listingURL(const ModelManifest& manifest) const
 {
     std::string url
         = endpoint_ + "/api/models/" + escapedPath(manifest.repository) + "/tree/" + escapedPath(manifest.revision);
+    // Appended piece by piece: g++ 12 at -O3 takes "/" + std::string for an
+    // overlapping copy (a false -Wrestrict) and stops Release builds.
     if (!manifest.remoteFolder.empty())
-        url += "/" + escapedPath(manifest.remoteFolder);
+        url.append("/").append(escapedPath(manifest.remoteFolder));
     return url + "?recursive=true";
 }
 

@@ -79,7 +79,7 @@ TEST_F(ReporterTest, SwitchingOffWhileUndecidedDropsTheQueue)
 {
     reporter.configure("https://key@reports.example/1");
     for (int i = 0; i < 5; ++i)
-        reporter.report("сбой", Level::error, "g" + std::to_string(i), {}, ReportPolicy::always);
+        reporter.report("сбой", Level::error, std::string("g").append(std::to_string(i)), {}, ReportPolicy::always);
     reporter.setEnabled(false);
     reporter.setEnabled(true);
     main.runPending();

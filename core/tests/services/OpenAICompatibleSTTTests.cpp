@@ -88,12 +88,12 @@ TEST_F(OpenAICompatibleSTTTest, KeywordsCleanTagsAndLineBreaksAndStopAtAHundred)
         (Strings{"tag value /tag", "a  b", "x y"}));
     Strings many;
     for (int i = 0; i < 130; ++i)
-        many.push_back(i % 2 ? "term" + std::to_string(i) : "\n");
+        many.push_back(i % 2 ? std::string("term").append(std::to_string(i)) : "\n");
     const Strings kept = OpenAICompatibleSTT::keywords(many);
     ASSERT_EQ(kept.size(), 65u);
     Strings hundred;
     for (int i = 0; i < 150; ++i)
-        hundred.push_back("t" + std::to_string(i));
+        hundred.push_back(std::string("t").append(std::to_string(i)));
     const Strings first = OpenAICompatibleSTT::keywords(hundred);
     ASSERT_EQ(first.size(), 100u);
     EXPECT_EQ(first.back(), "t99");

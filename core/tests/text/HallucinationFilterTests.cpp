@@ -30,8 +30,13 @@ struct FilterCase {
 std::string words(int count, std::string_view word = "слово")
 {
     std::string text;
-    for (int i = 0; i < count; ++i)
-        text += (i ? " " : "") + std::string(word) + std::to_string(i);
+    // Appended piece by piece: g++ 12 at -O3 takes "…" + std::string for an
+    // overlapping copy (a false -Wrestrict).
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            text += ' ';
+        text.append(word).append(std::to_string(i));
+    }
     return text;
 }
 
