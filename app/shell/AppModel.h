@@ -1,0 +1,166 @@
+#pragma once
+
+// The application's one root object: builds and owns every long-lived object
+// (settings store, permission monitor, model manager, model-list cache,
+// overlay controller, hotkey manager, history store, dictation controller),
+// keeps what several windows show (whether the hotkey works, the recent
+// records), and offers what the status menu, the settings and the dictation
+// controller ask of the application as a whole. Main thread only.
+//
+// Construction builds the object graph and starts nothing; `start()` (in
+// AppModelStartup.cpp) brings it to life once per process. The reactions to
+// settings changes, the maintenance and the report state are in
+// AppModelChanges.cpp.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/dictation/DictationController.h"
+#include "app/dictation/DictationHost.h"
+#include "app/overlay/logic/OverlayController.h"
+#include "app/shell/AppEnvironment.h"
+#include "core/common/ObserverList.h"
+#include "core/common/SerialQueue.h"
+#include "core/common/Uuid.h"
+#include "core/history/HistoryRecord.h"
+#include "core/history/HistoryStore.h"
+#include "core/settings/SettingsStore.h"
+#include "core/text/LearnedWord.h"
+#include "engines/manager/ModelManager.h"
+#include "engines/services/ModelListCache.h"
+#include "platform/Permissions.h"
+#include "platform/PermissionsMonitor.h"
+#include "platform/input/HotkeyManager.h"
+
+namespace orvane {
+
+class AppModel final : public DictationHost {
+public:
+    // The observable fields.
+    enum class Field { hotkeyTapActive, recent };
+    using Observer = ObserverList<Field>::Observer;
+    using ObserverId = ObserverList<Field>::Id;
+
+    static constexpr double maintenanceIntervalSeconds = 600;
+    static constexpr double consentDelaySeconds = 2.0;
+    static constexpr double whatsNewDelaySeconds = 1.0;
+    static constexpr double onboardingDelaySeconds = 0.4;
+    static constexpr std::string_view launchAtLoginAppliedKey = "orvane.launchAtLoginApplied";
+
+    explicit AppModel(AppEnvironment environment);
+    ~AppModel() override;
+    AppModel(const AppModel&) = delete;
+    AppModel& operator=(const AppModel&) = delete;
+
+    // Once per process: applies the settings, wires the hotkeys, starts the
+    // background work and the maintenance timer, decides what the user sees first.
+    void start();
+    bool isStarted() const { return started_; }
+
+    SettingsStore& settingsStore() { return settingsStore_; }
+    AppSettings currentSettings() const { return settingsStore_.settings(); }
+    PermissionsMonitor& permissions() { return permissions_; }
+    ModelManager& models() { return models_; }
+    ModelListCache& modelLists() { return modelLists_; }
+    overlay::OverlayController& overlay() { return overlay_; }
+    HotkeyManager& hotkeys() { return hotkeys_; }
+    HistoryStore& history() { return history_; }
+    DictationController& controller() { return *controller_; }
+    const std::string& version() const { return environment_.version; }
+
+    bool hotkeyTapActive() const { return hotkeyTapActive_; }
+    void setHotkeyTapActive(bool active);
+    // Newest first, as the history store hands them out.
+    const std::vector<HistoryRecord>& recent() const { return recent_; }
+    void setRecent(std::vector<HistoryRecord> records);
+    ObserverId addObserver(Observer observer) { return observers_.add(std::move(observer)); }
+    void removeObserver(ObserverId id) { observers_.remove(id); }
+
+    // Opens a window by identifier ("settings", "onboarding", "history"); set at launch.
+    std::function<void(const std::string&)> openWindowHandler;
+    // Moves the window state before a window opens (the onboarding step, the
+    // settings section, the history focus); set by whoever owns that state.
+    std::function<void()> onOpenPermissions;
+    std::function<void()> onOpenDictionary;
+    std::function<void(const std::optional<Uuid>&)> onOpenHistory;
+
+    // The first thing that keeps dictation from working, or none.
+    std::optional<std::string> healthProblem();
+    void openPermissions();
+    void openDictionary();
+    void openHistory(const std::optional<Uuid>& record);
+    void learn(const std::vector<LearnedWord>& words);
+
+    // The status menu's start/stop item: starts when idle, stops a recording,
+    // and while a recording is processed says in the pill why nothing happens.
+    void startOrStopFromMenu();
+    static constexpr std::string_view busyProcessingMessage = "Предыдущая запись ещё обрабатывается — подожди";
+    // An audio file opened with the application.
+    void transcribeFile(const std::filesystem::path& file);
+    std::function<void(const std::filesystem::path&)> fileTranscriber;
+    // The command hotkeys (paste the last result, undo the rewrite).
+    std::function<void(HotkeyManager::Command)> commandHandler;
+
+    // Settings changes, maintenance and report state.
+    void settingsChanged(const AppSettings& old, const AppSettings& current);
+    void syncLaunchAtLogin();
+    void refreshKnownMics();
+    void prewarmEnginesInUse(const AppSettings& settings);
+    void runMaintenance();
+    std::map<std::string, std::string> reportState();
+
+    // Quitting, a session end or SIGTERM: drops a running dictation silently,
+    // puts the system's sound back and writes pending settings.
+    void shutDown();
+
+    // DictationHost.
+    AppSettings settings() const override { return settingsStore_.settings(); }
+    void resetGesture() override;
+    void setGestureRecordingWithoutPress() override;
+    void refreshPermissions() override;
+    MicrophonePermission microphonePermission() override;
+    void requestMicrophonePermission() override;
+    std::shared_ptr<StreamingTranscriptionEngine> streamingEngine(const AppSettings& settings) override;
+    std::unique_ptr<LiveChunkedTranscription> liveTranscription(const AppSettings& settings) override;
+    std::filesystem::path historyAudioDirectory() const override { return historyAudioDirectory_; }
+    std::optional<std::string> effectiveInputUID() override;
+    void openWindow(const std::string& identifier) override;
+    void activateApplication() override;
+    void appBecameIdle() override;
+
+private:
+    // Runs `work` on the main thread later, only while the model exists.
+    void onMain(std::function<void(AppModel&)> work);
+    void onHistory(std::function<void()> work);
+    void scheduleMaintenanceTimer();
+    void startHistoryTask();
+    void decideFirstScreen();
+
+    AppEnvironment environment_;
+    SettingsStore settingsStore_;
+    Permissions permissionAccess_;
+    PermissionsMonitor permissions_;
+    ModelManager models_;
+    ModelListCache modelLists_;
+    overlay::OverlayController overlay_;
+    std::unique_ptr<OverlayPresenting> overlayPresenter_;
+    HotkeyManager hotkeys_;
+    HistoryStore history_;
+    std::filesystem::path historyAudioDirectory_;
+    std::unique_ptr<DictationController> controller_;
+    bool hotkeyTapActive_ = false;
+    std::vector<HistoryRecord> recent_;
+    std::optional<Scheduler::TimerId> maintenanceTimer_;
+    bool started_ = false;
+    ObserverList<Field> observers_;
+    std::shared_ptr<AppModel*> alive_;
+    // Declared last: drained before anything it works on goes away.
+    std::unique_ptr<SerialQueue> historyQueue_;
+};
+
+} // namespace orvane

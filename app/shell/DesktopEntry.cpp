@@ -1,0 +1,147 @@
+#include "app/shell/DesktopEntry.h"
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+namespace orvane::DesktopEntry {
+
+namespace {
+
+// A path as one argument of the entry's Exec key: quoted, with the
+// characters that are special inside quotes escaped.
+std::string execArgument(const std::string& path)
+{
+    std::string out = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+    // Inside a desktop entry a backslash is itself escaped once more, and a
+    // percent sign is a field code unless doubled.
+    std::string escaped;
+    for (char c : out) {
+        if (c == '\\')
+            escaped += "\\\\";
+        else if (c == '%')
+            escaped += "%%";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+std::string readFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool writeIfDifferent(const std::filesystem::path& file, const std::string& text)
+{
+    std::error_code error;
+    if (std::filesystem::exists(file, error) && readFile(file) == text)
+        return true;
+    std::filesystem::create_directories(file.parent_path(), error);
+    const std::filesystem::path temporary = file.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush())
+            return false;
+    }
+    std::filesystem::rename(temporary, file, error);
+    return !error;
+}
+
+std::string trimmed(std::string_view text)
+{
+    const auto begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string_view::npos)
+        return {};
+    const auto end = text.find_last_not_of(" \t\r");
+    return std::string(text.substr(begin, end - begin + 1));
+}
+
+} // namespace
+
+std::string text(const std::filesystem::path& executable)
+{
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Orvane\n"
+           "Comment=Диктовка в любое поле\n"
+           "Exec="
+        + execArgument(executable.string())
+        + " %u\n"
+          "Icon=audio-input-microphone\n"
+          "Terminal=false\n"
+          "StartupNotify=false\n"
+          "Categories=Utility;Accessibility;\n"
+          "MimeType="
+        + std::string(schemeMimeType) + ";\n";
+}
+
+std::string withSchemeHandler(std::string_view mimeapps)
+{
+    std::vector<std::string> lines;
+    std::istringstream in{std::string(mimeapps)};
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+
+    const std::string key(schemeMimeType);
+    const std::string entry = key + "=" + std::string(fileName);
+    std::optional<std::size_t> section;
+    std::optional<std::size_t> sectionEnd;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string line = trimmed(lines[i]);
+        if (line.starts_with('[')) {
+            if (section && !sectionEnd)
+                sectionEnd = i;
+            if (line == "[Default Applications]")
+                section = i;
+            continue;
+        }
+        if (section && !sectionEnd && line.starts_with(key)) {
+            const std::string rest = trimmed(std::string_view(line).substr(key.size()));
+            if (rest.starts_with('='))
+                return std::string(mimeapps); // a handler is chosen already
+        }
+    }
+    if (!section) {
+        if (!lines.empty() && !trimmed(lines.back()).empty())
+            lines.emplace_back();
+        lines.emplace_back("[Default Applications]");
+        lines.push_back(entry);
+    } else {
+        // After the section's last non-empty line.
+        std::size_t at = sectionEnd.value_or(lines.size());
+        while (at > *section + 1 && trimmed(lines[at - 1]).empty())
+            --at;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), entry);
+    }
+    std::string out;
+    for (const auto& line : lines)
+        out += line + "\n";
+    return out;
+}
+
+bool install(const std::filesystem::path& executable, const std::filesystem::path& dataHome,
+    const std::filesystem::path& configHome)
+{
+    const bool entryWritten = writeIfDifferent(dataHome / "applications" / fileName, text(executable));
+    const std::filesystem::path list = configHome / "mimeapps.list";
+    std::error_code error;
+    const std::string before = std::filesystem::exists(list, error) ? readFile(list) : std::string();
+    const std::string after = withSchemeHandler(before);
+    const bool listWritten = after == before || writeIfDifferent(list, after);
+    return entryWritten && listWritten;
+}
+
+} // namespace orvane::DesktopEntry

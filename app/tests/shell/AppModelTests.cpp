@@ -1,0 +1,178 @@
+// The root model: what construction builds and leaves idle, the health
+// problem, the window openers, the microphone choice, learning, the menu's
+// start/stop, and quitting.
+
+#include "app/tests/shell/ShellFixture.h"
+
+namespace orvane {
+namespace {
+
+using test::ShellTest;
+using Status = ModelManager::Status;
+
+TEST_F(ShellTest, ConstructionBuildsTheGraphAndStartsNothing)
+{
+    AppModel& app = build();
+    EXPECT_FALSE(tap.exists());
+    EXPECT_FALSE(app.hotkeyTapActive());
+    EXPECT_TRUE(app.recent().empty());
+    EXPECT_EQ(app.controller().state(), DictationState::idle);
+    EXPECT_EQ(app.historyAudioDirectory(), folder.path() / "Sessions");
+    EXPECT_EQ(app.permissions().permissions(),
+        (std::vector<SystemPermission>{
+            SystemPermission::microphone, SystemPermission::accessibility, SystemPermission::speechRecognition}));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(main.pendingCount(), 0u);
+    EXPECT_EQ(autostart.registers, 0);
+}
+
+struct HealthCase {
+    const char* name;
+    bool microphone;
+    bool accessibility;
+    bool tapWorks;
+    std::optional<EngineAvailability> active; // none: not downloaded
+    std::optional<EngineAvailability> fallback;
+    bool noFallback;
+    std::optional<std::string> expected;
+};
+
+TEST_F(ShellTest, HealthProblemNamesTheFirstThingThatKeepsDictationFromWorking)
+{
+    const std::string engineText = "Модель распознавания не готова — открой Настройки → Модели";
+    const std::vector<HealthCase> cases{
+        {"both permissions missing", false, false, true, EngineAvailability::ready(), {}, false,
+            "Нет доступа: микрофон, Универсальный доступ"},
+        {"accessibility missing", true, false, true, EngineAvailability::ready(), {}, false,
+            "Нет доступа: Универсальный доступ"},
+        {"tap not installed beats engines", true, true, false, {}, {}, false,
+            "Горячая клавиша не работает — нужен Универсальный доступ"},
+        {"active ready", true, true, true, EngineAvailability::ready(), {}, false, std::nullopt},
+        {"active with a note", true, true, true, EngineAvailability::readyWithNote("n"), {}, false, std::nullopt},
+        {"fallback ready", true, true, true, {}, EngineAvailability::ready(), false, std::nullopt},
+        {"neither ready", true, true, true, {}, {}, false, engineText},
+        {"no fallback set", true, true, true, {}, EngineAvailability::ready(), true, engineText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.reset();
+        for (const auto& info : EngineCatalog::all())
+            setAvailability(info.id, EngineAvailability::notDownloaded());
+        AppSettings settings;
+        if (c.noFallback)
+            settings.recognition.fallbackEngine = "";
+        storeSettings(settings);
+        if (c.active)
+            setAvailability(settings.recognition.activeEngineID, *c.active);
+        if (c.fallback)
+            setAvailability(EngineID::appleSpeech, *c.fallback);
+        probe.states[SystemPermission::microphone]
+            = c.microphone ? PermissionStatus::granted : PermissionStatus::denied;
+        probe.states[SystemPermission::accessibility]
+            = c.accessibility ? PermissionStatus::granted : PermissionStatus::denied;
+        AppModel& app = build();
+        app.setHotkeyTapActive(c.tapWorks);
+        EXPECT_EQ(app.healthProblem(), c.expected);
+    }
+}
+
+TEST_F(ShellTest, OpenersMoveTheWindowStateActivateAndOpenByIdentifier)
+{
+    AppModel& app = build();
+    std::vector<std::optional<Uuid>> focused;
+    app.onOpenHistory = [&](const std::optional<Uuid>& id) {
+        focused.push_back(id);
+        calls.push_back("state history");
+    };
+    app.onOpenPermissions = [&] { calls.push_back("state onboarding"); };
+    app.onOpenDictionary = [&] { calls.push_back("state dictionary"); };
+    const Uuid record = Uuid::random();
+    app.openHistory(record);
+    app.openHistory(std::nullopt);
+    app.openPermissions();
+    app.openDictionary();
+    EXPECT_EQ(calls,
+        (std::vector<std::string>{"state history", "activate", "open history", "state history", "activate",
+            "open history", "state onboarding", "activate", "open onboarding", "state dictionary", "activate",
+            "open settings"}));
+    EXPECT_EQ(focused, (std::vector<std::optional<Uuid>>{record, std::nullopt}));
+
+    app.openWindowHandler = nullptr; // a tool run: the state moves, no window opens
+    calls.clear();
+    app.openHistory(std::nullopt);
+    EXPECT_EQ(calls, (std::vector<std::string>{"state history", "activate"}));
+}
+
+TEST_F(ShellTest, MicrophoneIsTheFirstConnectedEntryOfThePriorityList)
+{
+    devices.addInput({1, "usb-mic", "USB", false, false});
+    AppModel& app = build();
+    EXPECT_EQ(app.effectiveInputUID(), std::nullopt) << "an empty list means the system default";
+    app.settingsStore().update([](AppSettings& s) {
+        s.audio.micPriority = {{"gone", "Gone", false, 0}, {"usb-mic", "USB", false, 0}};
+    });
+    EXPECT_EQ(app.effectiveInputUID(), "usb-mic");
+}
+
+TEST_F(ShellTest, RecentRecordsNotifyOnlyWhenTheyChange)
+{
+    AppModel& app = build();
+    int told = 0;
+    app.addObserver([&](AppModel::Field field) { told += field == AppModel::Field::recent; });
+    HistoryRecord record;
+    record.id = Uuid::random();
+    record.finalText = "привет";
+    app.setRecent({record});
+    app.setRecent({record});
+    EXPECT_EQ(told, 1);
+}
+
+TEST_F(ShellTest, LearnedWordsAreOneSettingsChange)
+{
+    AppModel& app = build();
+    int changes = 0;
+    app.settingsStore().setOnChange([&](const AppSettings&, const AppSettings&) { ++changes; });
+    LearnedWord word;
+    word.written = "Орвейн";
+    app.learn({word});
+    EXPECT_EQ(changes, 1);
+    EXPECT_NE(app.settings().text.dictionary, AppSettings().text.dictionary);
+}
+
+TEST_F(ShellTest, MenuStartStopStartsStopsAndSaysWhyNothingHappensWhileProcessing)
+{
+    AppModel& app = build();
+    std::vector<Job> jobs;
+    app.controller().setProcessor([&](Job job, std::stop_token) { jobs.push_back(std::move(job)); });
+    app.startOrStopFromMenu();
+    EXPECT_EQ(app.controller().state(), DictationState::recording);
+    recorder->speak(1.0);
+    app.startOrStopFromMenu();
+    ASSERT_EQ(app.controller().state(), DictationState::processing);
+    EXPECT_EQ(jobs.size(), 1u);
+
+    app.overlay().model().setMessage("");
+    app.startOrStopFromMenu();
+    EXPECT_EQ(app.controller().state(), DictationState::processing);
+    EXPECT_EQ(app.overlay().model().message(), AppModel::busyProcessingMessage);
+    EXPECT_EQ(jobs.size(), 1u) << "nothing was started or stopped";
+}
+
+TEST_F(ShellTest, ShutDownDropsTheRecordingSilentlyRestoresSoundAndSavesPendingSettings)
+{
+    AppModel& app = build();
+    app.startOrStopFromMenu();
+    ASSERT_EQ(app.controller().state(), DictationState::recording);
+    app.settingsStore().update([](AppSettings& s) { s.general.playSounds = false; });
+    ASSERT_FALSE(defaults.contains(SettingsStore::key)) << "still inside the save delay";
+
+    app.shutDown();
+    EXPECT_EQ(app.controller().state(), DictationState::idle);
+    EXPECT_EQ(recorder->calls.back(), "cancel");
+    EXPECT_EQ(effects->calls.back(), "restore");
+    ASSERT_TRUE(defaults.contains(SettingsStore::key));
+    EXPECT_FALSE(AppSettings::fromJson(*defaults.value(SettingsStore::key)).general.playSounds);
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,73 @@
+// The desktop entry and the scheme handler registration for the user.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/shell/DesktopEntry.h"
+#include "core/tests/support/TempFolder.h"
+
+namespace orvane {
+namespace {
+
+std::string read(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(DesktopEntryTest, ExecQuotesThePathAndHandlesTheScheme)
+{
+    const std::string text = DesktopEntry::text("/opt/my apps/100%/or\"vane");
+    EXPECT_NE(text.find("Exec=\"/opt/my apps/100%%/or\\\\\"vane\" %u\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("MimeType=x-scheme-handler/orvane;\n"), std::string::npos);
+    EXPECT_TRUE(text.starts_with("[Desktop Entry]\n"));
+}
+
+TEST(DesktopEntryTest, SchemeHandlerIsAddedOnceAndOtherChoicesAreKept)
+{
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+    };
+    const std::vector<Case> cases{
+        {"empty file", "", "[Default Applications]\nx-scheme-handler/orvane=orvane.desktop\n"},
+        {"other sections", "[Added Associations]\ntext/plain=gedit.desktop;\n",
+            "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n"
+            "x-scheme-handler/orvane=orvane.desktop\n"},
+        {"existing section", "[Default Applications]\ntext/html=firefox.desktop\n\n[Added Associations]\na=b\n",
+            "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/orvane=orvane.desktop\n\n"
+            "[Added Associations]\na=b\n"},
+        {"already ours", "[Default Applications]\nx-scheme-handler/orvane=orvane.desktop\n",
+            "[Default Applications]\nx-scheme-handler/orvane=orvane.desktop\n"},
+        {"the user chose another", "[Default Applications]\nx-scheme-handler/orvane = other.desktop\n",
+            "[Default Applications]\nx-scheme-handler/orvane = other.desktop\n"},
+        {"a longer key is another key", "[Default Applications]\nx-scheme-handler/orvanex=x.desktop\n",
+            "[Default Applications]\nx-scheme-handler/orvanex=x.desktop\nx-scheme-handler/orvane=orvane.desktop\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string once = DesktopEntry::withSchemeHandler(c.before);
+        EXPECT_EQ(once, c.after);
+        EXPECT_EQ(DesktopEntry::withSchemeHandler(once), once);
+    }
+}
+
+TEST(DesktopEntryTest, InstallWritesTheEntryAndTheHandlerForTheUser)
+{
+    test::TempFolder folder;
+    const auto data = folder.path() / "data";
+    const auto config = folder.path() / "config";
+    ASSERT_TRUE(DesktopEntry::install("/usr/bin/orvane", data, config));
+    EXPECT_EQ(read(data / "applications" / "orvane.desktop"), DesktopEntry::text("/usr/bin/orvane"));
+    EXPECT_EQ(read(config / "mimeapps.list"), "[Default Applications]\nx-scheme-handler/orvane=orvane.desktop\n");
+    ASSERT_TRUE(DesktopEntry::install("/usr/bin/orvane", data, config));
+    EXPECT_EQ(read(config / "mimeapps.list"), "[Default Applications]\nx-scheme-handler/orvane=orvane.desktop\n");
+}
+
+} // namespace
+} // namespace orvane
