@@ -165,14 +165,15 @@ TEST_F(ShellTest, DeviceChangesFromTheAudioThreadReachTheModelOnTheMainThread)
     AppModel& app = build();
     app.start();
     settle();
+    auto knows = [&app](const std::string& id) {
+        const auto list = app.settings().audio.micPriority;
+        return std::any_of(list.begin(), list.end(), [&](const KnownMic& m) { return m.id == id; });
+    };
     devices.addInput({7, "headset", "Гарнитура", true, false});
     devices.notifyChange();
-    EXPECT_TRUE(std::none_of(app.settings().audio.micPriority.begin(), app.settings().audio.micPriority.end(),
-        [](const KnownMic& m) { return m.id == "headset"; }))
-        << "nothing changes before the main thread runs";
+    EXPECT_FALSE(knows("headset")) << "nothing changes before the main thread runs";
     settle();
-    EXPECT_TRUE(std::any_of(app.settings().audio.micPriority.begin(), app.settings().audio.micPriority.end(),
-        [](const KnownMic& m) { return m.id == "headset"; }));
+    EXPECT_TRUE(knows("headset"));
 }
 
 } // namespace

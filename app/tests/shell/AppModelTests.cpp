@@ -148,6 +148,7 @@ TEST_F(ShellTest, MenuStartStopStartsStopsAndSaysWhyNothingHappensWhileProcessin
     EXPECT_EQ(app.controller().state(), DictationState::recording);
     recorder->speak(1.0);
     app.startOrStopFromMenu();
+    settle();
     ASSERT_EQ(app.controller().state(), DictationState::processing);
     EXPECT_EQ(jobs.size(), 1u);
 
