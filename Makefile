@@ -1,16 +1,23 @@
 # Orvane: the two everyday commands, plus benchmarks.
+#   make run    install what is missing, build, start Orvane in the tray
 #   make test   install what is missing, build with sanitizers, run every test
 #   make bench  install what is missing, release build, run the benchmarks
 
 JOBS        ?= $(shell nproc)
 TEST_DIR    ?= build/test
 BENCH_DIR   ?= build/bench
+RUN_DIR     ?= build/run
 CMAKE_FLAGS ?=
 
-.PHONY: deps test bench clean
+.PHONY: deps run test bench clean
 
 deps:
 	./scripts/install-deps
+
+run: deps
+	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANITIZE=OFF -DORVANE_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(RUN_DIR) -j $(JOBS) --target orvane
+	$(RUN_DIR)/bin/orvane
 
 test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_TESTS=ON $(CMAKE_FLAGS)

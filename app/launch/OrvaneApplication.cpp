@@ -1,0 +1,191 @@
+#include "app/launch/OrvaneApplication.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include "app/dictation/EngineReportPolicy.h"
+#include "app/launch/UnwiredDictation.h"
+#include "app/launch/WakeWatcher.h"
+#include "app/overlay/QtOverlayDesktop.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/AppModel.h"
+#include "core/changelog/Changelog.h"
+#include "core/changelog/WhatsNewTracker.h"
+#include "core/common/XdgPaths.h"
+#include "core/diagnostics/ErrorReporter.h"
+#include "core/diagnostics/Log.h"
+#include "core/updates/AppActivation.h"
+#include "core/updates/UpdateFramework.h"
+#include "core/updates/Updates.h"
+#include "engines/registry/EngineRegistry.h"
+#include "kit/changelog/BuildInfo.h"
+#include "kit/changelog/ResourceBundle.h"
+#include "kit/changelog/WhatsNewWindow.h"
+#include "kit/common/QtMainThreadDispatcher.h"
+#include "kit/common/QtScheduler.h"
+#include "kit/consent/ConsentAlert.h"
+#include "kit/windows/AppWindows.h"
+#include "platform/linux/PosixProcessLauncher.h"
+#include "platform/linux/XdgAutostart.h"
+#include "platform/permissions/LinuxPermissionProbe.h"
+#include "platform/pulse/PulseAudioDevices.h"
+#include "platform/pulse/PulseConnection.h"
+#include "platform/secret/LibsecretStore.h"
+#include "platform/x11/X11HotkeyTap.h"
+
+namespace orvane {
+
+namespace {
+
+// The update checker's window activation, through the application's windows.
+class WindowsActivation final : public AppActivation {
+public:
+    explicit WindowsActivation(kit::AppWindows& windows)
+        : windows_(windows)
+    {
+    }
+    void activate(std::function<void()> done) override { windows_.activate(nullptr, std::move(done)); }
+    void hold() override { windows_.hold(); }
+    void release() override { windows_.release(); }
+    void returnToMenuBarIfIdle() override { windows_.returnToMenuBarIfIdle(); }
+
+private:
+    kit::AppWindows& windows_;
+};
+
+std::string versionOf(const nlohmann::json& info)
+{
+    const auto found = info.find("CFBundleShortVersionString");
+    return found != info.end() && found->is_string() ? found->get<std::string>() : "0.0.0";
+}
+
+} // namespace
+
+struct OrvaneApplication::Parts {
+    kit::QtScheduler main;
+    kit::QtMainThreadDispatcher mainThread;
+    DefaultsStore defaults;
+    PosixProcessLauncher launcher;
+    LinuxPermissionProbe probe{launcher, nullptr};
+    X11HotkeyTap tap{std::make_shared<OwnKeyLedger>()};
+    pulse::PulseAudioDevices devices{std::make_shared<pulse::PulseConnection>()};
+    XdgAutostart autostart;
+    LibsecretStore secrets;
+    KeychainStore keys{secrets};
+    overlay::QtOverlayDesktop overlayDesktop;
+    kit::AppWindows windows{main};
+    WindowsActivation activation{windows};
+    UnavailableUpdateFramework updateFramework;
+    nlohmann::json info = buildInfo();
+    Updates updates{updateFramework, info, defaults, activation};
+    ResourceBundle bundle{info};
+    WhatsNewWindow whatsNew{info};
+    WakeWatcher wake;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<AppDelegate> delegate;
+    // The hotkey tap's X connection, read on the main thread.
+    QSocketNotifier* tapNotifier = nullptr;
+    int tapDescriptor = -1;
+    QTimer tapWatch;
+    std::function<void()> followTap;
+};
+
+OrvaneApplication::OrvaneApplication()
+    : parts_(std::make_unique<Parts>())
+{
+    Parts& p = *parts_;
+    ErrorReporter::setMainThread(p.mainThread);
+
+    AppEnvironment environment(p.defaults, p.main, p.mainThread, ThreadWork::shared(), p.probe, p.tap, p.devices,
+        p.autostart, p.keys, p.overlayDesktop);
+    environment.supportDirectory = XdgPaths::supportFolder();
+    environment.version = versionOf(p.info);
+    environment.updates = &p.updates;
+    environment.engineBackends = [&p] {
+        EngineRegistry::Dependencies dependencies;
+        dependencies.keys = &p.keys;
+        return EngineRegistry::makeBackends(dependencies);
+    };
+    environment.dictationDeps = [](AppModel&) { return unwiredDictationDeps(); };
+    AppDesktopHooks& hooks = environment.hooks;
+    hooks.setReportsEnabled = [](bool on) { ErrorReporter::setEnabled(on); };
+    hooks.askReportsConsentOnce = [&p](bool finished, bool asked, double delay, std::function<void(bool)> save) {
+        return kit::ConsentAlert::askOnceIfNeeded(
+            finished, asked, ErrorReporter::isConfigured(), delay, p.main, p.windows, std::move(save));
+    };
+    hooks.showWhatsNewIfUpdated = [&p] {
+        WhatsNewTracker tracker(p.defaults, std::string(WhatsNewTracker::applicationKey));
+        p.whatsNew.showIfUpdated(Changelog::bundled(p.bundle), tracker);
+    };
+    hooks.observeWake = [&p](std::function<void()> handler) { p.wake.setHandler(std::move(handler)); };
+    p.model = std::make_unique<AppModel>(std::move(environment));
+
+    AppDelegate::Hooks delegateHooks;
+    delegateHooks.installReportProviders = [this] {
+        AppModel* model = parts_->model.get();
+        ErrorReporter::shared().setAppState([model] { return model->reportState(); });
+        ErrorReporter::shared().setExtraContexts([] {
+            return std::map<std::string, std::map<std::string, std::string>>{
+                {ErrorReporter::modelFilesContext, ErrorReporter::modelFiles()}};
+        });
+    };
+    delegateHooks.showWindow = [](const std::string& id) { Log::info("Окно пока не построено: " + id); };
+    delegateHooks.flushReports = [](double seconds) { ErrorReporter::flush(seconds); };
+    p.delegate = std::make_unique<AppDelegate>(*p.model, std::move(delegateHooks));
+
+    // The tap connects when the hotkeys start and may reconnect later; its
+    // descriptor is followed here.
+    p.followTap = [this] {
+        Parts& parts = *parts_;
+        const int descriptor = parts.tap.fileDescriptor();
+        if (descriptor == parts.tapDescriptor)
+            return;
+        delete parts.tapNotifier;
+        parts.tapNotifier = nullptr;
+        parts.tapDescriptor = descriptor;
+        if (descriptor < 0)
+            return;
+        parts.tapNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+        QObject::connect(
+            parts.tapNotifier, &QSocketNotifier::activated, this, [this] { parts_->tap.dispatchPending(); });
+        parts.tap.dispatchPending();
+    };
+    QObject::connect(&p.tapWatch, &QTimer::timeout, this, [this] { parts_->followTap(); });
+}
+
+OrvaneApplication::~OrvaneApplication()
+{
+    terminate();
+    delete parts_->tapNotifier;
+    parts_->tapNotifier = nullptr;
+}
+
+AppModel& OrvaneApplication::model()
+{
+    return *parts_->model;
+}
+
+void OrvaneApplication::launch(const LaunchRequest& request)
+{
+    Parts& p = *parts_;
+    ErrorReporter::configure(ErrorReporter::buildEndpoint());
+    if (!p.delegate->didFinishLaunching())
+        return;
+    p.tapWatch.start(1000);
+    p.followTap();
+    if (request.kind != LaunchRequest::Kind::reopen)
+        p.delegate->handle(request);
+}
+
+void OrvaneApplication::handle(const LaunchRequest& request)
+{
+    parts_->delegate->handle(request);
+}
+
+void OrvaneApplication::terminate()
+{
+    parts_->delegate->willTerminate();
+}
+
+} // namespace orvane

@@ -1,0 +1,40 @@
+#pragma once
+
+// The composition root: the one place that builds the real back-ends (X11,
+// AT-SPI, PulseAudio, the keyring, the tray) and hands them to the root
+// model and its delegate. Main thread only; created once the Qt application
+// exists and this process is the user's one instance.
+
+#include <QObject>
+
+#include <memory>
+
+#include "app/shell/LaunchRequest.h"
+
+namespace orvane {
+
+class AppDelegate;
+class AppModel;
+
+class OrvaneApplication final : public QObject {
+    Q_OBJECT
+
+public:
+    OrvaneApplication();
+    ~OrvaneApplication() override;
+
+    // Runs the launch sequence, then handles what this start asked for.
+    void launch(const LaunchRequest& request);
+    // A request forwarded by a second start.
+    void handle(const LaunchRequest& request);
+    // The quit sequence; safe to call more than once.
+    void terminate();
+
+    AppModel& model();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+} // namespace orvane

@@ -1,0 +1,78 @@
+// Orvane's entry: one instance per user in the tray. A second start hands
+// its link or file (or, with nothing, the wish to see the settings) to the
+// running one and ends.
+
+#include <QApplication>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/launch/OrvaneApplication.h"
+#include "app/launch/SingleInstance.h"
+#include "app/launch/UnixSignals.h"
+#include "app/shell/DesktopEntry.h"
+#include "app/shell/LaunchRequest.h"
+#include "core/common/XdgPaths.h"
+#include "core/diagnostics/Log.h"
+
+namespace {
+
+std::filesystem::path currentExecutable()
+{
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path("orvane") : path;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace orvane;
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+
+    // The developer tools come first: a run they claim never reaches the
+    // running instance nor starts the shell. (Their entry goes here.)
+
+    std::error_code here;
+    const auto workingDirectory = std::filesystem::current_path(here);
+    const auto parsed = LaunchRequests::fromArguments(arguments, workingDirectory);
+    if (const auto* refusal = std::get_if<LaunchRefusal>(&parsed)) {
+        std::fprintf(stderr, "orvane: %s\n", refusal->reason.c_str());
+        return 2;
+    }
+    const LaunchRequest request = std::get<LaunchRequest>(parsed);
+
+    // The tray application runs on X11 (XWayland on Wayland desktops).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication qt(argc, argv);
+    QApplication::setApplicationName("Orvane");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString socket = SingleInstance::defaultName();
+    if (SingleInstance::forward(socket, request, 1000))
+        return 0;
+
+    OrvaneApplication application;
+    SingleInstance instance([&application](const LaunchRequest& forwarded) { application.handle(forwarded); });
+    if (!instance.listen(socket)) {
+        // Another instance started at the same moment: hand it the request.
+        return SingleInstance::forward(socket, request) ? 0 : 1;
+    }
+    if (!DesktopEntry::install(currentExecutable(), XdgPaths::dataHome(), XdgPaths::configHome()))
+        Log::warn("Ярлык приложения и обработчик ссылок orvane:// не установлены");
+
+    UnixSignals endSignals([](int) { QApplication::quit(); });
+    QObject::connect(&qt, &QApplication::aboutToQuit, &application, [&application] { application.terminate(); });
+    QObject::connect(&qt, &QGuiApplication::commitDataRequest, &application, [&application] {
+        // The desktop session ends: settle everything as if quitting.
+        application.terminate();
+    });
+
+    application.launch(request);
+    return QApplication::exec();
+}
