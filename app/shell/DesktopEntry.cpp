@@ -10,10 +10,14 @@ namespace orvane::DesktopEntry {
 
 namespace {
 
-// A path as one argument of the entry's Exec key: quoted, with the
-// characters that are special inside quotes escaped.
+// A path as one argument of the entry's Exec key: as it is when nothing in it
+// is special (simple launchers such as xdg-open's own split at spaces and
+// keep quotes), else quoted with the characters special inside quotes escaped.
 std::string execArgument(const std::string& path)
 {
+    const bool plain = !path.empty() && path.find_first_of(" \t\n\"'\\><~|&;$*?#()`%=") == std::string::npos;
+    if (plain)
+        return path;
     std::string out = "\"";
     for (char c : path) {
         if (c == '"' || c == '`' || c == '$' || c == '\\')

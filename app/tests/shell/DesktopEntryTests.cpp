@@ -25,6 +25,8 @@ TEST(DesktopEntryTest, ExecQuotesThePathAndHandlesTheScheme)
     EXPECT_NE(text.find("Exec=\"/opt/my apps/100%%/or\\\\\"vane\" %u\n"), std::string::npos) << text;
     EXPECT_NE(text.find("MimeType=x-scheme-handler/orvane;\n"), std::string::npos);
     EXPECT_TRUE(text.starts_with("[Desktop Entry]\n"));
+    EXPECT_NE(DesktopEntry::text("/usr/bin/orvane").find("Exec=/usr/bin/orvane %u\n"), std::string::npos)
+        << "a plain path stays unquoted for launchers that split at spaces";
 }
 
 TEST(DesktopEntryTest, SchemeHandlerIsAddedOnceAndOtherChoicesAreKept)
