@@ -65,7 +65,7 @@ std::string versionOf(const nlohmann::json& info)
 struct OrvaneApplication::Parts {
     kit::QtScheduler main;
     kit::QtMainThreadDispatcher mainThread;
-    DefaultsStore defaults;
+    DefaultsStore defaults{XdgPaths::defaultsFile()};
     PosixProcessLauncher launcher;
     LinuxPermissionProbe probe{launcher, nullptr};
     X11HotkeyTap tap{std::make_shared<OwnKeyLedger>()};
