@@ -1,0 +1,140 @@
+// The application binary as a user starts it, on a private headless desktop:
+// from the start of the process until it answers a second start (its launch
+// done, its event loop running), with an empty history and with 50,000
+// records; then, idle with 50,000 records and no model loaded, the CPU it
+// uses over 60 s and its resident memory.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include "HeadlessDesktop.h"
+#include "app/launch/SingleInstance.h"
+#include "core/common/Json.h"
+#include "core/common/XdgPaths.h"
+#include "core/history/HistoryRecord.h"
+#include "core/history/SQLiteDatabase.h"
+
+namespace {
+
+using namespace orvane;
+using Steady = std::chrono::steady_clock;
+
+// `count` records in the history database of the desktop's support folder.
+void seedHistory(int count)
+{
+    const auto folder = XdgPaths::supportFolder();
+    std::filesystem::create_directories(folder / "Sessions");
+    SQLiteDatabase db(folder / "history.sqlite");
+    db.execute("CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, json BLOB NOT NULL)");
+    db.setUserVersion(1);
+    db.execute("BEGIN");
+    std::mt19937 random(7);
+    const char* const words[] = {"встреча", "отчёт", "письмо", "завтра", "проект", "клиент", "meeting", "deploy"};
+    for (int i = 0; i < count; ++i) {
+        std::string text;
+        for (int w = 0; w < 24; ++w)
+            text += std::string(w ? " " : "") + words[random() % std::size(words)];
+        HistoryRecord record{.id = Uuid::random(), .date = 700000000.0 + i * 60.0, .rawText = text, .finalText = text};
+        const std::string stored = json::dump(record.toJson());
+        db.execute("INSERT OR REPLACE INTO records (id, json) VALUES (?, ?)",
+            {record.id.string(), SQLiteDatabase::Blob(stored.begin(), stored.end())});
+    }
+    db.execute("COMMIT");
+}
+
+// Seconds of CPU the process has used.
+double cpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14)
+            ticks += std::stol(field);
+    return double(ticks) / double(sysconf(_SC_CLK_TCK));
+}
+
+double residentMegabytes(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+struct Run {
+    testing::HeadlessDesktop desktop;
+    pid_t app = -1;
+    double startSeconds = 0;
+
+    bool start(int records)
+    {
+        if (!desktop.start())
+            return false;
+        seedHistory(records);
+        const auto began = Steady::now();
+        app = desktop.spawn({ORVANE_APP_BINARY});
+        const QString socket = SingleInstance::defaultName();
+        while (!SingleInstance::forward(socket, LaunchRequest::url("orvane://nothing"), 200)) {
+            if (Steady::now() - began > std::chrono::seconds(30))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        startSeconds = std::chrono::duration<double>(Steady::now() - began).count();
+        return true;
+    }
+};
+
+void BM_StartUp(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Run run;
+        if (!run.start(static_cast<int>(state.range(0)))) {
+            state.SkipWithError(("no start: " + run.desktop.error()).c_str());
+            return;
+        }
+        state.SetIterationTime(run.startSeconds);
+    }
+}
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(50000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Idle60sWith50k(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Run run;
+        if (!run.start(50000)) {
+            state.SkipWithError("no start");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(5)); // the history loaded, the first tasks done
+        const double before = cpuSeconds(run.app);
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        const double used = cpuSeconds(run.app) - before;
+        state.SetIterationTime(used);
+        state.counters["cpu_percent"] = 100.0 * used / 60.0;
+        state.counters["rss_MB"] = residentMegabytes(run.app);
+    }
+}
+BENCHMARK(BM_Idle60sWith50k)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication qt(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
