@@ -3,7 +3,7 @@
 #
 # The plain layers: everything under core/, the files at the root of platform/
 # (the interfaces; back-ends live in its subfolders), and everything under
-# app/dictation/. Folders are looked up at every run, so a layer that appears
+# app/dictation/ and app/shell/ (the application's root model). Folders are looked up at every run, so a layer that appears
 # later is checked from its first file on. <X11/Xlib.h> and friends are on the
 # default include path, so the compiler alone would never notice.
 #
@@ -61,6 +61,10 @@ if(EXISTS "${ROOT}/app/dictation")
   file(GLOB_RECURSE app_files "${ROOT}/app/dictation/*.h" "${ROOT}/app/dictation/*.hpp" "${ROOT}/app/dictation/*.cpp"
     "${ROOT}/app/dictation/*.cc")
   list(APPEND files ${app_files})
+endif()
+if(EXISTS "${ROOT}/app/shell")
+  file(GLOB_RECURSE shell_files "${ROOT}/app/shell/*.h" "${ROOT}/app/shell/*.cpp")
+  list(APPEND files ${shell_files})
 endif()
 
 set(violations "")
