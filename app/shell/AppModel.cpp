@@ -62,6 +62,7 @@ AppModel::AppModel(AppEnvironment environment)
     , historyAudioDirectory_(environment_.supportDirectory / "Sessions")
     , alive_(std::make_shared<AppModel*>(this))
 {
+    permissions_.setOnChange([this] { observers_.notify(Field::permissions); });
     if (!environment_.historyExecutor)
         historyQueue_ = std::make_unique<SerialQueue>("orvane.history");
     overlayPresenter_ = environment_.overlayPresenter ? environment_.overlayPresenter(overlay_)

@@ -41,8 +41,9 @@ namespace orvane {
 
 class AppModel final : public DictationHost {
 public:
-    // The observable fields.
-    enum class Field { hotkeyTapActive, recent };
+    // The observable fields; `permissions` is told after the permission
+    // monitor saw a status change.
+    enum class Field { hotkeyTapActive, recent, permissions };
     using Observer = ObserverList<Field>::Observer;
     using ObserverId = ObserverList<Field>::Id;
 
