@@ -13,6 +13,7 @@
 #include "app/launch/OrvaneApplication.h"
 #include "app/launch/SingleInstance.h"
 #include "app/launch/UnixSignals.h"
+#include "app/shell/AppLogging.h"
 #include "app/shell/DesktopEntry.h"
 #include "app/shell/LaunchRequest.h"
 #include "core/common/XdgPaths.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
     if (SingleInstance::forward(socket, request, 1000))
         return 0;
 
+    // Before anything reads its stored state, so that what cannot be read is logged and reported.
+    AppLogging::install();
     OrvaneApplication application;
     SingleInstance instance([&application](const LaunchRequest& forwarded) { application.handle(forwarded); });
     if (!instance.listen(socket)) {
