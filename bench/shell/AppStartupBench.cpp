@@ -15,12 +15,12 @@
 #include <thread>
 #include <unistd.h>
 
-#include "HeadlessDesktop.h"
 #include "app/launch/SingleInstance.h"
 #include "core/common/Json.h"
 #include "core/common/XdgPaths.h"
 #include "core/history/HistoryRecord.h"
 #include "core/history/SQLiteDatabase.h"
+#include "kit/tests/support/HeadlessDesktop.h"
 
 namespace {
 
@@ -74,14 +74,19 @@ double residentMegabytes(pid_t pid)
 }
 
 struct Run {
-    testing::HeadlessDesktop desktop;
+    test::HeadlessDesktop desktop{test::HeadlessDesktop::Options{.windowManager = true, .accessibilityBus = true}};
     pid_t app = -1;
     double startSeconds = 0;
 
+    ~Run()
+    {
+        if (app > 0)
+            test::HeadlessDesktop::stop(app);
+    }
+
     bool start(int records)
     {
-        if (!desktop.start())
-            return false;
+        desktop.exportEnvironment();
         seedHistory(records);
         const auto began = Steady::now();
         app = desktop.spawn({ORVANE_APP_BINARY});
@@ -101,7 +106,7 @@ void BM_StartUp(benchmark::State& state)
     for (auto _ : state) {
         Run run;
         if (!run.start(static_cast<int>(state.range(0)))) {
-            state.SkipWithError(("no start: " + run.desktop.error()).c_str());
+            state.SkipWithError("no start");
             return;
         }
         state.SetIterationTime(run.startSeconds);
