@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "app/dictation/EngineReportPolicy.h"
-#include "app/launch/UnwiredDictation.h"
+#include "app/launch/DesktopDictation.h"
 #include "app/launch/WakeWatcher.h"
 #include "app/overlay/QtOverlayDesktop.h"
 #include "app/shell/AppDelegate.h"
@@ -18,6 +18,8 @@
 #include "core/updates/AppActivation.h"
 #include "core/updates/UpdateFramework.h"
 #include "core/updates/Updates.h"
+#include "app/wiring/OverlayPresenter.h"
+#include "engines/registry/EngineEnvironment.h"
 #include "engines/registry/EngineRegistry.h"
 #include "kit/changelog/BuildInfo.h"
 #include "kit/changelog/ResourceBundle.h"
@@ -69,7 +71,8 @@ struct OrvaneApplication::Parts {
     PosixProcessLauncher launcher;
     LinuxPermissionProbe probe{launcher, nullptr};
     X11HotkeyTap tap{std::make_shared<OwnKeyLedger>()};
-    pulse::PulseAudioDevices devices{std::make_shared<pulse::PulseConnection>()};
+    std::shared_ptr<pulse::PulseConnection> pulse = std::make_shared<pulse::PulseConnection>();
+    pulse::PulseAudioDevices devices{pulse};
     XdgAutostart autostart;
     LibsecretStore secrets;
     KeychainStore keys{secrets};
@@ -82,6 +85,7 @@ struct OrvaneApplication::Parts {
     ResourceBundle bundle{info};
     WhatsNewWindow whatsNew{info};
     WakeWatcher wake;
+    DesktopDictation dictation{pulse, devices, defaults, main};
     std::unique_ptr<AppModel> model;
     std::unique_ptr<AppDelegate> delegate;
     // The hotkey tap's X connection, read on the main thread.
@@ -103,12 +107,17 @@ OrvaneApplication::OrvaneApplication()
     environment.version = versionOf(p.info);
     environment.updates = &p.updates;
     environment.engineBackends = [&p] {
-        EngineRegistry::Dependencies dependencies;
-        dependencies.keys = &p.keys;
-        return EngineRegistry::makeBackends(dependencies);
+        EngineEnvironment engines;
+        engines.supportFolder = XdgPaths::supportFolder();
+        engines.keys = &p.keys;
+        return EngineRegistry::makeBackends(EngineRegistry::dependencies(engines));
     };
-    environment.dictationDeps = [](AppModel&) { return unwiredDictationDeps(); };
+    environment.overlayPresenter
+        = [](overlay::OverlayController& controller) { return std::make_unique<OverlayPresenter>(controller); };
+    environment.dictationDeps = [&p](AppModel&) { return p.dictation.deps(); };
     AppDesktopHooks& hooks = environment.hooks;
+    hooks.repairAudioAfterCrash = [&p] { p.dictation.repairAfterCrash(); };
+    hooks.setEnhancedChromiumAccessibility = [&p](bool on) { p.dictation.setEnhancedChromiumAccessibility(on); };
     hooks.setReportsEnabled = [](bool on) { ErrorReporter::setEnabled(on); };
     hooks.askReportsConsentOnce = [&p](bool finished, bool asked, double delay, std::function<void(bool)> save) {
         return kit::ConsentAlert::askOnceIfNeeded(
