@@ -16,6 +16,7 @@
 #include "app/shell/AppLogging.h"
 #include "app/shell/DesktopEntry.h"
 #include "app/shell/LaunchRequest.h"
+#include "app/tools/launch/ToolLaunch.h"
 #include "core/common/XdgPaths.h"
 #include "core/diagnostics/Log.h"
 
@@ -33,10 +34,13 @@ std::filesystem::path currentExecutable()
 int main(int argc, char** argv)
 {
     using namespace orvane;
-    std::vector<std::string> arguments(argv + 1, argv + argc);
 
     // The developer tools come first: a run they claim never reaches the
-    // running instance nor starts the shell. (Their entry goes here.)
+    // running instance nor starts the shell.
+    if (const auto code = CLITools::runIfRequested(argc, argv))
+        return *code;
+
+    std::vector<std::string> arguments(argv + 1, argv + argc);
 
     std::error_code here;
     const auto workingDirectory = std::filesystem::current_path(here);
