@@ -62,7 +62,7 @@ std::string textualForm(const URLCommand& command)
 {
     std::string text(caseName(command.kind()));
     if (command.mode())
-        text += "(" + UntrustedText::sanitized(*command.mode()) + ")";
+        text.append("(").append(UntrustedText::sanitized(*command.mode())).append(")");
     return text;
 }
 
