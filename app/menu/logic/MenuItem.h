@@ -42,10 +42,19 @@ struct MenuItem {
     std::function<void()> action;
     std::vector<MenuItem> children;
 
-    static MenuItem separator() { return MenuItem{.kind = Kind::separator}; }
+    static MenuItem separator()
+    {
+        MenuItem item;
+        item.kind = Kind::separator;
+        return item;
+    }
     static MenuItem text(std::string title)
     {
-        return MenuItem{.kind = Kind::text, .title = std::move(title), .enabled = false};
+        MenuItem item;
+        item.kind = Kind::text;
+        item.title = std::move(title);
+        item.enabled = false;
+        return item;
     }
 
     // Everything but the action (which cannot be compared).

@@ -53,9 +53,9 @@ std::string snippet(std::string_view text, std::size_t limit)
     for (char& c : line)
         if (c == '\n')
             c = ' ';
-    if (graphemeCount(line) <= limit)
+    if (TextServices::graphemeCount(line) <= limit)
         return line;
-    std::string cut = graphemePrefix(line, limit);
+    std::string cut = TextServices::graphemePrefix(line, limit);
     if (const auto space = cut.rfind(' '); space != std::string::npos)
         cut.resize(space);
     return trimPunctuationAndSpaces(cut) + "…";

@@ -20,18 +20,21 @@ constexpr std::size_t snippetLimit = 48;
 
 MenuItem actionItem(std::string title, std::string symbol, std::function<void()> action)
 {
-    return MenuItem{.kind = MenuItem::Kind::action,
-        .title = std::move(title),
-        .symbol = std::move(symbol),
-        .action = std::move(action)};
+    MenuItem item;
+    item.title = std::move(title);
+    item.symbol = std::move(symbol);
+    item.action = std::move(action);
+    return item;
 }
 
 MenuItem submenu(std::string title, std::string symbol, std::vector<MenuItem> children)
 {
-    return MenuItem{.kind = MenuItem::Kind::submenu,
-        .title = std::move(title),
-        .symbol = std::move(symbol),
-        .children = std::move(children)};
+    MenuItem item;
+    item.kind = MenuItem::Kind::submenu;
+    item.title = std::move(title);
+    item.symbol = std::move(symbol);
+    item.children = std::move(children);
+    return item;
 }
 
 // The application's own shortcuts use Control, as Linux applications do.

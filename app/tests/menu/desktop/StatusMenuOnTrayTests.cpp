@@ -253,7 +253,7 @@ protected:
             record.date = Dates::now() - 60.0 * i;
             host.records.push_back(record);
         }
-        host.statuses[std::string(EngineID::whisperSmall)] = ModelManager::Status::notDownloaded();
+        host.statuses.insert_or_assign(std::string(EngineID::whisperSmall), ModelManager::Status::notDownloaded());
         options.copyPlainText = [this](const std::string& text) { copied.push_back(text); };
         options.chooseFile = [] { return std::optional<std::string>("/tmp/voice.wav"); };
         options.locale = "ru_RU";

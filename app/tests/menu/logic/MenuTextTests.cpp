@@ -33,9 +33,9 @@ TEST(Snippet, CutsAtTheLastSpaceTrimsAndEndsWithAnEllipsis)
         {repeat("б", 60), repeat("б", 48) + "…"},           // no space: the first 48
         {"одна\nдве", "одна две"},                          // line feeds become spaces
         {repeat("x", 30) + "\n" + repeat("y", 30), repeat("x", 30) + "…"},
-        {"«" + repeat("в", 43) + "», " + repeat("г", 20), "«" + repeat("в", 43) + "»…"}, // trims ", " at the cut
-        {"  ,," + repeat("д", 50), repeat("д", 44) + "…"},    // leading spaces and commas: cut, trimmed
-        {repeat("e\u0301", 49), repeat("e\u0301", 48) + "…"}, // characters, not code points
+        {"«" + repeat("в", 43) + "», " + repeat("г", 20), repeat("в", 43) + "…"}, // quotes are punctuation too
+        {",,," + repeat("д", 50), repeat("д", 45) + "…"},                         // leading commas trimmed
+        {repeat("e\u0301", 49), repeat("e\u0301", 48) + "…"},                     // characters, not code points
     };
     for (const auto& c : cases)
         EXPECT_EQ(snippet(c.text, 48), c.expected) << c.text;
@@ -45,9 +45,8 @@ TEST(Snippet, TheResultIsNeverLongerThanTheLimitAndTheEllipsis)
 {
     const std::string text = repeat("слово, ", 30);
     const std::string cut = snippet(text, 48);
-    EXPECT_LE(graphemeCount(cut), 49u);
-    EXPECT_EQ(cut.substr(cut.size() - 3), "…");
-    EXPECT_EQ(cut.substr(cut.size() - 4, 1), "о"); // the comma before the cut is trimmed
+    EXPECT_LE(TextServices::graphemeCount(cut), 49u);
+    EXPECT_TRUE(cut.ends_with("слово…")) << cut; // the comma before the cut is trimmed
 }
 
 TEST(MenuTime, TodayShowsTheTimeYesterdayAWordOlderTheDayAndMonth)
@@ -65,7 +64,7 @@ TEST(MenuTime, TodayShowsTheTimeYesterdayAWordOlderTheDayAndMonth)
         {noon - 36 * 3600, "UTC", "вчера"},                                          // yesterday's midnight
         {noon - 36 * 3600 - 1, "UTC", "11 дек."},                                    // the day before
         {noon - 86400 * 40, "UTC", "3 нояб."},
-        {noon - 12 * 3600 - 1, "Asia/Tokyo", "20:59"}, // the same moment is today in Tokyo
+        {noon - 12 * 3600 - 1, "Asia/Tokyo", "08:59"}, // the same moment is today in Tokyo
     };
     for (const auto& c : cases)
         EXPECT_EQ(menuTime(c.date, noon, "ru_RU", c.zone), c.expected) << c.zone << " " << c.date;

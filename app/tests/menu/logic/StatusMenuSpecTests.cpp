@@ -1,10 +1,13 @@
 #include "app/menu/logic/StatusMenuSpec.h"
 
+#include "app/menu/logic/MenuText.h"
+
 #include <gtest/gtest.h>
 
 #include "FakeStatusMenuHost.h"
 #include "core/queries/CoreTexts.h"
 #include "core/services/EngineCatalog.h"
+#include "core/services/ModelChoice.h"
 
 namespace orvane::menu {
 namespace {
@@ -71,12 +74,15 @@ protected:
 TEST_F(StatusMenuSpec, ListsItsItemsInOrderWithoutAHealthLineWhenHealthy)
 {
     const Menu menu = build();
+    const std::string& engine = host.document.recognition.activeEngineID;
+    const LanguageSet spoken
+        = EngineCatalog::languageSupport(engine, ModelChoice::modelForEngine(host.document, engine))
+              .normalized(host.document.recognition.language);
     const std::string model = "Модель: " + EngineCatalog::info(host.document.recognition.activeEngineID)->name;
     EXPECT_EQ(titles(menu),
         (std::vector<std::string>{"Начать диктовку", "---", model, "Режим: Чистый текст",
-            "Язык: " + CoreTexts::title(LanguageSet::russianEnglish()), "---", "Недавнее", "Вставить последнее ещё раз",
-            "---", "Словарь…", "Распознать аудиофайл…", "Настройки…", "Что нового", "Проверить обновления…", "---",
-            "Выйти из Orvane"}));
+            "Язык: " + CoreTexts::title(spoken), "---", "Недавнее", "Вставить последнее ещё раз", "---", "Словарь…",
+            "Распознать аудиофайл…", "Настройки…", "Что нового", "Проверить обновления…", "---", "Выйти из Orvane"}));
     EXPECT_EQ(menu[0].symbol, "mic");
     EXPECT_EQ(find(menu, "Настройки").shortcut, (MenuShortcut{U',', HotkeyModifiers::control}));
     EXPECT_EQ(find(menu, "Выйти").shortcut, (MenuShortcut{U'q', HotkeyModifiers::control}));
@@ -219,14 +225,15 @@ TEST_F(StatusMenuSpec, EnginesAreCheckedByTheGeneralEngineAndUsableOnesOnly)
 {
     const std::string general = host.document.recognition.activeEngineID;
     const std::string missing = std::string(EngineID::whisperSmall);
-    host.statuses[missing] = ModelManager::Status::notDownloaded();
-    host.statuses[std::string(EngineID::openAI)] = ModelManager::Status::needsKey();
-    host.statuses[std::string(EngineID::parakeetV3)] = ModelManager::Status::preparing();
-    host.statuses[std::string(EngineID::groq)] = ModelManager::Status::downloading(0.5);
-    host.statuses[std::string(EngineID::deepgram)] = ModelManager::Status::readyWithNote("заметка");
-    host.statuses[std::string(EngineID::elevenLabs)] = ModelManager::Status::unavailable("нет");
+    host.statuses.insert_or_assign(missing, ModelManager::Status::notDownloaded());
+    host.statuses.insert_or_assign(std::string(EngineID::openAI), ModelManager::Status::needsKey());
+    host.statuses.insert_or_assign(std::string(EngineID::parakeetV3), ModelManager::Status::preparing());
+    host.statuses.insert_or_assign(std::string(EngineID::groq), ModelManager::Status::downloading(0.5));
+    host.statuses.insert_or_assign(std::string(EngineID::deepgram), ModelManager::Status::readyWithNote("заметка"));
+    host.statuses.insert_or_assign(std::string(EngineID::elevenLabs), ModelManager::Status::unavailable("нет"));
 
-    const MenuItem& models = find(build(), "Модель:");
+    const Menu menu = build();
+    const MenuItem& models = find(menu, "Модель:");
     const auto& items = models.children;
     const auto local = EngineCatalog::local();
     const auto cloud = EngineCatalog::cloud();
@@ -337,7 +344,8 @@ TEST_F(StatusMenuSpec, AStoredLanguageTheEngineDoesNotOfferIsListedCheckedAtTheE
     ASSERT_NE(noDetection, rows.end());
     host.document.recognition.activeEngineID = noDetection->id;
     host.document.recognition.language = LanguageSet::automatic();
-    const MenuItem& languages = find(build(), "Язык:");
+    const Menu menu = build();
+    const MenuItem& languages = find(menu, "Язык:");
     ASSERT_FALSE(languages.children.empty());
     EXPECT_EQ(languages.children.back().title, "Авто");
     EXPECT_EQ(languages.children.back().checked, true);
