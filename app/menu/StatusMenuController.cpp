@@ -35,13 +35,15 @@ StatusMenuController::StatusMenuController(StatusMenuHost& host, Options options
         tray_ = new QSystemTrayIcon(this);
         tray_->setToolTip(QStringLiteral("Orvane"));
         tray_->setIcon(statusIconSet(icon_));
+        // Filled before it is attached: the tray takes the submenus it finds
+        // now, and they stay for the life of the menu.
+        rebuild();
         tray_->setContextMenu(menu_->root());
         connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger)
                 menu_->root()->popup(QCursor::pos());
         });
         tray_->show();
-        rebuild();
     } else {
         Log::info("Status menu: the desktop has no tray; the settings open when Orvane is started again");
         if (!noticeGiven_) {

@@ -49,7 +49,7 @@ protected:
 
     test::TempFolder folder;
     DefaultsStore defaults{folder / "defaults.json"};
-    QtScheduler scheduler;
+    kit::QtScheduler scheduler;
     kit::AppWindows appWindows{scheduler};
     WindowManager manager{appWindows, defaults};
     std::map<std::string, int> built;

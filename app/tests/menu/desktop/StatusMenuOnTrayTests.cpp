@@ -1,5 +1,6 @@
 #include "app/menu/StatusIcons.h"
 #include "app/menu/StatusMenuController.h"
+#include "app/menu/logic/MenuText.h"
 
 #include <QApplication>
 #include <QDBusArgument>
@@ -41,6 +42,7 @@ public:
         ::unsetenv("XDG_CURRENT_DESKTOP");
         ::setenv("XDG_CONFIG_HOME", (theDesktop->folder() / "config").c_str(), 1);
         ::setenv("XDG_STATE_HOME", (theDesktop->folder() / "state").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", theDesktop->folder().c_str(), 1);
         theBus = new test::TrayTestBus(*theDesktop);
         theBus->startHost();
         static int argc = 1;
@@ -335,6 +337,9 @@ TEST_F(StatusMenuOnTray, TheMenuIsBuiltAtEachOpeningAndItsItemsAct)
     EXPECT_FALSE(small->enabled());
     EXPECT_TRUE(menu.find("Вставить последнее ещё раз")->enabled());
 
+    // The time of the record stands in the shortcut column (after a tab).
+    EXPECT_TRUE(recent->children[0].label().endsWith(
+        "\t" + QString::fromStdString(menuTime(host.records[0].date, Dates::now(), "ru_RU"))));
     probe.click(recent->children[0]);
     EXPECT_EQ(copied, std::vector<std::string>{host.records[0].finalText});
     probe.click(*menu.find("Начать диктовку"));
@@ -368,6 +373,21 @@ TEST_F(StatusMenuOnTray, ClickingTheIconShowsTheMenuOnScreen)
     QImage screen(QString::fromStdString(picture.string()));
     ASSERT_FALSE(screen.isNull());
     saveArtefact(screen, "status-menu-open.png");
+
+    // The recent records, with their times, in the submenu.
+    QAction* recent = nullptr;
+    for (QAction* action : controller->menu()->actions())
+        if (action->text() == "Недавнее")
+            recent = action;
+    ASSERT_NE(recent, nullptr);
+    controller->menu()->setActiveAction(recent);
+    for (int i = 0; i < 100 && !recent->menu()->isVisible(); ++i)
+        pump(20ms);
+    ASSERT_TRUE(recent->menu()->isVisible());
+    pump(300ms);
+    ASSERT_EQ(theDesktop->run({"import", "-window", "root", picture.string()}), 0);
+    saveArtefact(QImage(QString::fromStdString(picture.string())), "status-menu-recent.png");
+    recent->menu()->hide();
     // The menu is drawn where it says it is: not the empty black of the root window.
     const QRect shown = controller->menu()->geometry();
     const QColor inside = screen.pixelColor(shown.center());

@@ -20,6 +20,7 @@ TEST(StatusMenuWithoutTray, TheApplicationKeepsWorkingAndSaysOnceHowToReachTheSe
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     ::setenv("XDG_CONFIG_HOME", (desktop.folder() / "config").c_str(), 1);
     ::setenv("XDG_STATE_HOME", (desktop.folder() / "state").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", desktop.folder().c_str(), 1);
     int argc = 1;
     char name[] = "orvane_status_menu_notray_tests";
     char* argv[] = {name, nullptr};
