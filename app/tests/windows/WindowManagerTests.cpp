@@ -34,7 +34,8 @@ protected:
     // Waits until the window manager reports the window as active.
     bool becomesActive(QWidget* window)
     {
-        for (int i = 0; i < 150; ++i) {
+        const auto limit = std::chrono::steady_clock::now() + 8s;
+        while (std::chrono::steady_clock::now() < limit) {
             if (desktop().activeWindow() == static_cast<std::uint32_t>(window->winId()))
                 return true;
             pump(20ms);

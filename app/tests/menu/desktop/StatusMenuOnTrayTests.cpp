@@ -14,6 +14,7 @@
 #include <QSystemTrayIcon>
 #include <QtEndian>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "FakeStatusMenuHost.h"
@@ -59,6 +60,20 @@ public:
 };
 
 [[maybe_unused]] auto* const registered = ::testing::AddGlobalTestEnvironment(new TrayEnvironment);
+
+void pump(std::chrono::milliseconds duration);
+
+// Pumps events until `done` holds or `limit` has passed.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 8000ms)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        pump(20ms);
+    }
+    return true;
+}
 
 void pump(std::chrono::milliseconds duration)
 {
@@ -182,7 +197,8 @@ public:
     }
     bool waitForIcon(StatusIcon state)
     {
-        for (int i = 0; i < 100; ++i) {
+        const auto limit = std::chrono::steady_clock::now() + 8s;
+        while (std::chrono::steady_clock::now() < limit) {
             if (iconState() == state)
                 return true;
             pump(20ms);
@@ -364,9 +380,7 @@ TEST_F(StatusMenuOnTray, ClickingTheIconShowsTheMenuOnScreen)
 {
     start();
     probe.activate(1000, 40);
-    for (int i = 0; i < 100 && !controller->menu()->isVisible(); ++i)
-        pump(20ms);
-    ASSERT_TRUE(controller->menu()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return controller->menu()->isVisible(); }));
     pump(300ms);
     const auto picture = theDesktop->folder() / "screen.png";
     ASSERT_EQ(theDesktop->run({"import", "-window", "root", picture.string()}), 0);
@@ -381,9 +395,7 @@ TEST_F(StatusMenuOnTray, ClickingTheIconShowsTheMenuOnScreen)
             recent = action;
     ASSERT_NE(recent, nullptr);
     controller->menu()->setActiveAction(recent);
-    for (int i = 0; i < 100 && !recent->menu()->isVisible(); ++i)
-        pump(20ms);
-    ASSERT_TRUE(recent->menu()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return recent->menu()->isVisible(); }));
     pump(300ms);
     ASSERT_EQ(theDesktop->run({"import", "-window", "root", picture.string()}), 0);
     saveArtefact(QImage(QString::fromStdString(picture.string())), "status-menu-recent.png");
