@@ -1,0 +1,148 @@
+#include "app/menu/StatusMenuController.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCursor>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include "app/menu/StatusIcons.h"
+#include "app/menu/QtMenu.h"
+#include "core/diagnostics/Log.h"
+#include "core/updates/Updates.h"
+#include "kit/changelog/WhatsNewWindow.h"
+#include "kit/toast/Toast.h"
+
+namespace orvane::menu {
+
+const char* const StatusMenuController::noTrayTitle = "Значка Orvane в трее нет";
+const char* const StatusMenuController::noTrayDetail
+    = "Диктовка работает по горячей клавише. Чтобы открыть настройки, запусти Orvane ещё раз.";
+
+StatusMenuController::StatusMenuController(StatusMenuHost& host, Options options, QObject* parent)
+    : QObject(parent)
+    , host_(host)
+    , options_(std::move(options))
+    , menu_(std::make_unique<QtMenu>())
+{
+    connect(menu_->root(), &QMenu::aboutToShow, this, &StatusMenuController::rebuild);
+    observer_ = host_.observeStatus([this] { scheduleIconUpdate(); });
+    updateIcon();
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray_ = new QSystemTrayIcon(this);
+        tray_->setToolTip(QStringLiteral("Orvane"));
+        tray_->setIcon(statusIconSet(icon_));
+        // Filled before it is attached: the tray takes the submenus it finds
+        // now, and they stay for the life of the menu.
+        rebuild();
+        tray_->setContextMenu(menu_->root());
+        connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                menu_->root()->popup(QCursor::pos());
+        });
+        tray_->show();
+    } else {
+        Log::info("Status menu: the desktop has no tray; the settings open when Orvane is started again");
+        if (!noticeGiven_) {
+            noticeGiven_ = true;
+            if (options_.notice)
+                options_.notice(noTrayTitle, noTrayDetail);
+            else
+                kit::Toast::show(noTrayTitle, std::string(noTrayDetail), "exclamationmark.triangle");
+        }
+    }
+}
+
+StatusMenuController::~StatusMenuController()
+{
+    host_.removeStatusObserver(observer_);
+    if (tray_)
+        tray_->setContextMenu(nullptr);
+}
+
+bool StatusMenuController::trayAvailable() const
+{
+    return tray_ != nullptr;
+}
+
+MenuEnvironment StatusMenuController::environment()
+{
+    MenuEnvironment environment;
+    environment.releaseNotesTitle = WhatsNewWindow::menuTitle().toStdString();
+    environment.updatesTitle = Updates::menuTitle();
+    environment.now = Dates::now();
+    environment.locale = options_.locale;
+    environment.timeZone = options_.timeZone;
+    environment.copyPlainText = options_.copyPlainText ? options_.copyPlainText : [](const std::string& text) {
+        // Plain text only, put there because the user chose the record.
+        QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    };
+    QPointer<StatusMenuController> self(this);
+    environment.pickFile = [self] {
+        if (self)
+            self->pickFile();
+    };
+    environment.explain
+        = [](const std::string& title, const std::string& detail) { kit::Toast::show(title, detail, "hand.raised"); };
+    return environment;
+}
+
+Menu StatusMenuController::spec()
+{
+    return buildStatusMenu(host_, environment());
+}
+
+void StatusMenuController::rebuild()
+{
+    menu_->show(spec());
+}
+
+QSystemTrayIcon* StatusMenuController::trayIcon() const
+{
+    return tray_;
+}
+
+QMenu* StatusMenuController::menu() const
+{
+    return menu_->root();
+}
+
+void StatusMenuController::updateIcon()
+{
+    iconUpdatePending_ = false;
+    const StatusIcon now = statusIcon(host_.overlayPhase(), host_.healthProblem());
+    if (now == icon_ && tray_ && !tray_->icon().isNull())
+        return;
+    icon_ = now;
+    if (tray_)
+        tray_->setIcon(statusIconSet(icon_));
+}
+
+void StatusMenuController::scheduleIconUpdate()
+{
+    if (iconUpdatePending_)
+        return;
+    iconUpdatePending_ = true;
+    QTimer::singleShot(0, this, [this] { updateIcon(); });
+}
+
+void StatusMenuController::pickFile()
+{
+    std::optional<std::string> path;
+    if (options_.chooseFile) {
+        path = options_.chooseFile();
+    } else {
+        const QString chosen = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Распознать аудиофайл"), {},
+            QStringLiteral("Аудио и видео (*.wav *.mp3 *.m4a *.aac *.flac *.ogg *.oga *.opus *.aiff *.aif *.caf "
+                           "*.mp4 *.mov *.m4v *.mkv *.webm *.avi)"));
+        if (!chosen.isEmpty())
+            path = chosen.toStdString();
+    }
+    if (path)
+        host_.transcribeFile(*path);
+}
+
+} // namespace orvane::menu

@@ -1,0 +1,106 @@
+#include "app/menu/logic/MenuText.h"
+
+#include <memory>
+#include <unicode/calendar.h>
+#include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include "core/common/TextServices.h"
+
+namespace orvane::menu {
+
+namespace {
+
+bool trimmable(UChar32 c)
+{
+    return u_ispunct(c) || c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
+}
+
+std::string trimPunctuationAndSpaces(const std::string& text)
+{
+    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+    int32_t begin = 0;
+    int32_t end = u.length();
+    while (begin < end && trimmable(u.char32At(begin)))
+        begin = u.moveIndex32(begin, 1);
+    while (end > begin) {
+        const int32_t last = u.moveIndex32(end, -1);
+        if (!trimmable(u.char32At(last)))
+            break;
+        end = last;
+    }
+    std::string out;
+    u.tempSubStringBetween(begin, end).toUTF8String(out);
+    return out;
+}
+
+std::string toUtf8(const icu::UnicodeString& text)
+{
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+} // namespace
+
+std::string snippet(std::string_view text, std::size_t limit)
+{
+    std::string line(text);
+    for (char& c : line)
+        if (c == '\n')
+            c = ' ';
+    if (TextServices::graphemeCount(line) <= limit)
+        return line;
+    std::string cut = TextServices::graphemePrefix(line, limit);
+    if (const auto space = cut.rfind(' '); space != std::string::npos)
+        cut.resize(space);
+    return trimPunctuationAndSpaces(cut) + "…";
+}
+
+std::string menuTime(Date date, Date now, const std::string& locale, const std::string& timeZone)
+{
+    const icu::Locale where = locale.empty() ? icu::Locale::getDefault() : icu::Locale(locale.c_str());
+    std::unique_ptr<icu::TimeZone> zone(timeZone.empty()
+            ? icu::TimeZone::createDefault()
+            : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZone)));
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(zone->clone(), where, status));
+    if (U_FAILURE(status))
+        return {};
+    const UDate when = Dates::toUnix(date) * 1000.0;
+    calendar->setTime(Dates::toUnix(now) * 1000.0, status);
+    const int32_t today = calendar->get(UCAL_JULIAN_DAY, status);
+    calendar->setTime(when, status);
+    const int32_t day = calendar->get(UCAL_JULIAN_DAY, status);
+    if (U_FAILURE(status))
+        return {};
+
+    icu::UnicodeString out;
+    if (day == today) {
+        std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, where));
+        if (!format)
+            return {};
+        format->setTimeZone(*zone);
+        format->format(when, out);
+        return toUtf8(out);
+    }
+    if (day == today - 1)
+        return "вчера";
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(where, status));
+    if (U_FAILURE(status))
+        return {};
+    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("dMMM"), status);
+    icu::SimpleDateFormat format(pattern, where, status);
+    if (U_FAILURE(status))
+        return {};
+    format.setTimeZone(*zone);
+    format.format(when, out);
+    return toUtf8(out);
+}
+
+} // namespace orvane::menu

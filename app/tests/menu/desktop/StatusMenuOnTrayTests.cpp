@@ -1,0 +1,411 @@
+#include "app/menu/StatusIcons.h"
+#include "app/menu/StatusMenuController.h"
+#include "app/menu/logic/MenuText.h"
+
+#include <QApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QtEndian>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "FakeStatusMenuHost.h"
+#include "TrayTestBus.h"
+
+namespace orvane::menu {
+namespace {
+
+using namespace std::chrono_literals;
+using Phase = overlay::OverlayModel::Phase;
+
+orvane::test::HeadlessDesktop* theDesktop = nullptr;
+test::TrayTestBus* theBus = nullptr;
+QApplication* theApp = nullptr;
+
+// The X server, the session bus and the tray host come up before the
+// application: Qt asks once per process whether a tray host is there.
+class TrayEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        theDesktop = new orvane::test::HeadlessDesktop();
+        ::setenv("DISPLAY", theDesktop->display().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("XDG_CURRENT_DESKTOP");
+        ::setenv("XDG_CONFIG_HOME", (theDesktop->folder() / "config").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (theDesktop->folder() / "state").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", theDesktop->folder().c_str(), 1);
+        theBus = new test::TrayTestBus(*theDesktop);
+        theBus->startHost();
+        static int argc = 1;
+        static char name[] = "orvane_status_menu_desktop_tests";
+        static char* argv[] = {name, nullptr};
+        theApp = new QApplication(argc, argv);
+    }
+    void TearDown() override
+    {
+        delete theApp;
+        delete theBus;
+        delete theDesktop;
+    }
+};
+
+[[maybe_unused]] auto* const registered = ::testing::AddGlobalTestEnvironment(new TrayEnvironment);
+
+void pump(std::chrono::milliseconds duration);
+
+// Pumps events until `done` holds or `limit` has passed.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 8000ms)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        pump(20ms);
+    }
+    return true;
+}
+
+void pump(std::chrono::milliseconds duration)
+{
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// One menu entry as the tray host sees it.
+struct MenuNode {
+    int id = 0;
+    QVariantMap properties;
+    std::vector<MenuNode> children;
+
+    QString label() const { return properties.value("label").toString(); }
+    bool isSeparator() const { return properties.value("type").toString() == "separator"; }
+    bool enabled() const { return properties.value("enabled", true).toBool(); }
+    const MenuNode* find(const QString& prefix) const
+    {
+        for (const auto& child : children) {
+            if (child.label().startsWith(prefix))
+                return &child;
+            if (const MenuNode* deeper = child.find(prefix))
+                return deeper;
+        }
+        return nullptr;
+    }
+};
+
+void read(const QDBusArgument& argument, MenuNode& node)
+{
+    argument.beginStructure();
+    argument >> node.id >> node.properties;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QDBusVariant child;
+        argument >> child;
+        MenuNode childNode;
+        read(child.variant().value<QDBusArgument>(), childNode);
+        node.children.push_back(std::move(childNode));
+    }
+    argument.endArray();
+    argument.endStructure();
+}
+
+struct IconPixmap {
+    int width = 0;
+    int height = 0;
+    QByteArray argb; // big-endian ARGB32, as the tray protocol sends it
+};
+
+// The picture as the tray protocol carries it.
+QByteArray protocolBytes(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    QByteArray bytes;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const quint32 big = qToBigEndian(line[x]);
+            bytes.append(reinterpret_cast<const char*>(&big), 4);
+        }
+    }
+    return bytes;
+}
+
+// The test's own connection to the session bus, as a tray host would use it.
+class TrayProbe {
+public:
+    TrayProbe()
+        : bus_(QDBusConnection::connectToBus(QString::fromStdString(theBus->address()), "tray-probe"))
+    {
+    }
+    ~TrayProbe() { QDBusConnection::disconnectFromBus("tray-probe"); }
+
+    QDBusMessage call(const QDBusMessage& message)
+    {
+        QDBusPendingCall pending = bus_.asyncCall(message, 5000);
+        while (!pending.isFinished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return pending.reply();
+    }
+    QVariant property(const QString& interface, const QString& name)
+    {
+        auto message
+            = QDBusMessage::createMethodCall(service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get");
+        message << interface << name;
+        const QDBusMessage reply = call(message);
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return {};
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    }
+    std::vector<IconPixmap> icon()
+    {
+        std::vector<IconPixmap> out;
+        const QVariant value = property("org.kde.StatusNotifierItem", "IconPixmap");
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            IconPixmap pixmap;
+            argument.beginStructure();
+            argument >> pixmap.width >> pixmap.height >> pixmap.argb;
+            argument.endStructure();
+            out.push_back(pixmap);
+        }
+        argument.endArray();
+        return out;
+    }
+    // Which state the icon the host sees stands for.
+    std::optional<StatusIcon> iconState()
+    {
+        const auto pixmaps = icon();
+        for (StatusIcon state : {StatusIcon::recording, StatusIcon::busy, StatusIcon::problem, StatusIcon::idle}) {
+            bool all = !pixmaps.empty();
+            for (const auto& pixmap : pixmaps)
+                all = all && pixmap.argb == protocolBytes(statusIconImage(state, pixmap.width));
+            if (all)
+                return state;
+        }
+        return std::nullopt;
+    }
+    bool waitForIcon(StatusIcon state)
+    {
+        const auto limit = std::chrono::steady_clock::now() + 8s;
+        while (std::chrono::steady_clock::now() < limit) {
+            if (iconState() == state)
+                return true;
+            pump(20ms);
+        }
+        return false;
+    }
+    void activate(int x, int y)
+    {
+        auto message
+            = QDBusMessage::createMethodCall(service, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate");
+        message << x << y;
+        call(message);
+    }
+    // Opens the menu as a tray host does, and reads it whole.
+    MenuNode openMenu()
+    {
+        const auto path = property("org.kde.StatusNotifierItem", "Menu").value<QDBusObjectPath>().path();
+        auto aboutToShow = QDBusMessage::createMethodCall(service, path, "com.canonical.dbusmenu", "AboutToShow");
+        aboutToShow << 0;
+        call(aboutToShow);
+        pump(50ms);
+        auto layout = QDBusMessage::createMethodCall(service, path, "com.canonical.dbusmenu", "GetLayout");
+        layout << 0 << -1 << QStringList();
+        const QDBusMessage reply = call(layout);
+        MenuNode root;
+        if (reply.arguments().size() == 2)
+            read(reply.arguments().at(1).value<QDBusArgument>(), root);
+        menuPath_ = path;
+        return root;
+    }
+    void click(const MenuNode& node)
+    {
+        auto event = QDBusMessage::createMethodCall(service, menuPath_, "com.canonical.dbusmenu", "Event");
+        event << node.id << QString("clicked") << QVariant::fromValue(QDBusVariant(QVariant(0))) << uint(0);
+        call(event);
+        pump(50ms);
+    }
+
+    QString service;
+
+private:
+    QDBusConnection bus_;
+    QString menuPath_;
+};
+
+void saveArtefact(const QImage& image, const std::string& name)
+{
+    std::filesystem::create_directories(ORVANE_ARTEFACTS_DIR);
+    image.save(QString::fromStdString(std::string(ORVANE_ARTEFACTS_DIR) + "/" + name));
+}
+
+QImage pictureOf(const IconPixmap& pixmap)
+{
+    QImage image(pixmap.width, pixmap.height, QImage::Format_ARGB32);
+    const auto* words = reinterpret_cast<const quint32*>(pixmap.argb.constData());
+    for (int y = 0; y < pixmap.height; ++y)
+        for (int x = 0; x < pixmap.width; ++x)
+            image.setPixel(x, y, qFromBigEndian(words[y * pixmap.width + x]));
+    return image;
+}
+
+class StatusMenuOnTray : public ::testing::Test {
+protected:
+    StatusMenuOnTray()
+    {
+        for (int i = 0; i < 12; ++i) {
+            HistoryRecord record;
+            record.id = Uuid::random();
+            record.finalText = "Диктовка номер " + std::to_string(i) + ", в которой больше сорока восьми знаков текста";
+            record.date = Dates::now() - 60.0 * i;
+            host.records.push_back(record);
+        }
+        host.statuses.insert_or_assign(std::string(EngineID::whisperSmall), ModelManager::Status::notDownloaded());
+        options.copyPlainText = [this](const std::string& text) { copied.push_back(text); };
+        options.chooseFile = [] { return std::optional<std::string>("/tmp/voice.wav"); };
+        options.locale = "ru_RU";
+    }
+
+    // The controller and the name its item got from the tray host.
+    void start()
+    {
+        controller = std::make_unique<StatusMenuController>(host, options);
+        ASSERT_TRUE(controller->trayAvailable());
+        const auto line = theBus->waitForHost("item ", 10s);
+        ASSERT_TRUE(line) << "the item never registered with the tray host";
+        probe.service = QString::fromStdString(*line).split(' ').value(1);
+    }
+
+    test::FakeStatusMenuHost host;
+    StatusMenuController::Options options;
+    std::vector<std::string> copied;
+    TrayProbe probe;
+    std::unique_ptr<StatusMenuController> controller;
+};
+
+TEST_F(StatusMenuOnTray, TheIconFollowsTheStateWithoutTheMenuBeingOpened)
+{
+    start();
+    EXPECT_TRUE(probe.waitForIcon(StatusIcon::idle));
+    const auto pixmaps = probe.icon();
+    ASSERT_FALSE(pixmaps.empty());
+    saveArtefact(pictureOf(pixmaps.back()), "status-icon-idle.png");
+
+    struct Step {
+        Phase phase;
+        std::optional<std::string> problem;
+        StatusIcon icon;
+        const char* picture;
+    };
+    const std::vector<Step> steps{
+        {Phase::recording, std::nullopt, StatusIcon::recording, "status-icon-recording.png"},
+        {Phase::transcribing, std::nullopt, StatusIcon::busy, "status-icon-busy.png"},
+        {Phase::hidden, "Нет доступа: микрофон", StatusIcon::problem, "status-icon-problem.png"},
+        {Phase::hidden, std::nullopt, StatusIcon::idle, nullptr},
+    };
+    for (const auto& step : steps) {
+        host.phase = step.phase;
+        host.problem = step.problem;
+        host.changed();
+        EXPECT_TRUE(probe.waitForIcon(step.icon)) << symbolName(step.icon);
+        EXPECT_EQ(controller->icon(), step.icon);
+        if (step.picture)
+            saveArtefact(pictureOf(probe.icon().back()), step.picture);
+    }
+    EXPECT_EQ(probe.property("org.kde.StatusNotifierItem", "ToolTip").isValid(), true);
+}
+
+TEST_F(StatusMenuOnTray, TheMenuIsBuiltAtEachOpeningAndItsItemsAct)
+{
+    start();
+    MenuNode menu = probe.openMenu();
+    ASSERT_FALSE(menu.children.empty());
+    std::vector<QString> top;
+    for (const auto& item : menu.children)
+        top.push_back(item.isSeparator() ? QString("---") : item.label());
+    ASSERT_GE(top.size(), 16u);
+    EXPECT_EQ(top[0], "Начать диктовку");
+    EXPECT_TRUE(top[2].startsWith("Модель: "));
+    EXPECT_TRUE(top[3].startsWith("Режим: "));
+    EXPECT_TRUE(top[4].startsWith("Язык: "));
+    EXPECT_EQ(top[6], "Недавнее");
+    EXPECT_EQ(top.back(), "Выйти из Orvane");
+
+    const MenuNode* recent = menu.find("Недавнее");
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(recent->properties.value("children-display").toString(), "submenu");
+    ASSERT_EQ(recent->children.size(), 12u);
+    EXPECT_TRUE(recent->children[0].label().startsWith("Диктовка номер 0, в которой больше сорока…"))
+        << recent->children[0].label().toStdString();
+    const MenuNode* small = menu.find(QString::fromStdString(EngineCatalog::info(EngineID::whisperSmall)->name));
+    ASSERT_NE(small, nullptr);
+    EXPECT_FALSE(small->enabled());
+    EXPECT_TRUE(menu.find("Вставить последнее ещё раз")->enabled());
+
+    // The time of the record stands in the shortcut column (after a tab).
+    EXPECT_TRUE(recent->children[0].label().endsWith(
+        "\t" + QString::fromStdString(menuTime(host.records[0].date, Dates::now(), "ru_RU"))));
+    probe.click(recent->children[0]);
+    EXPECT_EQ(copied, std::vector<std::string>{host.records[0].finalText});
+    probe.click(*menu.find("Начать диктовку"));
+    probe.click(*menu.find("Распознать аудиофайл"));
+    probe.click(*menu.find("Настройки"));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"start", "transcribe /tmp/voice.wav", "settings"}));
+
+    // The next opening shows the state of that moment.
+    host.phase = Phase::recording;
+    host.records.clear();
+    menu = probe.openMenu();
+    EXPECT_EQ(menu.children.at(0).label(), "Остановить запись");
+    EXPECT_EQ(menu.find("Недавнее")->children.at(0).label(), "Здесь появятся последние диктовки");
+    EXPECT_FALSE(menu.find("Здесь появятся")->enabled());
+    EXPECT_FALSE(menu.find("Вставить последнее ещё раз")->enabled());
+    host.state = DictationState::recording;
+    probe.click(menu.children.at(0));
+    EXPECT_EQ(host.calls.back(), "stop");
+}
+
+TEST_F(StatusMenuOnTray, ClickingTheIconShowsTheMenuOnScreen)
+{
+    start();
+    probe.activate(1000, 40);
+    ASSERT_TRUE(waitUntil([&] { return controller->menu()->isVisible(); }));
+    pump(300ms);
+    const auto picture = theDesktop->folder() / "screen.png";
+    ASSERT_EQ(theDesktop->run({"import", "-window", "root", picture.string()}), 0);
+    QImage screen(QString::fromStdString(picture.string()));
+    ASSERT_FALSE(screen.isNull());
+    saveArtefact(screen, "status-menu-open.png");
+
+    // The recent records, with their times, in the submenu.
+    QAction* recent = nullptr;
+    for (QAction* action : controller->menu()->actions())
+        if (action->text() == "Недавнее")
+            recent = action;
+    ASSERT_NE(recent, nullptr);
+    controller->menu()->setActiveAction(recent);
+    ASSERT_TRUE(waitUntil([&] { return recent->menu()->isVisible(); }));
+    pump(300ms);
+    ASSERT_EQ(theDesktop->run({"import", "-window", "root", picture.string()}), 0);
+    saveArtefact(QImage(QString::fromStdString(picture.string())), "status-menu-recent.png");
+    recent->menu()->hide();
+    // The menu is drawn where it says it is: not the empty black of the root window.
+    const QRect shown = controller->menu()->geometry();
+    const QColor inside = screen.pixelColor(shown.center());
+    EXPECT_NE(inside, QColor(Qt::black));
+    controller->menu()->hide();
+}
+
+} // namespace
+} // namespace orvane::menu

@@ -1,0 +1,52 @@
+#include "app/menu/StatusMenuController.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+#include "FakeStatusMenuHost.h"
+#include "kit/tests/support/HeadlessDesktop.h"
+
+namespace orvane::menu {
+namespace {
+
+// An X server with no tray on it and no session bus: nothing can show the icon.
+TEST(StatusMenuWithoutTray, TheApplicationKeepsWorkingAndSaysOnceHowToReachTheSettings)
+{
+    orvane::test::HeadlessDesktop desktop;
+    ::setenv("DISPLAY", desktop.display().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ::setenv("XDG_CONFIG_HOME", (desktop.folder() / "config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (desktop.folder() / "state").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", desktop.folder().c_str(), 1);
+    int argc = 1;
+    char name[] = "orvane_status_menu_notray_tests";
+    char* argv[] = {name, nullptr};
+    {
+        QApplication app(argc, argv);
+        test::FakeStatusMenuHost host;
+        std::vector<std::string> notices;
+        StatusMenuController::Options options;
+        options.notice
+            = [&](const std::string& title, const std::string& detail) { notices.push_back(title + " / " + detail); };
+        StatusMenuController controller(host, options);
+        EXPECT_FALSE(controller.trayAvailable());
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(
+            notices[0], std::string(StatusMenuController::noTrayTitle) + " / " + StatusMenuController::noTrayDetail);
+
+        // State changes and a rebuilt menu neither fail nor repeat the notice.
+        host.phase = overlay::OverlayModel::Phase::recording;
+        host.changed();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(controller.icon(), StatusIcon::recording);
+        controller.rebuild();
+        EXPECT_FALSE(controller.menu()->actions().isEmpty());
+        EXPECT_EQ(notices.size(), 1u);
+    }
+}
+
+} // namespace
+} // namespace orvane::menu
