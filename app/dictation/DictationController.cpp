@@ -66,6 +66,7 @@ DictationController::DictationController(
     , deps_(std::move(deps))
     , main_(main)
     , self_(std::make_shared<DictationController*>(this))
+    , pending_(std::make_unique<PendingTextController>(host, overlay, deps_.inserter, deps_.focus, deps_.effects, main))
 {
     deps_.recorder->setOnLevel(
         [this](float level) { main_.post(guarded([level](DictationController& c) { c.handleLevel(level); })); });
@@ -95,12 +96,28 @@ DictationController::DictationController(
         if (auto self = weak.lock())
             (*self)->switchMode(id);
     });
-    model.setOnDismiss(guarded([](DictationController& c) { c.overlay_.hide(); }));
+    model.setOnLearn(guarded([](DictationController& c) { c.acceptLearned(); }));
+    model.setOnDismiss(guarded([](DictationController& c) { c.dismiss(); }));
+    pending_->isIdle = [weak] {
+        auto self = weak.lock();
+        return self && (*self)->state_ == State::idle;
+    };
+    pending_->onInserted = [weak](const std::string& text) {
+        if (auto self = weak.lock()) {
+            (*self)->lastFinalText_ = text;
+            (*self)->lastUsedAI_ = false;
+            (*self)->lastRewrite_.reset();
+        }
+    };
+    model.setOnCopy(guarded([](DictationController& c) { c.pending_->copy(); }));
+    model.setOnInsert(guarded([](DictationController& c) { c.pending_->insert(); }));
+    model.setOnRetry(guarded([](DictationController& c) { c.retryLast(); }));
 }
 
 DictationController::~DictationController()
 {
     self_.reset();
+    processing_.request_stop();
     stopPreviewWorker();
     retiredWorkers_.clear(); // each thread is asked to stop, then joined
     for (auto* timer : {&revealTimer_, &audioWatchdog_, &focusTimer_})
@@ -225,6 +242,8 @@ void DictationController::start(const std::optional<Uuid>& modeOverride, bool by
         host_.resetGesture();
         if (selectionRunner_)
             selectionRunner_(session.mode, focus);
+        else
+            runOnSelection(session.mode, focus);
         return;
     }
 
@@ -239,6 +258,8 @@ void DictationController::start(const std::optional<Uuid>& modeOverride, bool by
     const AppSettings effective = SettingsQueries::effective(settings, session.mode);
     session_ = session;
     state_ = State::recording;
+    pending_->suspend();
+    lastFailedRecordID_.reset();
 
     OverlayModel& model = overlay_.model();
     model.resetForRecording();
@@ -388,17 +409,17 @@ void DictationController::stop()
     const Session session = *session_;
     if (clip.duration() >= minimumClipSeconds) {
         state_ = State::processing;
-        Job job{std::move(clip), session.context, session.mode, session.id, session.id, true, std::nullopt, live};
-        if (processor_) {
+        pending_->suspend();
+        Job job{std::move(clip), session.context, session.mode, session.id, session.id, true, std::nullopt, live,
+            std::nullopt};
+        if (!processor_) {
+            startProcessing(std::move(job));
+        } else {
             processing_ = std::stop_source();
             main_.post(guarded([job = std::move(job), stop = processing_.get_token()](DictationController& c) mutable {
                 if (c.processor_)
                     c.processor_(std::move(job), stop);
             }));
-        } else {
-            if (live)
-                live->cancel();
-            finishIdle();
         }
         return;
     }
@@ -516,6 +537,11 @@ void DictationController::finishIdle()
         host_.appBecameIdle();
     session_.reset();
     processing_ = std::stop_source(); // dropped, not stopped
+    ++runID_;
+    if (!pending_->waiting().empty())
+        pending_->bringBackLater(0.5);
+    if (auto ended = std::exchange(onRunEnded_, nullptr))
+        ended();
 }
 
 } // namespace orvane
