@@ -66,7 +66,8 @@ DictationController::DictationController(
     , deps_(std::move(deps))
     , main_(main)
     , self_(std::make_shared<DictationController*>(this))
-    , pending_(std::make_unique<PendingTextController>(host, overlay, deps_.inserter, deps_.focus, deps_.effects, main))
+    , pending_(std::make_unique<PendingTextController>(
+          pendingHost(), overlay, *deps_.inserter, *deps_.clipboard, deps_.focus, main))
 {
     deps_.recorder->setOnLevel(
         [this](float level) { main_.post(guarded([level](DictationController& c) { c.handleLevel(level); })); });
@@ -124,6 +125,25 @@ DictationController::~DictationController()
         cancelTimer(*timer);
     deps_.recorder->setOnLevel(nullptr);
     deps_.recorder->setOnDeviceChange(nullptr);
+}
+
+PendingTextController::Host DictationController::pendingHost()
+{
+    PendingTextController::Host host;
+    host.settings = [&h = host_] { return h.settings(); };
+    std::weak_ptr<DictationController*> weak = self_;
+    host.markInserted = [weak](const Uuid& id, const std::optional<std::string>& appName,
+                            const std::optional<std::string>& bundleID) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        DictationController& c = **self;
+        HistoryStore* store = &c.host_.history();
+        c.deps_.historyQueue->async([store, id, appName, bundleID] { store->markInserted(id, appName, bundleID); });
+        c.refreshRecent();
+    };
+    host.playSound = deps_.playSound;
+    return host;
 }
 
 Task DictationController::guarded(std::function<void(DictationController&)> work)
@@ -538,7 +558,7 @@ void DictationController::finishIdle()
     session_.reset();
     processing_ = std::stop_source(); // dropped, not stopped
     ++runID_;
-    if (!pending_->waiting().empty())
+    if (pending_->hasWaiting())
         pending_->bringBackLater(0.5);
     if (auto ended = std::exchange(onRunEnded_, nullptr))
         ended();

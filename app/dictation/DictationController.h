@@ -169,6 +169,7 @@ private:
     };
 
     bool isCurrent(const Uuid& sessionID) const;
+    PendingTextController::Host pendingHost();
     // Wraps deferred work so it runs only while the controller lives.
     Task guarded(std::function<void(DictationController&)> work);
 

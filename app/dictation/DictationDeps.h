@@ -12,6 +12,7 @@
 #include "app/dictation/AudioEffects.h"
 #include "app/dictation/AudioQueue.h"
 #include "app/dictation/DictationRecorder.h"
+#include "platform/Clipboard.h"
 #include "platform/input/CorrectionWatcher.h"
 #include "platform/input/FocusContext.h"
 #include "platform/input/TextInserter.h"
@@ -30,13 +31,13 @@ struct DictationDeps {
     // Watches an inserted text for the user's corrections, and ends a watch
     // left from the previous dictation; may be null.
     std::shared_ptr<CorrectionWatching> corrections;
-    // Puts text into the focused application.
+    // Puts text into the focused application; required.
     std::shared_ptr<TextInserting> inserter;
+    // The desktop clipboard (the copy output of a mode, pending text's Copy); required.
+    std::shared_ptr<Clipboard> clipboard;
     // The text selected in the application of the context; `done` gets none
     // when nothing is selected. Empty: nothing is ever selected.
     std::function<void(const FocusContext&, std::function<void(std::optional<std::string>)> done)> selection;
-    // Replaces the clipboard's contents with the text, as plain text.
-    std::function<void(const std::string&)> copyText;
     // Presses the undo shortcut (Ctrl+Z) in the focused application.
     std::function<void()> postUndo;
     // Plays a named sound ("Tink", "Pop", "Bottle", "Basso") at a volume.

@@ -277,9 +277,8 @@ void DictationController::discardCancelled(const Job& job)
 void DictationController::output(const std::string& text, const std::optional<FocusContext>& context, const Mode& mode,
     const AppSettings& settings, std::function<void(DictationController&, InsertionOutcome)> then)
 {
-    if (mode.outputKind() == Mode::Output::copy || !deps_.inserter) {
-        if (deps_.copyText)
-            deps_.copyText(text);
+    if (mode.outputKind() == Mode::Output::copy) {
+        deps_.clipboard->writeText(text);
         then(*this, InsertionOutcome::copied("Скопировано в буфер обмена"));
         return;
     }

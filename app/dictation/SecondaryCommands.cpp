@@ -73,8 +73,6 @@ void DictationController::pasteLast()
         pending_->show({text, std::nullopt, "Курсор не в поле ввода — текст не вставлен", false}, true);
         return;
     }
-    if (!deps_.inserter)
-        return;
     std::weak_ptr<DictationController*> weak = self_;
     deps_.inserter->insert(text, focus, TextInserter::options(settings, focus.bundleID, nullptr), false,
         [weak, text, focus](InsertionOutcome outcome) {
@@ -127,10 +125,6 @@ void DictationController::revertAI()
             default: c2.pending_->show({raw, std::nullopt, outcome.reason, true}, true); return;
             }
         };
-        if (!c.deps_.inserter) {
-            finish(c, InsertionOutcome::failed("Пустой текст"));
-            return;
-        }
         std::weak_ptr<DictationController*> weak = c.self_;
         c.deps_.inserter->insert(raw, focus, options, false, [weak, finish](InsertionOutcome outcome) {
             if (auto self = weak.lock())

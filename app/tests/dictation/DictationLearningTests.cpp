@@ -63,7 +63,6 @@ TEST_F(LearningTest, ABusyPillOrWaitingTextDropsTheSuggestion)
     overlay.hide();
 
     controller->pending().show({"текст", std::nullopt, "Курсор не в текстовом поле", false}, false);
-    overlay.hide();
     found({w("a", "A1")});
     EXPECT_TRUE(overlay.model().learnWords().empty());
     controller->pending().dismiss();

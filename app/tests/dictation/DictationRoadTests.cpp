@@ -113,7 +113,7 @@ TEST_F(RoadTest, InsertionOutcomes)
         inserter->outcomes = {c.outcome};
         corrections->watched.clear();
         overlay.calls.clear();
-        clipboard.reset();
+        clipboard->contents = {};
         outcomes.clear();
         if (c.warning)
             outcomes.push_back(
@@ -125,7 +125,7 @@ TEST_F(RoadTest, InsertionOutcomes)
         EXPECT_EQ(controller->state(), DictationState::idle);
         EXPECT_EQ(inserter->calls.size(), c.copyMode ? 0u : 1u);
         if (c.copyMode) {
-            EXPECT_EQ(clipboard, spoken);
+            EXPECT_EQ(clipboard->text(), spoken);
         }
         const HistoryRecord r = records().at(0);
         EXPECT_EQ(r.inserted, c.inserted);

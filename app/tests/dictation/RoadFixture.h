@@ -15,6 +15,7 @@
 #include "core/engine/WAVEncoder.h"
 #include "core/queries/SettingsQueries.h"
 #include "core/tests/support/TempFolder.h"
+#include "platform/fake/FakeClipboard.h"
 
 namespace orvane::test {
 
@@ -104,7 +105,7 @@ protected:
         };
         deps.inserter = inserter;
         deps.corrections = corrections;
-        deps.copyText = [this](const std::string& text) { clipboard = text; };
+        deps.clipboard = clipboard;
         deps.postUndo = [this] { ++undos; };
         deps.selection = [this](const FocusContext&, std::function<void(std::optional<std::string>)> done) {
             main.post([this, done = std::move(done)] { done(selection); });
@@ -198,7 +199,7 @@ protected:
     FocusContext focus = textField();
     int focusCaptures = 0;
     std::vector<std::string> sounds;
-    std::optional<std::string> clipboard;
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     int undos = 0;
     std::optional<std::string> selection;
     bool holdWork = false;
