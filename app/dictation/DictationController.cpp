@@ -34,6 +34,43 @@ std::string errorText(const std::exception_ptr& error)
     }
 }
 
+// Stand-ins for a bundle without an inserter or a clipboard: nothing is
+// inserted (the text waits as pending text) and nothing is copied.
+class NoInserter final : public TextInserting {
+public:
+    explicit NoInserter(Scheduler& main)
+        : main_(main)
+    {
+    }
+    void insert(std::string, const std::optional<FocusContext>&, const InsertionOptions&, bool, Done done) override
+    {
+        main_.post([done = std::move(done)] { done(InsertionOutcome::failed("Вставка текста недоступна")); });
+    }
+
+private:
+    Scheduler& main_;
+};
+
+class NoClipboard final : public Clipboard {
+public:
+    Snapshot snapshot() override { return {}; }
+    void restore(const Snapshot&) override { }
+    std::uint64_t writeTransient(const std::string&) override { return 0; }
+    std::uint64_t writeText(const std::string&) override { return 0; }
+    std::uint64_t changeCount() const override { return 0; }
+    bool wasFetched() const override { return false; }
+    std::optional<std::string> text() const override { return std::nullopt; }
+};
+
+DictationDeps completed(DictationDeps deps, Scheduler& main)
+{
+    if (!deps.inserter)
+        deps.inserter = std::make_shared<NoInserter>(main);
+    if (!deps.clipboard)
+        deps.clipboard = std::make_shared<NoClipboard>();
+    return deps;
+}
+
 } // namespace
 
 // The controller as the URL-command handling sees it.
@@ -63,7 +100,7 @@ DictationController::DictationController(
     DictationHost& host, OverlayPresenting& overlay, DictationDeps deps, Scheduler& main)
     : host_(host)
     , overlay_(overlay)
-    , deps_(std::move(deps))
+    , deps_(completed(std::move(deps), main))
     , main_(main)
     , self_(std::make_shared<DictationController*>(this))
     , pending_(std::make_unique<PendingTextController>(

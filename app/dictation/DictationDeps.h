@@ -31,9 +31,10 @@ struct DictationDeps {
     // Watches an inserted text for the user's corrections, and ends a watch
     // left from the previous dictation; may be null.
     std::shared_ptr<CorrectionWatching> corrections;
-    // Puts text into the focused application; required.
+    // Puts text into the focused application. Empty: nothing is ever inserted.
     std::shared_ptr<TextInserting> inserter;
-    // The desktop clipboard (the copy output of a mode, pending text's Copy); required.
+    // The desktop clipboard (the copy output of a mode, pending text's Copy).
+    // Empty: nothing is ever copied.
     std::shared_ptr<Clipboard> clipboard;
     // The text selected in the application of the context; `done` gets none
     // when nothing is selected. Empty: nothing is ever selected.
