@@ -105,11 +105,6 @@ void AppModel::setHotkeyTapActive(bool active)
     observers_.notify(Field::hotkeyTapActive);
 }
 
-void AppModel::learn(const std::vector<LearnedWord>& words)
-{
-    settingsStore_.update([&words](AppSettings& s) { orvane::learn(s.text.dictionary, words); });
-}
-
 void AppModel::setRecent(std::vector<HistoryRecord> records)
 {
     if (records == recent_)

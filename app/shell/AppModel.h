@@ -136,7 +136,6 @@ public:
     std::vector<HistoryRecord> recentRecords() const override { return recent_; }
     void setRecentRecords(std::vector<HistoryRecord> records) override { setRecent(std::move(records)); }
     const EngineInfo* engineInfo(const std::string& engineID) const override { return models_.info(engineID); }
-    void learn(const std::vector<LearnedWord>& words) override;
 
 private:
     // Runs `work` on the main thread later, only while the model exists.
