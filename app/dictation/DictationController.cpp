@@ -34,6 +34,43 @@ std::string errorText(const std::exception_ptr& error)
     }
 }
 
+// Stand-ins for a bundle without an inserter or a clipboard: nothing is
+// inserted (the text waits as pending text) and nothing is copied.
+class NoInserter final : public TextInserting {
+public:
+    explicit NoInserter(Scheduler& main)
+        : main_(main)
+    {
+    }
+    void insert(std::string, const std::optional<FocusContext>&, const InsertionOptions&, bool, Done done) override
+    {
+        main_.post([done = std::move(done)] { done(InsertionOutcome::failed("Вставка текста недоступна")); });
+    }
+
+private:
+    Scheduler& main_;
+};
+
+class NoClipboard final : public Clipboard {
+public:
+    Snapshot snapshot() override { return {}; }
+    void restore(const Snapshot&) override { }
+    std::uint64_t writeTransient(const std::string&) override { return 0; }
+    std::uint64_t writeText(const std::string&) override { return 0; }
+    std::uint64_t changeCount() const override { return 0; }
+    bool wasFetched() const override { return false; }
+    std::optional<std::string> text() const override { return std::nullopt; }
+};
+
+DictationDeps completed(DictationDeps deps, Scheduler& main)
+{
+    if (!deps.inserter)
+        deps.inserter = std::make_shared<NoInserter>(main);
+    if (!deps.clipboard)
+        deps.clipboard = std::make_shared<NoClipboard>();
+    return deps;
+}
+
 } // namespace
 
 // The controller as the URL-command handling sees it.
@@ -63,9 +100,11 @@ DictationController::DictationController(
     DictationHost& host, OverlayPresenting& overlay, DictationDeps deps, Scheduler& main)
     : host_(host)
     , overlay_(overlay)
-    , deps_(std::move(deps))
+    , deps_(completed(std::move(deps), main))
     , main_(main)
     , self_(std::make_shared<DictationController*>(this))
+    , pending_(std::make_unique<PendingTextController>(
+          pendingHost(), overlay, *deps_.inserter, *deps_.clipboard, deps_.focus, main))
 {
     deps_.recorder->setOnLevel(
         [this](float level) { main_.post(guarded([level](DictationController& c) { c.handleLevel(level); })); });
@@ -95,18 +134,53 @@ DictationController::DictationController(
         if (auto self = weak.lock())
             (*self)->switchMode(id);
     });
-    model.setOnDismiss(guarded([](DictationController& c) { c.overlay_.hide(); }));
+    model.setOnLearn(guarded([](DictationController& c) { c.acceptLearned(); }));
+    model.setOnDismiss(guarded([](DictationController& c) { c.dismiss(); }));
+    pending_->isIdle = [weak] {
+        auto self = weak.lock();
+        return self && (*self)->state_ == State::idle;
+    };
+    pending_->onInserted = [weak](const std::string& text) {
+        if (auto self = weak.lock()) {
+            (*self)->lastFinalText_ = text;
+            (*self)->lastUsedAI_ = false;
+            (*self)->lastRewrite_.reset();
+        }
+    };
+    model.setOnCopy(guarded([](DictationController& c) { c.pending_->copy(); }));
+    model.setOnInsert(guarded([](DictationController& c) { c.pending_->insert(); }));
+    model.setOnRetry(guarded([](DictationController& c) { c.retryLast(); }));
 }
 
 DictationController::~DictationController()
 {
     self_.reset();
+    processing_.request_stop();
     stopPreviewWorker();
     retiredWorkers_.clear(); // each thread is asked to stop, then joined
     for (auto* timer : {&revealTimer_, &audioWatchdog_, &focusTimer_})
         cancelTimer(*timer);
     deps_.recorder->setOnLevel(nullptr);
     deps_.recorder->setOnDeviceChange(nullptr);
+}
+
+PendingTextController::Host DictationController::pendingHost()
+{
+    PendingTextController::Host host;
+    host.settings = [&h = host_] { return h.settings(); };
+    std::weak_ptr<DictationController*> weak = self_;
+    host.markInserted = [weak](const Uuid& id, const std::optional<std::string>& appName,
+                            const std::optional<std::string>& bundleID) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        DictationController& c = **self;
+        HistoryStore* store = &c.host_.history();
+        c.deps_.historyQueue->async([store, id, appName, bundleID] { store->markInserted(id, appName, bundleID); });
+        c.refreshRecent();
+    };
+    host.playSound = deps_.playSound;
+    return host;
 }
 
 Task DictationController::guarded(std::function<void(DictationController&)> work)
@@ -225,6 +299,8 @@ void DictationController::start(const std::optional<Uuid>& modeOverride, bool by
         host_.resetGesture();
         if (selectionRunner_)
             selectionRunner_(session.mode, focus);
+        else
+            runOnSelection(session.mode, focus);
         return;
     }
 
@@ -239,6 +315,8 @@ void DictationController::start(const std::optional<Uuid>& modeOverride, bool by
     const AppSettings effective = SettingsQueries::effective(settings, session.mode);
     session_ = session;
     state_ = State::recording;
+    pending_->suspend();
+    lastFailedRecordID_.reset();
 
     OverlayModel& model = overlay_.model();
     model.resetForRecording();
@@ -388,17 +466,17 @@ void DictationController::stop()
     const Session session = *session_;
     if (clip.duration() >= minimumClipSeconds) {
         state_ = State::processing;
-        Job job{std::move(clip), session.context, session.mode, session.id, session.id, true, std::nullopt, live};
-        if (processor_) {
+        pending_->suspend();
+        Job job{std::move(clip), session.context, session.mode, session.id, session.id, true, std::nullopt, live,
+            std::nullopt};
+        if (!processor_) {
+            startProcessing(std::move(job));
+        } else {
             processing_ = std::stop_source();
             main_.post(guarded([job = std::move(job), stop = processing_.get_token()](DictationController& c) mutable {
                 if (c.processor_)
                     c.processor_(std::move(job), stop);
             }));
-        } else {
-            if (live)
-                live->cancel();
-            finishIdle();
         }
         return;
     }
@@ -516,6 +594,11 @@ void DictationController::finishIdle()
         host_.appBecameIdle();
     session_.reset();
     processing_ = std::stop_source(); // dropped, not stopped
+    ++runID_;
+    if (pending_->hasWaiting())
+        pending_->bringBackLater(0.5);
+    if (auto ended = std::exchange(onRunEnded_, nullptr))
+        ended();
 }
 
 } // namespace orvane

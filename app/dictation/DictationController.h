@@ -9,6 +9,7 @@
 // its dictation's id, so a late step of one dictation never touches another.
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,24 +22,42 @@
 #include "app/dictation/DictationDeps.h"
 #include "app/dictation/DictationHost.h"
 #include "app/dictation/DictationState.h"
+#include "app/dictation/HistoryDraft.h"
 #include "app/dictation/Job.h"
+#include "app/dictation/LearningSuggestions.h"
 #include "app/dictation/LiveFeeds.h"
 #include "app/dictation/OverlayPresenting.h"
+#include "app/dictation/PendingTextController.h"
+#include "app/dictation/TranscriptionStep.h"
 #include "app/dictation/URLCommandHandling.h"
 #include "core/common/Scheduler.h"
 #include "core/common/Uuid.h"
 #include "core/settings/HotkeyGesture.h"
 #include "core/settings/Mode.h"
 #include "core/text/LiveResults.h"
+#include "core/text/StepPipeline.h"
 
 namespace orvane {
 
 class DictationController {
 public:
     using State = DictationState;
-    // The processing road; it ends with `finishProcessing()` and gives up
-    // when `stop` is requested (Escape while processing).
+    // Replaces the processing road (tests of the recording alone); it ends
+    // with `finishProcessing()` and gives up when `stop` is requested.
     using Processor = std::function<void(Job, std::stop_token stop)>;
+    // Recognises a clip: the transcription step over the model manager.
+    // Blocking; called off the main thread; `onEngine` may be called from
+    // any thread.
+    // The arguments are those of `TranscriptionStep::run`.
+    using Transcriber = std::function<TranscriptionStep::Outcome(AudioClip clip, const AppSettings& settings,
+        const std::optional<std::string>& engineOverride, std::shared_ptr<LiveChunkedTranscription> live,
+        std::optional<std::vector<float>> liveRecording, const TranscriptionStep::OnEngine& onEngine,
+        std::stop_token stop)>;
+    // Runs a mode's text steps (mode processing). Blocking; called off the
+    // main thread; `willRunAI` may be called from any thread.
+    using TextProcessor = std::function<StepPipeline::Result(const std::string& text, const Mode& mode,
+        const std::optional<std::string>& appName, const AppSettings& settings, std::function<void()> willRunAI,
+        std::stop_token stop)>;
     // Runs a mode on the selected text instead of recording.
     using SelectionRunner = std::function<void(const Mode&, const FocusContext&)>;
 
@@ -46,6 +65,12 @@ public:
     static constexpr double lonePressRevealDelay = 0.18;
     static constexpr double quietAfterSoundDelay = 0.3;
     static constexpr float soundVolume = 0.35f;
+    static constexpr double trimMarginSeconds = 0.25;
+    static constexpr double noSpeechNoticeSeconds = 4;
+    static constexpr double rejectedNoticeSeconds = 4;
+    static constexpr double copiedNoticeSeconds = 3.5;
+    static constexpr double warningNoticeSeconds = 6;
+    static constexpr double revertedDoneSeconds = 1.2;
 
     DictationController(DictationHost& host, OverlayPresenting& overlay, DictationDeps deps, Scheduler& main);
     ~DictationController();
@@ -57,6 +82,18 @@ public:
 
     void setProcessor(Processor processor) { processor_ = std::move(processor); }
     void setSelectionRunner(SelectionRunner runner) { selectionRunner_ = std::move(runner); }
+    // The two steps of the road that do the real work; set by the application
+    // (and by tests) before the first dictation.
+    void setTranscriber(Transcriber transcriber) { transcriber_ = std::move(transcriber); }
+    void setTextProcessor(TextProcessor processor) { textProcessor_ = std::move(processor); }
+
+    PendingTextController& pending() { return *pending_; }
+    // What the last insertion of a dictation, a run on the selection, a
+    // revert or a pending text left.
+    const std::optional<std::string>& lastRawText() const { return lastRawText_; }
+    const std::optional<std::string>& lastFinalText() const { return lastFinalText_; }
+    bool lastUsedAI() const { return lastUsedAI_; }
+    const std::optional<Uuid>& lastFailedRecordID() const { return lastFailedRecordID_; }
 
     // A gesture of the hotkey machine.
     void handle(HotkeyGesture::Action action, const std::optional<Uuid>& modeID);
@@ -72,6 +109,28 @@ public:
     void switchMode(const Uuid& id);
     // The end of the processing road.
     void finishProcessing() { finishIdle(); }
+
+    // ---- Re-runs of stored dictations ----
+    // The retry button of an error: the last failed dictation (else the
+    // newest record) recognised again and inserted at the focus of now.
+    void retryLast();
+    // Recognises a stored recording again through the whole road; `done`
+    // runs on the main thread when the run has ended (at once when busy).
+    void reprocess(const HistoryRecord& record, AudioClip clip, std::optional<std::string> engineID,
+        std::optional<Mode> mode, bool insert, std::function<void()> done = {});
+    // Runs only a mode's text steps again on a record's raw text.
+    void reprocessText(const HistoryRecord& record, const Mode& mode, std::function<void()> done = {});
+
+    // ---- Secondary commands ----
+    // Inserts the last dictated text again at the current focus.
+    void pasteLast();
+    // Undoes a language model's rewrite where it was inserted and puts the
+    // text back as it was dictated.
+    void revertAI();
+    // Recognises an audio file and offers the text as pending text.
+    void transcribeFile(const std::filesystem::path& file);
+    // Applies a mode to the selected text and puts the result in its place.
+    void runOnSelection(const Mode& mode, const FocusContext& context);
 
     // An audio file as a 16 kHz mono clip, read on the caller's thread (see
     // AudioFileLoading::load for what it throws).
@@ -102,8 +161,15 @@ private:
         friend bool operator==(const LiveSetup&, const LiveSetup&) = default;
     };
     class URLTarget;
+    struct Run;
+    // Where the last inserted rewrite went, for its revert.
+    struct InsertedRewrite {
+        FocusContext context;
+        std::string raw;
+    };
 
     bool isCurrent(const Uuid& sessionID) const;
+    PendingTextController::Host pendingHost();
     // Wraps deferred work so it runs only while the controller lives.
     Task guarded(std::function<void(DictationController&)> work);
 
@@ -117,6 +183,57 @@ private:
     void finishIdle();
     void cancelTimer(std::optional<Scheduler::TimerId>& timer);
     void playSound(std::string_view name, const AppSettings& settings);
+
+    // ---- The processing road ----
+    void startProcessing(Job job);
+    void process(Job job);
+    void afterAudioWritten(std::shared_ptr<Run> run);
+    void afterTranscription(std::shared_ptr<Run> run, TranscriptionStep::Outcome outcome);
+    void afterTextSteps(std::shared_ptr<Run> run, StepPipeline::Result result);
+    void afterInsertion(std::shared_ptr<Run> run, InsertionOutcome outcome);
+    void discardCancelled(const Job& job);
+    void save(const HistoryDraft& draft, HistoryDraft::Result result);
+    void refreshRecent();
+    // Runs `work` off the main thread; `then` gets its result on the main
+    // thread while the processing run `runID` is still the current one.
+    template <typename T>
+    void offMain(std::uint64_t runID, std::function<T()> work, std::function<void(DictationController&, T)> then);
+    void runWork(std::function<void()> work);
+    std::uint64_t beginRun();
+    bool isRunCurrent(std::uint64_t runID) const { return state_ == State::processing && runID_ == runID; }
+    std::stop_token stopToken() const { return processing_.get_token(); }
+
+    void showNotice(const std::string& text, double autoHide);
+    void showTranscribing(const std::string& engineID);
+    std::string engineName(const std::string& engineID) const;
+    // The mode's text steps, with the processing phase shown just before a
+    // language-model step; `then` gets the result on the main thread.
+    void runSteps(std::uint64_t runID, const std::string& text, const Mode& mode,
+        const std::optional<std::string>& appName, const AppSettings& settings,
+        std::function<void(DictationController&, StepPipeline::Result)> then);
+    struct Recognition {
+        AudioClip clip;
+        AppSettings settings;
+        std::optional<std::string> engineOverride;
+        std::shared_ptr<LiveChunkedTranscription> live;
+        std::optional<std::vector<float>> liveRecording;
+    };
+    void transcribe(std::uint64_t runID, Recognition request,
+        std::function<void(DictationController&, TranscriptionStep::Outcome)> then);
+    // What the user sees of an insertion; whether the text counts as inserted.
+    bool showInsertionOutcome(const InsertionOutcome& outcome, const std::string& final,
+        const std::optional<Uuid>& recordID, const std::optional<std::string>& warning, const Mode& mode);
+    // Puts the text on the clipboard (output "copy") or into the context's field.
+    void output(const std::string& text, const std::optional<FocusContext>& context, const Mode& mode,
+        const AppSettings& settings, std::function<void(DictationController&, InsertionOutcome)> then);
+
+    void suggestLearning(const std::vector<LearnedWord>& words);
+    void acceptLearned();
+    void dismiss();
+
+    void rerunSteps(const HistoryRecord& record, const Mode& mode);
+    void selectionRead(const Mode& mode, const FocusContext& context, std::optional<std::string> selected);
+    void fileLoaded(const std::filesystem::path& file, const Mode& mode, const AppSettings& settings, AudioClip clip);
 
     void handleLevel(float level);
     void watchAudio(const Uuid& sessionID);
@@ -158,6 +275,40 @@ private:
     std::stop_source processing_;
     Processor processor_;
     SelectionRunner selectionRunner_;
+    Transcriber transcriber_;
+    TextProcessor textProcessor_;
+
+    std::unique_ptr<PendingTextController> pending_;
+    LearningSuggestions learning_;
+    std::optional<std::string> lastRawText_;
+    std::optional<std::string> lastFinalText_;
+    bool lastUsedAI_ = false;
+    std::optional<Uuid> lastFailedRecordID_;
+    std::optional<InsertedRewrite> lastRewrite_;
+    bool reverting_ = false;
+    // Numbers the processing runs; a late step of an ended run is dropped.
+    std::uint64_t runID_ = 0;
+    // What runs when the current processing run ends (re-runs wait for it).
+    std::function<void()> onRunEnded_;
+    // The road's own worker when `deps.runWork` is empty.
+    std::unique_ptr<SerialQueue> worker_;
 };
+
+template <typename T>
+inline void DictationController::offMain(
+    std::uint64_t runID, std::function<T()> work, std::function<void(DictationController&, T)> then)
+{
+    std::weak_ptr<DictationController*> weak = self_;
+    Scheduler& main = main_;
+    runWork([weak, &main, runID, work = std::move(work), then = std::move(then)]() mutable {
+        auto value = std::make_shared<T>(work());
+        main.post([weak, runID, value, then = std::move(then)] {
+            auto self = weak.lock();
+            if (!self || !(*self)->isRunCurrent(runID))
+                return;
+            then(**self, std::move(*value));
+        });
+    });
+}
 
 } // namespace orvane

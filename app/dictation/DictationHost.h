@@ -3,14 +3,19 @@
 // What the dictation controller needs of the application's root model: the
 // current settings, the hotkey gesture machine, the microphone permission, the
 // live recognisers of the model manager, the recordings folder, the input
-// device, and the window opener.
+// device, the window opener, the history store with the list of recent
+// records, the engine catalog and the user dictionary.
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/history/HistoryStore.h"
+#include "core/services/EngineInfo.h"
 #include "core/settings/AppSettings.h"
+#include "core/text/LearnedWord.h"
 #include "core/text/LiveChunkedTranscription.h"
 #include "core/text/StreamingTranscription.h"
 
@@ -51,6 +56,18 @@ public:
     virtual void activateApplication() = 0;
     // Told each time a dictation ends (a held-back update may show now).
     virtual void appBecameIdle() = 0;
+
+    // The history store. Its calls may wait on the disk: the controller makes
+    // them in order on a queue of its own (see HistoryQueue).
+    virtual HistoryStore& history() = 0;
+    // The recent records the status menu shows, newest first.
+    virtual std::vector<HistoryRecord> recentRecords() const = 0;
+    // Replaces them (after a save or an insertion mark); main thread.
+    virtual void setRecentRecords(std::vector<HistoryRecord> records) = 0;
+    // The catalog row of an engine (display name, kind), none for an unknown id.
+    virtual const EngineInfo* engineInfo(const std::string& engineID) const = 0;
+    // Adds the words to the user dictionary and writes the settings back.
+    virtual void learn(const std::vector<LearnedWord>& words) = 0;
 };
 
 } // namespace orvane

@@ -5,6 +5,7 @@
 // implementation; tests use a fake.
 
 #include <optional>
+#include <string>
 
 #include "app/overlay/logic/OverlayModel.h"
 #include "core/settings/SettingsSections.h"
@@ -23,6 +24,18 @@ public:
     virtual void hide(double afterSeconds) = 0;
     // Where the next show places the pill.
     virtual void setAnchor(const std::optional<FocusContext>& context, OverlayAnchor preference) = 0;
+
+    // A short success message: hidden after `hideAfter` seconds. Leaves the
+    // retry flag and the words on offer as they are.
+    void showDone(const std::string& text, double hideAfter)
+    {
+        OverlayModel& m = model();
+        m.setMessage(text);
+        m.setPendingText(std::nullopt);
+        m.setCanInsert(false);
+        update(OverlayModel::Phase::done);
+        hide(hideAfter);
+    }
 };
 
 } // namespace orvane

@@ -70,7 +70,7 @@ public:
     ModelListCache& modelLists() { return modelLists_; }
     overlay::OverlayController& overlay() { return overlay_; }
     HotkeyManager& hotkeys() { return hotkeys_; }
-    HistoryStore& history() { return history_; }
+    HistoryStore& history() override { return history_; }
     DictationController& controller() { return *controller_; }
     const std::string& version() const { return environment_.version; }
 
@@ -133,6 +133,9 @@ public:
     void openWindow(const std::string& identifier) override;
     void activateApplication() override;
     void appBecameIdle() override;
+    std::vector<HistoryRecord> recentRecords() const override { return recent_; }
+    void setRecentRecords(std::vector<HistoryRecord> records) override { setRecent(std::move(records)); }
+    const EngineInfo* engineInfo(const std::string& engineID) const override { return models_.info(engineID); }
 
 private:
     // Runs `work` on the main thread later, only while the model exists.

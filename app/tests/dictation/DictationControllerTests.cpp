@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/tests/dictation/DictationFakes.h"
+#include "app/tests/dictation/RoadFixture.h"
 #include "app/tests/dictation/LogCapture.h"
 #include "core/queries/SettingsQueries.h"
 #include "core/tests/support/TempFolder.h"
@@ -58,6 +59,8 @@ protected:
             sounds.emplace_back(name);
         };
         deps.audioQueue = std::make_shared<InlineAudioQueue>();
+        deps.inserter = std::make_shared<test::FakeInserter>(main);
+        deps.clipboard = std::make_shared<FakeClipboard>();
         controller = std::make_unique<DictationController>(host, overlay, std::move(deps), main);
         controller->setProcessor([this](Job job, std::stop_token stop) {
             jobs.push_back(std::move(job));

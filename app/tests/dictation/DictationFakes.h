@@ -3,6 +3,8 @@
 // Fakes of everything the dictation controller talks to, each recording what
 // it was asked, and a fixture that wires them to a controller in virtual time.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "app/dictation/DictationController.h"
 #include "core/common/OrvaneError.h"
 #include "core/common/Scheduler.h"
+#include "core/services/EngineCatalog.h"
 
 namespace orvane::test {
 
@@ -196,6 +199,22 @@ public:
     void openWindow(const std::string& id) override { calls.push_back("open(" + id + ")"); }
     void activateApplication() override { calls.push_back("activate"); }
     void appBecameIdle() override { ++idleTold; }
+    HistoryStore& history() override
+    {
+        if (!store) {
+            EXPECT_FALSE(historyFolder.empty()) << "a test that stores history names its folder";
+            store = std::make_unique<HistoryStore>(historyFolder);
+        }
+        return *store;
+    }
+    std::vector<HistoryRecord> recentRecords() const override { return recent; }
+    void setRecentRecords(std::vector<HistoryRecord> records) override
+    {
+        recent = std::move(records);
+        ++recentSet;
+    }
+    const EngineInfo* engineInfo(const std::string& id) const override { return EngineCatalog::info(id); }
+    void learn(const std::vector<LearnedWord>& words) override { learned.push_back(words); }
 
     AppSettings stored;
     MicrophonePermission mic = MicrophonePermission::granted;
@@ -207,6 +226,12 @@ public:
     std::optional<std::string> inputUID = std::string("mic-1");
     std::vector<std::string> calls;
     int idleTold = 0;
+    // Made at the first use, in `historyFolder`.
+    std::filesystem::path historyFolder;
+    std::unique_ptr<HistoryStore> store;
+    std::vector<HistoryRecord> recent;
+    int recentSet = 0;
+    std::vector<std::vector<LearnedWord>> learned;
 };
 
 class FakeOverlay final : public OverlayPresenting {

@@ -416,11 +416,13 @@ TEST(TranscriptionStepTimeout, TimedOutLocalEngineIsToldToStopAndNeverHoldsUpThe
         Transcript transcribe(const AudioClip&, const TranscriptionOptions&, std::stop_token stop) override
         {
             std::stop_callback told(stop, [this] { toldToStop = true; });
+            entered.count_down();
             released.wait(); // ignores the request, as a busy decoder would
             finished.count_down();
             return {"поздно", whisper, std::nullopt, 0, std::nullopt};
         }
         std::atomic<bool> toldToStop{false};
+        std::latch entered{1};
         std::latch released{1};
         std::latch finished{1};
     };
@@ -450,6 +452,7 @@ TEST(TranscriptionStepTimeout, TimedOutLocalEngineIsToldToStopAndNeverHoldsUpThe
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->transcript.engineID, systemSpeech);
     EXPECT_EQ(text->warning, nameOf(whisper) + " слишком долго загружалась — распознала " + nameOf(systemSpeech));
+    stuck->entered.wait(); // its thread may start only after the race was decided
     EXPECT_TRUE(stuck->toldToStop);
     EXPECT_FALSE(stuck->finished.try_wait()); // the stuck call still runs
     ASSERT_EQ(filed.entries.size(), 1u);
