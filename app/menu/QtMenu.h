@@ -1,6 +1,6 @@
 #pragma once
 
-// Shows a menu spec in one QMenu that is refilled on every opening. The
+// Shows a menu's content in one QMenu that is refilled on every opening. The
 // submenus are QMenu objects kept for the life of the menu (a tray exports a
 // menu's submenus when it is attached, so they must exist by then); their
 // items are replaced like those of the root.
@@ -15,14 +15,14 @@ namespace orvane::menu {
 
 class QtMenu {
 public:
-    // Enough submenus for the status menu; more are made when a spec needs them.
+    // Enough submenus for the status menu; more are made when a menu needs them.
     explicit QtMenu(int submenus = 4);
     ~QtMenu();
     QtMenu(const QtMenu&) = delete;
     QtMenu& operator=(const QtMenu&) = delete;
 
     QMenu* root() const { return root_.get(); }
-    // Replaces every item with those of the spec.
+    // Replaces every item with those of the given menu.
     void show(const Menu& menu);
 
 private:

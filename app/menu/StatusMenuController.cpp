@@ -90,14 +90,14 @@ MenuEnvironment StatusMenuController::environment()
     return environment;
 }
 
-Menu StatusMenuController::spec()
+Menu StatusMenuController::content()
 {
     return buildStatusMenu(host_, environment());
 }
 
 void StatusMenuController::rebuild()
 {
-    menu_->show(spec());
+    menu_->show(content());
 }
 
 QSystemTrayIcon* StatusMenuController::trayIcon() const

@@ -14,7 +14,7 @@
 
 #include "app/menu/logic/StatusIcon.h"
 #include "app/menu/logic/StatusMenuHost.h"
-#include "app/menu/logic/StatusMenuSpec.h"
+#include "app/menu/logic/StatusMenuContent.h"
 
 class QMenu;
 class QSystemTrayIcon;
@@ -55,7 +55,7 @@ public:
     bool trayAvailable() const;
     StatusIcon icon() const { return icon_; }
     // The menu as it would be built now.
-    Menu spec();
+    Menu content();
     // Rebuilds the menu's widgets from the current state (done on every opening).
     void rebuild();
 

@@ -1,4 +1,4 @@
-#include "app/menu/logic/StatusMenuSpec.h"
+#include "app/menu/logic/StatusMenuContent.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/menu/logic/StatusMenuSpec.h"
+#include "app/menu/logic/StatusMenuContent.h"
 
 #include "app/menu/logic/MenuText.h"
 
@@ -22,7 +22,7 @@ struct Explained {
     std::vector<std::string> texts;
 };
 
-class StatusMenuSpec : public ::testing::Test {
+class StatusMenuContent : public ::testing::Test {
 protected:
     MenuEnvironment environment()
     {
@@ -71,7 +71,7 @@ protected:
     std::vector<std::string> explained;
 };
 
-TEST_F(StatusMenuSpec, ListsItsItemsInOrderWithoutAHealthLineWhenHealthy)
+TEST_F(StatusMenuContent, ListsItsItemsInOrderWithoutAHealthLineWhenHealthy)
 {
     const Menu menu = build();
     const std::string& engine = host.document.recognition.activeEngineID;
@@ -88,7 +88,7 @@ TEST_F(StatusMenuSpec, ListsItsItemsInOrderWithoutAHealthLineWhenHealthy)
     EXPECT_EQ(find(menu, "Выйти").shortcut, (MenuShortcut{U'q', HotkeyModifiers::control}));
 }
 
-TEST_F(StatusMenuSpec, AHealthProblemComesFirstAndOpensThePermissions)
+TEST_F(StatusMenuContent, AHealthProblemComesFirstAndOpensThePermissions)
 {
     host.problem = "Нет доступа: микрофон";
     const Menu menu = build();
@@ -101,7 +101,7 @@ TEST_F(StatusMenuSpec, AHealthProblemComesFirstAndOpensThePermissions)
     EXPECT_EQ(host.calls, std::vector<std::string>{"permissions"});
 }
 
-TEST_F(StatusMenuSpec, StartStopFollowsThePhaseAndActsOnTheStateAtTheClick)
+TEST_F(StatusMenuContent, StartStopFollowsThePhaseAndActsOnTheStateAtTheClick)
 {
     struct Case {
         Phase phase;
@@ -133,7 +133,7 @@ TEST_F(StatusMenuSpec, StartStopFollowsThePhaseAndActsOnTheStateAtTheClick)
     EXPECT_EQ(explained.front(), std::string(busyTitle) + " / " + busyDetail);
 }
 
-TEST_F(StatusMenuSpec, StartStopLooksAtTheStateWhenClickedNotWhenBuilt)
+TEST_F(StatusMenuContent, StartStopLooksAtTheStateWhenClickedNotWhenBuilt)
 {
     const Menu menu = build();
     host.state = DictationState::recording;
@@ -141,7 +141,7 @@ TEST_F(StatusMenuSpec, StartStopLooksAtTheStateWhenClickedNotWhenBuilt)
     EXPECT_EQ(host.calls, std::vector<std::string>{"stop"});
 }
 
-TEST_F(StatusMenuSpec, ShortcutsComeFromTheHotkeys)
+TEST_F(StatusMenuContent, ShortcutsComeFromTheHotkeys)
 {
     struct Case {
         HotkeySpec main;
@@ -165,7 +165,7 @@ TEST_F(StatusMenuSpec, ShortcutsComeFromTheHotkeys)
     }
 }
 
-TEST_F(StatusMenuSpec, WithoutRecentRecordsTheSubmenuSaysWhereTheyWillAppear)
+TEST_F(StatusMenuContent, WithoutRecentRecordsTheSubmenuSaysWhereTheyWillAppear)
 {
     const Menu menu = build();
     const MenuItem& recent = find(menu, "Недавнее");
@@ -182,7 +182,7 @@ TEST_F(StatusMenuSpec, WithoutRecentRecordsTheSubmenuSaysWhereTheyWillAppear)
     EXPECT_FALSE(find(menu, "Вставить последнее").enabled);
 }
 
-TEST_F(StatusMenuSpec, OnlyTheTenNewestOfTwelveRecordsAreListed)
+TEST_F(StatusMenuContent, OnlyTheTenNewestOfTwelveRecordsAreListed)
 {
     for (int i = 0; i < 12; ++i)
         host.records.push_back(record("запись " + std::to_string(i), now - 60 * i));
@@ -198,7 +198,7 @@ TEST_F(StatusMenuSpec, OnlyTheTenNewestOfTwelveRecordsAreListed)
     EXPECT_EQ(host.calls, std::vector<std::string>{"pasteLast"});
 }
 
-TEST_F(StatusMenuSpec, ARecordShowsASnippetItsTimeAndCopiesItsWholeTextAsItWas)
+TEST_F(StatusMenuContent, ARecordShowsASnippetItsTimeAndCopiesItsWholeTextAsItWas)
 {
     const std::string longText = "Первая строка диктовки\nвторая строка, которая длиннее сорока восьми знаков";
     host.records = {record(longText, now - 3600), record("", now - 86400)};
@@ -221,7 +221,7 @@ TEST_F(StatusMenuSpec, ARecordShowsASnippetItsTimeAndCopiesItsWholeTextAsItWas)
     EXPECT_TRUE(host.calls.empty());
 }
 
-TEST_F(StatusMenuSpec, EnginesAreCheckedByTheGeneralEngineAndUsableOnesOnly)
+TEST_F(StatusMenuContent, EnginesAreCheckedByTheGeneralEngineAndUsableOnesOnly)
 {
     const std::string general = host.document.recognition.activeEngineID;
     const std::string missing = std::string(EngineID::whisperSmall);
@@ -258,7 +258,7 @@ TEST_F(StatusMenuSpec, EnginesAreCheckedByTheGeneralEngineAndUsableOnesOnly)
     }
 }
 
-TEST_F(StatusMenuSpec, AModeWithItsOwnEngineAndLanguageSaysSoAndTheGeneralChoiceStaysChecked)
+TEST_F(StatusMenuContent, AModeWithItsOwnEngineAndLanguageSaysSoAndTheGeneralChoiceStaysChecked)
 {
     Mode& active = host.document.modes.list.front();
     host.document.modes.activeID = active.id;
@@ -283,7 +283,7 @@ TEST_F(StatusMenuSpec, AModeWithItsOwnEngineAndLanguageSaysSoAndTheGeneralChoice
         MenuItem::text("Режим «" + active.name + "» использует свой язык (Настройки → Режимы). Ниже — общий."));
 }
 
-TEST_F(StatusMenuSpec, AChoiceWritesOneFieldIntoTheStoresDocumentAsItIsAtTheClick)
+TEST_F(StatusMenuContent, AChoiceWritesOneFieldIntoTheStoresDocumentAsItIsAtTheClick)
 {
     const Menu menu = build();
     // The document changes after the menu opened (say, in the settings window).
@@ -310,7 +310,7 @@ TEST_F(StatusMenuSpec, AChoiceWritesOneFieldIntoTheStoresDocumentAsItIsAtTheClic
     EXPECT_EQ(host.assigned.size(), 3u);
 }
 
-TEST_F(StatusMenuSpec, ModesAreListedInOrderAndAutomaticChoiceInvertsTheValueAtTheClick)
+TEST_F(StatusMenuContent, ModesAreListedInOrderAndAutomaticChoiceInvertsTheValueAtTheClick)
 {
     host.document.modes.autoByApp = true;
     const Menu menu = build();
@@ -330,13 +330,13 @@ TEST_F(StatusMenuSpec, ModesAreListedInOrderAndAutomaticChoiceInvertsTheValueAtT
     EXPECT_TRUE(host.document.modes.autoByApp);
 }
 
-TEST_F(StatusMenuSpec, AnUnknownActiveModeShowsADash)
+TEST_F(StatusMenuContent, AnUnknownActiveModeShowsADash)
 {
     host.document.modes.activeID = Uuid::random();
     EXPECT_EQ(find(build(), "Режим:").title, "Режим: —");
 }
 
-TEST_F(StatusMenuSpec, AStoredLanguageTheEngineDoesNotOfferIsListedCheckedAtTheEnd)
+TEST_F(StatusMenuContent, AStoredLanguageTheEngineDoesNotOfferIsListedCheckedAtTheEnd)
 {
     const auto& rows = EngineCatalog::all();
     const auto noDetection
@@ -354,7 +354,7 @@ TEST_F(StatusMenuSpec, AStoredLanguageTheEngineDoesNotOfferIsListedCheckedAtTheE
     EXPECT_EQ(checked, 1);
 }
 
-TEST_F(StatusMenuSpec, TheFixedItemsCallTheirActions)
+TEST_F(StatusMenuContent, TheFixedItemsCallTheirActions)
 {
     const Menu menu = build();
     for (const char* title :
