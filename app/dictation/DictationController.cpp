@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/dictation/AudioFileLoader.h"
+#include "app/dictation/UserErrorText.h"
 #include "core/common/OrvaneError.h"
 #include "core/diagnostics/Log.h"
 #include "core/queries/CoreTexts.h"
@@ -19,20 +20,6 @@ namespace orvane {
 namespace {
 
 constexpr double sampleRate = 16000.0;
-
-// The user's text of an error.
-std::string errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const OrvaneError& e) {
-        return CoreTexts::errorDescription(e);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "?";
-    }
-}
 
 // Stand-ins for a bundle without an inserter or a clipboard: nothing is
 // inserted (the text waits as pending text) and nothing is copied.
@@ -366,7 +353,7 @@ void DictationController::startMicrophoneEarly(const Uuid& sessionID, const AppS
         try {
             recorder->start(uid, backup, pressedAt);
         } catch (...) {
-            const std::string reason = errorText(std::current_exception());
+            const std::string reason = userErrorText(std::current_exception());
             const std::string described = Log::describe(std::current_exception());
             main_.post(guarded([reason, described, sessionID](DictationController& c) {
                 if (!c.isCurrent(sessionID))

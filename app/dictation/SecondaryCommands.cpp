@@ -6,6 +6,7 @@
 
 #include "app/dictation/AudioFileLoader.h"
 #include "app/dictation/DictationController.h"
+#include "app/dictation/UserErrorText.h"
 #include "core/common/OrvaneError.h"
 #include "core/diagnostics/Log.h"
 #include "core/engine/EngineID.h"
@@ -33,19 +34,6 @@ bool sameField(const FocusContext& then, const FocusContext& now)
     if (!then.focusedElement || !now.focusedElement)
         return !then.focusedElement && !now.focusedElement;
     return then.focusedElement == now.focusedElement || then.focusedElement->isSame(*now.focusedElement);
-}
-
-std::string describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const OrvaneError& e) {
-        return CoreTexts::errorDescription(e);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "?";
-    }
 }
 
 } // namespace
@@ -152,7 +140,7 @@ void DictationController::transcribeFile(const std::filesystem::path& file)
             try {
                 return loadAudioFile(file);
             } catch (...) {
-                return describe(std::current_exception());
+                return userErrorText(std::current_exception());
             }
         },
         [file, mode, settings](DictationController& c, Loaded loaded) {
