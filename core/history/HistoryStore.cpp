@@ -99,7 +99,7 @@ void HistoryStore::load()
         // index of ids).
         for (const auto& row : db->query(countRecords))
             if (const auto* count = row.empty() ? nullptr : std::get_if<std::int64_t>(&row[0]); count && *count > 0) {
-                keys_.reserve(static_cast<std::size_t>(*count));
+                records_.reserve(static_cast<std::size_t>(*count));
             }
         int unreadable = 0;
         db->forEachRow(selectRecords, {}, [&](std::span<const SQLiteDatabase::ColumnView> row) {
@@ -245,10 +245,12 @@ void HistoryStore::persist(const HistoryRecord& record)
 
 void HistoryStore::remove(const std::vector<Uuid>& ids)
 {
-    for (const auto& id : ids) {
-        erase(id);
+    if (!ids.empty())
+        searchIndexValid_ = false;
+    for (const HistoryRecord& removed : records_.erase(ids))
+        countAudioName(removed.audioFile, -1);
+    for (const auto& id : ids)
         unsaved_.erase(id);
-    }
     if (!db_ || ids.empty())
         return;
     try {
@@ -274,47 +276,20 @@ void HistoryStore::remove(const std::vector<Uuid>& ids)
 
 const HistoryRecord* HistoryStore::find(const Uuid& id) const
 {
-    auto key = keys_.find(id);
-    return key == keys_.end() ? nullptr : &records_.at(key->second).record;
+    return records_.find(id);
 }
 
 void HistoryStore::put(HistoryRecord&& record)
 {
     searchIndexValid_ = false;
-    OrderKey key{std::isnan(record.date) ? -std::numeric_limits<Date>::infinity() : record.date, record.id};
-    auto [slot, isNew] = keys_.try_emplace(record.id, key);
-    if (!isNew) {
-        auto node = records_.extract(slot->second);
-        countAudioName(node.mapped().record.audioFile, -1);
-        node.key() = key;
-        node.mapped() = Entry(std::move(record));
-        slot->second = key;
-        auto inserted = records_.insert(std::move(node));
-        countAudioName(inserted.position->second.record.audioFile, +1);
+    if (!audioNamesCounted_) {
+        records_.put(std::move(record));
         return;
     }
-    try {
-        // Records mostly arrive in the order they were added, each newer
-        // than the ones before, and the newest comes first.
-        auto position = records_.emplace_hint(records_.begin(), std::piecewise_construct, std::forward_as_tuple(key),
-            std::forward_as_tuple(std::move(record)));
-        countAudioName(position->second.record.audioFile, +1);
-    } catch (...) {
-        keys_.erase(slot);
-        throw;
-    }
-}
-
-void HistoryStore::erase(const Uuid& id)
-{
-    auto key = keys_.find(id);
-    if (key == keys_.end())
-        return;
-    searchIndexValid_ = false;
-    auto entry = records_.find(key->second);
-    countAudioName(entry->second.record.audioFile, -1);
-    records_.erase(entry);
-    keys_.erase(key);
+    const Uuid id = record.id;
+    if (auto previous = records_.put(std::move(record)))
+        countAudioName(previous->audioFile, -1);
+    countAudioName(records_.find(id)->audioFile, +1);
 }
 
 void HistoryStore::buildSearchIndex() const
@@ -322,7 +297,7 @@ void HistoryStore::buildSearchIndex() const
     if (searchIndexValid_)
         return;
     std::size_t size = 0;
-    for (const auto& [key, entry] : records_) {
+    for (const auto& entry : records_.newestFirst()) {
         if (!entry.searchKey) {
             std::string searchKey = TextServices::caseFolded(entry.record.finalText);
             std::string rawKey = TextServices::caseFolded(entry.record.rawText);
@@ -336,7 +311,7 @@ void HistoryStore::buildSearchIndex() const
     searchText_.reserve(size);
     searchIndex_.clear();
     searchIndex_.reserve(records_.size());
-    for (const auto& [key, entry] : records_) {
+    for (const auto& entry : records_.newestFirst()) {
         searchText_.append(*entry.searchKey).append(1, separator);
         searchIndex_.emplace_back(searchText_.size(), &entry);
     }
@@ -347,7 +322,7 @@ std::vector<HistoryRecord> HistoryStore::ordered() const
 {
     std::vector<HistoryRecord> list;
     list.reserve(records_.size());
-    for (const auto& [key, entry] : records_)
+    for (const auto& entry : records_.newestFirst())
         list.push_back(entry.record);
     return list;
 }
@@ -366,7 +341,7 @@ void HistoryStore::countAudioNames() const
         return;
     audioNames_.clear();
     audioNames_.reserve(records_.size());
-    for (const auto& [key, entry] : records_)
+    for (const auto& entry : records_.newestFirst())
         if (const auto& name = entry.record.audioFile)
             ++audioNames_[*name];
     audioNamesCounted_ = true;
@@ -493,7 +468,7 @@ void HistoryStore::deleteAll()
     std::vector<Uuid> ids;
     std::vector<std::string> audio;
     ids.reserve(records_.size());
-    for (const auto& [key, entry] : records_) {
+    for (const auto& entry : records_.newestFirst()) {
         ids.push_back(entry.record.id);
         if (entry.record.audioFile)
             audio.push_back(*entry.record.audioFile);
