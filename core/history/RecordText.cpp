@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/history/InternetDate.h"
 
 namespace orvane::RecordText {
@@ -216,79 +220,71 @@ private:
     // Skips the characters that stand for themselves inside a string: ASCII
     // other than '"', '\\' and control characters, and two-byte UTF-8
     // sequences (the Cyrillic and most other letters). Stops at anything else.
-    // Eight bytes at a time while they are all plain ASCII, or four two-byte
-    // sequences; one character at a time otherwise.
+    // Sixteen bytes at a time while the run goes on, one character at a time
+    // where it ends.
     void skipPlain()
     {
         // A local cursor: stores through the member would be reloaded after
         // every byte read.
         const char* p = p_;
         const char* const end = end_;
-        while (p != end) {
-            if (end - p >= 8) {
-                std::uint64_t word = 0;
-                std::memcpy(&word, p, 8);
-                if (const int taken = plainWindow(word)) {
-                    p += taken;
+        while (true) {
+#if defined(__SSE2__)
+            if (end - p >= 16) {
+                const int taken = plainBlock(p);
+                p += taken;
+                if (taken >= 15)
                     continue;
-                }
             }
-            // One character at a time through the window that did not pass
-            // (or the last few bytes), then eight at a time again.
-            for (const char* const stop = end - p > 8 ? p + 8 : end; p < stop;) {
-                const auto c = static_cast<unsigned char>(*p);
-                if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-                    ++p;
-                } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2
-                    && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
-                    p += 2;
-                } else {
-                    p_ = p;
-                    return;
-                }
-            }
+#endif
+            if (p == end)
+                break;
+            const auto c = static_cast<unsigned char>(*p);
+            if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\')
+                ++p;
+            else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80)
+                p += 2;
+            else
+                break;
         }
         p_ = p;
     }
 
-    static constexpr std::uint64_t ones = 0x0101010101010101ull;
-    static constexpr std::uint64_t highs = 0x8080808080808080ull;
-
-    // How many of eight bytes (read in memory order, starting at a character
-    // boundary) are whole plain characters that skipPlain() would step over:
-    // ASCII from 0x20 on other than '"' and '\\', and two-byte sequences with
-    // leads from 0xC2. 8, or 7 when the last byte leads a sequence that goes
-    // on past the window; 0 when anything else is in it. Each test leaves
-    // the high bit of a byte set where that byte has the property.
-    static int plainWindow(std::uint64_t word)
+#if defined(__SSE2__)
+    // How many of the sixteen bytes at `p` (a character boundary) are whole
+    // plain characters that skipPlain() steps over: 16, or 15 when the last
+    // byte leads a sequence that goes on past them; less where anything else
+    // is among them, which is then at the returned offset.
+    static int plainBlock(const char* p)
     {
-        static_assert(std::endian::native == std::endian::little);
-        const std::uint64_t high = word & highs;
-        const std::uint64_t low7 = word & ~highs;
-        // A 7-bit value plus 0x60 reaches the high bit exactly from 0x20 on,
-        // and one plus 0x7F exactly when it is not zero; neither carries
-        // into the next byte.
-        const std::uint64_t atLeastSpace = (low7 + 0x60 * ones) & highs;
-        const auto nonZero = [](std::uint64_t bytes) { return (bytes + 0x7F * ones) & highs; };
-        const std::uint64_t quote = ~nonZero(low7 ^ ('"' * ones)) & highs;
-        const std::uint64_t backslash = ~nonZero(low7 ^ ('\\' * ones)) & highs;
-        if ((~high & (~atLeastSpace | quote | backslash) & highs) != 0)
-            return 0;
-        const std::uint64_t bit6 = (word << 1) & highs;
-        const std::uint64_t bit5 = (word << 2) & highs;
-        if ((high & bit6 & bit5) != 0)
-            return 0; // a lead of three or four bytes
-        const std::uint64_t continuation = high & ~bit6;
-        const std::uint64_t lead = high & bit6;
-        // 0xC0 and 0xC1 would be overlong: bits 1 to 4 of a lead are not all zero.
-        if ((lead & ~nonZero(word & 0x1E * ones)) != 0)
-            return 0;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto mask = [](__m128i test) { return static_cast<unsigned>(_mm_movemask_epi8(test)); };
+        auto below = [&](signed char limit) { return _mm_cmplt_epi8(bytes, _mm_set1_epi8(limit)); };
+        const unsigned high = mask(bytes);
+        const unsigned quote = mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+        const unsigned backslash = mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+        // Compared as signed bytes, everything from 0x80 is below 0x20 too.
+        const unsigned control = mask(below(0x20)) & ~high;
+        // As signed bytes, continuation bytes (0x80 to 0xBF) are -128 to -65
+        // and leads of two-byte sequences without overlong forms (0xC2 to
+        // 0xDF) are -62 to -33.
+        const unsigned continuation = mask(below(-64));
+        const unsigned lead = mask(_mm_andnot_si128(below(-62), below(-32)));
+        // 0xC0, 0xC1, leads of longer sequences, bytes never in UTF-8.
+        const unsigned other = high & ~continuation & ~lead;
         // Every continuation byte follows a lead, and every lead but one in
         // the last byte is followed by a continuation byte.
-        if (continuation != (lead << 8))
-            return 0;
-        return (lead >> 56) == 0 ? 8 : 7;
+        const unsigned unpaired = continuation ^ ((lead << 1) & 0xFFFF);
+        const unsigned stop = quote | backslash | control | other | unpaired;
+        if (stop == 0)
+            return (lead & 0x8000) != 0 ? 15 : 16;
+        int at = std::countr_zero(stop);
+        // A lead just before the first odd byte has lost its continuation.
+        if (at > 0 && ((lead >> (at - 1)) & 1) != 0)
+            --at;
+        return at;
     }
+#endif
 
     void skipDigits()
     {

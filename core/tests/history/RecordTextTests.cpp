@@ -151,7 +151,7 @@ TEST(RecordText, NeverReadsDifferentlyFromTheFullReading)
     EXPECT_GT(quickReads, 0); // some damage (in a text, say) still reads
 }
 
-// Long runs of text are read eight bytes at a time: a byte that ends the
+// Long runs of text are read sixteen bytes at a time: a byte that ends the
 // plain run (a quote, a backslash, a control character, a broken, overlong
 // or surrogate sequence) is found at every offset of a run, in Latin and in
 // Cyrillic text, and the quick reading reads what it reads as the full one.
