@@ -102,7 +102,7 @@ void HistoryStore::load()
                 records_.reserve(static_cast<std::size_t>(*count));
             }
         int unreadable = 0;
-        db->forEachRow(selectRecords, {}, [&](std::span<const SQLiteDatabase::ColumnView> row) {
+        auto readRow = [&](std::span<const SQLiteDatabase::ColumnView> row) {
             const auto* blob = row.empty() ? nullptr : std::get_if<SQLiteDatabase::BlobView>(&row[0]);
             const std::string_view text = row.empty() ? std::string_view() : textOf(row[0]);
             // The quick reading takes the form this store writes; anything
@@ -125,7 +125,9 @@ void HistoryStore::load()
                 if (audio != document->end() && audio->is_string())
                     unloadedAudio_.insert(audio->get<std::string>());
             }
-        });
+        };
+        // The table is read whole: in large blocks rather than page by page.
+        db->forEachRow(selectRecords, {}, readRow, SQLiteDatabase::Reading::inBlocks);
         if (unreadable > 0)
             CoreLog::warn("История: не прочитано записей · " + std::to_string(unreadable));
         db_ = std::move(db);
