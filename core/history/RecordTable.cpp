@@ -32,7 +32,7 @@ void RecordTable::sort() const
     sorted_ = true;
 }
 
-std::vector<RecordTable::Position>::iterator RecordTable::locate(const HistoryRecord& record)
+RecordTable::Order::iterator RecordTable::locate(const HistoryRecord& record)
 {
     return std::lower_bound(order_.begin(), order_.end(), positionOf(record, 0), before);
 }

@@ -11,6 +11,7 @@
 #include "core/common/Dates.h"
 #include "core/common/Uuid.h"
 #include "core/history/HistoryRecord.h"
+#include "core/history/HugePageAllocator.h"
 #include "core/history/UuidTable.h"
 
 namespace orvane {
@@ -64,11 +65,12 @@ private:
 
     void sort() const;
     // The position of a record in the sorted order.
-    std::vector<Position>::iterator locate(const HistoryRecord& record);
+    using Order = std::vector<Position, HugePageAllocator<Position>>;
+    Order::iterator locate(const HistoryRecord& record);
 
-    std::vector<Entry> entries_;
+    std::vector<Entry, HugePageAllocator<Entry>> entries_;
     UuidTable slots_;
-    mutable std::vector<Position> order_;
+    mutable Order order_;
     mutable bool sorted_ = true;
 };
 

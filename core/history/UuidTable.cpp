@@ -51,7 +51,7 @@ void UuidTable::clear()
 
 void UuidTable::rehash(std::size_t capacity)
 {
-    std::vector<Slot> old(capacity);
+    std::vector<Slot, HugePageAllocator<Slot>> old(capacity);
     old.swap(slots_);
     for (const Slot& slot : old)
         if (slot.value != none)

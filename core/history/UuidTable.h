@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/common/Uuid.h"
+#include "core/history/HugePageAllocator.h"
 
 namespace orvane {
 
@@ -39,7 +40,7 @@ private:
     std::size_t probe(const Uuid& id) const;
     void rehash(std::size_t capacity);
 
-    std::vector<Slot> slots_;
+    std::vector<Slot, HugePageAllocator<Slot>> slots_;
     std::size_t size_ = 0;
 };
 
