@@ -67,7 +67,7 @@ std::optional<HistoryRecord> RecordTable::put(HistoryRecord&& record)
     const bool inOrder = sorted_ && (order_.empty() || before(order_.back(), position));
     order_.push_back(position);
     try {
-        entries_.push_back(Entry{std::move(record)});
+        entries_.emplace_back(std::move(record));
     } catch (...) {
         order_.pop_back();
         throw;
