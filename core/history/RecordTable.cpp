@@ -45,7 +45,11 @@ const HistoryRecord* RecordTable::find(const Uuid& id) const
 
 std::optional<HistoryRecord> RecordTable::put(HistoryRecord&& record)
 {
-    if (const std::uint32_t slot = slots_.find(record.id); slot != UuidTable::none) {
+    if (entries_.size() >= UuidTable::none)
+        throw std::length_error("RecordTable: too many records");
+    const auto next = static_cast<std::uint32_t>(entries_.size());
+    // One probe of the id table: a new id gets the next slot.
+    if (const std::uint32_t slot = slots_.insert(record.id, next); slot != UuidTable::none) {
         Entry& entry = entries_[slot];
         const Position now = positionOf(record, slot);
         if (positionOf(entry.record, slot).date != now.date) {
@@ -58,25 +62,20 @@ std::optional<HistoryRecord> RecordTable::put(HistoryRecord&& record)
         return previous;
     }
 
-    if (entries_.size() >= UuidTable::none)
-        throw std::length_error("RecordTable: too many records");
-    const auto slot = static_cast<std::uint32_t>(entries_.size());
-    const Position position = positionOf(record, slot);
+    const Position position = positionOf(record, next);
     // Records mostly arrive in date order, each newer than the ones before:
     // the order is then kept without sorting.
     const bool inOrder = sorted_ && (order_.empty() || before(order_.back(), position));
-    order_.push_back(position);
     try {
-        entries_.emplace_back(std::move(record));
+        order_.push_back(position);
+        try {
+            entries_.emplace_back(std::move(record));
+        } catch (...) {
+            order_.pop_back();
+            throw;
+        }
     } catch (...) {
-        order_.pop_back();
-        throw;
-    }
-    try {
-        slots_.assign(position.id, slot);
-    } catch (...) {
-        entries_.pop_back();
-        order_.pop_back();
+        slots_.erase(position.id);
         throw;
     }
     sorted_ = inOrder;

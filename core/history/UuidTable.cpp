@@ -63,7 +63,7 @@ std::uint32_t UuidTable::find(const Uuid& id) const
     return slots_.empty() ? none : slots_[probe(id)].value;
 }
 
-void UuidTable::assign(const Uuid& id, std::uint32_t value)
+std::pair<std::size_t, bool> UuidTable::slotFor(const Uuid& id, std::uint32_t value)
 {
     if (value == none)
         throw std::invalid_argument("UuidTable: value out of range");
@@ -77,9 +77,22 @@ void UuidTable::assign(const Uuid& id, std::uint32_t value)
             at = probe(id);
         }
         slots_[at].id = id;
+        slots_[at].value = value;
         ++size_;
+        return {at, true};
     }
-    slots_[at].value = value;
+    return {at, false};
+}
+
+void UuidTable::assign(const Uuid& id, std::uint32_t value)
+{
+    slots_[slotFor(id, value).first].value = value;
+}
+
+std::uint32_t UuidTable::insert(const Uuid& id, std::uint32_t value)
+{
+    const auto [at, added] = slotFor(id, value);
+    return added ? none : slots_[at].value;
 }
 
 bool UuidTable::erase(const Uuid& id)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/common/Uuid.h"
@@ -26,6 +27,9 @@ public:
     std::uint32_t find(const Uuid& id) const;
     // Stores `value` (below `none`) for `id`, replacing the number it had.
     void assign(const Uuid& id, std::uint32_t value);
+    // Stores `value` (below `none`) for `id` unless it has a number; gives
+    // that number, or `none` when `value` was stored.
+    std::uint32_t insert(const Uuid& id, std::uint32_t value);
     // Removes `id`; false when it was not there.
     bool erase(const Uuid& id);
 
@@ -38,6 +42,9 @@ private:
     std::size_t home(const Uuid& id) const;
     // The slot holding `id`, or the empty slot where it would go.
     std::size_t probe(const Uuid& id) const;
+    // The slot of `id`, added with `value` when it was not there, and
+    // whether it was added.
+    std::pair<std::size_t, bool> slotFor(const Uuid& id, std::uint32_t value);
     void rehash(std::size_t capacity);
 
     std::vector<Slot, HugePageAllocator<Slot>> slots_;

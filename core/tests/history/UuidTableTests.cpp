@@ -71,8 +71,14 @@ TEST(UuidTable, AgreesWithAMapThroughAddsRemovalsAndGrowth)
                 // A new id, or a new number for one seen before.
                 const Uuid id = choice < 4 || seen.empty() ? c.makeID(random) : seen[random() % seen.size()];
                 const auto value = static_cast<std::uint32_t>(random() % 100000);
-                table.assign(id, value);
-                model[id] = value;
+                if (random() % 2 == 0) {
+                    table.assign(id, value);
+                    model[id] = value;
+                } else {
+                    // Kept when the id has a number: that number comes back.
+                    const auto [held, added] = model.try_emplace(id, value);
+                    EXPECT_EQ(table.insert(id, value), added ? UuidTable::none : held->second);
+                }
                 seen.push_back(id);
             } else {
                 // A removal, of an id that may have gone already.
@@ -102,8 +108,10 @@ TEST(UuidTable, EmptyTablesFindNothingAndTheReservedNumberIsRefused)
     EXPECT_EQ(table.find(id), UuidTable::none);
     EXPECT_FALSE(table.erase(id));
     EXPECT_THROW(table.assign(id, UuidTable::none), std::invalid_argument);
+    EXPECT_THROW(table.insert(id, UuidTable::none), std::invalid_argument);
     EXPECT_EQ(table.size(), 0u);
-    table.assign(id, 0);
+    EXPECT_EQ(table.insert(id, 3), UuidTable::none);
+    EXPECT_EQ(table.insert(id, 3), 3u); // there already, with the same number
     table.clear();
     EXPECT_EQ(table.find(id), UuidTable::none);
     EXPECT_EQ(table.size(), 0u);
