@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view createTable = "CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, json BLOB NOT NULL)";
 constexpr std::string_view selectRecords = "SELECT json FROM records";
-constexpr std::string_view countRecords = "SELECT count(*) FROM records";
+constexpr std::string_view largestRowid = "SELECT max(rowid) FROM records";
 constexpr std::string_view insertRecord = "INSERT OR REPLACE INTO records (id, json) VALUES (?, ?)";
 constexpr std::string_view deleteRecordRow = "DELETE FROM records WHERE id = ?";
 
@@ -84,6 +84,27 @@ void HistoryStore::setStorageError(const std::exception& error)
 
 // MARK: - Loading
 
+std::size_t HistoryStore::expectedRecords(SQLiteDatabase& db) const
+{
+    // The largest rowid bounds the number of rows (each has its own, from 1
+    // up, and a new row gets the next one) and takes a few page reads, where
+    // counting reads every page of the index of ids (tens of milliseconds for
+    // 50,000 records). Rows removed or written again make it larger than the
+    // count: it is taken up to the rows the files could hold (a stored record
+    // takes more than 128 bytes).
+    std::int64_t largest = 0;
+    for (const auto& row : db.query(largestRowid))
+        if (const auto* value = row.empty() ? nullptr : std::get_if<std::int64_t>(&row[0]))
+            largest = *value;
+    std::uintmax_t bytes = 0;
+    for (const auto& file : {databasePath(), directory_ / "history.sqlite-wal"}) {
+        std::error_code error;
+        if (const auto size = std::filesystem::file_size(file, error); !error)
+            bytes += size;
+    }
+    return static_cast<std::size_t>(std::min<std::uintmax_t>(largest > 0 ? largest : 0, bytes / 128));
+}
+
 void HistoryStore::load()
 {
     if (loaded_)
@@ -95,12 +116,7 @@ void HistoryStore::load()
             db->execute(createTable);
             db->setUserVersion(1);
         }
-        // The table of ids is sized once (counting reads only the small
-        // index of ids).
-        for (const auto& row : db->query(countRecords))
-            if (const auto* count = row.empty() ? nullptr : std::get_if<std::int64_t>(&row[0]); count && *count > 0) {
-                records_.reserve(static_cast<std::size_t>(*count));
-            }
+        records_.reserve(expectedRecords(*db));
         int unreadable = 0;
         auto readRow = [&](std::span<const SQLiteDatabase::ColumnView> row) {
             const auto* blob = row.empty() ? nullptr : std::get_if<SQLiteDatabase::BlobView>(&row[0]);

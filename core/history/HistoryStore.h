@@ -79,6 +79,8 @@ private:
     std::filesystem::path databasePath() const { return directory_ / "history.sqlite"; }
 
     void load();
+    // How many records the table holds at most, for reserving memory.
+    std::size_t expectedRecords(SQLiteDatabase& db) const;
     void importLegacyJSON();
     void persist(const HistoryRecord& record);
     void remove(const std::vector<Uuid>& ids);
