@@ -61,8 +61,9 @@ private:
     // The file's bytes from start_ to end_ are in the buffer.
     sqlite3_int64 start_ = 0;
     sqlite3_int64 end_ = 0;
-    // Where the last read from the file ended.
-    sqlite3_int64 lastEnd_ = -1;
+    // Where the last read from the file ended; before the first, as if at
+    // the start of the file (where a scan begins).
+    sqlite3_int64 lastEnd_ = 0;
     sqlite3_int64 filled_ = 0;
     sqlite3_int64 served_ = 0;
 };
