@@ -1,19 +1,14 @@
 #include "app/launch/DesktopDictation.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
-#include <atomic>
-
 #include "app/dictation/DictationController.h"
 #include "app/dictation/ModeProcessing.h"
 #include "app/dictation/RoadSteps.h"
 #include "app/dictation/SystemAudioEffects.h"
 #include "app/dictation/TranscriptionModels.h"
 #include "app/dictation/TranscriptionStep.h"
+#include "app/launch/RoadWorkQueue.h"
 #include "app/wiring/DesktopAudioEffectParts.h"
 #include "app/wiring/RecorderAdapter.h"
-#include "core/common/SerialQueue.h"
 #include "core/diagnostics/ErrorReporter.h"
 #include "core/settings/Hotkey.h"
 #include "engines/services/LLMFactory.h"
@@ -80,7 +75,7 @@ struct DesktopDictation::Parts {
     std::unique_ptr<ManagedTranscriptionModels> stepModels;
     std::unique_ptr<LLMFactory> languageModels;
     // Last: its worker ends before anything its work uses goes.
-    SerialQueue work{"orvane.processing"};
+    RoadWorkQueue work;
 };
 
 DesktopDictation::DesktopDictation(std::shared_ptr<pulse::PulseConnection> pulse, AudioDevices& devices,
@@ -110,7 +105,7 @@ DictationDeps DesktopDictation::deps()
     };
     X11KeySender* keys = &p.keys;
     deps.postUndo = [keys] { keys->post(zKey, HotkeyModifiers::control.rawValue); };
-    SerialQueue* work = &p.work;
+    RoadWorkQueue* work = &p.work;
     deps.runWork = [work](std::function<void()> task) { work->post(std::move(task)); };
     return deps;
 }
@@ -127,21 +122,7 @@ void DesktopDictation::connectRoad(
 
 bool DesktopDictation::settle(double seconds)
 {
-    // The queue is serial: once this marker has run, so has everything before it.
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    parts_->work.post([ended] { *ended = true; });
-    if (*ended)
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, ended] {
-        if (*ended)
-            loop.quit();
-    });
-    poll.start(10);
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-    return *ended;
+    return parts_->work.settle(seconds);
 }
 
 void DesktopDictation::setEnhancedChromiumAccessibility(bool on)
