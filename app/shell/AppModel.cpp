@@ -190,7 +190,7 @@ void AppModel::transcribeFile(const std::filesystem::path& file)
     if (fileTranscriber)
         fileTranscriber(file);
     else
-        Log::warn("Расшифровка файлов пока недоступна");
+        controller_->transcribeFile(file);
 }
 
 void AppModel::shutDown()

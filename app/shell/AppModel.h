@@ -101,11 +101,10 @@ public:
     // and while a recording is processed says in the pill why nothing happens.
     void startOrStopFromMenu();
     static constexpr std::string_view busyProcessingMessage = "Предыдущая запись ещё обрабатывается — подожди";
-    // An audio file opened with the application.
+    // An audio file opened with the application: the controller's file
+    // transcription, unless `fileTranscriber` replaces it.
     void transcribeFile(const std::filesystem::path& file);
     std::function<void(const std::filesystem::path&)> fileTranscriber;
-    // The command hotkeys (paste the last result, undo the rewrite).
-    std::function<void(HotkeyManager::Command)> commandHandler;
 
     // Settings changes, maintenance and report state.
     void settingsChanged(const AppSettings& old, const AppSettings& current);
