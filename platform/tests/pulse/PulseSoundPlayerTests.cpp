@@ -196,11 +196,13 @@ TEST_F(PulseSoundPlayerTest, OverlappingCuesAreHeardTogetherAndEveryStreamEnds)
         // sound lasts about as long as the longer one.
         EXPECT_GT(powerAt(heard, 2200), 0.1 * powerAt(tink, 2200) * tink.size() / heard.size());
         EXPECT_GT(powerAt(heard, 146.83), 0.1 * powerAt(basso, 146.83) * basso.size() / heard.size());
-        std::size_t loud = 0;
-        for (auto s : heard)
-            loud += std::abs(s) > 100;
-        EXPECT_LT(loud, basso.size() + tink.size() / 2);
-        EXPECT_GT(loud, basso.size() / 2);
+        const auto first = firstAbove(heard, 100);
+        const auto last = heard.size()
+            - static_cast<std::size_t>(
+                std::find_if(heard.rbegin(), heard.rend(), [](auto s) { return std::abs(s) > 100; }) - heard.rbegin());
+        ASSERT_LT(first, last);
+        EXPECT_LT(last - first, basso.size() + tink.size() / 2);
+        EXPECT_GT(last - first, basso.size() * 9 / 10);
     }
     // A burst never holds up the caller, and leaves nothing behind.
     const auto asked = Clock::now();
