@@ -4,6 +4,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cstdlib>
+
 #include "app/dictation/EngineReportPolicy.h"
 #include "app/launch/DesktopDictation.h"
 #include "app/launch/WakeWatcher.h"
@@ -40,6 +42,9 @@ namespace orvane {
 
 namespace {
 
+// How long quitting waits for the road's cancelled work.
+constexpr double roadSettleSeconds = 5;
+
 // The update checker's window activation, through the application's windows.
 class WindowsActivation final : public AppActivation {
 public:
@@ -70,7 +75,9 @@ struct OrvaneApplication::Parts {
     DefaultsStore defaults{XdgPaths::defaultsFile()};
     PosixProcessLauncher launcher;
     LinuxPermissionProbe probe{launcher, nullptr};
-    X11HotkeyTap tap{std::make_shared<OwnKeyLedger>()};
+    // Shared by the hotkey tap and the key sender: our own posted keys never trigger a hotkey.
+    std::shared_ptr<OwnKeyLedger> ownKeys = std::make_shared<OwnKeyLedger>();
+    X11HotkeyTap tap{ownKeys};
     std::shared_ptr<pulse::PulseConnection> pulse = std::make_shared<pulse::PulseConnection>();
     pulse::PulseAudioDevices devices{pulse};
     XdgAutostart autostart;
@@ -85,7 +92,7 @@ struct OrvaneApplication::Parts {
     ResourceBundle bundle{info};
     WhatsNewWindow whatsNew{info};
     WakeWatcher wake;
-    DesktopDictation dictation{pulse, devices, defaults, main};
+    DesktopDictation dictation{pulse, devices, defaults, main, ownKeys};
     std::unique_ptr<AppModel> model;
     std::unique_ptr<AppDelegate> delegate;
     // The hotkey tap's X connection, read on the main thread.
@@ -93,6 +100,7 @@ struct OrvaneApplication::Parts {
     int tapDescriptor = -1;
     QTimer tapWatch;
     std::function<void()> followTap;
+    bool roadSettled = true;
 };
 
 OrvaneApplication::OrvaneApplication()
@@ -129,6 +137,7 @@ OrvaneApplication::OrvaneApplication()
     };
     hooks.observeWake = [&p](std::function<void()> handler) { p.wake.setHandler(std::move(handler)); };
     p.model = std::make_unique<AppModel>(std::move(environment));
+    p.dictation.connectRoad(p.model->controller(), p.model->models(), p.mainThread, p.keys);
 
     AppDelegate::Hooks delegateHooks;
     delegateHooks.installReportProviders = [this] {
@@ -166,6 +175,13 @@ OrvaneApplication::OrvaneApplication()
 OrvaneApplication::~OrvaneApplication()
 {
     terminate();
+    if (!parts_->roadSettled) {
+        // Work that did not end would outlive what it works on; the quit
+        // sequence has already restored the sound and saved the settings.
+        Log::warn("Обработка не завершилась при выходе — приложение закрыто без ожидания");
+        Log::flush();
+        std::_Exit(0);
+    }
     delete parts_->tapNotifier;
     parts_->tapNotifier = nullptr;
 }
@@ -194,7 +210,12 @@ void OrvaneApplication::handle(const LaunchRequest& request)
 
 void OrvaneApplication::terminate()
 {
-    parts_->delegate->willTerminate();
+    Parts& p = *parts_;
+    p.delegate->willTerminate();
+    // The road's cancelled work may still wait for an answer of the main
+    // thread (the model manager lives there): it ends before the objects it
+    // works on go.
+    p.roadSettled = p.dictation.settle(roadSettleSeconds);
 }
 
 } // namespace orvane

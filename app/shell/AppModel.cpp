@@ -197,6 +197,7 @@ void AppModel::shutDown()
 {
     if (controller_) {
         controller_->cancel(true);
+        controller_->abandonProcessing();
         if (controller_->deps().effects)
             controller_->deps().effects->restoreAll();
     }

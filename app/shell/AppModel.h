@@ -116,7 +116,8 @@ public:
     std::map<std::string, std::string> reportState();
 
     // Quitting, a session end or SIGTERM: drops a running dictation silently,
-    // puts the system's sound back and writes pending settings.
+    // abandons one being processed, puts the system's sound back and writes
+    // pending settings.
     void shutDown();
 
     // DictationHost.

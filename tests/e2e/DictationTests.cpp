@@ -175,9 +175,9 @@ TEST_F(DictationTest, ToggleLinkStartsAndStops)
     settings.insertion.method = InsertionMethod::accessibility;
     launch(settings);
 
-    EXPECT_EQ(app->runAgain({"orvane://toggle"}), 0);
+    EXPECT_EQ(app->runAgain({"orvane://record"}), 0);
     ASSERT_TRUE(desktop().speak(phrase->wav));
-    EXPECT_EQ(app->runAgain({"orvane://toggle"}), 0);
+    EXPECT_EQ(app->runAgain({"orvane://record"}), 0);
 
     expectOneGoodUpload();
     EXPECT_TRUE(fieldShows(sentence)) << desktop().focusedText().value_or("(unreadable)");

@@ -159,6 +159,23 @@ TEST_F(ShellTest, MenuStartStopStartsStopsAndSaysWhyNothingHappensWhileProcessin
     EXPECT_EQ(jobs.size(), 1u) << "nothing was started or stopped";
 }
 
+TEST_F(ShellTest, ShutDownAbandonsADictationBeingProcessedAndStopsItsWork)
+{
+    AppModel& app = build();
+    std::optional<std::stop_token> work;
+    app.controller().setProcessor([&](Job, std::stop_token stop) { work = stop; });
+    app.startOrStopFromMenu();
+    recorder->speak(1.0);
+    app.startOrStopFromMenu();
+    settle();
+    ASSERT_EQ(app.controller().state(), DictationState::processing);
+    ASSERT_TRUE(work);
+
+    app.shutDown();
+    EXPECT_EQ(app.controller().state(), DictationState::idle);
+    EXPECT_TRUE(work->stop_requested());
+}
+
 TEST_F(ShellTest, ShutDownDropsTheRecordingSilentlyRestoresSoundAndSavesPendingSettings)
 {
     AppModel& app = build();
