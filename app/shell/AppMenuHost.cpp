@@ -39,7 +39,7 @@ void AppMenuHost::setSettings(const AppSettings& settings)
     app_.settingsStore().set(settings);
 }
 
-std::vector<HistoryRecord> AppMenuHost::recent() const
+const std::vector<HistoryRecord>& AppMenuHost::recent() const
 {
     return app_.recent();
 }

@@ -30,7 +30,7 @@ public:
 
     AppSettings settings() const override;
     void setSettings(const AppSettings& settings) override;
-    std::vector<HistoryRecord> recent() const override;
+    const std::vector<HistoryRecord>& recent() const override;
     std::optional<std::string> healthProblem() const override;
     overlay::OverlayModel::Phase overlayPhase() const override;
     DictationState dictationState() const override;

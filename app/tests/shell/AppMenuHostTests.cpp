@@ -137,7 +137,7 @@ TEST_F(MenuHostTest, StateIsTheModelsOwn)
     record.id = Uuid::random();
     record.finalText = "запись";
     model->setRecent({record});
-    EXPECT_EQ(menuHost.recent(), model->recent());
+    EXPECT_EQ(&menuHost.recent(), &model->recent()) << "the whole history is read in place, never copied";
 
     AppSettings changed = menuHost.settings();
     changed.general.playSounds = !changed.general.playSounds;
