@@ -20,6 +20,7 @@
 #include "platform/input/TextInserter.h"
 #include "platform/mpris/MprisPlayers.h"
 #include "platform/pulse/PulseCapture.h"
+#include "platform/pulse/PulseSoundPlayer.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/x11/X11ActiveApplication.h"
 #include "platform/x11/X11KeySender.h"
@@ -43,7 +44,8 @@ struct DesktopDictation::Parts {
         Scheduler& main, std::shared_ptr<OwnKeyLedger> ownKeys)
         : devices(devices)
         , defaults(defaults)
-        , capture(std::move(pulse))
+        , capture(pulse)
+        , sounds(std::move(pulse))
         , recorder(capture, devices, main)
         , adapter(std::make_shared<RecorderAdapter>(recorder))
         , effectParts(std::make_shared<DesktopAudioEffectParts>(devices, defaults, players))
@@ -58,6 +60,7 @@ struct DesktopDictation::Parts {
     AudioDevices& devices;
     DefaultsStore& defaults;
     pulse::PulseCapture capture;
+    pulse::PulseSoundPlayer sounds;
     AudioRecorder recorder;
     std::shared_ptr<RecorderAdapter> adapter;
     mpris::MprisPlayers players;
@@ -95,7 +98,8 @@ DictationDeps DesktopDictation::deps()
     FocusReader* focus = &p.focus;
     deps.focus = [focus] { return focus->capture(false, true); };
     deps.focusNow = [focus] { return focus->capture(true, false); };
-    deps.playSound = [](std::string_view, float) {};
+    pulse::PulseSoundPlayer* sounds = &p.sounds;
+    deps.playSound = [sounds](std::string_view name, float volume) { sounds->play(name, volume); };
     deps.corrections = p.corrections;
     deps.inserter = p.inserter;
     deps.clipboard = p.clipboard;

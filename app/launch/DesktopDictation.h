@@ -1,7 +1,7 @@
 #pragma once
 
 // The dictation controller's services made of the desktop's real parts: the
-// PulseAudio recorder, the sound effects of the audio layer with media pause
+// PulseAudio recorder and sound cues, the sound effects of the audio layer with media pause
 // over MPRIS, the focus read through the window system and the accessibility
 // bus, the Qt clipboard, keys posted through XTest, text insertion, the
 // selection, the correction watch, and the processing road (recognition over

@@ -8,6 +8,7 @@
 
 #include "app/dictation/EngineReportPolicy.h"
 #include "app/launch/DesktopDictation.h"
+#include "app/launch/DesktopShell.h"
 #include "app/launch/WakeWatcher.h"
 #include "app/overlay/QtOverlayDesktop.h"
 #include "app/shell/AppDelegate.h"
@@ -95,6 +96,7 @@ struct OrvaneApplication::Parts {
     DesktopDictation dictation{pulse, devices, defaults, main, ownKeys};
     std::unique_ptr<AppModel> model;
     std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<DesktopShell> shell;
     // The hotkey tap's X connection, read on the main thread.
     QSocketNotifier* tapNotifier = nullptr;
     int tapDescriptor = -1;
@@ -113,6 +115,7 @@ OrvaneApplication::OrvaneApplication()
         p.autostart, p.keys, p.overlayDesktop);
     environment.supportDirectory = XdgPaths::supportFolder();
     environment.version = versionOf(p.info);
+    environment.onboardingSteps = DesktopShell::onboardingSteps();
     environment.updates = &p.updates;
     environment.engineBackends = [&p] {
         EngineEnvironment engines;
@@ -148,7 +151,8 @@ OrvaneApplication::OrvaneApplication()
                 {ErrorReporter::modelFilesContext, ErrorReporter::modelFiles()}};
         });
     };
-    delegateHooks.showWindow = [](const std::string& id) { Log::info("Окно пока не построено: " + id); };
+    p.shell = std::make_unique<DesktopShell>(*p.model, p.windows, p.defaults, p.whatsNew, p.bundle, p.updates);
+    p.shell->hookInto(delegateHooks);
     delegateHooks.flushReports = [](double seconds) { ErrorReporter::flush(seconds); };
     p.delegate = std::make_unique<AppDelegate>(*p.model, std::move(delegateHooks));
 

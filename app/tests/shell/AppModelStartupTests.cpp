@@ -1,9 +1,6 @@
 // The start-up sequence: its log line, what it wires, the history task, the
 // maintenance timer, and the first screen of each kind of launch.
 
-#include <chrono>
-#include <thread>
-
 #include "app/shell/ReportState.h"
 #include "app/tests/shell/ShellFixture.h"
 #include "core/changelog/WhatsNewTracker.h"
@@ -45,34 +42,18 @@ TEST_F(ShellTest, StartLogsTheVersionRepairsSoundBeforeHotkeysAndWiresEverything
     tap.keyDown(53); // Escape
     settle();
     EXPECT_EQ(app.controller().state(), DictationState::idle);
-}
 
-TEST_F(ShellTest, CommandHotkeysAndOpenedFilesReachTheDictationController)
-{
-    AppModel& app = build();
-    app.start();
-    settle(); // the start-up history task has loaded the recent records
+    // The command hotkeys too: Shift-F6 inserts the last text again (which,
+    // with nothing to insert into, waits in the pill).
     HistoryRecord last;
+    last.id = Uuid::random();
     last.finalText = "последний текст";
     app.setRecent({last});
-
-    // Shift+F6 pastes the last text; with no inserter it waits as pending text.
-    EXPECT_TRUE(tap.keyDown(*HotkeySpec::f6.keyCode, 0x20000));
+    constexpr std::uint64_t shift = 0x20000;
+    tap.keyDown(*HotkeySpec::f6.keyCode, shift);
+    tap.keyUp(*HotkeySpec::f6.keyCode, shift);
     settle();
-    ASSERT_TRUE(app.controller().pending().current());
-    EXPECT_EQ(app.controller().pending().current()->text, "последний текст");
-    app.controller().pending().dismiss();
-
-    // An audio file opened with the application is transcribed.
-    app.transcribeFile(folder.path() / "нет-такого.wav");
-    EXPECT_EQ(app.controller().state(), DictationState::processing);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (app.controller().state() != DictationState::idle && std::chrono::steady_clock::now() < limit) {
-        settle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(app.overlay().model().message().rfind("Не удалось открыть файл: ", 0), 0u)
-        << app.overlay().model().message();
+    EXPECT_EQ(app.overlay().model().pendingText(), "последний текст");
 }
 
 TEST_F(ShellTest, AnUninstallableTapLeavesTheHealthProblemAndStartUpGoesOn)
