@@ -8,6 +8,7 @@
 #include "platform/input/FocusContext.h"
 #include "platform/mpris/MprisPlayers.h"
 #include "platform/pulse/PulseCapture.h"
+#include "platform/pulse/PulseSoundPlayer.h"
 #include "platform/x11/X11ActiveApplication.h"
 
 namespace orvane {
@@ -17,7 +18,8 @@ struct DesktopDictation::Parts {
         std::shared_ptr<pulse::PulseConnection> pulse, AudioDevices& devices, DefaultsStore& defaults, Scheduler& main)
         : devices(devices)
         , defaults(defaults)
-        , capture(std::move(pulse))
+        , capture(pulse)
+        , sounds(std::move(pulse))
         , recorder(capture, devices, main)
         , adapter(std::make_shared<RecorderAdapter>(recorder))
         , effectParts(std::make_shared<DesktopAudioEffectParts>(devices, defaults, players))
@@ -28,6 +30,7 @@ struct DesktopDictation::Parts {
     AudioDevices& devices;
     DefaultsStore& defaults;
     pulse::PulseCapture capture;
+    pulse::PulseSoundPlayer sounds;
     AudioRecorder recorder;
     std::shared_ptr<RecorderAdapter> adapter;
     mpris::MprisPlayers players;
@@ -54,7 +57,8 @@ DictationDeps DesktopDictation::deps()
     FocusReader* focus = &parts_->focus;
     deps.focus = [focus] { return focus->capture(false, true); };
     deps.focusNow = [focus] { return focus->capture(true, false); };
-    deps.playSound = [](std::string_view, float) {};
+    pulse::PulseSoundPlayer* sounds = &parts_->sounds;
+    deps.playSound = [sounds](std::string_view name, float volume) { sounds->play(name, volume); };
     return deps;
 }
 

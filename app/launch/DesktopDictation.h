@@ -1,9 +1,10 @@
 #pragma once
 
 // The dictation controller's services made of the desktop's real parts: the
-// PulseAudio recorder, the sound effects of the audio layer with media pause
-// over MPRIS, and the focus read through the window system and the
-// accessibility bus. Main thread only; built once by the composition root.
+// PulseAudio recorder and sound cues, the sound effects of the audio layer
+// with media pause over MPRIS, and the focus read through the window system
+// and the accessibility bus. Main thread only; built once by the composition
+// root.
 
 #include <memory>
 
