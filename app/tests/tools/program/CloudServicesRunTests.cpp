@@ -109,6 +109,8 @@ protected:
     CloudServicesRun()
         : process(ORVANE_PROGRAM)
     {
+        // Leak-checked through the stand-in program's tests; here seconds a run.
+        process.setEnvironment("ASAN_OPTIONS", "detect_leaks=0");
         process.setEnvironment("DBUS_SESSION_BUS_ADDRESS", desktop_->sessionBus());
         process.setEnvironment("ORVANE_OPENAI_BASE_URL", service.baseURL());
         wav = spokenWav(process.folder(), "hello.wav", "hello world", "en-us");

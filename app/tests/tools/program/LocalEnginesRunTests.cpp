@@ -72,6 +72,10 @@ protected:
     static void SetUpTestSuite()
     {
         process_ = new ToolProcess(ORVANE_PROGRAM);
+        // The program's leak check at exit scans the runtimes' large heaps for
+        // seconds each run; the tool run's own code is leak-checked through the
+        // stand-in program's tests.
+        process_->setEnvironment("ASAN_OPTIONS", "detect_leaks=0");
         const fs::path folder = process_->folder();
         wav_ = spokenWav(folder, "hello.wav", "hello world", "en-us");
         writeScriptedTinyWhisperModel(folder / "whisper.bin");
