@@ -113,10 +113,8 @@ TEST(ToolLaunch, EveryToolEndsTheProcessWithItsLines)
         {{"--transcribe", spokenWav(process.folder(), "short.wav", "hello", "en-us").string(), "--engine", "no.such"},
             "❌ engine not available: no.such\n"},
         {{"--send-test-report"},
-            "⚠️ отправка отчётов выключена в настройках — включи «Send error reports» или "
-            "добавь "
-            "--report, "
-            "чтобы проверить отчёты\n"},
+            std::string("⚠️ отправка отчётов выключена в настройках — ")
+                + "включи «Send error reports» или добавь --report, чтобы проверить отчёты\n"},
     };
     for (const auto& c : cases) {
         const ToolRunResult run = process.run(c.arguments);
