@@ -24,6 +24,7 @@
 #include "app/wiring/OverlayPresenter.h"
 #include "engines/registry/EngineEnvironment.h"
 #include "engines/registry/EngineRegistry.h"
+#include "engines/whisper/WhisperContext.h"
 #include "kit/changelog/BuildInfo.h"
 #include "kit/changelog/ResourceBundle.h"
 #include "kit/changelog/WhatsNewWindow.h"
@@ -110,6 +111,8 @@ OrvaneApplication::OrvaneApplication()
 {
     Parts& p = *parts_;
     ErrorReporter::setMainThread(p.mainThread);
+    // whisper.cpp's own lines belong in the log file, not on standard error.
+    whisper::WhisperContext::routeLogToCoreLog();
 
     AppEnvironment environment(p.defaults, p.main, p.mainThread, ThreadWork::shared(), p.probe, p.tap, p.devices,
         p.autostart, p.keys, p.overlayDesktop);
