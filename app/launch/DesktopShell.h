@@ -41,9 +41,8 @@ public:
     // Sets the delegate's window and tray hooks.
     void hookInto(AppDelegate::Hooks& hooks);
 
+    // Where the application's windows are registered.
     windows::WindowManager& windows() { return windows_; }
-    // Nothing before the end of launch.
-    menu::StatusMenuController* statusMenu() const { return statusMenu_.get(); }
 
 private:
     void attachWindows();

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <cstdlib>
 
@@ -24,6 +23,7 @@
 #include "app/wiring/OverlayPresenter.h"
 #include "engines/registry/EngineEnvironment.h"
 #include "engines/registry/EngineRegistry.h"
+#include "engines/whisper/WhisperContext.h"
 #include "kit/changelog/BuildInfo.h"
 #include "kit/changelog/ResourceBundle.h"
 #include "kit/changelog/WhatsNewWindow.h"
@@ -99,9 +99,6 @@ struct OrvaneApplication::Parts {
     std::unique_ptr<DesktopShell> shell;
     // The hotkey tap's X connection, read on the main thread.
     QSocketNotifier* tapNotifier = nullptr;
-    int tapDescriptor = -1;
-    QTimer tapWatch;
-    std::function<void()> followTap;
     bool roadSettled = true;
 };
 
@@ -110,6 +107,11 @@ OrvaneApplication::OrvaneApplication()
 {
     Parts& p = *parts_;
     ErrorReporter::setMainThread(p.mainThread);
+    // The tap connects when the hotkeys start and again after its connection
+    // was lost; it says when its descriptor changes.
+    p.tap.onDescriptorChange([this](int descriptor) { watchTap(descriptor); });
+    // whisper.cpp's own lines belong in the log file, not on standard error.
+    whisper::WhisperContext::routeLogToCoreLog();
 
     AppEnvironment environment(p.defaults, p.main, p.mainThread, ThreadWork::shared(), p.probe, p.tap, p.devices,
         p.autostart, p.keys, p.overlayDesktop);
@@ -155,25 +157,6 @@ OrvaneApplication::OrvaneApplication()
     p.shell->hookInto(delegateHooks);
     delegateHooks.flushReports = [](double seconds) { ErrorReporter::flush(seconds); };
     p.delegate = std::make_unique<AppDelegate>(*p.model, std::move(delegateHooks));
-
-    // The tap connects when the hotkeys start and may reconnect later; its
-    // descriptor is followed here.
-    p.followTap = [this] {
-        Parts& parts = *parts_;
-        const int descriptor = parts.tap.fileDescriptor();
-        if (descriptor == parts.tapDescriptor)
-            return;
-        delete parts.tapNotifier;
-        parts.tapNotifier = nullptr;
-        parts.tapDescriptor = descriptor;
-        if (descriptor < 0)
-            return;
-        parts.tapNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
-        QObject::connect(
-            parts.tapNotifier, &QSocketNotifier::activated, this, [this] { parts_->tap.dispatchPending(); });
-        parts.tap.dispatchPending();
-    };
-    QObject::connect(&p.tapWatch, &QTimer::timeout, this, [this] { parts_->followTap(); });
 }
 
 OrvaneApplication::~OrvaneApplication()
@@ -186,8 +169,28 @@ OrvaneApplication::~OrvaneApplication()
         Log::flush();
         std::_Exit(0);
     }
+    parts_->tap.onDescriptorChange({});
     delete parts_->tapNotifier;
     parts_->tapNotifier = nullptr;
+}
+
+void OrvaneApplication::watchTap(int descriptor)
+{
+    Parts& p = *parts_;
+    if (p.tapNotifier) {
+        // May be the notifier whose signal is being handled now.
+        p.tapNotifier->setEnabled(false);
+        p.tapNotifier->deleteLater();
+        p.tapNotifier = nullptr;
+    }
+    if (descriptor < 0)
+        return;
+    p.tapNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    QObject::connect(p.tapNotifier, &QSocketNotifier::activated, this, [this] { parts_->tap.dispatchPending(); });
+    // Events Xlib already read while connecting never make the descriptor
+    // readable; they are handled once the connection is in place.
+    QMetaObject::invokeMethod(
+        this, [this] { parts_->tap.dispatchPending(); }, Qt::QueuedConnection);
 }
 
 AppModel& OrvaneApplication::model()
@@ -201,8 +204,6 @@ void OrvaneApplication::launch(const LaunchRequest& request)
     ErrorReporter::configure(ErrorReporter::buildEndpoint());
     if (!p.delegate->didFinishLaunching())
         return;
-    p.tapWatch.start(1000);
-    p.followTap();
     if (request.kind != LaunchRequest::Kind::reopen)
         p.delegate->handle(request);
 }

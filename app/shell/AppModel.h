@@ -136,7 +136,7 @@ public:
     void openWindow(const std::string& identifier) override;
     void activateApplication() override;
     void appBecameIdle() override;
-    std::vector<HistoryRecord> recentRecords() const override { return recent_; }
+    const std::vector<HistoryRecord>& recentRecords() const override { return recent_; }
     void setRecentRecords(std::vector<HistoryRecord> records) override { setRecent(std::move(records)); }
     const EngineInfo* engineInfo(const std::string& engineID) const override { return models_.info(engineID); }
 

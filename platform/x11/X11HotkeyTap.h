@@ -13,8 +13,11 @@
 // a handler that reads it late still knows how long a key was held.
 //
 // Runs on the thread that calls dispatchPending(), normally the main thread
-// when fileDescriptor() becomes readable.
+// when fileDescriptor() becomes readable; the descriptor handler says when
+// there is a new descriptor to watch (after a connection or a reconnection)
+// and when a lost one must no longer be watched.
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -44,11 +47,16 @@ public:
     int fileDescriptor() const;
     // Handles every event waiting on the connection.
     void dispatchPending();
+    // Called with fileDescriptor() each time it changes: a new connection's
+    // descriptor, or -1 once a lost connection is noticed or closed; never
+    // from the destructor.
+    void onDescriptorChange(std::function<void(int)> handler);
 
 private:
     struct Connection;
     bool connect();
     void disconnect();
+    void reportDescriptor();
     void regrab();
     void handleRaw(bool press, unsigned keyCode, int sourceDevice, double time);
     void handleGrabbedPress(unsigned keyCode, unsigned state, unsigned long time);
@@ -65,6 +73,8 @@ private:
     Handler handler_;
     DisabledHandler onDisabled_;
     std::vector<KeyCombo> combos_;
+    std::function<void(int)> onDescriptor_;
+    int reportedDescriptor_ = -1;
     std::set<unsigned> down_;           // keys down as raw events tell
     std::set<unsigned> grabbedDown_;    // keys whose grabbed press was seen and not yet released
     std::set<unsigned> releasedByGrab_; // released through the grab; a raw release after it is the same one

@@ -26,6 +26,18 @@ TEST_F(ShellTest, ConstructionBuildsTheGraphAndStartsNothing)
     EXPECT_EQ(autostart.registers, 0);
 }
 
+TEST_F(ShellTest, TheControllerReadsTheRecentRecordsInPlace)
+{
+    AppModel& app = build();
+    HistoryRecord record;
+    record.id = Uuid::random();
+    record.finalText = "запись";
+    app.setRecent({record});
+    const DictationHost& host = app;
+    EXPECT_EQ(&host.recentRecords(), &app.recent()) << "the whole history is handed out, never copied";
+    EXPECT_EQ(host.recentRecords().front().finalText, "запись");
+}
+
 struct HealthCase {
     const char* name;
     bool microphone;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <poll.h>
+#include <sys/socket.h>
 #include <thread>
 
 #include "core/common/Scheduler.h"
@@ -231,6 +232,45 @@ TEST_F(DesktopInputTest, KeysAreSeenWithTheirTimingAndGrabbedCombinationsNeverRe
     press(xEscape, true);
     press(xEscape, false);
     EXPECT_TRUE(pump(5, [&] { return sawKey(qtKeyF6) && sawKey(qtKeyEscape); }));
+}
+
+// The X connection is lost (here shut from this side, as when the server goes
+// away): the tap says its descriptor is gone, so nothing keeps watching a
+// descriptor that always reads as ready, and reconnecting (the hotkeys'
+// watchdog calls enable()) hands out a new one on which keys are seen again.
+TEST_F(DesktopInputTest, ALostConnectionIsReportedAndEnablingConnectsAgain)
+{
+    tap = std::make_unique<X11HotkeyTap>(ledger);
+    std::vector<int> descriptors;
+    tap->onDescriptorChange([&](int descriptor) { descriptors.push_back(descriptor); });
+    std::vector<KeyEvent> seen;
+    ASSERT_TRUE(tap->create(
+        [&](const KeyEvent& e) {
+            seen.push_back(e);
+            return false;
+        },
+        {}));
+    ASSERT_EQ(descriptors.size(), 1u) << "the first connection's descriptor is told";
+    EXPECT_GE(descriptors[0], 0);
+    EXPECT_EQ(descriptors[0], tap->fileDescriptor());
+
+    ::shutdown(tap->fileDescriptor(), SHUT_RDWR);
+    ASSERT_TRUE(pump(5, [&] { return !tap->isEnabled(); }));
+    ASSERT_EQ(descriptors.size(), 2u);
+    EXPECT_EQ(descriptors[1], -1) << "a lost connection is no longer to be watched";
+    EXPECT_EQ(tap->fileDescriptor(), -1);
+    pump(0.1, {});
+    EXPECT_EQ(descriptors.size(), 2u) << "told once";
+
+    tap->enable();
+    ASSERT_TRUE(tap->isEnabled());
+    ASSERT_EQ(descriptors.size(), 3u) << "the new connection's descriptor is told";
+    EXPECT_EQ(descriptors[2], tap->fileDescriptor());
+    EXPECT_GE(descriptors[2], 0);
+    press(xB, true);
+    press(xB, false);
+    ASSERT_TRUE(pump(5, [&] { return seen.size() >= 2; })) << "keys are seen again after reconnecting";
+    EXPECT_EQ(untimed(seen[0]), (KeyEvent{KeyEvent::Type::keyDown, 11, 0, false, false, std::nullopt}));
 }
 
 TEST_F(DesktopInputTest, OwnPostedKeysAreMarkedAndPassToTheApplication)
