@@ -60,6 +60,8 @@ protected:
         if (app) {
             app->stop();
             const std::string log = OrvaneApp::logText() + app->standardError();
+            if (HasFailure())
+                std::fprintf(stderr, "=== LOG ===\n%s\n=== END ===\n", log.c_str());
             EXPECT_EQ(log.find(E2EDesktop::apiKey), std::string::npos) << "the API key is in the log";
             app.reset();
         }
@@ -72,6 +74,11 @@ protected:
         app = std::make_unique<OrvaneApp>(ORVANE_APP, service.baseURL());
         ASSERT_TRUE(app->waitUntilReady(desktop().display(), xF6, 30)) << "the application did not take its hotkey\n"
                                                                        << app->standardError();
+        // The hotkey is taken early in the launch, and the rest of the
+        // start-up keeps the main thread busy for a while (0.3–0.7 s here
+        // with sanitizers): a press then starts the recording that much
+        // later and the phrase, spoken at once, loses its beginning.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
     }
 
     // Says the phrase into the microphone on a thread of its own.
