@@ -151,6 +151,23 @@ void E2EDesktop::key(unsigned keycode, bool down)
     XCloseDisplay(d);
 }
 
+void E2EDesktop::click(int x, int y)
+{
+    Display* d = XOpenDisplay(display().c_str());
+    if (!d)
+        return;
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XSync(d, False);
+    // As a hand does: the pointer rests before the press, the press lasts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
 bool E2EDesktop::speak(const std::filesystem::path& wav)
 {
     return test::PulseServer::playIntoMicrophone(wav);

@@ -50,6 +50,8 @@ public:
     std::optional<std::string> focusedText();
     // Presses or releases a key through XTest (X key code of the evdev map).
     void key(unsigned keycode, bool down);
+    // Moves the pointer to a screen point and clicks the left button there.
+    void click(int x, int y);
     // Plays a WAV into the virtual microphone in real time; returns when done.
     bool speak(const std::filesystem::path& wav);
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "tests/e2e/E2EDesktop.h"
+#include "tests/e2e/OverlayCard.h"
 
 namespace orvane::e2e {
 
@@ -42,7 +43,12 @@ protected:
 
 class E2EEnvironment : public ::testing::Environment {
 public:
-    void TearDown() override { E2EFixture::stopAll(); }
+    void TearDown() override
+    {
+        // Qt's connection to the display goes before the display does.
+        OverlayCard::endDrawing();
+        E2EFixture::stopAll();
+    }
 };
 
 } // namespace orvane::e2e

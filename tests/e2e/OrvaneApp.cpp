@@ -78,15 +78,18 @@ void OrvaneApp::writeSettings(const AppSettings& settings)
     store.set(SettingsStore::key, settings.toJson());
 }
 
-OrvaneApp::OrvaneApp(const std::string& binary, const std::string& serviceURL)
+OrvaneApp::OrvaneApp(const std::string& binary, const std::string& serviceURL, const Environment& environment)
     : binary_(binary)
     , stderrFile_(XdgPaths::stateHome() / "orvane-stderr.txt")
 {
     fs::create_directories(stderrFile_.parent_path());
     ::setenv("ORVANE_OPENAI_BASE_URL", serviceURL.c_str(), 1);
     // exec keeps the shell's process id, so the application is stopped by it.
-    process_ = std::make_unique<test::ChildProcess>(
-        std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>\"$1\"", binary_, stderrFile_.string()});
+    std::vector<std::string> argv{"sh", "-c", "exec env \"$@\" 2>\"$0\"", stderrFile_.string()};
+    for (const auto& [name, value] : environment)
+        argv.push_back(name + "=" + value);
+    argv.push_back(binary_);
+    process_ = std::make_unique<test::ChildProcess>(argv);
 }
 
 OrvaneApp::~OrvaneApp()
@@ -102,6 +105,11 @@ bool OrvaneApp::waitUntilReady(const std::string& display, unsigned keycode, dou
 bool OrvaneApp::isRunning()
 {
     return process_ && !process_->wait(0).has_value();
+}
+
+pid_t OrvaneApp::pid() const
+{
+    return process_ ? process_->pid() : -1;
 }
 
 void OrvaneApp::stop()

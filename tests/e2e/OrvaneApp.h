@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/history/HistoryRecord.h"
@@ -24,9 +25,12 @@ public:
     // Writes the settings document where the application reads it.
     static void writeSettings(const AppSettings& settings);
 
-    // Starts `binary` with ORVANE_OPENAI_BASE_URL = `serviceURL`; its
-    // standard error goes to a file beside the log.
-    OrvaneApp(const std::string& binary, const std::string& serviceURL);
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+
+    // Starts `binary` with ORVANE_OPENAI_BASE_URL = `serviceURL` and these
+    // variables besides this process's; its standard error goes to a file
+    // beside the log.
+    OrvaneApp(const std::string& binary, const std::string& serviceURL, const Environment& environment = {});
     ~OrvaneApp();
     OrvaneApp(const OrvaneApp&) = delete;
     OrvaneApp& operator=(const OrvaneApp&) = delete;
@@ -35,6 +39,7 @@ public:
     // that this process can no longer take).
     bool waitUntilReady(const std::string& display, unsigned keycode, double seconds);
     bool isRunning();
+    pid_t pid() const;
     // Ends the application (SIGTERM, then SIGKILL) and waits for it.
     void stop();
 

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cmath>
 #include <fstream>
 
@@ -49,6 +50,40 @@ TEST(WhisperCppPipeline, TheTinyModelRunsTheRealLoadPromptAndDecodePaths)
     std::stop_source stop;
     stop.request_stop();
     EXPECT_THROW(pipeline->transcribe(tone(1.0), russian, stop.get_token()), OrvaneError);
+}
+
+TEST(WhisperCppPipeline, TheScriptedModelSaysItsWordsAndEndsWhateverThePrompt)
+{
+    test::TempFolder temp;
+    const auto model = temp / "ggml-scripted-test.bin";
+    test::writeScriptedWhisperModel(model, {"Тихо", " сказано", " здесь"});
+    // The engine's own limits: temperature fallback on, long segments.
+    auto pipeline = WhisperCppPipeline::load(model, {0.2f, 0, 2});
+    ASSERT_NE(pipeline, nullptr);
+
+    struct Case {
+        const char* name;
+        WhisperDecodeOptions options;
+    };
+    WhisperDecodeOptions prompted;
+    prompted.language = "ru";
+    prompted.promptTokens = pipeline->tokenize(" Привет, как дела?");
+    WhisperDecodeOptions detect;
+    detect.detectLanguage = true;
+    WhisperDecodeOptions russian;
+    russian.language = "ru";
+    const Case cases[] = {{"a language", russian}, {"a prompt", prompted}, {"language detection", detect}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto began = std::chrono::steady_clock::now();
+        const auto segments = pipeline->transcribe(tone(3.0), c.options, {});
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+        ASSERT_EQ(segments.size(), 1u);
+        EXPECT_EQ(segments[0].text, "Тихо сказано здесь");
+        EXPECT_LT(took.count(), 5.0);
+    }
+    EXPECT_THROW(
+        test::writeScriptedWhisperModel(temp / "six.bin", {"a", "b", "c", "d", "e", "f"}), std::invalid_argument);
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+// The acceptance test's on-device road: the same dictation through the
+// application binary with the Whisper engine on the scripted tiny model; the
+// runtime, the history and the insertion are the real ones.
+
+#include <gtest/gtest.h>
+
+#include "core/engine/EngineID.h"
+#include "tests/e2e/DictationFixture.h"
+
+#ifdef ORVANE_APP
+
+namespace orvane::e2e {
+namespace {
+
+using OnDeviceTest = DictationFixture;
+
+TEST_F(OnDeviceTest, WhisperRunsToTheEnd)
+{
+    installScriptedWhisper();
+    AppSettings settings = OrvaneApp::cloudSettings();
+    settings.recognition.activeEngineID = std::string(EngineID::whisperSmall);
+    settings.recognition.useVAD = false;
+    settings.insertion.method = InsertionMethod::accessibility;
+    launch(settings);
+
+    holdAndSpeak();
+
+    const auto record = recordWhere([](const HistoryRecord& r) { return r.engineID == EngineID::whisperSmall; }, 30);
+    ASSERT_TRUE(record) << "no record names the on-device engine\n" << OrvaneApp::logText();
+    EXPECT_NE(record->rawText.find(scriptedText), std::string::npos) << record->rawText;
+    EXPECT_TRUE(fieldShows(record->finalText)) << desktop().focusedText().value_or("(unreadable)");
+    EXPECT_TRUE(audioKept(*record));
+    EXPECT_TRUE(service.uploads().empty()) << "nothing goes to the cloud";
+}
+
+} // namespace
+} // namespace orvane::e2e
+
+#endif
