@@ -57,9 +57,12 @@ TEST_F(DictationTest, HoldF6SpeakRelease)
     EXPECT_TRUE(OverlayCard::overlayWindow(app->pid())) << "no overlay while transcribing";
     screenshot("transcribing");
     service.releaseAnswers();
+    EXPECT_TRUE(fieldShows(sentence)) << desktop().focusedText().value_or("(unreadable)");
+    // Done: the text in the field, and the pill gone (nothing to warn about).
+    EXPECT_TRUE(test::waitUntil(3, [&] { return !OverlayCard::overlayWindow(app->pid()); })) << "the pill stays";
+    screenshot("done");
     expectOneGoodUpload();
     expectTheSentenceInsertedAndKept();
-    screenshot("done");
     EXPECT_EQ(keysSeen(), std::vector<std::string>{}) << "the accessibility road posts no key";
 }
 
@@ -85,9 +88,10 @@ TEST_F(DictationTest, ToggleLinkStartsAndStops)
     settings.insertion.method = InsertionMethod::accessibility;
     launch(settings);
 
-    EXPECT_EQ(app->runAgain({"orvane://toggle"}), 0);
+    // The toggle command: "record" starts a dictation and stops the running one.
+    EXPECT_EQ(app->runAgain({"orvane://record"}), 0);
     ASSERT_TRUE(desktop().speak(phrase->wav));
-    EXPECT_EQ(app->runAgain({"orvane://toggle"}), 0);
+    EXPECT_EQ(app->runAgain({"orvane://record"}), 0);
 
     expectOneGoodUpload();
     expectTheSentenceInsertedAndKept();

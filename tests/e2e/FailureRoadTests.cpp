@@ -43,8 +43,9 @@ TEST_F(FailureRoadTest, ServerErrorFallsBackToTheOnDeviceEngine)
 
 TEST_F(FailureRoadTest, ServiceThatNeverAnswersOffersARetryThatInserts)
 {
+    // The shortest time-out: a whole-clip attempt still gets 20 s.
     AppSettings settings = OrvaneApp::cloudSettings();
-    settings.recognition.cloudTimeoutSeconds = 2;
+    settings.recognition.cloudTimeoutSeconds = 1;
     settings.insertion.method = InsertionMethod::accessibility;
     launch(settings);
     service.answer(FakeTranscriptionService::Answer::silence);
@@ -53,9 +54,9 @@ TEST_F(FailureRoadTest, ServiceThatNeverAnswersOffersARetryThatInserts)
 
     ASSERT_TRUE(service.waitForUploads(1, 15));
     const OverlayCard card = OverlayCard::error("Сервис не ответил вовремя.", true);
-    ASSERT_TRUE(card.isShownBy(app->pid(), 10))
-        << "the time-out card is not on the screen; it differs by " << card.differenceFrom(app->pid());
+    const bool shown = card.isShownBy(app->pid(), 30);
     screenshot("timeout");
+    ASSERT_TRUE(shown) << "the time-out card is not on the screen; it differs by " << card.differenceFrom(app->pid());
     EXPECT_EQ(desktop().focusedText(), "") << "nothing is inserted on a failure";
     const auto failed = recordWhere([](const HistoryRecord& r) { return r.engineID == EngineID::openAI; });
     ASSERT_TRUE(failed) << "the failed dictation is in the history";
@@ -88,9 +89,9 @@ TEST_F(FailureRoadTest, NoMicrophoneShowsTheAccessCardAndRecordsNothing)
 
     const OverlayCard card = OverlayCard::error(
         "Нет доступа к микрофону. Разреши в Системных настройках → Конфиденциальность → Микрофон.", false);
-    EXPECT_TRUE(card.isShownBy(app->pid(), 5))
-        << "the microphone card is not on the screen; it differs by " << card.differenceFrom(app->pid());
+    const bool shown = card.isShownBy(app->pid(), 5);
     screenshot("no-microphone");
+    EXPECT_TRUE(shown) << "the microphone card is not on the screen; it differs by " << card.differenceFrom(app->pid());
     // The comparison tells cards apart.
     EXPECT_GT(OverlayCard::error("Сервис не ответил вовремя.", false).differenceFrom(app->pid()), 0.02);
 

@@ -8,6 +8,7 @@
 #include "core/common/XdgPaths.h"
 #include "core/engine/EngineID.h"
 #include "core/history/HistoryStore.h"
+#include "core/settings/Mode.h"
 #include "core/settings/SettingsStore.h"
 
 // After our headers: Xlib's macros clash with them.
@@ -65,6 +66,7 @@ AppSettings OrvaneApp::cloudSettings()
     settings.general.launchAtLogin = false;
     settings.general.errorReportsAsked = true;
     settings.recognition.activeEngineID = std::string(EngineID::openAI);
+    settings.modes.activeID = Mode::rawID();
     settings.recognition.setFallbackEngineID(std::nullopt);
     settings.recognition.decodeWhileRecording = false;
     settings.audio.playback = PlaybackAction::keep;

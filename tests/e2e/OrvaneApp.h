@@ -20,7 +20,8 @@ namespace orvane::e2e {
 class OrvaneApp {
 public:
     // The settings of a dictation with the cloud engine: onboarding done,
-    // OpenAI with no fallback, URL commands allowed, no rewriting, no sounds.
+    // OpenAI with no fallback, URL commands allowed, the mode that keeps the
+    // text as spoken (no rewriting), no sounds.
     static AppSettings cloudSettings();
     // Writes the settings document where the application reads it.
     static void writeSettings(const AppSettings& settings);

@@ -96,6 +96,12 @@ void collect(Display* d, Window window, pid_t pid, std::vector<QRect>& found)
         XFree(children);
 }
 
+// Windows come and go while the tree is walked: their errors are expected.
+int ignoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 // Whether the point lies inside the shape with a margin of `inset` pixels
 // (edges are where the screen may show what lies below the window).
 bool wellInside(const QRegion& shape, int x, int y, int inset)
@@ -124,7 +130,10 @@ std::optional<QRect> OverlayCard::overlayWindow(pid_t pid)
     if (!d)
         return std::nullopt;
     std::vector<QRect> found;
+    const auto previous = XSetErrorHandler(ignoreError);
     collect(d, DefaultRootWindow(d), pid, found);
+    XSync(d, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(d);
     if (found.empty())
         return std::nullopt;
@@ -138,6 +147,8 @@ QImage OverlayCard::screen(const QRect& area)
     if (!d)
         return {};
     QImage image;
+    // An area off the screen is an error, answered with no image.
+    const auto previous = XSetErrorHandler(ignoreError);
     if (XImage* shot = XGetImage(d, DefaultRootWindow(d), area.x(), area.y(), static_cast<unsigned>(area.width()),
             static_cast<unsigned>(area.height()), AllPlanes, ZPixmap)) {
         if (shot->bits_per_pixel == 32)
@@ -146,6 +157,8 @@ QImage OverlayCard::screen(const QRect& area)
                         .copy();
         XDestroyImage(shot);
     }
+    XSync(d, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(d);
     return image;
 }
