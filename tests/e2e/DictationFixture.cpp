@@ -19,13 +19,8 @@ void DictationFixture::SetUpTestSuite()
     E2EFixture::SetUpTestSuite();
     if (!started() || folder)
         return;
-    folder = new test::TempFolder;
+    folder = std::make_unique<test::TempFolder>();
     phrase = Phrase::make("Привет, это проверка диктовки.", folder->path());
-}
-
-void DictationFixture::TearDownTestSuite()
-{
-    // The phrase serves every suite of the binary: kept until the process ends.
 }
 
 void DictationFixture::SetUp()

@@ -37,7 +37,6 @@ protected:
     static inline const std::string scriptedText = "Маленькая модель говорит";
 
     static void SetUpTestSuite();
-    static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
 
@@ -73,7 +72,8 @@ protected:
     // per-application override), read as the application reads it.
     static std::string targetAppID();
 
-    static inline test::TempFolder* folder = nullptr;
+    // The phrase's folder serves every suite of the binary; removed at its exit.
+    static inline std::unique_ptr<test::TempFolder> folder;
     static inline std::optional<Phrase> phrase;
     FakeTranscriptionService service{sentence};
     std::unique_ptr<OrvaneApp> app;
