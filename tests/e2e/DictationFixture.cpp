@@ -1,5 +1,8 @@
 #include "tests/e2e/DictationFixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "core/common/XdgPaths.h"
 #include "core/engine/EngineID.h"
 #include "engines/models/ModelFolder.h"
@@ -49,16 +52,50 @@ void DictationFixture::TearDown()
 void DictationFixture::launch(const AppSettings& settings, const OrvaneApp::Environment& environment)
 {
     OrvaneApp::writeSettings(settings);
+    logAtLaunch = OrvaneApp::logText().size();
+    takesHeard = 0;
     app = std::make_unique<OrvaneApp>(ORVANE_APP, service.baseURL(), environment);
-    ASSERT_TRUE(app->waitUntilReady(desktop().display(), xF6, 30)) << "the application did not take its hotkey\n"
-                                                                   << app->standardError();
+    ASSERT_TRUE(app->waitUntilReady(desktop().display(), xF6, 30))
+        << "the application did not take its hotkey; it " << (app->isRunning() ? "runs" : "ended") << "\nlog:\n"
+        << OrvaneApp::logText().substr(logAtLaunch) << "\nstandard error:\n"
+        << app->standardError();
+}
+
+bool DictationFixture::logShows(const std::string& text, double seconds)
+{
+    return test::waitUntil(seconds, [&] {
+        const std::string log = OrvaneApp::logText();
+        return log.size() > logAtLaunch && log.find(text, logAtLaunch) != std::string::npos;
+    });
+}
+
+bool DictationFixture::recorderListens(double seconds)
+{
+    const std::string firstSound = "Звук пишется с ";
+    std::size_t heard = 0;
+    const bool listens = test::waitUntil(seconds, [&] {
+        const std::string log = OrvaneApp::logText();
+        heard = 0;
+        for (auto at = log.find(firstSound, logAtLaunch); at != std::string::npos; at = log.find(firstSound, at + 1))
+            ++heard;
+        return heard > takesHeard;
+    });
+    takesHeard = heard;
+    return listens;
 }
 
 void DictationFixture::holdAndSpeak()
 {
     desktop().key(xF6, true);
-    ASSERT_TRUE(desktop().speak(phrase->wav));
+    ASSERT_TRUE(recorderListens());
+    speakAndRest();
     desktop().key(xF6, false);
+}
+
+void DictationFixture::speakAndRest()
+{
+    ASSERT_TRUE(desktop().speak(phrase->wav));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
 std::future<bool> DictationFixture::speakLater()

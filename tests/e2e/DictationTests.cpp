@@ -45,11 +45,14 @@ TEST_F(DictationTest, HoldF6SpeakRelease)
 
     service.holdAnswers();
     desktop().key(xF6, true);
+    ASSERT_TRUE(recorderListens());
     auto spoken = speakLater();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    EXPECT_TRUE(OverlayCard::overlayWindow(app->pid())) << "no overlay while recording";
+    EXPECT_TRUE(test::waitUntil(5, [&] { return OverlayCard::overlayWindow(app->pid()).has_value(); }))
+        << "no overlay while recording";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     screenshot("recording");
     ASSERT_TRUE(spoken.get());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     desktop().key(xF6, false);
 
     ASSERT_TRUE(service.waitForUploads(1, 15)) << app->standardError();
@@ -74,7 +77,8 @@ TEST_F(DictationTest, TapStartsAndASecondTapStops)
 
     desktop().key(xF6, true);
     desktop().key(xF6, false);
-    ASSERT_TRUE(desktop().speak(phrase->wav));
+    ASSERT_TRUE(recorderListens());
+    speakAndRest();
     desktop().key(xF6, true);
     desktop().key(xF6, false);
 
@@ -90,7 +94,8 @@ TEST_F(DictationTest, ToggleLinkStartsAndStops)
 
     // The toggle command: "record" starts a dictation and stops the running one.
     EXPECT_EQ(app->runAgain({"orvane://record"}), 0);
-    ASSERT_TRUE(desktop().speak(phrase->wav));
+    ASSERT_TRUE(recorderListens());
+    speakAndRest();
     EXPECT_EQ(app->runAgain({"orvane://record"}), 0);
 
     expectOneGoodUpload();

@@ -33,6 +33,7 @@ TEST_F(FailureRoadTest, ServerErrorFallsBackToTheOnDeviceEngine)
     holdAndSpeak();
 
     ASSERT_TRUE(service.waitForUploads(1, 15));
+    EXPECT_EQ(service.uploads()[0].problem, "");
     const auto record = recordWhere([](const HistoryRecord& r) { return r.engineID == EngineID::whisperSmall; }, 30);
     ASSERT_TRUE(record) << "no record names the fallback engine\n" << OrvaneApp::logText();
     EXPECT_NE(record->rawText.find(scriptedText), std::string::npos) << record->rawText;
@@ -53,6 +54,7 @@ TEST_F(FailureRoadTest, ServiceThatNeverAnswersOffersARetryThatInserts)
     holdAndSpeak();
 
     ASSERT_TRUE(service.waitForUploads(1, 15));
+    EXPECT_EQ(service.uploads()[0].problem, "");
     const OverlayCard card = OverlayCard::error("Сервис не ответил вовремя.", true);
     const bool shown = card.isShownBy(app->pid(), 30);
     screenshot("timeout");
@@ -85,7 +87,10 @@ TEST_F(FailureRoadTest, NoMicrophoneShowsTheAccessCardAndRecordsNothing)
     ASSERT_EQ(bare.sources(), "") << "it has no microphone";
     launch(OrvaneApp::cloudSettings(), {{"PULSE_SERVER", bare.address()}});
 
-    holdAndSpeak();
+    // Nothing can listen: the key is held while the phrase plays all the same.
+    desktop().key(xF6, true);
+    ASSERT_TRUE(desktop().speak(phrase->wav));
+    desktop().key(xF6, false);
 
     const OverlayCard card = OverlayCard::error(
         "Нет доступа к микрофону. Разреши в Системных настройках → Конфиденциальность → Микрофон.", false);

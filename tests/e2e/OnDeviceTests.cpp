@@ -23,7 +23,14 @@ TEST_F(OnDeviceTest, WhisperRunsToTheEnd)
     settings.insertion.method = InsertionMethod::accessibility;
     launch(settings);
 
-    holdAndSpeak();
+    desktop().key(xF6, true);
+    ASSERT_TRUE(recorderListens());
+    speakAndRest();
+    // The model loads when the key goes down; on a busy machine that can take
+    // longer than the phrase, and a release before it is ready lets a stand-in
+    // engine answer: the key is held until the model is ready.
+    EXPECT_TRUE(logShows("Модель local.whisper.small готова к работе", 60));
+    desktop().key(xF6, false);
 
     const auto record = recordWhere([](const HistoryRecord& r) { return r.engineID == EngineID::whisperSmall; }, 30);
     ASSERT_TRUE(record) << "no record names the on-device engine\n" << OrvaneApp::logText();
