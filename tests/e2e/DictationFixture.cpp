@@ -57,16 +57,19 @@ void DictationFixture::launch(const AppSettings& settings, const OrvaneApp::Envi
     app = std::make_unique<OrvaneApp>(ORVANE_APP, service.baseURL(), environment);
     ASSERT_TRUE(app->waitUntilReady(desktop().display(), xF6, 30))
         << "the application did not take its hotkey; it " << (app->isRunning() ? "runs" : "ended") << "\nlog:\n"
-        << OrvaneApp::logText().substr(logAtLaunch) << "\nstandard error:\n"
+        << logSinceLaunch() << "\nstandard error:\n"
         << app->standardError();
+}
+
+std::string DictationFixture::logSinceLaunch()
+{
+    const std::string log = OrvaneApp::logText();
+    return log.substr(std::min(logAtLaunch, log.size()));
 }
 
 bool DictationFixture::logShows(const std::string& text, double seconds)
 {
-    return test::waitUntil(seconds, [&] {
-        const std::string log = OrvaneApp::logText();
-        return log.size() > logAtLaunch && log.find(text, logAtLaunch) != std::string::npos;
-    });
+    return test::waitUntil(seconds, [&] { return logSinceLaunch().find(text) != std::string::npos; });
 }
 
 bool DictationFixture::recorderListens(double seconds)
@@ -74,9 +77,9 @@ bool DictationFixture::recorderListens(double seconds)
     const std::string firstSound = "Звук пишется с ";
     std::size_t heard = 0;
     const bool listens = test::waitUntil(seconds, [&] {
-        const std::string log = OrvaneApp::logText();
+        const std::string log = logSinceLaunch();
         heard = 0;
-        for (auto at = log.find(firstSound, logAtLaunch); at != std::string::npos; at = log.find(firstSound, at + 1))
+        for (auto at = log.find(firstSound); at != std::string::npos; at = log.find(firstSound, at + 1))
             ++heard;
         return heard > takesHeard;
     });

@@ -45,6 +45,7 @@ protected:
     // Whether the application's log gained a line holding `text` since the
     // launch, within `seconds`.
     bool logShows(const std::string& text, double seconds);
+    std::string logSinceLaunch();
     // Waits until the recorder of a new take gets its first sound (it logs
     // it): from then on nothing spoken is lost.
     bool recorderListens(double seconds = 10);
