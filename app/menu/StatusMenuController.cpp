@@ -45,9 +45,9 @@ StatusMenuController::StatusMenuController(StatusMenuHost& host, Options options
         });
         tray_->show();
     } else {
-        Log::info("Status menu: the desktop has no tray; the settings open when Orvane is started again");
         if (!noticeGiven_) {
             noticeGiven_ = true;
+            Log::info(std::string(noTrayTitle) + " — " + noTrayDetail);
             if (options_.notice)
                 options_.notice(noTrayTitle, noTrayDetail);
             else

@@ -1,5 +1,6 @@
 #include "tests/e2e/DictationFixture.h"
 
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -10,8 +11,6 @@
 #include "engines/tests/whisper/TinyWhisperModel.h"
 #include "platform/input/AppIDs.h"
 #include "platform/x11/X11ActiveApplication.h"
-
-#ifdef ORVANE_APP
 
 namespace orvane::e2e {
 
@@ -188,10 +187,19 @@ void DictationFixture::installScriptedWhisper()
     const fs::path modelFolder = WhisperModels::modelFolder(variant);
     const std::string file = *WhisperModels::ggmlFile(variant);
     fs::create_directories(modelFolder);
-    test::writeScriptedWhisperModel(modelFolder / file, scriptedWords);
+    test::writeScriptedTinyWhisperModel(modelFolder / file);
     ModelFolder::writeRecord(modelFolder,
         {{file, static_cast<std::int64_t>(fs::file_size(modelFolder / file)),
             ModelFolder::sha256(modelFolder / file)}});
+}
+
+bool DictationFixture::isScriptedWord(const std::string& text)
+{
+    std::string lower;
+    for (char c : text)
+        if (c != ' ' && c != '.')
+            lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    return lower == test::tinyWhisperText;
 }
 
 std::string DictationFixture::targetAppID()
@@ -202,5 +210,3 @@ std::string DictationFixture::targetAppID()
 }
 
 } // namespace orvane::e2e
-
-#endif

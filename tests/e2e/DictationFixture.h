@@ -32,9 +32,6 @@ protected:
     static constexpr unsigned xF6 = 72;
     // What the stand-in service answers.
     static inline const std::string sentence = "Проверка связи: диктовка дошла до поля.";
-    // What the scripted on-device model says, whatever it hears.
-    static inline const std::vector<std::string> scriptedWords{"Маленькая", " модель", " говорит"};
-    static inline const std::string scriptedText = "Маленькая модель говорит";
 
     static void SetUpTestSuite();
     void SetUp() override;
@@ -78,6 +75,8 @@ protected:
     std::vector<std::string> keysSeen();
     // Makes the scripted tiny Whisper model the installed "whisper-small".
     static void installScriptedWhisper();
+    // Whether a text is the scripted model's word, whatever its case.
+    static bool isScriptedWord(const std::string& text);
     // The application identifier the application gives the target (for a
     // per-application override), read as the application reads it.
     static std::string targetAppID();

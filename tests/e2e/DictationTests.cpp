@@ -14,8 +14,6 @@
 #include "tests/e2e/DictationFixture.h"
 #include "tests/e2e/OverlayCard.h"
 
-#ifdef ORVANE_APP
-
 namespace orvane::e2e {
 namespace {
 
@@ -152,5 +150,3 @@ TEST_F(DictationTest, PasswordFieldGetsACopyMarkedTransient)
 
 } // namespace
 } // namespace orvane::e2e
-
-#endif

@@ -18,7 +18,7 @@ protected:
     {
         if (!shared()) {
             shared() = std::make_unique<E2EDesktop>();
-            started() = shared()->start(ORVANE_INPUT_TARGET);
+            started() = shared()->start(ORVANE_INPUT_TARGET, ORVANE_TRAY_HOST);
         }
     }
     // The desktop outlives the suites: stopped at exit by the environment below.

@@ -13,8 +13,6 @@
 #include "tests/e2e/MicrophonelessSoundServer.h"
 #include "tests/e2e/OverlayCard.h"
 
-#ifdef ORVANE_APP
-
 namespace orvane::e2e {
 namespace {
 
@@ -36,7 +34,7 @@ TEST_F(FailureRoadTest, ServerErrorFallsBackToTheOnDeviceEngine)
     EXPECT_EQ(service.uploads()[0].problem, "");
     const auto record = recordWhere([](const HistoryRecord& r) { return r.engineID == EngineID::whisperSmall; }, 30);
     ASSERT_TRUE(record) << "no record names the fallback engine\n" << OrvaneApp::logText();
-    EXPECT_NE(record->rawText.find(scriptedText), std::string::npos) << record->rawText;
+    EXPECT_TRUE(isScriptedWord(record->rawText)) << record->rawText;
     EXPECT_TRUE(fieldShows(record->finalText)) << desktop().focusedText().value_or("(unreadable)");
     EXPECT_TRUE(audioKept(*record));
     EXPECT_EQ(service.uploads().size(), 1u) << "the service is asked once";
@@ -110,5 +108,3 @@ TEST_F(FailureRoadTest, NoMicrophoneShowsTheAccessCardAndRecordsNothing)
 
 } // namespace
 } // namespace orvane::e2e
-
-#endif

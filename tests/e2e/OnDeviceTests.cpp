@@ -7,8 +7,6 @@
 #include "core/engine/EngineID.h"
 #include "tests/e2e/DictationFixture.h"
 
-#ifdef ORVANE_APP
-
 namespace orvane::e2e {
 namespace {
 
@@ -34,7 +32,7 @@ TEST_F(OnDeviceTest, WhisperRunsToTheEnd)
 
     const auto record = recordWhere([](const HistoryRecord& r) { return r.engineID == EngineID::whisperSmall; }, 30);
     ASSERT_TRUE(record) << "no record names the on-device engine\n" << OrvaneApp::logText();
-    EXPECT_NE(record->rawText.find(scriptedText), std::string::npos) << record->rawText;
+    EXPECT_TRUE(isScriptedWord(record->rawText)) << record->rawText;
     EXPECT_TRUE(fieldShows(record->finalText)) << desktop().focusedText().value_or("(unreadable)");
     EXPECT_TRUE(audioKept(*record));
     EXPECT_TRUE(service.uploads().empty()) << "nothing goes to the cloud";
@@ -42,5 +40,3 @@ TEST_F(OnDeviceTest, WhisperRunsToTheEnd)
 
 } // namespace
 } // namespace orvane::e2e
-
-#endif

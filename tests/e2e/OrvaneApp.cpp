@@ -1,5 +1,6 @@
 #include "tests/e2e/OrvaneApp.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -85,6 +86,7 @@ OrvaneApp::OrvaneApp(const std::string& binary, const std::string& serviceURL, c
     , stderrFile_(XdgPaths::stateHome() / "orvane-stderr.txt")
 {
     fs::create_directories(stderrFile_.parent_path());
+    logBefore_ = logText().size();
     ::setenv("ORVANE_OPENAI_BASE_URL", serviceURL.c_str(), 1);
     // exec keeps the shell's process id, so the application is stopped by it.
     std::vector<std::string> argv{"sh", "-c", "exec env \"$@\" 2>\"$0\"", stderrFile_.string()};
@@ -101,7 +103,12 @@ OrvaneApp::~OrvaneApp()
 
 bool OrvaneApp::waitUntilReady(const std::string& display, unsigned keycode, double seconds)
 {
-    return test::waitUntil(seconds, [&] { return !isRunning() || keyIsGrabbed(display, keycode); }) && isRunning();
+    const bool tapStarted = test::waitUntil(seconds, [&] {
+        const std::string log = logText();
+        return !isRunning()
+            || log.find("Перехват клавиатуры запущен", std::min(logBefore_, log.size())) != std::string::npos;
+    });
+    return tapStarted && isRunning() && keyIsGrabbed(display, keycode);
 }
 
 bool OrvaneApp::isRunning()

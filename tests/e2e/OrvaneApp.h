@@ -36,8 +36,10 @@ public:
     OrvaneApp(const OrvaneApp&) = delete;
     OrvaneApp& operator=(const OrvaneApp&) = delete;
 
-    // Waits until the application holds its hotkey (an X grab of `keycode`
-    // that this process can no longer take).
+    // Waits until the application has started its keyboard tap (it logs it),
+    // then whether it holds its hotkey: an X grab of `keycode` that this
+    // process can no longer take. (Trying the grab earlier could take the key
+    // at the very moment the application grabs it, which would fail.)
     bool waitUntilReady(const std::string& display, unsigned keycode, double seconds);
     bool isRunning();
     pid_t pid() const;
@@ -58,6 +60,7 @@ public:
 private:
     std::string binary_;
     std::filesystem::path stderrFile_;
+    std::size_t logBefore_ = 0;
     std::unique_ptr<test::ChildProcess> process_;
 };
 

@@ -1,13 +1,20 @@
 #pragma once
 
 // Tiny multilingual Whisper models in whisper.cpp's ggml format (one layer,
-// width 8, about 1.8 MB), written by the tests themselves:
-// - writeTinyWhisperModel: random weights, enough to run the real load,
-//   prompt, language detection and decode paths; its text is gibberish and
-//   it never stops on its own before the token limit.
-// - writeScriptedWhisperModel: the decoder set by hand so that, after any
-//   prompt and whatever the audio, it says the given words and ends; a
-//   dictation on it runs through the real runtime in a fraction of a second.
+// about 2 MB), written by the tests themselves:
+//
+// - writeTinyWhisperModel: random weights (width 8). Runs the real load,
+//   prompt, language detection and decode paths; its text is gibberish and a
+//   decode goes on until its token limit, so callers shorten the decode.
+// - writeScriptedTinyWhisperModel: a decoder whose next token depends only on
+//   the current one (attention outputs are zero, positions carry nothing), and
+//   whose feed-forward layer maps the start of transcript to "en" and
+//   <|notimestamps|> through " world" to the end of text. Whatever it hears
+//   it answers tinyWhisperText at once, with near-certain tokens, so the
+//   application's own decode settings (fallback decodes, thresholds, no token
+//   limit) end within a second. On a busy machine, run it with
+//   OMP_WAIT_POLICY=passive: whisper.cpp's four spinning OpenMP threads
+//   otherwise stretch each decode to seconds.
 
 #include <array>
 #include <cstdint>
@@ -15,33 +22,32 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
-#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane::test {
 
-namespace tiny_whisper {
+// What the scripted model decodes from any audio (before sentence casing).
+inline constexpr const char* tinyWhisperText = "world";
 
-inline constexpr std::int32_t vocab = 51865, audioCtx = 1500, state = 8, heads = 2, layers = 1, textCtx = 448,
-                              mels = 80;
-// whisper.cpp's special tokens of a multilingual model with this vocabulary.
-inline constexpr std::int32_t endOfText = 50257, noTimestamps = 50363;
+namespace detail {
 
-// A value chosen for element (row, column) of a named tensor, or none for the
-// default (random, or ones for the norms' gains). Rows follow the tensor's
-// second dimension, columns its first (whisper.cpp's ne1 and ne0).
-using Script = std::function<std::optional<float>(const std::string& name, std::size_t row, std::size_t column)>;
+// Values of a tensor given by a script; none: random.
+using TinyWhisperValues
+    = std::function<std::optional<std::vector<float>>(const std::string& name, const std::vector<std::int32_t>& ne)>;
 
-inline void write(const std::filesystem::path& path, const std::vector<std::string>& extraTokens, const Script& script)
+inline void writeTinyWhisper(const std::filesystem::path& path, std::int32_t state, const TinyWhisperValues& script)
 {
+    const std::int32_t vocab = 51865, audioCtx = 1500, heads = 2, layers = 1, textCtx = 448, mels = 80;
     std::ofstream out(path, std::ios::binary);
     auto i32 = [&](std::int32_t v) { out.write(reinterpret_cast<const char*>(&v), sizeof v); };
     std::mt19937 random(7);
     std::normal_distribution<float> normal(0.0f, 0.02f);
-    // Half precision of small values (no infinities, no rounding care).
+    // Half precision of small normal values (no infinities, no rounding care).
     auto half = [](float v) {
         std::uint32_t bits;
         std::memcpy(&bits, &v, sizeof bits);
@@ -50,6 +56,14 @@ inline void write(const std::filesystem::path& path, const std::vector<std::stri
         if (exponent <= 0)
             return sign;
         return static_cast<std::uint16_t>(sign | (exponent << 10) | ((bits >> 13) & 0x3ffu));
+    };
+    auto write = [&](float v, bool f16) {
+        if (f16) {
+            const std::uint16_t h = half(v);
+            out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        } else {
+            out.write(reinterpret_cast<const char*>(&v), sizeof v);
+        }
     };
     i32(0x67676d6c);
     // ftype 1: matrices and convolutions in f16 (whisper.cpp aborts on f32 convolutions).
@@ -61,15 +75,11 @@ inline void write(const std::filesystem::path& path, const std::vector<std::stri
         const float v = (i % 201) == (i / 201) ? 1.0f : 0.0f;
         out.write(reinterpret_cast<const char*>(&v), sizeof v);
     }
-    // Byte tokens: every single byte is a token of its own; then the extra ones.
-    i32(256 + static_cast<std::int32_t>(extraTokens.size()));
+    // Byte tokens: every single byte is a token of its own.
+    i32(256);
     for (int i = 0; i < 256; ++i) {
         i32(1);
         out.put(static_cast<char>(i));
-    }
-    for (const std::string& token : extraTokens) {
-        i32(static_cast<std::int32_t>(token.size()));
-        out.write(token.data(), static_cast<std::streamsize>(token.size()));
     }
     auto tensor = [&](const std::string& name, std::vector<std::int32_t> ne, bool ones = false) {
         const bool f16 = (name.ends_with(".weight") && ne.size() >= 2) || name == "decoder.token_embedding.weight";
@@ -82,17 +92,13 @@ inline void write(const std::filesystem::path& path, const std::vector<std::stri
             count *= static_cast<std::size_t>(n);
         }
         out.write(name.data(), static_cast<std::streamsize>(name.size()));
-        const auto columns = static_cast<std::size_t>(ne[0]);
-        for (std::size_t i = 0; i < count; ++i) {
-            const float drawn = ones ? 1.0f : normal(random);
-            const float v = script ? script(name, i / columns, i % columns).value_or(drawn) : drawn;
-            if (f16) {
-                const std::uint16_t h = half(v);
-                out.write(reinterpret_cast<const char*>(&h), sizeof h);
-            } else {
-                out.write(reinterpret_cast<const char*>(&v), sizeof v);
-            }
+        if (const auto values = script ? script(name, ne) : std::nullopt) {
+            for (std::size_t i = 0; i < count; ++i)
+                write(i < values->size() ? (*values)[i] : 0.0f, f16);
+            return;
         }
+        for (std::size_t i = 0; i < count; ++i)
+            write(ones ? 1.0f : normal(random), f16);
     };
     auto block = [&](const std::string& prefix, bool cross) {
         tensor(prefix + "mlp_ln.weight", {state}, true);
@@ -129,79 +135,84 @@ inline void write(const std::filesystem::path& path, const std::vector<std::stri
     block("decoder.blocks.0.", true);
 }
 
-} // namespace tiny_whisper
+} // namespace detail
 
 inline void writeTinyWhisperModel(const std::filesystem::path& path)
 {
-    tiny_whisper::write(path, {}, nullptr);
+    detail::writeTinyWhisper(path, 8, {});
 }
 
-// The words (at most five, each one token, e.g. {"Тихо", " сказано"}) come
-// out in this order after the prompt, then the end of text.
-//
-// How: the decoder's attention adds nothing (zero output projections) and no
-// position is embedded, so each step sees only the previous token. The
-// tokens of the chain <no timestamps> → word 1 → … → word n → <end of text>
-// are embedded along orthogonal zero-mean directions u (rows of an 8 × 8
-// Hadamard matrix, scaled by `gain`); the MLP computes M·norm(x) exactly
-// (gelu(z) − gelu(−z) = z) with M mapping each token's direction onto the
-// next one's, `lead` times stronger than the input, so the final norm points
-// at the next token, whose logit (about 32) dwarfs the random rest.
-inline void writeScriptedWhisperModel(const std::filesystem::path& path, const std::vector<std::string>& words)
+inline void writeScriptedTinyWhisperModel(const std::filesystem::path& path)
 {
-    using namespace tiny_whisper;
-    if (words.empty() || words.size() > 5)
-        throw std::invalid_argument("a scripted Whisper model says one to five words");
-    constexpr float gain = 4.0f, lead = 10.0f;
-    auto hadamard = [](std::size_t row, std::size_t column) {
-        return (__builtin_popcount(static_cast<unsigned>(row & column)) % 2) ? -1.0f : 1.0f;
+    constexpr std::int32_t state = 16;
+    // Token ids of a multilingual model with 99 languages.
+    constexpr int eot = 50257, sot = 50258, english = 50259, noTimestamps = 50363;
+    // Each token of the script has a direction of its own: a row of a 16×16
+    // Hadamard matrix but the first, so all are orthogonal and of zero mean
+    // (layer norms keep them as they are).
+    const std::map<int, int> direction{{sot, 1}, {english, 2}, {noTimestamps, 3}, {' ', 4}, {'w', 5}, {'o', 6},
+        {'r', 7}, {'l', 8}, {'d', 9}, {eot, 10}};
+    const std::vector<std::pair<int, int>> next{
+        {sot, english}, {noTimestamps, ' '}, {' ', 'w'}, {'w', 'o'}, {'o', 'r'}, {'r', 'l'}, {'l', 'd'}, {'d', eot}};
+    auto unit = [&](int token) {
+        std::array<float, state> v{};
+        const int row = direction.at(token);
+        for (int i = 0; i < state; ++i)
+            v[static_cast<std::size_t>(i)]
+                = (__builtin_popcount(static_cast<unsigned>(row & i)) % 2 ? -1.0f : 1.0f) / 4;
+        return v;
     };
-    // The chain's tokens: <no timestamps>, the words (ids after the 256 byte
-    // tokens), <end of text>; token k has direction k + 1 of the Hadamard rows.
-    std::vector<std::int32_t> chain{noTimestamps};
-    for (std::size_t i = 0; i < words.size(); ++i)
-        chain.push_back(256 + static_cast<std::int32_t>(i));
-    chain.push_back(endOfText);
-    auto directionOf = [&](std::size_t token) -> std::optional<std::size_t> {
-        for (std::size_t k = 0; k < chain.size(); ++k)
-            if (static_cast<std::size_t>(chain[k]) == token)
-                return k + 1;
-        return std::nullopt;
-    };
-    // M = lead · gain / 8 · Σ u_next u_previousᵀ over the chain's steps.
-    std::array<std::array<float, state>, state> next{};
-    for (std::size_t k = 0; k + 1 < chain.size(); ++k)
-        for (std::size_t o = 0; o < state; ++o)
-            for (std::size_t j = 0; j < state; ++j)
-                next[o][j] += lead * gain / 8.0f * hadamard(k + 2, o) * hadamard(k + 1, j);
+    // A token's embedding is 8 × its direction; a layer norm makes 4 × its direction of it.
+    constexpr float embedding = 8, detect = 3, push = 10;
+    constexpr std::int32_t hidden = 4 * state;
 
-    const std::string d = "decoder.blocks.0.";
-    tiny_whisper::write(
-        path, words, [&](const std::string& name, std::size_t row, std::size_t column) -> std::optional<float> {
-            if (name == "decoder.positional_embedding" || name == "decoder.ln.bias" || name == d + "mlp_ln.bias"
-                || name == d + "mlp.0.bias" || name == d + "mlp.2.bias" || name == d + "attn.out.weight"
-                || name == d + "attn.out.bias" || name == d + "cross_attn.out.weight"
-                || name == d + "cross_attn.out.bias")
-                return 0.0f;
-            if (name == "decoder.token_embedding.weight") {
-                if (const auto direction = directionOf(row))
-                    return gain * hadamard(*direction, column);
+    detail::writeTinyWhisper(path, state,
+        [&](const std::string& name, const std::vector<std::int32_t>&) -> std::optional<std::vector<float>> {
+            if (!name.starts_with("decoder."))
                 return std::nullopt;
+            if (name == "decoder.token_embedding.weight") {
+                std::vector<float> values(static_cast<std::size_t>(state) * 51865);
+                for (const auto& [token, row] : direction) {
+                    const auto v = unit(token);
+                    for (int i = 0; i < state; ++i)
+                        values[static_cast<std::size_t>(token * state + i)]
+                            = embedding * v[static_cast<std::size_t>(i)];
+                }
+                return values;
             }
-            if (name == d + "mlp.0.weight") { // hidden unit `row` of input `column`: +x, then −x
-                if (row < state)
-                    return row == column ? 1.0f : 0.0f;
-                if (row < 2 * state)
-                    return row - state == column ? -1.0f : 0.0f;
-                return 0.0f;
+            if (name == "decoder.ln.weight" || name == "decoder.blocks.0.mlp_ln.weight")
+                return std::vector<float>(state, 1.0f);
+            // Hidden unit j fires (pre-activation +6) only on the j-th scripted
+            // token, and writes 60 × the direction of the token that follows it.
+            if (name == "decoder.blocks.0.mlp.0.weight") {
+                std::vector<float> values(static_cast<std::size_t>(state * hidden));
+                for (std::size_t j = 0; j < next.size(); ++j) {
+                    const auto v = unit(next[j].first);
+                    for (int i = 0; i < state; ++i)
+                        values[j * state + static_cast<std::size_t>(i)] = detect * v[static_cast<std::size_t>(i)];
+                }
+                return values;
             }
-            if (name == d + "mlp.2.weight") { // output `row` of hidden unit `column`
-                if (column < state)
-                    return next[row][column];
-                if (column < 2 * state)
-                    return -next[row][column - state];
-                return 0.0f;
+            if (name == "decoder.blocks.0.mlp.0.bias") {
+                std::vector<float> values(hidden, -10.0f);
+                for (std::size_t j = 0; j < next.size(); ++j)
+                    values[j] = -2 * detect;
+                return values;
             }
+            if (name == "decoder.blocks.0.mlp.2.weight") {
+                std::vector<float> values(static_cast<std::size_t>(state * hidden));
+                for (std::size_t j = 0; j < next.size(); ++j) {
+                    const auto v = unit(next[j].second);
+                    for (int i = 0; i < state; ++i)
+                        values[static_cast<std::size_t>(i * hidden) + j] = push * v[static_cast<std::size_t>(i)];
+                }
+                return values;
+            }
+            // Zero: positions, biases of the layer norms and the projection, and
+            // what attention adds to the residual stream (so the audio is not heard).
+            if (name == "decoder.positional_embedding" || name.ends_with("ln.bias") || name.ends_with("mlp.2.bias")
+                || name.ends_with(".out.weight") || name.ends_with(".out.bias"))
+                return std::vector<float>{};
             return std::nullopt;
         });
 }

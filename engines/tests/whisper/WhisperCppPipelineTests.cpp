@@ -1,4 +1,3 @@
-#include <chrono>
 #include <cmath>
 #include <fstream>
 
@@ -52,38 +51,35 @@ TEST(WhisperCppPipeline, TheTinyModelRunsTheRealLoadPromptAndDecodePaths)
     EXPECT_THROW(pipeline->transcribe(tone(1.0), russian, stop.get_token()), OrvaneError);
 }
 
-TEST(WhisperCppPipeline, TheScriptedModelSaysItsWordsAndEndsWhateverThePrompt)
+TEST(WhisperCppPipeline, TheScriptedTinyModelAnswersItsWordUnderTheEnginesOwnDecodeSettings)
 {
     test::TempFolder temp;
-    const auto model = temp / "ggml-scripted-test.bin";
-    test::writeScriptedWhisperModel(model, {"Тихо", " сказано", " здесь"});
-    // The engine's own limits: temperature fallback on, long segments.
-    auto pipeline = WhisperCppPipeline::load(model, {0.2f, 0, 2});
+    const auto model = temp / "ggml-scripted.bin";
+    test::writeScriptedTinyWhisperModel(model);
+    // The engine's limits: fallback decodes, no token limit. Only a decode that
+    // ends with the script's last token answers exactly its word.
+    auto pipeline = WhisperCppPipeline::load(model);
     ASSERT_NE(pipeline, nullptr);
+    const std::string expected = std::string(" ") + test::tinyWhisperText;
 
     struct Case {
         const char* name;
         WhisperDecodeOptions options;
+        std::string language;
     };
-    WhisperDecodeOptions prompted;
-    prompted.language = "ru";
-    prompted.promptTokens = pipeline->tokenize(" Привет, как дела?");
     WhisperDecodeOptions detect;
     detect.detectLanguage = true;
+    detect.promptTokens = pipeline->tokenize(" Hello, world. How are you?");
     WhisperDecodeOptions russian;
     russian.language = "ru";
-    const Case cases[] = {{"a language", russian}, {"a prompt", prompted}, {"language detection", detect}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto began = std::chrono::steady_clock::now();
-        const auto segments = pipeline->transcribe(tone(3.0), c.options, {});
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
-        ASSERT_EQ(segments.size(), 1u);
-        EXPECT_EQ(segments[0].text, "Тихо сказано здесь");
-        EXPECT_LT(took.count(), 5.0);
+    for (const auto& c : {Case{"detected", detect, "en"}, Case{"given", russian, "ru"}}) {
+        for (const auto& clip : {tone(1.0), std::vector<float>(16000 * 3, 0.0f)}) {
+            const auto segments = pipeline->transcribe(clip, c.options, {});
+            ASSERT_EQ(segments.size(), 1u) << c.name;
+            EXPECT_EQ(segments[0].text, expected) << c.name;
+            EXPECT_EQ(segments[0].language, c.language) << c.name;
+        }
     }
-    EXPECT_THROW(
-        test::writeScriptedWhisperModel(temp / "six.bin", {"a", "b", "c", "d", "e", "f"}), std::invalid_argument);
 }
 
 } // namespace
