@@ -1,8 +1,7 @@
 #include "tests/e2e/DictationFixture.h"
 
-#include <cstdio>
-
 #include <cctype>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
