@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace orvane {
@@ -35,6 +36,9 @@ struct KeyEvent {
     std::uint64_t flags = 0;   // family and device bits after the event
     bool isRepeat = false;     // a key-down sent again while the key stays down
     bool isOwn = false;        // posted by this application's key sender
+    // When the event happened, in seconds on the event source's own monotonic
+    // clock (the X server's); none when the source gives no time.
+    std::optional<double> time;
 
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };

@@ -491,6 +491,15 @@ void DictationController::cancel(bool silent)
     Log::info("Запись отменена");
 }
 
+void DictationController::abandonProcessing()
+{
+    if (state_ != State::processing)
+        return;
+    processing_.request_stop();
+    overlay_.hide();
+    finishIdle();
+}
+
 void DictationController::togglePause()
 {
     if (state_ != State::recording || !session_)

@@ -103,6 +103,10 @@ public:
     void start(const std::optional<Uuid>& modeOverride, bool byHotkey);
     void stop();
     void cancel(bool silent);
+    // Quitting: a run being processed is left as a crash would leave it (its
+    // recording stays, to become a record at the next start), its blocking
+    // work is asked to stop and nothing of it comes back; the pill hides.
+    void abandonProcessing();
     void togglePause();
     // Whether the Escape key press was used.
     bool escapePressed();

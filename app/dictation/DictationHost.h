@@ -60,8 +60,9 @@ public:
     // The history store. Its calls may wait on the disk: the controller makes
     // them in order on a queue of its own (see HistoryQueue).
     virtual HistoryStore& history() = 0;
-    // The recent records the status menu shows, newest first.
-    virtual std::vector<HistoryRecord> recentRecords() const = 0;
+    // The recent records the status menu shows, newest first: the host's own
+    // list (up to the whole history), valid until it is replaced.
+    virtual const std::vector<HistoryRecord>& recentRecords() const = 0;
     // Replaces them (after a save or an insertion mark); main thread.
     virtual void setRecentRecords(std::vector<HistoryRecord> records) = 0;
     // The catalog row of an engine (display name, kind), none for an unknown id.

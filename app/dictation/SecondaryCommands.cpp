@@ -48,7 +48,7 @@ void DictationController::pasteLast()
     if (lastFinalText_) {
         text = *lastFinalText_;
     } else {
-        const auto recent = host_.recentRecords();
+        const std::vector<HistoryRecord>& recent = host_.recentRecords();
         if (!recent.empty())
             text = recent.front().finalText;
     }

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
-#include <QTimer>
+
+#include <cstdlib>
 
 #include "app/dictation/EngineReportPolicy.h"
 #include "app/launch/DesktopDictation.h"
+#include "app/launch/DesktopShell.h"
 #include "app/launch/WakeWatcher.h"
 #include "app/overlay/QtOverlayDesktop.h"
 #include "app/shell/AppDelegate.h"
@@ -21,6 +23,7 @@
 #include "app/wiring/OverlayPresenter.h"
 #include "engines/registry/EngineEnvironment.h"
 #include "engines/registry/EngineRegistry.h"
+#include "engines/whisper/WhisperContext.h"
 #include "kit/changelog/BuildInfo.h"
 #include "kit/changelog/ResourceBundle.h"
 #include "kit/changelog/WhatsNewWindow.h"
@@ -39,6 +42,9 @@
 namespace orvane {
 
 namespace {
+
+// How long quitting waits for the road's cancelled work.
+constexpr double roadSettleSeconds = 5;
 
 // The update checker's window activation, through the application's windows.
 class WindowsActivation final : public AppActivation {
@@ -70,7 +76,9 @@ struct OrvaneApplication::Parts {
     DefaultsStore defaults{XdgPaths::defaultsFile()};
     PosixProcessLauncher launcher;
     LinuxPermissionProbe probe{launcher, nullptr};
-    X11HotkeyTap tap{std::make_shared<OwnKeyLedger>()};
+    // Shared by the hotkey tap and the key sender: our own posted keys never trigger a hotkey.
+    std::shared_ptr<OwnKeyLedger> ownKeys = std::make_shared<OwnKeyLedger>();
+    X11HotkeyTap tap{ownKeys};
     std::shared_ptr<pulse::PulseConnection> pulse = std::make_shared<pulse::PulseConnection>();
     pulse::PulseAudioDevices devices{pulse};
     XdgAutostart autostart;
@@ -85,14 +93,13 @@ struct OrvaneApplication::Parts {
     ResourceBundle bundle{info};
     WhatsNewWindow whatsNew{info};
     WakeWatcher wake;
-    DesktopDictation dictation{pulse, devices, defaults, main};
+    DesktopDictation dictation{pulse, devices, defaults, main, ownKeys};
     std::unique_ptr<AppModel> model;
     std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<DesktopShell> shell;
     // The hotkey tap's X connection, read on the main thread.
     QSocketNotifier* tapNotifier = nullptr;
-    int tapDescriptor = -1;
-    QTimer tapWatch;
-    std::function<void()> followTap;
+    bool roadSettled = true;
 };
 
 OrvaneApplication::OrvaneApplication()
@@ -100,11 +107,17 @@ OrvaneApplication::OrvaneApplication()
 {
     Parts& p = *parts_;
     ErrorReporter::setMainThread(p.mainThread);
+    // The tap connects when the hotkeys start and again after its connection
+    // was lost; it says when its descriptor changes.
+    p.tap.onDescriptorChange([this](int descriptor) { watchTap(descriptor); });
+    // whisper.cpp's own lines belong in the log file, not on standard error.
+    whisper::WhisperContext::routeLogToCoreLog();
 
     AppEnvironment environment(p.defaults, p.main, p.mainThread, ThreadWork::shared(), p.probe, p.tap, p.devices,
         p.autostart, p.keys, p.overlayDesktop);
     environment.supportDirectory = XdgPaths::supportFolder();
     environment.version = versionOf(p.info);
+    environment.onboardingSteps = DesktopShell::onboardingSteps();
     environment.updates = &p.updates;
     environment.engineBackends = [&p] {
         EngineEnvironment engines;
@@ -129,6 +142,7 @@ OrvaneApplication::OrvaneApplication()
     };
     hooks.observeWake = [&p](std::function<void()> handler) { p.wake.setHandler(std::move(handler)); };
     p.model = std::make_unique<AppModel>(std::move(environment));
+    p.dictation.connectRoad(p.model->controller(), p.model->models(), p.mainThread, p.keys);
 
     AppDelegate::Hooks delegateHooks;
     delegateHooks.installReportProviders = [this] {
@@ -139,35 +153,44 @@ OrvaneApplication::OrvaneApplication()
                 {ErrorReporter::modelFilesContext, ErrorReporter::modelFiles()}};
         });
     };
-    delegateHooks.showWindow = [](const std::string& id) { Log::info("Окно пока не построено: " + id); };
+    p.shell = std::make_unique<DesktopShell>(*p.model, p.windows, p.defaults, p.whatsNew, p.bundle, p.updates);
+    p.shell->hookInto(delegateHooks);
     delegateHooks.flushReports = [](double seconds) { ErrorReporter::flush(seconds); };
     p.delegate = std::make_unique<AppDelegate>(*p.model, std::move(delegateHooks));
-
-    // The tap connects when the hotkeys start and may reconnect later; its
-    // descriptor is followed here.
-    p.followTap = [this] {
-        Parts& parts = *parts_;
-        const int descriptor = parts.tap.fileDescriptor();
-        if (descriptor == parts.tapDescriptor)
-            return;
-        delete parts.tapNotifier;
-        parts.tapNotifier = nullptr;
-        parts.tapDescriptor = descriptor;
-        if (descriptor < 0)
-            return;
-        parts.tapNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
-        QObject::connect(
-            parts.tapNotifier, &QSocketNotifier::activated, this, [this] { parts_->tap.dispatchPending(); });
-        parts.tap.dispatchPending();
-    };
-    QObject::connect(&p.tapWatch, &QTimer::timeout, this, [this] { parts_->followTap(); });
 }
 
 OrvaneApplication::~OrvaneApplication()
 {
     terminate();
+    if (!parts_->roadSettled) {
+        // Work that did not end would outlive what it works on; the quit
+        // sequence has already restored the sound and saved the settings.
+        Log::warn("Обработка не завершилась при выходе — приложение закрыто без ожидания");
+        Log::flush();
+        std::_Exit(0);
+    }
+    parts_->tap.onDescriptorChange({});
     delete parts_->tapNotifier;
     parts_->tapNotifier = nullptr;
+}
+
+void OrvaneApplication::watchTap(int descriptor)
+{
+    Parts& p = *parts_;
+    if (p.tapNotifier) {
+        // May be the notifier whose signal is being handled now.
+        p.tapNotifier->setEnabled(false);
+        p.tapNotifier->deleteLater();
+        p.tapNotifier = nullptr;
+    }
+    if (descriptor < 0)
+        return;
+    p.tapNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    QObject::connect(p.tapNotifier, &QSocketNotifier::activated, this, [this] { parts_->tap.dispatchPending(); });
+    // Events Xlib already read while connecting never make the descriptor
+    // readable; they are handled once the connection is in place.
+    QMetaObject::invokeMethod(
+        this, [this] { parts_->tap.dispatchPending(); }, Qt::QueuedConnection);
 }
 
 AppModel& OrvaneApplication::model()
@@ -181,8 +204,6 @@ void OrvaneApplication::launch(const LaunchRequest& request)
     ErrorReporter::configure(ErrorReporter::buildEndpoint());
     if (!p.delegate->didFinishLaunching())
         return;
-    p.tapWatch.start(1000);
-    p.followTap();
     if (request.kind != LaunchRequest::Kind::reopen)
         p.delegate->handle(request);
 }
@@ -194,7 +215,12 @@ void OrvaneApplication::handle(const LaunchRequest& request)
 
 void OrvaneApplication::terminate()
 {
-    parts_->delegate->willTerminate();
+    Parts& p = *parts_;
+    p.delegate->willTerminate();
+    // The road's cancelled work may still wait for an answer of the main
+    // thread (the model manager lives there): it ends before the objects it
+    // works on go.
+    p.roadSettled = p.dictation.settle(roadSettleSeconds);
 }
 
 } // namespace orvane

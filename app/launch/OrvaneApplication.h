@@ -34,6 +34,9 @@ public:
 
 private:
     struct Parts;
+    // Reads the hotkey tap's connection while it has one (-1: none).
+    void watchTap(int descriptor);
+
     std::unique_ptr<Parts> parts_;
 };
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/menu/StatusIcons.h"
+#include "app/menu/TrayHostWatch.h"
 #include "app/menu/QtMenu.h"
 #include "core/diagnostics/Log.h"
 #include "core/updates/Updates.h"
@@ -31,29 +32,49 @@ StatusMenuController::StatusMenuController(StatusMenuHost& host, Options options
     connect(menu_->root(), &QMenu::aboutToShow, this, &StatusMenuController::rebuild);
     observer_ = host_.observeStatus([this] { scheduleIconUpdate(); });
     updateIcon();
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray_ = new QSystemTrayIcon(this);
-        tray_->setToolTip(QStringLiteral("Orvane"));
-        tray_->setIcon(statusIconSet(icon_));
-        // Filled before it is attached: the tray takes the submenus it finds
-        // now, and they stay for the life of the menu.
-        rebuild();
-        tray_->setContextMenu(menu_->root());
-        connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger)
-                menu_->root()->popup(QCursor::pos());
-        });
-        tray_->show();
-    } else {
-        Log::info("Status menu: the desktop has no tray; the settings open when Orvane is started again");
-        if (!noticeGiven_) {
-            noticeGiven_ = true;
-            if (options_.notice)
-                options_.notice(noTrayTitle, noTrayDetail);
-            else
-                kit::Toast::show(noTrayTitle, std::string(noTrayDetail), "exclamationmark.triangle");
-        }
+    if (TrayHostWatch::present() && QSystemTrayIcon::isSystemTrayAvailable()) {
+        showTray();
+        return;
     }
+    sayNoTray();
+    // A panel started after the application (autostart at login) brings its
+    // tray host later: the icon appears then.
+    trayWatch_ = new TrayHostWatch(this);
+    trayWatch_->onAppeared([this] {
+        trayWatch_->deleteLater();
+        trayWatch_ = nullptr;
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            return;
+        showTray();
+    });
+}
+
+void StatusMenuController::showTray()
+{
+    tray_ = new QSystemTrayIcon(this);
+    tray_->setToolTip(QStringLiteral("Orvane"));
+    tray_->setIcon(statusIconSet(icon_));
+    // Filled before it is attached: the tray takes the submenus it finds
+    // now, and they stay for the life of the menu.
+    rebuild();
+    tray_->setContextMenu(menu_->root());
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            menu_->root()->popup(QCursor::pos());
+    });
+    tray_->show();
+}
+
+void StatusMenuController::sayNoTray()
+{
+    if (noticeGiven_)
+        return;
+    noticeGiven_ = true;
+    Log::info(std::string(noTrayTitle) + " — " + noTrayDetail);
+    if (options_.notice)
+        options_.notice(noTrayTitle, noTrayDetail);
+    else
+        kit::Toast::show(noTrayTitle, std::string(noTrayDetail), "exclamationmark.triangle");
 }
 
 StatusMenuController::~StatusMenuController()

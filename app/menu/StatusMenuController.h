@@ -3,8 +3,9 @@
 // The application's permanent presence on the desktop: a tray icon that
 // follows the dictation and health state, and one menu rebuilt from the
 // current state every time it opens. Where the desktop has no tray, the
-// application keeps working through its hotkey, and the controller says once
-// how to reach the settings. Main thread only.
+// application keeps working through its hotkey, the controller says once
+// how to reach the settings, and the icon appears when a tray host comes up
+// later. Main thread only.
 
 #include <QObject>
 #include <QPointer>
@@ -21,7 +22,8 @@ class QSystemTrayIcon;
 
 namespace orvane::menu {
 class QtMenu;
-}
+class TrayHostWatch;
+} // namespace orvane::menu
 
 namespace orvane::menu {
 
@@ -63,6 +65,8 @@ public:
     QMenu* menu() const;
 
 private:
+    void showTray();
+    void sayNoTray();
     void updateIcon();
     void scheduleIconUpdate();
     void pickFile();
@@ -72,6 +76,8 @@ private:
     Options options_;
     std::unique_ptr<QtMenu> menu_;
     QPointer<QSystemTrayIcon> tray_;
+    // Waits for a tray host while there is none.
+    TrayHostWatch* trayWatch_ = nullptr;
     StatusIcon icon_ = StatusIcon::idle;
     int observer_ = 0;
     bool iconUpdatePending_ = false;

@@ -34,6 +34,8 @@ bool AppDelegate::didFinishLaunching()
         hooks_.installReportProviders();
     if (hooks_.toolsClaimRun && hooks_.toolsClaimRun())
         return false;
+    if (hooks_.attachWindows)
+        hooks_.attachWindows();
     app_.openWindowHandler = [show = hooks_.showWindow](const std::string& id) {
         if (show)
             show(id);

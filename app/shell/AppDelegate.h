@@ -23,6 +23,9 @@ public:
         std::function<void(const std::string&)> showWindow;
         // Gives the developer tools the chance to claim the run; true: claimed.
         std::function<bool()> toolsClaimRun;
+        // Points the window manager at the root model (a run the tools
+        // claimed never does).
+        std::function<void()> attachWindows;
         // Installs the report providers (state of the application, model files).
         std::function<void()> installReportProviders;
         // Creates the tray icon and its menu.

@@ -13,6 +13,7 @@
 
 #include "app/dictation/DictationDeps.h"
 #include "app/dictation/OverlayPresenting.h"
+#include "app/uistate/OnboardingFlow.h"
 #include "core/common/DefaultsStore.h"
 #include "core/common/MainThreadDispatcher.h"
 #include "core/common/Scheduler.h"
@@ -87,6 +88,9 @@ struct AppEnvironment {
     std::filesystem::path supportDirectory;
     // The running version ("0.0.0" when unknown).
     std::string version = "0.0.0";
+    // The onboarding window's steps, over which its flow runs (the second is
+    // the permissions step).
+    std::vector<ui::OnboardingStep> onboardingSteps;
 
     // The engines' back-ends, in catalog order.
     std::function<std::vector<std::shared_ptr<EngineBackend>>()> engineBackends;

@@ -60,6 +60,7 @@ AppModel::AppModel(AppEnvironment environment)
     , hotkeys_(environment_.hotkeyTap, environment_.main, hotkeyReporter())
     , history_(environment_.supportDirectory)
     , historyAudioDirectory_(environment_.supportDirectory / "Sessions")
+    , ui_(environment_.defaults, environment_.onboardingSteps)
     , alive_(std::make_shared<AppModel*>(this))
 {
     permissions_.setOnChange([this] { observers_.notify(Field::permissions); });
@@ -134,24 +135,24 @@ std::optional<std::string> AppModel::healthProblem()
 
 void AppModel::openPermissions()
 {
-    if (onOpenPermissions)
-        onOpenPermissions();
+    ui_.onboarding.flow().go(permissionsStep);
     activateApplication();
     openWindow("onboarding");
 }
 
 void AppModel::openDictionary()
 {
-    if (onOpenDictionary)
-        onOpenDictionary();
+    ui_.settings.navigation.go(ui::SettingsSection::dictionary);
     activateApplication();
     openWindow("settings");
 }
 
 void AppModel::openHistory(const std::optional<Uuid>& record)
 {
-    if (onOpenHistory)
-        onOpenHistory(record);
+    ui_.history.query.set("");
+    ui_.history.focusedRecordID.set(record);
+    if (record)
+        ui_.history.expandedRecordID.set(record);
     activateApplication();
     openWindow("history");
 }
@@ -187,16 +188,14 @@ void AppModel::startOrStopFromMenu()
 
 void AppModel::transcribeFile(const std::filesystem::path& file)
 {
-    if (fileTranscriber)
-        fileTranscriber(file);
-    else
-        Log::warn("Расшифровка файлов пока недоступна");
+    controller_->transcribeFile(file);
 }
 
 void AppModel::shutDown()
 {
     if (controller_) {
         controller_->cancel(true);
+        controller_->abandonProcessing();
         if (controller_->deps().effects)
             controller_->deps().effects->restoreAll();
     }

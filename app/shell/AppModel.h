@@ -2,8 +2,8 @@
 
 // The application's one root object: builds and owns every long-lived object
 // (settings store, permission monitor, model manager, model-list cache,
-// overlay controller, hotkey manager, history store, dictation controller),
-// keeps what several windows show (whether the hotkey works, the recent
+// overlay controller, hotkey manager, history store, dictation controller,
+// the windows' UI state), keeps what several windows show (whether the hotkey works, the recent
 // records), and offers what the status menu, the settings and the dictation
 // controller ask of the application as a whole. Main thread only.
 //
@@ -24,6 +24,7 @@
 #include "app/dictation/DictationHost.h"
 #include "app/overlay/logic/OverlayController.h"
 #include "app/shell/AppEnvironment.h"
+#include "app/uistate/UIState.h"
 #include "core/common/ObserverList.h"
 #include "core/common/SerialQueue.h"
 #include "core/common/Uuid.h"
@@ -52,6 +53,8 @@ public:
     static constexpr double whatsNewDelaySeconds = 1.0;
     static constexpr double onboardingDelaySeconds = 0.4;
     static constexpr std::string_view launchAtLoginAppliedKey = "orvane.launchAtLoginApplied";
+    // The onboarding's step that asks for the permissions.
+    static constexpr int permissionsStep = 1;
 
     explicit AppModel(AppEnvironment environment);
     ~AppModel() override;
@@ -72,6 +75,8 @@ public:
     HotkeyManager& hotkeys() { return hotkeys_; }
     HistoryStore& history() override { return history_; }
     DictationController& controller() { return *controller_; }
+    // The windows' transient state (settings, history, onboarding).
+    ui::UIState& ui() { return ui_; }
     const std::string& version() const { return environment_.version; }
 
     bool hotkeyTapActive() const { return hotkeyTapActive_; }
@@ -84,16 +89,16 @@ public:
 
     // Opens a window by identifier ("settings", "onboarding", "history"); set at launch.
     std::function<void(const std::string&)> openWindowHandler;
-    // Moves the window state before a window opens (the onboarding step, the
-    // settings section, the history focus); set by whoever owns that state.
-    std::function<void()> onOpenPermissions;
-    std::function<void()> onOpenDictionary;
-    std::function<void(const std::optional<Uuid>&)> onOpenHistory;
 
     // The first thing that keeps dictation from working, or none.
     std::optional<std::string> healthProblem();
+    // Each moves the window's state first (the onboarding to its permissions
+    // step, the settings to the dictionary, the history to a record), then
+    // activates the application and opens the window.
     void openPermissions();
     void openDictionary();
+    // Clears the search and focuses the record; a record also becomes the
+    // expanded one (none keeps the one expanded before).
     void openHistory(const std::optional<Uuid>& record);
     void learn(const std::vector<LearnedWord>& words);
 
@@ -101,11 +106,8 @@ public:
     // and while a recording is processed says in the pill why nothing happens.
     void startOrStopFromMenu();
     static constexpr std::string_view busyProcessingMessage = "Предыдущая запись ещё обрабатывается — подожди";
-    // An audio file opened with the application.
+    // An audio file opened with the application: transcribed, its text offered in the pill.
     void transcribeFile(const std::filesystem::path& file);
-    std::function<void(const std::filesystem::path&)> fileTranscriber;
-    // The command hotkeys (paste the last result, undo the rewrite).
-    std::function<void(HotkeyManager::Command)> commandHandler;
 
     // Settings changes, maintenance and report state.
     void settingsChanged(const AppSettings& old, const AppSettings& current);
@@ -116,7 +118,8 @@ public:
     std::map<std::string, std::string> reportState();
 
     // Quitting, a session end or SIGTERM: drops a running dictation silently,
-    // puts the system's sound back and writes pending settings.
+    // abandons one being processed, puts the system's sound back and writes
+    // pending settings.
     void shutDown();
 
     // DictationHost.
@@ -133,7 +136,7 @@ public:
     void openWindow(const std::string& identifier) override;
     void activateApplication() override;
     void appBecameIdle() override;
-    std::vector<HistoryRecord> recentRecords() const override { return recent_; }
+    const std::vector<HistoryRecord>& recentRecords() const override { return recent_; }
     void setRecentRecords(std::vector<HistoryRecord> records) override { setRecent(std::move(records)); }
     const EngineInfo* engineInfo(const std::string& engineID) const override { return models_.info(engineID); }
 
@@ -157,6 +160,7 @@ private:
     HistoryStore history_;
     std::filesystem::path historyAudioDirectory_;
     std::unique_ptr<DictationController> controller_;
+    ui::UIState ui_;
     bool hotkeyTapActive_ = false;
     std::vector<HistoryRecord> recent_;
     std::optional<Scheduler::TimerId> maintenanceTimer_;

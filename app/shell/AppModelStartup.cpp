@@ -40,8 +40,10 @@ void AppModel::start()
         return alive && *alive && (*alive)->controller_->escapePressed();
     };
     hotkeys_.onCommand = withModel([](AppModel& model, HotkeyManager::Command command) {
-        if (model.commandHandler)
-            model.commandHandler(command);
+        switch (command) {
+        case HotkeyManager::Command::pasteLast: model.controller_->pasteLast(); break;
+        case HotkeyManager::Command::revertAI: model.controller_->revertAI(); break;
+        }
     });
     hotkeys_.onTapStateChange = withModel([](AppModel& model, bool active) { model.setHotkeyTapActive(active); });
     hotkeys_.start();

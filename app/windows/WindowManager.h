@@ -53,6 +53,7 @@ public:
     WindowManager& operator=(const WindowManager&) = delete;
 
     void registerWindow(const std::string& id, WindowDescription description);
+    bool isRegistered(const std::string& id) const { return descriptions_.contains(id); }
 
     // Requests are ignored until the root model is attached and after it is
     // detached (it is gone, or launch has not wired it yet).

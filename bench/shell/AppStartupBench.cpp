@@ -1,12 +1,10 @@
-// The application binary as a user starts it, on a private headless desktop:
-// from the start of the process until it answers a second start (its launch
-// done, its event loop running), with an empty history and with 50,000
-// records; then, idle with 50,000 records and no model loaded, the CPU it
-// uses over 60 s and its resident memory.
+// The application binary as a user starts it, on a private headless desktop
+// with a tray host: from the start of the process until its icon is in the
+// tray (its launch done, its event loop running), with an empty history and
+// with 50,000 records; then, idle with no model loaded, the CPU it uses over
+// 60 s and its resident memory, with each of the two histories.
 
 #include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
 
 #include <chrono>
 #include <fstream>
@@ -15,12 +13,12 @@
 #include <thread>
 #include <unistd.h>
 
-#include "app/launch/SingleInstance.h"
 #include "core/common/Json.h"
 #include "core/common/XdgPaths.h"
 #include "core/history/HistoryRecord.h"
 #include "core/history/SQLiteDatabase.h"
 #include "kit/tests/support/HeadlessDesktop.h"
+#include "kit/tests/support/PipedProcess.h"
 
 namespace {
 
@@ -73,8 +71,23 @@ double residentMegabytes(pid_t pid)
     return 0;
 }
 
+// Whether the tray host printed a line that starts with `prefix`, waiting up to `limit`.
+bool hostSaid(test::PipedProcess& host, const std::string& prefix, std::chrono::seconds limit)
+{
+    const auto end = Steady::now() + limit;
+    while (Steady::now() < end) {
+        for (const auto& line : host.readLines())
+            if (line.starts_with(prefix))
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 struct Run {
     test::HeadlessDesktop desktop{test::HeadlessDesktop::Options{.windowManager = true, .accessibilityBus = true}};
+    // The desktop's tray: a StatusNotifierWatcher on its session bus.
+    test::PipedProcess host{desktop, {ORVANE_TRAY_HOST}};
     pid_t app = -1;
     double startSeconds = 0;
 
@@ -88,14 +101,12 @@ struct Run {
     {
         desktop.exportEnvironment();
         seedHistory(records);
+        if (!hostSaid(host, "ready", std::chrono::seconds(10)))
+            return false;
         const auto began = Steady::now();
         app = desktop.spawn({ORVANE_APP_BINARY});
-        const QString socket = SingleInstance::defaultName();
-        while (!SingleInstance::forward(socket, LaunchRequest::url("orvane://nothing"), 200)) {
-            if (Steady::now() - began > std::chrono::seconds(30))
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        if (!hostSaid(host, "item ", std::chrono::seconds(30)))
+            return false;
         startSeconds = std::chrono::duration<double>(Steady::now() - began).count();
         return true;
     }
@@ -114,11 +125,11 @@ void BM_StartUp(benchmark::State& state)
 }
 BENCHMARK(BM_StartUp)->Arg(0)->Arg(50000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_Idle60sWith50k(benchmark::State& state)
+void BM_Idle60s(benchmark::State& state)
 {
     for (auto _ : state) {
         Run run;
-        if (!run.start(50000)) {
+        if (!run.start(static_cast<int>(state.range(0)))) {
             state.SkipWithError("no start");
             return;
         }
@@ -131,13 +142,12 @@ void BM_Idle60sWith50k(benchmark::State& state)
         state.counters["rss_MB"] = residentMegabytes(run.app);
     }
 }
-BENCHMARK(BM_Idle60sWith50k)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Idle60s)->Arg(0)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication qt(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

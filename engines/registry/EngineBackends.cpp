@@ -72,10 +72,9 @@ void AppleEngineBackend::refresh(const AppSettings& settings, std::stop_token)
     }
     if (!result) {
         // The system recogniser has no servers to fall back on: a language
-        // whose model is missing cannot be heard until it is installed.
-        result = missing ? EngineAvailability::readyWithNote(
-                     "Модель Linux для этого языка не установлена. " + assets_.installHint(*missing))
-                         : EngineAvailability::ready();
+        // whose model is missing cannot be heard until it is installed, so the
+        // engine is not usable (nor a substitute) until then.
+        result = missing ? EngineAvailability::unavailable(assets_.installHint(*missing)) : EngineAvailability::ready();
     }
     std::lock_guard lock(mutex_);
     if (mine == generation_.load())

@@ -41,7 +41,9 @@ private:
 enum class SpeechAssetStatus { unsupported, supported, downloading, installed };
 
 // The system recogniser: its status is the result of the last check of the
-// installed language models, one per language set in use.
+// installed language models, one per language set in use. A language whose
+// model is not installed makes it unavailable, with the hint where the model
+// goes: without the model it hears nothing of that language.
 class AppleEngineBackend final : public EngineBackend {
 public:
     struct Assets {

@@ -30,17 +30,17 @@ bool FakeHotkeyTap::send(const KeyEvent& event)
 
 bool FakeHotkeyTap::keyDown(std::uint16_t keyCode, std::uint64_t flags, bool isRepeat)
 {
-    return send({KeyEvent::Type::keyDown, keyCode, flags, isRepeat, false});
+    return send({KeyEvent::Type::keyDown, keyCode, flags, isRepeat, false, std::nullopt});
 }
 
 bool FakeHotkeyTap::keyUp(std::uint16_t keyCode, std::uint64_t flags)
 {
-    return send({KeyEvent::Type::keyUp, keyCode, flags, false, false});
+    return send({KeyEvent::Type::keyUp, keyCode, flags, false, false, std::nullopt});
 }
 
 bool FakeHotkeyTap::flagsChanged(std::uint16_t keyCode, std::uint64_t flags)
 {
-    return send({KeyEvent::Type::flagsChanged, keyCode, flags, false, false});
+    return send({KeyEvent::Type::flagsChanged, keyCode, flags, false, false, std::nullopt});
 }
 
 void FakeHotkeyTap::disable(Disabled why)

@@ -114,7 +114,9 @@ bool HotkeyManager::handle(const KeyEvent& event)
         return false;
     if (isPaused)
         return false;
-    const double now = mainQueue_.clock().uptime();
+    // The event's own time when the tap gives one: a release read late on a
+    // busy main thread still measures the hold the user made.
+    const double now = event.time.value_or(mainQueue_.clock().uptime());
     switch (event.type) {
     case KeyEvent::Type::keyDown: return handleKeyDown(event.keyCode, event.flags, event.isRepeat, now);
     case KeyEvent::Type::keyUp: return handleKeyUp(event.keyCode, now);

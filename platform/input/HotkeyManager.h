@@ -69,7 +69,8 @@ public:
     // Back to idle after a dictation ended or could not start.
     void resetGesture();
 
-    // The tap's handler: true to swallow the event.
+    // The tap's handler: true to swallow the event. Hold times are measured
+    // between the events' own times, else between the moments they are handled.
     bool handle(const KeyEvent& event);
 
 private:

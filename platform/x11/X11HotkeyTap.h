@@ -6,12 +6,18 @@
 // synchronously on the root window with every Caps Lock and Num Lock
 // variant: the keyboard waits while the handler decides, then the press is
 // either kept (swallowed, its release with it) or replayed to the focused
-// window as if nothing had grabbed it. Keys this process posted itself are
-// recognised through the shared ledger and always pass.
+// window as if nothing had grabbed it. While a kept press holds the grab, X
+// sends no raw events of that key: its release comes as the grab's own
+// release event. Keys this process posted itself are recognised through the
+// shared ledger and always pass. Every event carries the X server's time, so
+// a handler that reads it late still knows how long a key was held.
 //
 // Runs on the thread that calls dispatchPending(), normally the main thread
-// when fileDescriptor() becomes readable.
+// when fileDescriptor() becomes readable; the descriptor handler says when
+// there is a new descriptor to watch (after a connection or a reconnection)
+// and when a lost one must no longer be watched.
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -41,14 +47,22 @@ public:
     int fileDescriptor() const;
     // Handles every event waiting on the connection.
     void dispatchPending();
+    // Called with fileDescriptor() each time it changes: a new connection's
+    // descriptor, or -1 once a lost connection is noticed or closed; never
+    // from the destructor.
+    void onDescriptorChange(std::function<void(int)> handler);
 
 private:
     struct Connection;
     bool connect();
     void disconnect();
+    void reportDescriptor();
     void regrab();
-    void handleRaw(bool press, unsigned keyCode, int sourceDevice);
+    void handleRaw(bool press, unsigned keyCode, int sourceDevice, double time);
     void handleGrabbedPress(unsigned keyCode, unsigned state, unsigned long time);
+    void handleGrabbedRelease(unsigned keyCode, unsigned long time);
+    // The server's millisecond time in seconds, continued past its 32-bit wrap.
+    double seconds(unsigned long serverTime);
     std::uint64_t flags() const;
     bool isGrabbed(unsigned keyCode, std::uint64_t familyFlags) const;
 
@@ -59,8 +73,13 @@ private:
     Handler handler_;
     DisabledHandler onDisabled_;
     std::vector<KeyCombo> combos_;
-    std::set<unsigned> down_;        // keys down as raw events tell
-    std::set<unsigned> grabbedDown_; // keys whose grabbed press was seen and not yet released
+    std::function<void(int)> onDescriptor_;
+    int reportedDescriptor_ = -1;
+    std::set<unsigned> down_;           // keys down as raw events tell
+    std::set<unsigned> grabbedDown_;    // keys whose grabbed press was seen and not yet released
+    std::set<unsigned> releasedByGrab_; // released through the grab; a raw release after it is the same one
+    std::uint64_t lastServerTime_ = 0;
+    std::uint64_t serverTimeWraps_ = 0;
 };
 
 } // namespace orvane

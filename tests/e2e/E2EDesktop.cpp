@@ -21,12 +21,13 @@ E2EDesktop::~E2EDesktop()
 {
     clipboardOwner_.reset();
     target_.reset();
+    trayHost_.reset();
     keyring_.reset();
     desktop_.reset();
     pulse_.reset();
 }
 
-bool E2EDesktop::start(const std::string& targetPath)
+bool E2EDesktop::start(const std::string& targetPath, const std::string& trayHostPath)
 {
     // The sound server first: it points HOME and the XDG folders of every
     // client at its own temporary folder; the desktop then moves the XDG
@@ -64,6 +65,14 @@ bool E2EDesktop::start(const std::string& targetPath)
         KeychainStore keys(keyring);
         if (!keys.set(apiKey, "openai")) {
             error_ = "the API key could not be stored";
+            return false;
+        }
+    }
+    // Before the application: Qt asks once whether there is a tray.
+    if (!trayHostPath.empty()) {
+        trayHost_ = launch({trayHostPath});
+        if (!waitForName("org.kde.StatusNotifierWatcher", 10)) {
+            error_ = "the tray host did not take the StatusNotifierWatcher name";
             return false;
         }
     }
@@ -147,6 +156,23 @@ void E2EDesktop::key(unsigned keycode, bool down)
     if (!d)
         return;
     XTestFakeKeyEvent(d, keycode, down ? True : False, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+void E2EDesktop::click(int x, int y)
+{
+    Display* d = XOpenDisplay(display().c_str());
+    if (!d)
+        return;
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XSync(d, False);
+    // As a hand does: the pointer rests before the press, the press lasts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XSync(d, False);
     XCloseDisplay(d);
 }

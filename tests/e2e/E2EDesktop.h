@@ -5,7 +5,8 @@
 // PulseAudio with a null output and a virtual microphone, gnome-keyring
 // unlocked with the test's API key stored, and the Qt target application
 // with its text fields. Built from the helpers of the real-back-end tests;
-// every daemon is started here, waited for and stopped by process id, and
+// and, when asked, a tray host (a StatusNotifierWatcher, as a desktop's panel
+// has); every daemon is started here, waited for and stopped by process id, and
 // every file (XDG folders, HOME, sockets) lives in temporary folders.
 
 #include <filesystem>
@@ -31,7 +32,8 @@ public:
     E2EDesktop& operator=(const E2EDesktop&) = delete;
 
     // Starts everything and stores the API key; false with `error()` set.
-    bool start(const std::string& targetPath);
+    // With `trayHostPath`, that tray host runs on the session bus.
+    bool start(const std::string& targetPath, const std::string& trayHostPath = {});
     const std::string& error() const { return error_; }
     const std::string& display() const { return desktop_->display(); }
     pid_t targetPid() const { return target_->pid(); }
@@ -50,6 +52,8 @@ public:
     std::optional<std::string> focusedText();
     // Presses or releases a key through XTest (X key code of the evdev map).
     void key(unsigned keycode, bool down);
+    // Moves the pointer to a screen point and clicks the left button there.
+    void click(int x, int y);
     // Plays a WAV into the virtual microphone in real time; returns when done.
     bool speak(const std::filesystem::path& wav);
 
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<test::PulseServer> pulse_;
     std::unique_ptr<test::HeadlessDesktop> desktop_;
     std::unique_ptr<test::ChildProcess> keyring_;
+    std::unique_ptr<test::ChildProcess> trayHost_;
     std::unique_ptr<test::PipedProcess> target_;
     std::unique_ptr<test::ChildProcess> clipboardOwner_;
     std::vector<std::string> lines_;

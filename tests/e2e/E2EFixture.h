@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "tests/e2e/E2EDesktop.h"
+#include "tests/e2e/OverlayCard.h"
 
 namespace orvane::e2e {
 
@@ -17,7 +18,7 @@ protected:
     {
         if (!shared()) {
             shared() = std::make_unique<E2EDesktop>();
-            started() = shared()->start(ORVANE_INPUT_TARGET);
+            started() = shared()->start(ORVANE_INPUT_TARGET, ORVANE_TRAY_HOST);
         }
     }
     // The desktop outlives the suites: stopped at exit by the environment below.
@@ -42,7 +43,12 @@ protected:
 
 class E2EEnvironment : public ::testing::Environment {
 public:
-    void TearDown() override { E2EFixture::stopAll(); }
+    void TearDown() override
+    {
+        // Qt's connection to the display goes before the display does.
+        OverlayCard::endDrawing();
+        E2EFixture::stopAll();
+    }
 };
 
 } // namespace orvane::e2e

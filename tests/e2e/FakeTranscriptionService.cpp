@@ -141,6 +141,7 @@ test::CannedReply FakeTranscriptionService::handle(const test::ReceivedRequest& 
         return answerWith(404, R"({"error":{"message":"unknown path"}})");
 
     Upload upload;
+    upload.received = std::chrono::steady_clock::now();
     upload.path = request.path;
     upload.authorization = request.header("Authorization");
     for (const auto& part : request.parts) {
@@ -150,25 +151,30 @@ test::CannedReply FakeTranscriptionService::handle(const test::ReceivedRequest& 
             upload.model = part.data;
     }
     Answer answer;
+    std::size_t index = 0;
     {
         std::unique_lock lock(mutex_);
         upload.problem = check(upload.wav, expected_);
+        index = uploads_.size();
         uploads_.push_back(upload);
         answer = answer_;
         changed_.wait_for(lock, std::chrono::seconds(30), [this] { return !held_ || stopping_; });
     }
+    test::CannedReply reply;
     switch (answer) {
-    case Answer::text: break;
-    case Answer::serverError: return answerWith(500, R"({"error":{"message":"test failure"}})");
+    case Answer::text: reply = answerWith(200, json::dump(json::Value{{"text", sentence_}})); break;
+    case Answer::serverError: reply = answerWith(500, R"({"error":{"message":"test failure"}})"); break;
     case Answer::silence: {
         // No answer within any client's time-out; the end of the test ends the wait.
         std::unique_lock lock(mutex_);
         changed_.wait_for(lock, std::chrono::seconds(60), [this] { return stopping_; });
-        return answerWith(504, "{}");
+        reply = answerWith(504, "{}");
+        break;
     }
     }
-    const json::Value body = {{"text", sentence_}};
-    return answerWith(200, json::dump(body));
+    std::lock_guard lock(mutex_);
+    uploads_[index].answered = std::chrono::steady_clock::now();
+    return reply;
 }
 
 } // namespace orvane::e2e

@@ -6,6 +6,7 @@
 // known sentence, or with a server error, or never within the client's
 // time-out, as the test asks.
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -39,6 +40,10 @@ public:
         std::optional<WavFacts> wav;
         // Empty when the upload is what the test expects.
         std::string problem;
+        // When the whole request had arrived, and when its answer was ready:
+        // the service's own time lies between.
+        std::chrono::steady_clock::time_point received;
+        std::chrono::steady_clock::time_point answered;
     };
 
     explicit FakeTranscriptionService(std::string sentence);

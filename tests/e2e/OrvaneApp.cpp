@@ -1,5 +1,6 @@
 #include "tests/e2e/OrvaneApp.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include "core/common/XdgPaths.h"
 #include "core/engine/EngineID.h"
 #include "core/history/HistoryStore.h"
+#include "core/settings/Mode.h"
 #include "core/settings/SettingsStore.h"
 
 // After our headers: Xlib's macros clash with them.
@@ -65,6 +67,7 @@ AppSettings OrvaneApp::cloudSettings()
     settings.general.launchAtLogin = false;
     settings.general.errorReportsAsked = true;
     settings.recognition.activeEngineID = std::string(EngineID::openAI);
+    settings.modes.activeID = Mode::rawID();
     settings.recognition.setFallbackEngineID(std::nullopt);
     settings.recognition.decodeWhileRecording = false;
     settings.audio.playback = PlaybackAction::keep;
@@ -78,15 +81,19 @@ void OrvaneApp::writeSettings(const AppSettings& settings)
     store.set(SettingsStore::key, settings.toJson());
 }
 
-OrvaneApp::OrvaneApp(const std::string& binary, const std::string& serviceURL)
+OrvaneApp::OrvaneApp(const std::string& binary, const std::string& serviceURL, const Environment& environment)
     : binary_(binary)
     , stderrFile_(XdgPaths::stateHome() / "orvane-stderr.txt")
 {
     fs::create_directories(stderrFile_.parent_path());
+    logBefore_ = logText().size();
     ::setenv("ORVANE_OPENAI_BASE_URL", serviceURL.c_str(), 1);
     // exec keeps the shell's process id, so the application is stopped by it.
-    process_ = std::make_unique<test::ChildProcess>(
-        std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>\"$1\"", binary_, stderrFile_.string()});
+    std::vector<std::string> argv{"sh", "-c", "exec env \"$@\" 2>\"$0\"", stderrFile_.string()};
+    for (const auto& [name, value] : environment)
+        argv.push_back(name + "=" + value);
+    argv.push_back(binary_);
+    process_ = std::make_unique<test::ChildProcess>(argv);
 }
 
 OrvaneApp::~OrvaneApp()
@@ -96,12 +103,22 @@ OrvaneApp::~OrvaneApp()
 
 bool OrvaneApp::waitUntilReady(const std::string& display, unsigned keycode, double seconds)
 {
-    return test::waitUntil(seconds, [&] { return !isRunning() || keyIsGrabbed(display, keycode); }) && isRunning();
+    const bool tapStarted = test::waitUntil(seconds, [&] {
+        const std::string log = logText();
+        return !isRunning()
+            || log.find("Перехват клавиатуры запущен", std::min(logBefore_, log.size())) != std::string::npos;
+    });
+    return tapStarted && isRunning() && keyIsGrabbed(display, keycode);
 }
 
 bool OrvaneApp::isRunning()
 {
     return process_ && !process_->wait(0).has_value();
+}
+
+pid_t OrvaneApp::pid() const
+{
+    return process_ ? process_->pid() : -1;
 }
 
 void OrvaneApp::stop()

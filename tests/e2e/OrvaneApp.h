@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/history/HistoryRecord.h"
@@ -19,22 +20,29 @@ namespace orvane::e2e {
 class OrvaneApp {
 public:
     // The settings of a dictation with the cloud engine: onboarding done,
-    // OpenAI with no fallback, URL commands allowed, no rewriting, no sounds.
+    // OpenAI with no fallback, URL commands allowed, the mode that keeps the
+    // text as spoken (no rewriting), no sounds.
     static AppSettings cloudSettings();
     // Writes the settings document where the application reads it.
     static void writeSettings(const AppSettings& settings);
 
-    // Starts `binary` with ORVANE_OPENAI_BASE_URL = `serviceURL`; its
-    // standard error goes to a file beside the log.
-    OrvaneApp(const std::string& binary, const std::string& serviceURL);
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+
+    // Starts `binary` with ORVANE_OPENAI_BASE_URL = `serviceURL` and these
+    // variables besides this process's; its standard error goes to a file
+    // beside the log.
+    OrvaneApp(const std::string& binary, const std::string& serviceURL, const Environment& environment = {});
     ~OrvaneApp();
     OrvaneApp(const OrvaneApp&) = delete;
     OrvaneApp& operator=(const OrvaneApp&) = delete;
 
-    // Waits until the application holds its hotkey (an X grab of `keycode`
-    // that this process can no longer take).
+    // Waits until the application has started its keyboard tap (it logs it),
+    // then whether it holds its hotkey: an X grab of `keycode` that this
+    // process can no longer take. (Trying the grab earlier could take the key
+    // at the very moment the application grabs it, which would fail.)
     bool waitUntilReady(const std::string& display, unsigned keycode, double seconds);
     bool isRunning();
+    pid_t pid() const;
     // Ends the application (SIGTERM, then SIGKILL) and waits for it.
     void stop();
 
@@ -52,6 +60,7 @@ public:
 private:
     std::string binary_;
     std::filesystem::path stderrFile_;
+    std::size_t logBefore_ = 0;
     std::unique_ptr<test::ChildProcess> process_;
 };
 

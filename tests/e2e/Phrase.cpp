@@ -16,7 +16,12 @@ std::optional<Phrase> Phrase::make(const std::string& text, const std::filesyste
     test::runProgram({"espeak-ng", "-v", "ru", "-s", "150", "-w", spoken.string(), text}, &status);
     if (status != 0)
         return std::nullopt;
-    test::runProgram({"sox", spoken.string(), "-r", "16000", "-c", "1", "-b", "16", wav.string()}, &status);
+    // The speech alone, then a short pause on either side: the length the
+    // application keeps once it has cut the silence around a take.
+    test::runProgram({"sox", spoken.string(), "-r", "16000", "-c", "1", "-b", "16", wav.string(), "silence", "1",
+                         "0.02", "0.1%", "reverse", "silence", "1", "0.02", "0.1%", "reverse", "pad",
+                         std::to_string(padSeconds), std::to_string(padSeconds)},
+        &status);
     if (status != 0)
         return std::nullopt;
     std::ifstream in(wav, std::ios::binary);

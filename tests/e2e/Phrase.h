@@ -1,7 +1,8 @@
 #pragma once
 
 // A spoken phrase for the virtual microphone: espeak-ng says the text, sox
-// makes it 16 kHz mono 16-bit, as a microphone recording would arrive.
+// makes it 16 kHz mono 16-bit, as a microphone recording would arrive, with
+// the speech between pauses of `padSeconds`.
 
 #include <filesystem>
 #include <optional>
@@ -10,6 +11,8 @@
 namespace orvane::e2e {
 
 struct Phrase {
+    static constexpr double padSeconds = 0.3;
+
     std::filesystem::path wav;
     double seconds = 0;
 

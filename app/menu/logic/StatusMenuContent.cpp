@@ -149,7 +149,7 @@ std::vector<MenuItem> choiceSubmenus(StatusMenuHost& host, const AppSettings& se
 
 MenuItem recentSubmenu(StatusMenuHost& host, const MenuEnvironment& environment)
 {
-    const auto records = host.recent();
+    const auto& records = host.recent();
     std::vector<MenuItem> items;
     for (std::size_t i = 0; i < records.size() && i < recentLimit; ++i) {
         const HistoryRecord& record = records[i];

@@ -207,7 +207,7 @@ public:
         }
         return *store;
     }
-    std::vector<HistoryRecord> recentRecords() const override { return recent; }
+    const std::vector<HistoryRecord>& recentRecords() const override { return recent; }
     void setRecentRecords(std::vector<HistoryRecord> records) override
     {
         recent = std::move(records);

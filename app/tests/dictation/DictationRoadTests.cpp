@@ -306,6 +306,48 @@ TEST_F(RoadTest, EscapeCancelsAtEveryStep)
     }
 }
 
+TEST_F(RoadTest, QuittingAbandonsTheRunAndKeepsItsRecordingForTheNextStart)
+{
+    std::vector<bool> stopRequested; // one per recognition, as the recogniser saw it
+    controller->setTranscriber([&](AudioClip, const AppSettings&, const std::optional<std::string>&,
+                                   std::shared_ptr<LiveChunkedTranscription>, std::optional<std::vector<float>>,
+                                   const TranscriptionStep::OnEngine&, std::stop_token stop) {
+        stopRequested.push_back(stop.stop_requested());
+        return Outcome(TranscriptionStep::Text{Transcript{spoken, "local.whisper.small", std::nullopt, 0.5, {}}, {}});
+    });
+    enum class Stage { writingAudio, recognising };
+    for (Stage stage : {Stage::writingAudio, Stage::recognising}) {
+        SCOPED_TRACE(static_cast<int>(stage));
+        stopRequested.clear();
+        controller->start(std::nullopt, false);
+        main.runPending();
+        recorder->speak(1);
+        const Uuid id = Uuid::parse(recorder->backupFile.stem().string()).value();
+        holdWork = true;
+        controller->stop();
+        settle();
+        if (stage == Stage::recognising) {
+            auto writing = std::move(held.front());
+            held.erase(held.begin());
+            writing();
+            settle();
+            ASSERT_EQ(held.size(), 1u) << "the recognition waits on the work queue";
+        }
+        ASSERT_EQ(controller->state(), DictationState::processing);
+
+        controller->abandonProcessing();
+        EXPECT_EQ(controller->state(), DictationState::idle);
+        EXPECT_EQ(overlay.model().phase(), Phase::hidden);
+        holdWork = false;
+        runHeldWork();
+        EXPECT_EQ(stopRequested, stage == Stage::recognising ? std::vector<bool>{true} : std::vector<bool>{})
+            << "work already queued is asked to stop; nothing further is queued";
+        EXPECT_TRUE(inserter->calls.empty());
+        EXPECT_TRUE(records().empty()) << "no record now";
+        EXPECT_TRUE(std::filesystem::exists(audioFile(id))) << "the recording stays for the recovery at the next start";
+    }
+}
+
 TEST_F(RoadTest, TextTheStepsEmptiedIsNoInsertionErrorAndFilesNoReport)
 {
     spoken = "эээ";

@@ -4,6 +4,9 @@
 #include "app/shell/AppDelegate.h"
 #include "app/tests/shell/ShellFixture.h"
 
+#include <chrono>
+#include <thread>
+
 namespace orvane {
 namespace {
 
@@ -18,10 +21,10 @@ protected:
             calls.push_back("tools?");
             return toolsClaim;
         };
+        hooks.attachWindows = [this] { calls.push_back("attach windows"); };
         hooks.installReportProviders = [this] { calls.push_back("providers"); };
         hooks.createStatusMenu = [this] { calls.push_back("status menu"); };
         hooks.flushReports = [this](double seconds) { calls.push_back("flush " + std::to_string(int(seconds))); };
-        app.fileTranscriber = [this](const std::filesystem::path& file) { calls.push_back("file " + file.string()); };
         delegate_ = std::make_unique<AppDelegate>(app, std::move(hooks));
         return *delegate_;
     }
@@ -34,6 +37,8 @@ TEST_F(DelegateTest, LaunchInstallsProvidersLetsToolsDeclineStartsThenShowsTheSt
     EXPECT_TRUE(d.didFinishLaunching());
     EXPECT_EQ(calls.at(0), "providers");
     EXPECT_EQ(calls.at(1), "tools?");
+    EXPECT_EQ(calls.at(2), "attach windows");
+    EXPECT_EQ(calls.at(3), "reports off") << "the model starts after the windows are attached";
     EXPECT_EQ(calls.back(), "status menu");
     EXPECT_TRUE(model->isStarted());
     main.advance(1);
@@ -47,6 +52,7 @@ TEST_F(DelegateTest, AClaimedRunNeitherStartsNorShowsAStatusMenu)
     EXPECT_FALSE(model->isStarted());
     EXPECT_FALSE(tap.exists());
     EXPECT_TRUE(callsMatching("status menu").empty());
+    EXPECT_TRUE(callsMatching("attach").empty());
 }
 
 TEST_F(DelegateTest, QuittingCancelsRestoresSavesAndFlushesOnceHoweverItIsAsked)
@@ -80,8 +86,18 @@ TEST_F(DelegateTest, LinksGoToTheControllerFilesToTranscriptionAndUnknownLinksAr
     d.open({"ORVANE://record", "orvane://cancel"});
     EXPECT_EQ(model->controller().state(), DictationState::recording) << "the first link only, scheme in any case";
 
-    d.open({"/home/user/take.wav"});
-    EXPECT_EQ(calls.back(), "file /home/user/take.wav");
+    model->controller().cancel(true);
+    log.clear();
+    d.open({(folder.path() / "take.wav").string()});
+    EXPECT_EQ(model->controller().state(), DictationState::processing) << "a file goes to the file transcription";
+    // The file is read on a worker; its answer comes back through the main thread.
+    for (int i = 0; i < 500 && model->controller().state() != DictationState::idle; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        settle();
+    }
+    ASSERT_EQ(model->controller().state(), DictationState::idle);
+    EXPECT_EQ(model->overlay().model().message().rfind("Не удалось открыть файл: ", 0), 0u)
+        << model->overlay().model().message();
 
     log.clear();
     d.open({"orvane://nonsense/path"});

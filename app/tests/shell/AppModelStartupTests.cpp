@@ -42,6 +42,18 @@ TEST_F(ShellTest, StartLogsTheVersionRepairsSoundBeforeHotkeysAndWiresEverything
     tap.keyDown(53); // Escape
     settle();
     EXPECT_EQ(app.controller().state(), DictationState::idle);
+
+    // The command hotkeys too: Shift-F6 inserts the last text again (which,
+    // with nothing to insert into, waits in the pill).
+    HistoryRecord last;
+    last.id = Uuid::random();
+    last.finalText = "последний текст";
+    app.setRecent({last});
+    constexpr std::uint64_t shift = 0x20000;
+    tap.keyDown(*HotkeySpec::f6.keyCode, shift);
+    tap.keyUp(*HotkeySpec::f6.keyCode, shift);
+    settle();
+    EXPECT_EQ(app.overlay().model().pendingText(), "последний текст");
 }
 
 TEST_F(ShellTest, AnUninstallableTapLeavesTheHealthProblemAndStartUpGoesOn)

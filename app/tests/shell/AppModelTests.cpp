@@ -26,6 +26,18 @@ TEST_F(ShellTest, ConstructionBuildsTheGraphAndStartsNothing)
     EXPECT_EQ(autostart.registers, 0);
 }
 
+TEST_F(ShellTest, TheControllerReadsTheRecentRecordsInPlace)
+{
+    AppModel& app = build();
+    HistoryRecord record;
+    record.id = Uuid::random();
+    record.finalText = "запись";
+    app.setRecent({record});
+    const DictationHost& host = app;
+    EXPECT_EQ(&host.recentRecords(), &app.recent()) << "the whole history is handed out, never copied";
+    EXPECT_EQ(host.recentRecords().front().finalText, "запись");
+}
+
 struct HealthCase {
     const char* name;
     bool microphone;
@@ -79,28 +91,52 @@ TEST_F(ShellTest, HealthProblemNamesTheFirstThingThatKeepsDictationFromWorking)
 TEST_F(ShellTest, OpenersMoveTheWindowStateActivateAndOpenByIdentifier)
 {
     AppModel& app = build();
-    std::vector<std::optional<Uuid>> focused;
-    app.onOpenHistory = [&](const std::optional<Uuid>& id) {
-        focused.push_back(id);
-        calls.push_back("state history");
-    };
-    app.onOpenPermissions = [&] { calls.push_back("state onboarding"); };
-    app.onOpenDictionary = [&] { calls.push_back("state dictionary"); };
+    ui::UIState& ui = app.ui();
     const Uuid record = Uuid::random();
-    app.openHistory(record);
+    const Uuid expandedBefore = Uuid::random();
+
+    ui.history.query.set("встреча");
+    ui.history.expandedRecordID.set(expandedBefore);
     app.openHistory(std::nullopt);
+    EXPECT_EQ(ui.history.query(), "");
+    EXPECT_EQ(ui.history.focusedRecordID(), std::nullopt);
+    EXPECT_EQ(ui.history.expandedRecordID(), expandedBefore) << "no record keeps the expanded one";
+
+    ui.history.query.set("встреча");
+    app.openHistory(record);
+    EXPECT_EQ(ui.history.query(), "");
+    EXPECT_EQ(ui.history.focusedRecordID(), record);
+    EXPECT_EQ(ui.history.expandedRecordID(), record);
+
+    ASSERT_EQ(ui.onboarding.flow().index(), 0);
     app.openPermissions();
+    EXPECT_EQ(ui.onboarding.flow().index(), AppModel::permissionsStep);
+    EXPECT_EQ(ui.onboarding.flow().steps().at(AppModel::permissionsStep).title, "Разрешения");
+    EXPECT_EQ(defaults.integer(std::string(ui::OnboardingUIState::stepKey)), 1) << "the step is remembered";
+
+    ui.settings.navigation.setQuery("слов");
     app.openDictionary();
+    EXPECT_EQ(ui.settings.navigation.current(), ui::SettingsSection::dictionary);
+    EXPECT_EQ(ui.settings.navigation.query(), "") << "the sidebar search is cleared";
+
     EXPECT_EQ(calls,
-        (std::vector<std::string>{"state history", "activate", "open history", "state history", "activate",
-            "open history", "state onboarding", "activate", "open onboarding", "state dictionary", "activate",
-            "open settings"}));
-    EXPECT_EQ(focused, (std::vector<std::optional<Uuid>>{record, std::nullopt}));
+        (std::vector<std::string>{"activate", "open history", "activate", "open history", "activate", "open onboarding",
+            "activate", "open settings"}));
 
     app.openWindowHandler = nullptr; // a tool run: the state moves, no window opens
     calls.clear();
-    app.openHistory(std::nullopt);
-    EXPECT_EQ(calls, (std::vector<std::string>{"state history", "activate"}));
+    app.openHistory(expandedBefore);
+    EXPECT_EQ(ui.history.focusedRecordID(), expandedBefore);
+    EXPECT_EQ(calls, (std::vector<std::string>{"activate"}));
+}
+
+TEST_F(ShellTest, WindowStateIsBuiltOverTheGivenOnboardingStepsAtTheStoredStep)
+{
+    defaults.set(std::string(ui::OnboardingUIState::stepKey), json::Value(2));
+    AppModel& app = build();
+    EXPECT_EQ(app.ui().onboarding.flow().steps(), onboardingSteps);
+    EXPECT_EQ(app.ui().onboarding.flow().index(), 2);
+    EXPECT_EQ(app.ui().settings.navigation.current(), ui::SettingsSection::general);
 }
 
 TEST_F(ShellTest, MicrophoneIsTheFirstConnectedEntryOfThePriorityList)
@@ -157,6 +193,23 @@ TEST_F(ShellTest, MenuStartStopStartsStopsAndSaysWhyNothingHappensWhileProcessin
     EXPECT_EQ(app.controller().state(), DictationState::processing);
     EXPECT_EQ(app.overlay().model().message(), AppModel::busyProcessingMessage);
     EXPECT_EQ(jobs.size(), 1u) << "nothing was started or stopped";
+}
+
+TEST_F(ShellTest, ShutDownAbandonsADictationBeingProcessedAndStopsItsWork)
+{
+    AppModel& app = build();
+    std::optional<std::stop_token> work;
+    app.controller().setProcessor([&](Job, std::stop_token stop) { work = stop; });
+    app.startOrStopFromMenu();
+    recorder->speak(1.0);
+    app.startOrStopFromMenu();
+    settle();
+    ASSERT_EQ(app.controller().state(), DictationState::processing);
+    ASSERT_TRUE(work);
+
+    app.shutDown();
+    EXPECT_EQ(app.controller().state(), DictationState::idle);
+    EXPECT_TRUE(work->stop_requested());
 }
 
 TEST_F(ShellTest, ShutDownDropsTheRecordingSilentlyRestoresSoundAndSavesPendingSettings)

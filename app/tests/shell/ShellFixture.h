@@ -118,6 +118,7 @@ protected:
         AppEnvironment environment(defaults, main, mainThread, work, probe, tap, devices, autostart, keys, desktop);
         environment.supportDirectory = folder.path();
         environment.version = "1.2.3";
+        environment.onboardingSteps = onboardingSteps;
         environment.engineBackends = [this] {
             std::vector<std::shared_ptr<EngineBackend>> list;
             for (const auto& info : EngineCatalog::all())
@@ -191,6 +192,8 @@ protected:
     std::function<void(bool)> consentSave;
     std::function<void()> wake;
     bool consentConfigured = true;
+    std::vector<ui::OnboardingStep> onboardingSteps{{"Привет", "hand.wave.fill", "orange"},
+        {"Разрешения", "lock.shield.fill", "green"}, {"Модель", "cpu.fill", "blue"}};
     std::unique_ptr<AppModel> model;
 };
 

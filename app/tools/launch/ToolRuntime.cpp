@@ -20,6 +20,7 @@
 #include "engines/registry/EngineEnvironment.h"
 #include "engines/services/KeychainStore.h"
 #include "engines/services/LLMFactory.h"
+#include "engines/whisper/WhisperContext.h"
 #include "kit/common/QtMainThreadDispatcher.h"
 #include "kit/common/QtScheduler.h"
 #include "platform/secret/LibsecretStore.h"
@@ -58,17 +59,16 @@ DictationOutcome outcomeOf(const TranscriptionStep::Outcome& outcome)
     return result;
 }
 
-// Lines of the services go to the log file, never to the tools' output.
+// Lines of the services, and whisper.cpp's own, go to the log file, never to
+// the tools' output or standard error.
 void logThroughTheLog()
 {
+    whisper::WhisperContext::routeLogToCoreLog();
     CoreLog::setSink([](CoreLog::Level level, std::string_view message) {
         switch (level) {
-        case CoreLog::Level::info:
-            return Log::info(message);
-        case CoreLog::Level::warn:
-            return Log::warn(message);
-        case CoreLog::Level::error:
-            return Log::error(message, ReportPolicy::always, "common/CoreLog", 0);
+        case CoreLog::Level::info: return Log::info(message);
+        case CoreLog::Level::warn: return Log::warn(message);
+        case CoreLog::Level::error: return Log::error(message, ReportPolicy::always, "common/CoreLog", 0);
         }
     });
 }

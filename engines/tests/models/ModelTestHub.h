@@ -3,6 +3,7 @@
 // A model hub on the loopback for download tests: it lists the files it
 // holds and serves them, honouring a byte range when told to.
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,9 @@ public:
     void truncate(const std::string& path, std::size_t bytes) { truncated_[path] = bytes; }
     void honourRanges(bool honour) { honourRanges_ = honour; }
     void failFiles(int status) { fileStatus_ = status; }
+    // Runs on the server's thread before a file is answered: a hub that answers
+    // slowly, or when the test's clock says so. Set before the first request.
+    void beforeFile(std::function<void()> hook) { beforeFile_ = std::move(hook); }
     // The listing's reply, replacing the generated one.
     void listingReply(CannedReply reply) { listing_ = std::move(reply); }
 
@@ -94,6 +98,8 @@ private:
         auto it = files_.find(path);
         if (it == files_.end())
             return CannedReply{404, "not found", "text/plain", {}};
+        if (beforeFile_)
+            beforeFile_();
         std::string body = it->second;
         if (auto cut = truncated_.find(path); cut != truncated_.end())
             body = body.substr(0, cut->second);
@@ -118,6 +124,7 @@ private:
     std::optional<CannedReply> listing_;
     bool honourRanges_ = true;
     int fileStatus_ = 200;
+    std::function<void()> beforeFile_;
 };
 
 } // namespace orvane::test

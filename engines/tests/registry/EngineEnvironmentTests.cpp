@@ -203,10 +203,12 @@ TEST_F(EngineEnvironmentTest, TheSystemRecognizerUsesInstalledModelsAndNamesTheU
     ASSERT_TRUE(SystemSpeechModels::find("en_US", {"/usr/share/pocketsphinx/model"})) << "pocketsphinx-en-us";
     EXPECT_EQ(backend->availability(), EngineAvailability::ready());
 
+    // No Japanese model: nothing can hear Japanese, so the engine is not ready
+    // at all; the reason says where the model goes.
     settings.recognition.language = LanguageSet({"ja"});
     backend->refresh(settings, {});
     const auto availability = backend->availability();
-    EXPECT_EQ(availability.kind(), EngineAvailability::Case::readyWithNote);
+    EXPECT_EQ(availability.kind(), EngineAvailability::Case::unavailable);
     EXPECT_NE(availability.text().find((temp.path() / "support/Models/pocketsphinx/ja-jp").string()), std::string::npos)
         << availability.text();
 
@@ -220,6 +222,28 @@ TEST_F(EngineEnvironmentTest, TheSystemRecognizerUsesInstalledModelsAndNamesTheU
         ADD_FAILURE() << "no Japanese model is installed";
     } catch (const OrvaneError& error) {
         EXPECT_EQ(error, OrvaneError::modelNotInstalled("Linux — ja_JP"));
+    }
+}
+
+TEST_F(EngineEnvironmentTest, TheSystemRecognizerStandsInOnlyForALanguageItHasAModelFor)
+{
+    ManualScheduler ui{std::make_shared<ManualClock>()};
+    ManualWork work;
+    const auto manager = EngineRegistry::makeModelManager(environment("http://127.0.0.1:9"), ui, work);
+    const std::string whisper(EngineID::whisperSmall);
+    const std::string system(EngineID::appleSpeech);
+    struct Case {
+        const char* language;
+        bool usable;
+    };
+    for (const Case c : {Case{"en", true}, Case{"ja", false}}) {
+        SCOPED_TRACE(c.language);
+        AppSettings settings;
+        settings.recognition.language = LanguageSet({c.language});
+        manager->refreshStatuses(settings);
+        while (work.runAll() > 0 || ui.runPending() > 0) { }
+        EXPECT_EQ(manager->status(system).isUsable(), c.usable) << manager->status(system).text();
+        EXPECT_EQ(manager->readyAlternative(whisper, system), c.usable ? std::optional(system) : std::nullopt);
     }
 }
 

@@ -149,7 +149,8 @@ TEST(CloudEngineBackend, ReadyOnlyWithAStoredKeyWhichIsReadAtEachRequest)
 
 TEST(AppleEngineBackend, RefreshChecksEveryLanguageSetInUse)
 {
-    const std::string note = "Модель Linux для этого языка не установлена. Поставь модель ru_X.";
+    // A missing model leaves nothing to hear that language with: unavailable, with the install hint.
+    const auto missing = EngineAvailability::unavailable("Поставь модель ru_X.");
     struct Case {
         const char* name;
         std::vector<std::string> general;
@@ -161,9 +162,8 @@ TEST(AppleEngineBackend, RefreshChecksEveryLanguageSetInUse)
     const Case cases[] = {
         {"all installed", {"ru", "en"}, std::nullopt, {{"ru_X", S::installed}}, EngineAvailability::ready()},
         {"one supported", {"ru", "en"}, std::vector<std::string>{"en"},
-            {{"ru_X", S::supported}, {"en_X", S::installed}}, EngineAvailability::readyWithNote(note)},
-        {"downloading counts as missing", {"ru"}, std::nullopt, {{"ru_X", S::downloading}},
-            EngineAvailability::readyWithNote(note)},
+            {{"ru_X", S::supported}, {"en_X", S::installed}}, missing},
+        {"downloading counts as missing", {"ru"}, std::nullopt, {{"ru_X", S::downloading}}, missing},
         {"unsupported names its set", {"ru", "en"}, std::vector<std::string>{"uk"}, {{"ru_X", S::supported}},
             EngineAvailability::unavailable("Язык «Украинский» не поддерживается")},
         {"automatic is checked as Russian", {}, std::nullopt, {{"ru_X", S::installed}}, EngineAvailability::ready()},
@@ -200,7 +200,7 @@ TEST(AppleEngineBackend, AnOlderRefreshNeverOverwritesANewerOne)
     AppleEngineBackend backend(*EngineCatalog::info(EngineID::appleSpeech), inner);
     self = &backend;
     backend.refresh(withLanguages({"ru"}, std::nullopt), std::stop_token{});
-    EXPECT_EQ(backend.availability().kind(), EngineAvailability::Case::readyWithNote);
+    EXPECT_EQ(backend.availability().kind(), EngineAvailability::Case::unavailable);
 }
 
 TEST(LocalModelBackend, TheFileTestIsRememberedUntilItCanHaveChanged)

@@ -51,5 +51,36 @@ TEST(WhisperCppPipeline, TheTinyModelRunsTheRealLoadPromptAndDecodePaths)
     EXPECT_THROW(pipeline->transcribe(tone(1.0), russian, stop.get_token()), OrvaneError);
 }
 
+TEST(WhisperCppPipeline, TheScriptedTinyModelAnswersItsWordUnderTheEnginesOwnDecodeSettings)
+{
+    test::TempFolder temp;
+    const auto model = temp / "ggml-scripted.bin";
+    test::writeScriptedTinyWhisperModel(model);
+    // The engine's limits: fallback decodes, no token limit. Only a decode that
+    // ends with the script's last token answers exactly its word.
+    auto pipeline = WhisperCppPipeline::load(model);
+    ASSERT_NE(pipeline, nullptr);
+    const std::string expected = std::string(" ") + test::tinyWhisperText;
+
+    struct Case {
+        const char* name;
+        WhisperDecodeOptions options;
+        std::string language;
+    };
+    WhisperDecodeOptions detect;
+    detect.detectLanguage = true;
+    detect.promptTokens = pipeline->tokenize(" Hello, world. How are you?");
+    WhisperDecodeOptions russian;
+    russian.language = "ru";
+    for (const auto& c : {Case{"detected", detect, "en"}, Case{"given", russian, "ru"}}) {
+        for (const auto& clip : {tone(1.0), std::vector<float>(16000 * 3, 0.0f)}) {
+            const auto segments = pipeline->transcribe(clip, c.options, {});
+            ASSERT_EQ(segments.size(), 1u) << c.name;
+            EXPECT_EQ(segments[0].text, expected) << c.name;
+            EXPECT_EQ(segments[0].language, c.language) << c.name;
+        }
+    }
+}
+
 } // namespace
 } // namespace orvane

@@ -132,6 +132,47 @@ TEST_F(HotkeyManagerTest, SecondTapStopsInHybridAndToggle)
     }
 }
 
+// A hybrid press whose events carry their own times, handled `handledAfter`
+// seconds apart on the main thread.
+struct TimedPressCase {
+    const char* name;
+    bool loneModifier;
+    double heldByEventTimes;
+    double handledAfter;
+    std::vector<Action> expected;
+};
+
+TEST_F(HotkeyManagerTest, EventTimesDecideATapFromAHold)
+{
+    const TimedPressCase cases[] = {
+        {"F6 tapped, its release read late", false, 0.1, 1.5, {Action::start}},
+        {"F6 held, both events read at once", false, 1.0, 0, {Action::start, Action::stopIfSpoken}},
+        {"right Option tapped, its release read late", true, 0.1, 1.5, {Action::start}},
+        {"right Option held, both events read at once", true, 1.0, 0, {Action::start, Action::stopIfSpoken}},
+    };
+    for (const TimedPressCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager.resetGesture();
+        configure(c.loneModifier ? HotkeySpec::rightOption : HotkeySpec::f6, RecordingStyle::hybrid);
+        ASSERT_TRUE(manager.start());
+        const double pressedAt = 5000.25;
+        const double releasedAt = pressedAt + c.heldByEventTimes;
+        if (c.loneModifier) {
+            tap.send({KeyEvent::Type::flagsChanged, rightOptionCode, rightOptionDown, false, false, pressedAt});
+            wait(c.handledAfter);
+            tap.send({KeyEvent::Type::flagsChanged, rightOptionCode, 0, false, false, releasedAt});
+        } else {
+            EXPECT_TRUE(tap.send({KeyEvent::Type::keyDown, f6, 0, false, false, pressedAt}));
+            wait(c.handledAfter);
+            EXPECT_TRUE(tap.send({KeyEvent::Type::keyUp, f6, 0, false, false, releasedAt}));
+        }
+        std::vector<Action> actions;
+        for (const Fired& f : take())
+            actions.push_back(f.first);
+        EXPECT_EQ(actions, c.expected);
+    }
+}
+
 TEST_F(HotkeyManagerTest, CombinationIsSwallowedWithRepeatsAndOneKeyUp)
 {
     configure(HotkeySpec::f6, RecordingStyle::hold);
@@ -170,9 +211,9 @@ TEST_F(HotkeyManagerTest, OwnPostedKeysPassEvenWhenTheyMatch)
     settings.hotkeys.pasteLast = HotkeySpec(9, HotkeyModifiers::control); // Ctrl-V
     configure(HotkeySpec::f6);
     manager.start();
-    EXPECT_FALSE(tap.send({KeyEvent::Type::keyDown, 9, control, false, true}));
-    EXPECT_FALSE(tap.send({KeyEvent::Type::keyUp, 9, control, false, true}));
-    EXPECT_FALSE(tap.send({KeyEvent::Type::keyDown, f6, 0, false, true}));
+    EXPECT_FALSE(tap.send({KeyEvent::Type::keyDown, 9, control, false, true, std::nullopt}));
+    EXPECT_FALSE(tap.send({KeyEvent::Type::keyUp, 9, control, false, true, std::nullopt}));
+    EXPECT_FALSE(tap.send({KeyEvent::Type::keyDown, f6, 0, false, true, std::nullopt}));
     queue.runPending();
     EXPECT_TRUE(commands.empty());
     EXPECT_TRUE(take().empty());

@@ -3,22 +3,14 @@
 #include "app/menu/logic/MenuText.h"
 
 #include <QApplication>
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
-#include <QDBusPendingCall>
-#include <QDBusVariant>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <QtEndian>
 #include <filesystem>
-#include <functional>
 #include <gtest/gtest.h>
 
 #include "FakeStatusMenuHost.h"
-#include "TrayTestBus.h"
+#include "app/tests/menu/tray/TrayProbe.h"
+#include "app/tests/menu/tray/TrayTestBus.h"
 
 namespace orvane::menu {
 namespace {
@@ -61,203 +53,15 @@ public:
 
 [[maybe_unused]] auto* const registered = ::testing::AddGlobalTestEnvironment(new TrayEnvironment);
 
-void pump(std::chrono::milliseconds duration);
-
-// Pumps events until `done` holds or `limit` has passed.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 8000ms)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        pump(20ms);
-    }
-    return true;
-}
-
-void pump(std::chrono::milliseconds duration)
-{
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-// One menu entry as the tray host sees it.
-struct MenuNode {
-    int id = 0;
-    QVariantMap properties;
-    std::vector<MenuNode> children;
-
-    QString label() const { return properties.value("label").toString(); }
-    bool isSeparator() const { return properties.value("type").toString() == "separator"; }
-    bool enabled() const { return properties.value("enabled", true).toBool(); }
-    const MenuNode* find(const QString& prefix) const
-    {
-        for (const auto& child : children) {
-            if (child.label().startsWith(prefix))
-                return &child;
-            if (const MenuNode* deeper = child.find(prefix))
-                return deeper;
-        }
-        return nullptr;
-    }
-};
-
-void read(const QDBusArgument& argument, MenuNode& node)
-{
-    argument.beginStructure();
-    argument >> node.id >> node.properties;
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        QDBusVariant child;
-        argument >> child;
-        MenuNode childNode;
-        read(child.variant().value<QDBusArgument>(), childNode);
-        node.children.push_back(std::move(childNode));
-    }
-    argument.endArray();
-    argument.endStructure();
-}
-
-struct IconPixmap {
-    int width = 0;
-    int height = 0;
-    QByteArray argb; // big-endian ARGB32, as the tray protocol sends it
-};
-
-// The picture as the tray protocol carries it.
-QByteArray protocolBytes(const QImage& picture)
-{
-    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-    QByteArray bytes;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const quint32 big = qToBigEndian(line[x]);
-            bytes.append(reinterpret_cast<const char*>(&big), 4);
-        }
-    }
-    return bytes;
-}
-
-// The test's own connection to the session bus, as a tray host would use it.
-class TrayProbe {
-public:
-    TrayProbe()
-        : bus_(QDBusConnection::connectToBus(QString::fromStdString(theBus->address()), "tray-probe"))
-    {
-    }
-    ~TrayProbe() { QDBusConnection::disconnectFromBus("tray-probe"); }
-
-    QDBusMessage call(const QDBusMessage& message)
-    {
-        QDBusPendingCall pending = bus_.asyncCall(message, 5000);
-        while (!pending.isFinished())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return pending.reply();
-    }
-    QVariant property(const QString& interface, const QString& name)
-    {
-        auto message
-            = QDBusMessage::createMethodCall(service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get");
-        message << interface << name;
-        const QDBusMessage reply = call(message);
-        if (reply.type() != QDBusMessage::ReplyMessage)
-            return {};
-        return reply.arguments().value(0).value<QDBusVariant>().variant();
-    }
-    std::vector<IconPixmap> icon()
-    {
-        std::vector<IconPixmap> out;
-        const QVariant value = property("org.kde.StatusNotifierItem", "IconPixmap");
-        const QDBusArgument argument = value.value<QDBusArgument>();
-        argument.beginArray();
-        while (!argument.atEnd()) {
-            IconPixmap pixmap;
-            argument.beginStructure();
-            argument >> pixmap.width >> pixmap.height >> pixmap.argb;
-            argument.endStructure();
-            out.push_back(pixmap);
-        }
-        argument.endArray();
-        return out;
-    }
-    // Which state the icon the host sees stands for.
-    std::optional<StatusIcon> iconState()
-    {
-        const auto pixmaps = icon();
-        for (StatusIcon state : {StatusIcon::recording, StatusIcon::busy, StatusIcon::problem, StatusIcon::idle}) {
-            bool all = !pixmaps.empty();
-            for (const auto& pixmap : pixmaps)
-                all = all && pixmap.argb == protocolBytes(statusIconImage(state, pixmap.width));
-            if (all)
-                return state;
-        }
-        return std::nullopt;
-    }
-    bool waitForIcon(StatusIcon state)
-    {
-        const auto limit = std::chrono::steady_clock::now() + 8s;
-        while (std::chrono::steady_clock::now() < limit) {
-            if (iconState() == state)
-                return true;
-            pump(20ms);
-        }
-        return false;
-    }
-    void activate(int x, int y)
-    {
-        auto message
-            = QDBusMessage::createMethodCall(service, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate");
-        message << x << y;
-        call(message);
-    }
-    // Opens the menu as a tray host does, and reads it whole.
-    MenuNode openMenu()
-    {
-        const auto path = property("org.kde.StatusNotifierItem", "Menu").value<QDBusObjectPath>().path();
-        auto aboutToShow = QDBusMessage::createMethodCall(service, path, "com.canonical.dbusmenu", "AboutToShow");
-        aboutToShow << 0;
-        call(aboutToShow);
-        pump(50ms);
-        auto layout = QDBusMessage::createMethodCall(service, path, "com.canonical.dbusmenu", "GetLayout");
-        layout << 0 << -1 << QStringList();
-        const QDBusMessage reply = call(layout);
-        MenuNode root;
-        if (reply.arguments().size() == 2)
-            read(reply.arguments().at(1).value<QDBusArgument>(), root);
-        menuPath_ = path;
-        return root;
-    }
-    void click(const MenuNode& node)
-    {
-        auto event = QDBusMessage::createMethodCall(service, menuPath_, "com.canonical.dbusmenu", "Event");
-        event << node.id << QString("clicked") << QVariant::fromValue(QDBusVariant(QVariant(0))) << uint(0);
-        call(event);
-        pump(50ms);
-    }
-
-    QString service;
-
-private:
-    QDBusConnection bus_;
-    QString menuPath_;
-};
+using test::MenuNode;
+using test::pump;
+using test::TrayProbe;
+using test::waitUntil;
 
 void saveArtefact(const QImage& image, const std::string& name)
 {
     std::filesystem::create_directories(ORVANE_ARTEFACTS_DIR);
     image.save(QString::fromStdString(std::string(ORVANE_ARTEFACTS_DIR) + "/" + name));
-}
-
-QImage pictureOf(const IconPixmap& pixmap)
-{
-    QImage image(pixmap.width, pixmap.height, QImage::Format_ARGB32);
-    const auto* words = reinterpret_cast<const quint32*>(pixmap.argb.constData());
-    for (int y = 0; y < pixmap.height; ++y)
-        for (int x = 0; x < pixmap.width; ++x)
-            image.setPixel(x, y, qFromBigEndian(words[y * pixmap.width + x]));
-    return image;
 }
 
 class StatusMenuOnTray : public ::testing::Test {
@@ -290,7 +94,7 @@ protected:
     test::FakeStatusMenuHost host;
     StatusMenuController::Options options;
     std::vector<std::string> copied;
-    TrayProbe probe;
+    TrayProbe probe{theBus->address()};
     std::unique_ptr<StatusMenuController> controller;
 };
 
@@ -300,7 +104,7 @@ TEST_F(StatusMenuOnTray, TheIconFollowsTheStateWithoutTheMenuBeingOpened)
     EXPECT_TRUE(probe.waitForIcon(StatusIcon::idle));
     const auto pixmaps = probe.icon();
     ASSERT_FALSE(pixmaps.empty());
-    saveArtefact(pictureOf(pixmaps.back()), "status-icon-idle.png");
+    saveArtefact(test::pictureOf(pixmaps.back()), "status-icon-idle.png");
 
     struct Step {
         Phase phase;
@@ -321,7 +125,7 @@ TEST_F(StatusMenuOnTray, TheIconFollowsTheStateWithoutTheMenuBeingOpened)
         EXPECT_TRUE(probe.waitForIcon(step.icon)) << symbolName(step.icon);
         EXPECT_EQ(controller->icon(), step.icon);
         if (step.picture)
-            saveArtefact(pictureOf(probe.icon().back()), step.picture);
+            saveArtefact(test::pictureOf(probe.icon().back()), step.picture);
     }
     EXPECT_EQ(probe.property("org.kde.StatusNotifierItem", "ToolTip").isValid(), true);
 }

@@ -29,7 +29,7 @@ public:
         assigned.push_back(settings);
         document = settings;
     }
-    std::vector<HistoryRecord> recent() const override { return records; }
+    const std::vector<HistoryRecord>& recent() const override { return records; }
     std::optional<std::string> healthProblem() const override { return problem; }
     overlay::OverlayModel::Phase overlayPhase() const override { return phase; }
     DictationState dictationState() const override { return state; }

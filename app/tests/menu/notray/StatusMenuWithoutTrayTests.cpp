@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeStatusMenuHost.h"
+#include "app/tests/dictation/LogCapture.h"
 #include "kit/tests/support/HeadlessDesktop.h"
 
 namespace orvane::menu {
@@ -26,6 +27,7 @@ TEST(StatusMenuWithoutTray, TheApplicationKeepsWorkingAndSaysOnceHowToReachTheSe
     char* argv[] = {name, nullptr};
     {
         QApplication app(argc, argv);
+        orvane::test::LogCapture log;
         test::FakeStatusMenuHost host;
         std::vector<std::string> notices;
         StatusMenuController::Options options;
@@ -45,6 +47,11 @@ TEST(StatusMenuWithoutTray, TheApplicationKeepsWorkingAndSaysOnceHowToReachTheSe
         controller.rebuild();
         EXPECT_FALSE(controller.menu()->actions().isEmpty());
         EXPECT_EQ(notices.size(), 1u);
+        EXPECT_EQ(log.lines(),
+            std::vector<std::string>{
+                "Значка Orvane в трее нет — Диктовка работает по горячей клавише. Чтобы открыть настройки, "
+                "запусти Orvane ещё раз."})
+            << "said once in the log, in the user's language";
     }
 }
 

@@ -3,19 +3,13 @@
 
 #include <QCoreApplication>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <sys/wait.h>
-
 #include "app/tests/tools/SpeechFixtures.h"
+#include "app/tests/tools/ToolProcess.h"
+#include "app/tools/ReportTools.h"
 #include "app/tools/launch/ToolLaunch.h"
-#include "core/common/Json.h"
+#include "core/diagnostics/ErrorReporter.h"
 #include "core/services/EngineCatalog.h"
 #include "core/settings/AppSettings.h"
-#include "core/settings/SettingsStore.h"
-#include "core/tests/support/LoopbackServer.h"
-#include "core/tests/support/TempFolder.h"
 
 using namespace orvane;
 using namespace orvane::test;
@@ -23,83 +17,13 @@ using testing::HasSubstr;
 
 namespace {
 
-std::string readAll(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-struct ToolRunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-    std::vector<std::string> lines() const { return linesOf(out); }
-};
-
-// The program, started in a home of its own with no display, no session bus
-// and no reachable model hub.
-class ToolProcess {
+// The stand-in program: its entry is the tools' door and nothing else.
+class ProbeProcess : public ToolProcess {
 public:
-    ToolProcess()
+    ProbeProcess()
+        : ToolProcess(ORVANE_TOOL_PROGRAM)
     {
-        for (const char* name : {"config", "data", "state", "cache"})
-            std::filesystem::create_directories(home_.path() / name);
     }
-
-    std::filesystem::path configFolder() const { return home_.path() / "config"; }
-    std::filesystem::path folder() const { return home_.path(); }
-    std::filesystem::path defaultsFile() const { return configFolder() / "orvane" / "defaults.json"; }
-
-    void writeDefaults(const std::string& bytes)
-    {
-        std::filesystem::create_directories(defaultsFile().parent_path());
-        std::ofstream(defaultsFile(), std::ios::binary) << bytes;
-    }
-    void writeSettings(const AppSettings& settings)
-    {
-        writeDefaults(json::dump(json::Value{{std::string(SettingsStore::key), settings.toJson()}}));
-    }
-
-    ToolRunResult run(const std::vector<std::string>& arguments) const
-    {
-        const auto out = home_.path() / "stdout";
-        const auto err = home_.path() / "stderr";
-        std::string command = "env -i PATH=/usr/bin:/bin HOME=" + shellQuoted(home_.path().string())
-            + " XDG_CONFIG_HOME=" + shellQuoted(configFolder().string())
-            + " XDG_DATA_HOME=" + shellQuoted((home_.path() / "data").string())
-            + " XDG_STATE_HOME=" + shellQuoted((home_.path() / "state").string())
-            + " XDG_CACHE_HOME=" + shellQuoted((home_.path() / "cache").string())
-            + " DBUS_SESSION_BUS_ADDRESS=unix:path=" + shellQuoted((home_.path() / "no-bus").string())
-            + " ORVANE_MODEL_HUB=" + shellQuoted(LoopbackServer::closedPortURL()) + " LANG=C.UTF-8";
-        for (const char* passed : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-            if (const char* value = std::getenv(passed))
-                command += std::string(" ") + passed + "=" + shellQuoted(value);
-        }
-        command += " " + shellQuoted(ORVANE_TOOL_PROGRAM);
-        for (const auto& argument : arguments)
-            command += " " + shellQuoted(argument);
-        command += " >" + shellQuoted(out.string()) + " 2>" + shellQuoted(err.string());
-        const int status = std::system(command.c_str());
-        ToolRunResult result;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = readAll(out);
-        result.err = readAll(err);
-        return result;
-    }
-
-private:
-    TempFolder home_;
 };
 
 } // namespace
@@ -119,7 +43,7 @@ TEST(ToolLaunch, ALaunchWithoutAToolTouchesNothing)
         EXPECT_EQ(QCoreApplication::instance(), nullptr);
     }
     // The same through the program: its own start-up follows.
-    ToolProcess process;
+    ProbeProcess process;
     const ToolRunResult run = process.run({"--transcribe"});
     EXPECT_EQ(run.exitCode, 42);
     EXPECT_EQ(run.out, "");
@@ -127,7 +51,7 @@ TEST(ToolLaunch, ALaunchWithoutAToolTouchesNothing)
 
 TEST(ToolLaunch, HelpListsTheOptions)
 {
-    ToolProcess process;
+    ProbeProcess process;
     const ToolRunResult run = process.run({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_THAT(run.out, HasSubstr("--list-engines"));
@@ -137,7 +61,7 @@ TEST(ToolLaunch, HelpListsTheOptions)
 
 TEST(ToolLaunch, TheEngineListRunsWithoutADisplayAndLeavesTheSettingsFileAlone)
 {
-    ToolProcess process;
+    ProbeProcess process;
     AppSettings settings;
     settings.recognition.useVAD = false;
     process.writeSettings(settings);
@@ -164,7 +88,7 @@ TEST(ToolLaunch, TheEngineListRunsWithoutADisplayAndLeavesTheSettingsFileAlone)
 
 TEST(ToolLaunch, ADamagedSettingsFileIsNeitherMovedNorRewritten)
 {
-    ToolProcess process;
+    ProbeProcess process;
     process.writeDefaults("{ not json");
     const ToolRunResult run = process.run({"--download", "no.such.engine"});
     EXPECT_EQ(run.exitCode, 0);
@@ -178,7 +102,7 @@ TEST(ToolLaunch, ADamagedSettingsFileIsNeitherMovedNorRewritten)
 
 TEST(ToolLaunch, EveryToolEndsTheProcessWithItsLines)
 {
-    ToolProcess process;
+    ProbeProcess process;
     struct Case {
         std::vector<std::string> arguments;
         std::string out;
@@ -189,9 +113,8 @@ TEST(ToolLaunch, EveryToolEndsTheProcessWithItsLines)
         {{"--transcribe", spokenWav(process.folder(), "short.wav", "hello", "en-us").string(), "--engine", "no.such"},
             "❌ engine not available: no.such\n"},
         {{"--send-test-report"},
-            "⚠️ отправка отчётов выключена в настройках — включи «Send error reports» или добавь "
-            "--report, "
-            "чтобы проверить отчёты\n"},
+            std::string("⚠️ отправка отчётов выключена в настройках — ")
+                + "включи «Send error reports» или добавь --report, чтобы проверить отчёты\n"},
     };
     for (const auto& c : cases) {
         const ToolRunResult run = process.run(c.arguments);
@@ -201,9 +124,23 @@ TEST(ToolLaunch, EveryToolEndsTheProcessWithItsLines)
     }
 }
 
+TEST(ToolLaunch, TheTestReportWithReportingOnIsFiledThroughTheLogAndConfirmed)
+{
+    if (!ErrorReporter::buildEndpoint().empty())
+        GTEST_SKIP() << "this build sends reports to a real service";
+    ProbeProcess process;
+    const ToolRunResult run = process.run({"--send-test-report", "--report"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+        "✅ отправлено — смотри Issues проекта orvane в " + CLITools::reportServiceName(ErrorReporter::buildEndpoint())
+            + "\n");
+    EXPECT_THAT(readAll(process.logFile()), HasSubstr("[ERROR] Тестовый отчёт из командной строки"));
+}
+
 TEST(ToolLaunch, TheCrashTestWithoutAnEndpointSaysSoAndEnds)
 {
-    ToolProcess process;
+    ProbeProcess process;
     const ToolRunResult run = process.run({"--crash", "--list-engines"});
     EXPECT_EQ(run.exitCode, 0);
     const auto lines = run.lines();
@@ -215,7 +152,7 @@ TEST(ToolLaunch, TheCrashTestWithoutAnEndpointSaysSoAndEnds)
 
 TEST(ToolLaunch, TheSystemRecogniserTranscribesASpokenFileEndToEnd)
 {
-    ToolProcess process;
+    ProbeProcess process;
     AppSettings settings;
     settings.recognition.language = LanguageSet({"en"});
     settings.recognition.activeEngineID = "apple.speech";

@@ -1,0 +1,246 @@
+// Dictations through the application binary on the private desktop of the
+// end-to-end test, with the loopback stand-in for the OpenAI endpoint:
+// - from the release of F6 to the text in the target's field, the service's
+//   own time taken out, over 50 dictations for each insertion road
+//   (accessibility, and paste through a per-application override);
+// - the idle application: CPU over 60 s and resident memory with no model
+//   loaded, then its growth over 200 dictations.
+// Run by `make bench`; never by the tests.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "core/tests/support/TempFolder.h"
+#include "platform/input/AppIDs.h"
+#include "platform/x11/X11ActiveApplication.h"
+#include "tests/e2e/E2EDesktop.h"
+#include "tests/e2e/FakeTranscriptionService.h"
+#include "tests/e2e/OrvaneApp.h"
+#include "tests/e2e/Phrase.h"
+
+namespace {
+
+using namespace orvane;
+using namespace orvane::e2e;
+using Steady = std::chrono::steady_clock;
+
+constexpr unsigned xF6 = 72;
+const std::string sentence = "Проверка связи: диктовка дошла до поля.";
+
+double seconds(Steady::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
+}
+
+// Seconds of CPU the process has used.
+double cpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14)
+            ticks += std::stol(field);
+    return double(ticks) / double(sysconf(_SC_CLK_TCK));
+}
+
+double residentMegabytes(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// The desktop, the service, the spoken phrase; one for the whole binary.
+struct Bench {
+    E2EDesktop desktop;
+    test::TempFolder folder;
+    std::optional<Phrase> phrase;
+    std::unique_ptr<FakeTranscriptionService> service;
+    std::unique_ptr<OrvaneApp> app;
+
+    bool start(std::string& error)
+    {
+        if (!desktop.start(ORVANE_INPUT_TARGET)) {
+            error = desktop.error();
+            return false;
+        }
+        phrase = Phrase::make("Проверка связи.", folder.path());
+        if (!phrase) {
+            error = "espeak-ng or sox failed";
+            return false;
+        }
+        return true;
+    }
+
+    // The application with the cloud engine and the given insertion settings.
+    bool launch(const AppSettings& settings)
+    {
+        app.reset();
+        service = std::make_unique<FakeTranscriptionService>(sentence);
+        service->expectSeconds(phrase->seconds);
+        OrvaneApp::writeSettings(settings);
+        app = std::make_unique<OrvaneApp>(ORVANE_APP, service->baseURL());
+        return app->waitUntilReady(desktop.display(), xF6, 30) && desktop.focusTarget("line");
+    }
+
+    // One dictation into the cleared field: seconds from the release of F6 to
+    // the text in the field with the service's own time taken out; none when
+    // the text did not come.
+    std::optional<double> dictate()
+    {
+        desktop.tellTarget("clear");
+        if (!desktop.waitForTargetLine("cleared", 5))
+            return std::nullopt;
+        const std::size_t before = service->uploads().size();
+        desktop.key(xF6, true);
+        if (!desktop.speak(phrase->wav))
+            return std::nullopt;
+        desktop.key(xF6, false);
+        const auto released = Steady::now();
+        const std::string wanted = "text line " + sentence;
+        std::optional<Steady::time_point> arrived;
+        while (!arrived && Steady::now() - released < std::chrono::seconds(15)) {
+            for (const std::string& line : desktop.targetLines())
+                if (line == wanted)
+                    arrived = Steady::now();
+            if (!arrived)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        const auto uploads = service->uploads();
+        if (!arrived || uploads.size() != before + 1)
+            return std::nullopt;
+        const auto& upload = uploads.back();
+        // Let the road finish (history, clipboard restore) before the next press.
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        return seconds(*arrived - released) - seconds(upload.answered - upload.received);
+    }
+};
+
+Bench* shared = nullptr;
+
+AppSettings settingsFor(InsertionMethod method)
+{
+    AppSettings settings = OrvaneApp::cloudSettings();
+    settings.insertion.method = InsertionMethod::accessibility;
+    if (method == InsertionMethod::paste) {
+        // The paste road through a per-application override, as users set it.
+        X11ActiveApplication windows;
+        const auto frontmost = windows.frontmost();
+        const std::string id = frontmost ? AppIDs::storedID(*frontmost).value_or("") : "";
+        settings.insertion.appOverrides.push_back({id, "Orvane input target", InsertionMethod::paste, 400, false});
+    }
+    return settings;
+}
+
+void releaseToText(benchmark::State& state, InsertionMethod method)
+{
+    for (auto _ : state) {
+        if (!shared->desktop.focusTarget("line") || !shared->launch(settingsFor(method))) {
+            state.SkipWithError("the application did not start");
+            return;
+        }
+        std::vector<double> latencies;
+        for (int i = 0; i < 50; ++i) {
+            const auto latency = shared->dictate();
+            if (!latency) {
+                state.SkipWithError(("dictation " + std::to_string(i + 1) + " brought no text").c_str());
+                return;
+            }
+            latencies.push_back(*latency);
+        }
+        state.SetIterationTime(percentile(latencies, 0.5));
+        state.counters["p50_ms"] = 1000 * percentile(latencies, 0.5);
+        state.counters["p95_ms"] = 1000 * percentile(latencies, 0.95);
+        state.counters["max_ms"] = 1000 * percentile(latencies, 1.0);
+        shared->app.reset();
+    }
+}
+
+void BM_ReleaseToTextThroughAccessibility(benchmark::State& state)
+{
+    releaseToText(state, InsertionMethod::accessibility);
+}
+BENCHMARK(BM_ReleaseToTextThroughAccessibility)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ReleaseToTextByPaste(benchmark::State& state)
+{
+    releaseToText(state, InsertionMethod::paste);
+}
+BENCHMARK(BM_ReleaseToTextByPaste)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Idle for 60 s after the start with an empty history and the cloud engine
+// (no model loaded), then 200 dictations: 10 to warm up, 190 more.
+void BM_IdleThen200Dictations(benchmark::State& state)
+{
+    for (auto _ : state) {
+        if (!shared->desktop.focusTarget("line") || !shared->launch(settingsFor(InsertionMethod::accessibility))) {
+            state.SkipWithError("the application did not start");
+            return;
+        }
+        const pid_t pid = shared->app->pid();
+        std::this_thread::sleep_for(std::chrono::seconds(5)); // the start's own work done
+        const double before = cpuSeconds(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        const double used = cpuSeconds(pid) - before;
+        state.SetIterationTime(used);
+        state.counters["idle_cpu_percent"] = 100.0 * used / 60.0;
+        const double idle = residentMegabytes(pid);
+        state.counters["idle_rss_MB"] = idle;
+        double warm = idle;
+        for (int i = 1; i <= 200; ++i) {
+            if (!shared->dictate()) {
+                state.SkipWithError(("dictation " + std::to_string(i) + " brought no text").c_str());
+                return;
+            }
+            if (i == 10)
+                warm = residentMegabytes(pid);
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const double after = residentMegabytes(pid);
+        state.counters["rss_after_200_MB"] = after;
+        state.counters["growth_MB"] = after - idle;
+        state.counters["growth_after_warmup_MB"] = after - warm;
+        shared->app.reset();
+    }
+}
+BENCHMARK(BM_IdleThen200Dictations)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Bench bench;
+    std::string error;
+    if (!bench.start(error)) {
+        std::fprintf(stderr, "the private desktop did not start: %s\n", error.c_str());
+        return 1;
+    }
+    shared = &bench;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    shared = nullptr;
+    return 0;
+}
