@@ -1,6 +1,7 @@
 #include "core/common/Uuid.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <uuid/uuid.h>
 
@@ -15,37 +16,43 @@ Uuid Uuid::random()
     return Uuid(bytes);
 }
 
+namespace {
+
+// The value of each hex digit of either case; -1 for every other byte.
+constexpr std::array<std::int8_t, 256> hexDigits = [] {
+    std::array<std::int8_t, 256> table{};
+    table.fill(-1);
+    for (int i = 0; i < 10; ++i)
+        table['0' + i] = static_cast<std::int8_t>(i);
+    for (int i = 0; i < 6; ++i)
+        table['a' + i] = table['A' + i] = static_cast<std::int8_t>(10 + i);
+    return table;
+}();
+
+// Where the two digits of each byte begin.
+constexpr std::array<std::uint8_t, 16> digitOffsets = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+
+} // namespace
+
 // The form libuuid reads: 36 characters, hyphens at 8, 13, 18 and 23, hex
-// digits of either case everywhere else. Read here without libuuid's
-// per-group strtoul, which dominated loading a large history.
+// digits of either case everywhere else. Read here through a table of digits
+// instead of libuuid's per-group strtoul, which dominated loading a large
+// history.
 std::optional<Uuid> Uuid::parse(std::string_view text)
 {
-    if (text.size() != 36)
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
         return std::nullopt;
-    auto hexValue = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
+    auto digit = [&](std::size_t at) { return hexDigits[static_cast<unsigned char>(text[at])]; };
     std::array<std::uint8_t, 16> bytes;
-    std::size_t at = 0;
+    int invalid = 0; // negative once any digit is not one
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (at == 8 || at == 13 || at == 18 || at == 23) {
-            if (text[at] != '-')
-                return std::nullopt;
-            ++at;
-        }
-        const int high = hexValue(text[at]);
-        const int low = hexValue(text[at + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
+        const int high = digit(digitOffsets[i]);
+        const int low = digit(digitOffsets[i] + 1u);
+        invalid |= high | low;
         bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
-        at += 2;
     }
+    if (invalid < 0)
+        return std::nullopt;
     return Uuid(bytes);
 }
 

@@ -81,7 +81,7 @@ void HistoryStore::purge(int textDays, int audioDays, Date now)
 
     // Old records; their audio goes in the file pass below.
     std::vector<Uuid> old;
-    for (const auto& [key, entry] : records_)
+    for (const auto& entry : records_.newestFirst())
         if (entry.record.date < textLimit)
             old.push_back(entry.record.id);
     remove(old);

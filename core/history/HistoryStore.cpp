@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view createTable = "CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, json BLOB NOT NULL)";
 constexpr std::string_view selectRecords = "SELECT json FROM records";
-constexpr std::string_view countRecords = "SELECT count(*) FROM records";
+constexpr std::string_view largestRowid = "SELECT max(rowid) FROM records";
 constexpr std::string_view insertRecord = "INSERT OR REPLACE INTO records (id, json) VALUES (?, ?)";
 constexpr std::string_view deleteRecordRow = "DELETE FROM records WHERE id = ?";
 
@@ -84,6 +84,27 @@ void HistoryStore::setStorageError(const std::exception& error)
 
 // MARK: - Loading
 
+std::size_t HistoryStore::expectedRecords(SQLiteDatabase& db) const
+{
+    // The largest rowid bounds the number of rows (each has its own, from 1
+    // up, and a new row gets the next one) and takes a few page reads, where
+    // counting reads every page of the index of ids (tens of milliseconds for
+    // 50,000 records). Rows removed or written again make it larger than the
+    // count: it is taken up to the rows the files could hold (a stored record
+    // takes more than 128 bytes).
+    std::int64_t largest = 0;
+    for (const auto& row : db.query(largestRowid))
+        if (const auto* value = row.empty() ? nullptr : std::get_if<std::int64_t>(&row[0]))
+            largest = *value;
+    std::uintmax_t bytes = 0;
+    for (const auto& file : {databasePath(), directory_ / "history.sqlite-wal"}) {
+        std::error_code error;
+        if (const auto size = std::filesystem::file_size(file, error); !error)
+            bytes += size;
+    }
+    return static_cast<std::size_t>(std::min<std::uintmax_t>(largest > 0 ? largest : 0, bytes / 128));
+}
+
 void HistoryStore::load()
 {
     if (loaded_)
@@ -95,14 +116,9 @@ void HistoryStore::load()
             db->execute(createTable);
             db->setUserVersion(1);
         }
-        // The table of ids is sized once (counting reads only the small
-        // index of ids).
-        for (const auto& row : db->query(countRecords))
-            if (const auto* count = row.empty() ? nullptr : std::get_if<std::int64_t>(&row[0]); count && *count > 0) {
-                keys_.reserve(static_cast<std::size_t>(*count));
-            }
+        records_.reserve(expectedRecords(*db));
         int unreadable = 0;
-        db->forEachRow(selectRecords, {}, [&](std::span<const SQLiteDatabase::ColumnView> row) {
+        auto readRow = [&](std::span<const SQLiteDatabase::ColumnView> row) {
             const auto* blob = row.empty() ? nullptr : std::get_if<SQLiteDatabase::BlobView>(&row[0]);
             const std::string_view text = row.empty() ? std::string_view() : textOf(row[0]);
             // The quick reading takes the form this store writes; anything
@@ -125,7 +141,9 @@ void HistoryStore::load()
                 if (audio != document->end() && audio->is_string())
                     unloadedAudio_.insert(audio->get<std::string>());
             }
-        });
+        };
+        // The table is read whole: in large blocks rather than page by page.
+        db->forEachRow(selectRecords, {}, readRow, SQLiteDatabase::Reading::inBlocks);
         if (unreadable > 0)
             CoreLog::warn("История: не прочитано записей · " + std::to_string(unreadable));
         db_ = std::move(db);
@@ -245,10 +263,12 @@ void HistoryStore::persist(const HistoryRecord& record)
 
 void HistoryStore::remove(const std::vector<Uuid>& ids)
 {
-    for (const auto& id : ids) {
-        erase(id);
+    if (!ids.empty())
+        searchIndexValid_ = false;
+    for (const HistoryRecord& removed : records_.erase(ids))
+        countAudioName(removed.audioFile, -1);
+    for (const auto& id : ids)
         unsaved_.erase(id);
-    }
     if (!db_ || ids.empty())
         return;
     try {
@@ -274,47 +294,20 @@ void HistoryStore::remove(const std::vector<Uuid>& ids)
 
 const HistoryRecord* HistoryStore::find(const Uuid& id) const
 {
-    auto key = keys_.find(id);
-    return key == keys_.end() ? nullptr : &records_.at(key->second).record;
+    return records_.find(id);
 }
 
 void HistoryStore::put(HistoryRecord&& record)
 {
     searchIndexValid_ = false;
-    OrderKey key{std::isnan(record.date) ? -std::numeric_limits<Date>::infinity() : record.date, record.id};
-    auto [slot, isNew] = keys_.try_emplace(record.id, key);
-    if (!isNew) {
-        auto node = records_.extract(slot->second);
-        countAudioName(node.mapped().record.audioFile, -1);
-        node.key() = key;
-        node.mapped() = Entry(std::move(record));
-        slot->second = key;
-        auto inserted = records_.insert(std::move(node));
-        countAudioName(inserted.position->second.record.audioFile, +1);
+    if (!audioNamesCounted_) {
+        records_.put(std::move(record));
         return;
     }
-    try {
-        // Records mostly arrive in the order they were added, each newer
-        // than the ones before, and the newest comes first.
-        auto position = records_.emplace_hint(records_.begin(), std::piecewise_construct, std::forward_as_tuple(key),
-            std::forward_as_tuple(std::move(record)));
-        countAudioName(position->second.record.audioFile, +1);
-    } catch (...) {
-        keys_.erase(slot);
-        throw;
-    }
-}
-
-void HistoryStore::erase(const Uuid& id)
-{
-    auto key = keys_.find(id);
-    if (key == keys_.end())
-        return;
-    searchIndexValid_ = false;
-    auto entry = records_.find(key->second);
-    countAudioName(entry->second.record.audioFile, -1);
-    records_.erase(entry);
-    keys_.erase(key);
+    const Uuid id = record.id;
+    if (auto previous = records_.put(std::move(record)))
+        countAudioName(previous->audioFile, -1);
+    countAudioName(records_.find(id)->audioFile, +1);
 }
 
 void HistoryStore::buildSearchIndex() const
@@ -322,7 +315,7 @@ void HistoryStore::buildSearchIndex() const
     if (searchIndexValid_)
         return;
     std::size_t size = 0;
-    for (const auto& [key, entry] : records_) {
+    for (const auto& entry : records_.newestFirst()) {
         if (!entry.searchKey) {
             std::string searchKey = TextServices::caseFolded(entry.record.finalText);
             std::string rawKey = TextServices::caseFolded(entry.record.rawText);
@@ -336,7 +329,7 @@ void HistoryStore::buildSearchIndex() const
     searchText_.reserve(size);
     searchIndex_.clear();
     searchIndex_.reserve(records_.size());
-    for (const auto& [key, entry] : records_) {
+    for (const auto& entry : records_.newestFirst()) {
         searchText_.append(*entry.searchKey).append(1, separator);
         searchIndex_.emplace_back(searchText_.size(), &entry);
     }
@@ -347,7 +340,7 @@ std::vector<HistoryRecord> HistoryStore::ordered() const
 {
     std::vector<HistoryRecord> list;
     list.reserve(records_.size());
-    for (const auto& [key, entry] : records_)
+    for (const auto& entry : records_.newestFirst())
         list.push_back(entry.record);
     return list;
 }
@@ -366,7 +359,7 @@ void HistoryStore::countAudioNames() const
         return;
     audioNames_.clear();
     audioNames_.reserve(records_.size());
-    for (const auto& [key, entry] : records_)
+    for (const auto& entry : records_.newestFirst())
         if (const auto& name = entry.record.audioFile)
             ++audioNames_[*name];
     audioNamesCounted_ = true;
@@ -493,7 +486,7 @@ void HistoryStore::deleteAll()
     std::vector<Uuid> ids;
     std::vector<std::string> audio;
     ids.reserve(records_.size());
-    for (const auto& [key, entry] : records_) {
+    for (const auto& entry : records_.newestFirst()) {
         ids.push_back(entry.record.id);
         if (entry.record.audioFile)
             audio.push_back(*entry.record.audioFile);

@@ -2,8 +2,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <map>
-#include <memory_resource>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +16,7 @@
 #include "core/common/OrvaneError.h"
 #include "core/common/Uuid.h"
 #include "core/history/HistoryRecord.h"
+#include "core/history/RecordTable.h"
 
 namespace orvane {
 
@@ -77,29 +76,11 @@ public:
     void purge(int textDays, int audioDays, Date now);
 
 private:
-    // A record with its search keys, kept in date order (newest first).
-    struct Entry {
-        explicit Entry(HistoryRecord&& r)
-            : record(std::move(r))
-        {
-        }
-        HistoryRecord record;
-        // Case-folded final text, and the raw text when it differs, joined by
-        // a byte that valid UTF-8 never holds; made at the first search.
-        mutable std::optional<std::string> searchKey;
-    };
-    struct OrderKey {
-        Date date;
-        Uuid id;
-        friend bool operator<(const OrderKey& a, const OrderKey& b)
-        {
-            return a.date != b.date ? a.date > b.date : a.id < b.id;
-        }
-    };
-
     std::filesystem::path databasePath() const { return directory_ / "history.sqlite"; }
 
     void load();
+    // How many records the table holds at most, for reserving memory.
+    std::size_t expectedRecords(SQLiteDatabase& db) const;
     void importLegacyJSON();
     void persist(const HistoryRecord& record);
     void remove(const std::vector<Uuid>& ids);
@@ -111,7 +92,6 @@ private:
     // Memory only.
     const HistoryRecord* find(const Uuid& id) const;
     void put(HistoryRecord&& record);
-    void erase(const Uuid& id);
     std::vector<HistoryRecord> ordered() const;
     void buildSearchIndex() const;
 
@@ -125,15 +105,11 @@ private:
     const std::filesystem::path audioDirectory_;
 
     mutable std::mutex mutex_;
-    // The nodes of the two record tables come from one pool: tens of
-    // thousands of them are made at load and freed together at the end.
-    std::pmr::unsynchronized_pool_resource nodes_;
-    std::pmr::map<OrderKey, Entry> records_{&nodes_};
-    std::pmr::unordered_map<Uuid, OrderKey> keys_{&nodes_};
+    RecordTable records_;
     // The search keys of all records in date order, each ended by the
     // separator, and the end offset of each record's part.
     mutable std::string searchText_;
-    mutable std::vector<std::pair<std::size_t, const Entry*>> searchIndex_;
+    mutable std::vector<std::pair<std::size_t, const RecordTable::Entry*>> searchIndex_;
     mutable bool searchIndexValid_ = false;
     // How many records name each file; counted at the first question about a
     // file (loading does not need it) and kept up to date from then on.

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/history/InternetDate.h"
 
 namespace orvane::RecordText {
@@ -40,6 +44,10 @@ public:
     // Consumes `c` after optional white space.
     bool take(char c)
     {
+        if (p_ != end_ && *p_ == c) {
+            ++p_;
+            return true;
+        }
         skipSpace();
         if (p_ == end_ || *p_ != c)
             return false;
@@ -51,6 +59,23 @@ public:
     {
         skipSpace();
         return p_ != end_ && *p_ == c;
+    }
+
+    // The key `name` (plain characters only) followed by ":"; nothing is
+    // consumed when the next key is another.
+    bool keyIs(std::string_view name)
+    {
+        skipSpace();
+        const char* start = p_;
+        const std::size_t size = name.size();
+        if (static_cast<std::size_t>(end_ - p_) < size + 2 || p_[0] != '"' || p_[size + 1] != '"'
+            || std::memcmp(p_ + 1, name.data(), size) != 0)
+            return false;
+        p_ += size + 2;
+        if (take(':'))
+            return true;
+        p_ = start;
+        return false;
     }
 
     // A key: a string without escapes, followed by ":".
@@ -129,6 +154,24 @@ public:
         }
     }
 
+    // A string of exactly `length` bytes between its quotes that `parse`
+    // turns into the value, read in place; nothing is consumed otherwise. For
+    // values whose reading takes plain characters only, never a quote or an
+    // escape.
+    template <typename T, typename Parse>
+    bool fixedString(std::size_t length, T& out, Parse parse)
+    {
+        skipSpace();
+        if (static_cast<std::size_t>(end_ - p_) < length + 2 || p_[0] != '"' || p_[length + 1] != '"')
+            return false;
+        auto value = parse(std::string_view(p_ + 1, length));
+        if (!value)
+            return false;
+        out = *value;
+        p_ += length + 2;
+        return true;
+    }
+
     bool optionalString(std::optional<std::string>& out)
     {
         if (null()) {
@@ -147,29 +190,47 @@ public:
         skipSpace();
         const char* begin = p_;
         bool integral = true;
-        if (p_ != end_ && *p_ == '-')
+        const bool negative = p_ != end_ && *p_ == '-';
+        if (negative)
             ++p_;
         if (p_ == end_ || !isDigit(*p_))
             return false;
+        // The digits as one integer (meaningful up to 19 digits), and how
+        // many of them follow the point.
+        std::uint64_t digits = 0;
+        const char* digitsBegin = p_;
         if (*p_ == '0')
             ++p_;
         else
-            skipDigits();
+            digits = skipDigits(digits);
+        std::ptrdiff_t fraction = 0;
         if (p_ != end_ && *p_ == '.') {
             integral = false;
             ++p_;
             if (p_ == end_ || !isDigit(*p_))
                 return false;
-            skipDigits();
+            const char* fractionBegin = p_;
+            digits = skipDigits(digits);
+            fraction = p_ - fractionBegin;
         }
+        const std::ptrdiff_t digitCount = p_ - digitsBegin - (integral ? 0 : 1);
         if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
             integral = false;
+            fraction = -1; // not for the exact quotient below
             ++p_;
             if (p_ != end_ && (*p_ == '+' || *p_ == '-'))
                 ++p_;
             if (p_ == end_ || !isDigit(*p_))
                 return false;
-            skipDigits();
+            skipDigits(0);
+        }
+        // Up to 15 digits and 22 places after the point, the digits and the
+        // power of ten are exact doubles and their quotient is the correctly
+        // rounded value, as the full conversion gives it.
+        if (!integral && fraction >= 0 && digitCount <= 15 && fraction <= 22) {
+            const double value = static_cast<double>(digits) / powersOfTen[static_cast<std::size_t>(fraction)];
+            out = negative ? -value : value;
+            return true;
         }
         // An integer converts as the JSON library converts it: to a 64-bit
         // integer first, then to double.
@@ -216,85 +277,82 @@ private:
     // Skips the characters that stand for themselves inside a string: ASCII
     // other than '"', '\\' and control characters, and two-byte UTF-8
     // sequences (the Cyrillic and most other letters). Stops at anything else.
-    // Eight bytes at a time while they are all plain ASCII, or four two-byte
-    // sequences; one character at a time otherwise.
+    // Sixteen bytes at a time while the run goes on, one character at a time
+    // where it ends.
     void skipPlain()
     {
         // A local cursor: stores through the member would be reloaded after
         // every byte read.
         const char* p = p_;
         const char* const end = end_;
-        while (p != end) {
-            if (end - p >= 8) {
-                std::uint64_t word = 0;
-                std::memcpy(&word, p, 8);
-                if (const int taken = plainWindow(word)) {
-                    p += taken;
+        while (true) {
+#if defined(__SSE2__)
+            if (end - p >= 16) {
+                const int taken = plainBlock(p);
+                p += taken;
+                if (taken >= 15)
                     continue;
-                }
             }
-            // One character at a time through the window that did not pass
-            // (or the last few bytes), then eight at a time again.
-            for (const char* const stop = end - p > 8 ? p + 8 : end; p < stop;) {
-                const auto c = static_cast<unsigned char>(*p);
-                if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-                    ++p;
-                } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2
-                    && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
-                    p += 2;
-                } else {
-                    p_ = p;
-                    return;
-                }
-            }
+#endif
+            if (p == end)
+                break;
+            const auto c = static_cast<unsigned char>(*p);
+            if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\')
+                ++p;
+            else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80)
+                p += 2;
+            else
+                break;
         }
         p_ = p;
     }
 
-    static constexpr std::uint64_t ones = 0x0101010101010101ull;
-    static constexpr std::uint64_t highs = 0x8080808080808080ull;
-
-    // How many of eight bytes (read in memory order, starting at a character
-    // boundary) are whole plain characters that skipPlain() would step over:
-    // ASCII from 0x20 on other than '"' and '\\', and two-byte sequences with
-    // leads from 0xC2. 8, or 7 when the last byte leads a sequence that goes
-    // on past the window; 0 when anything else is in it. Each test leaves
-    // the high bit of a byte set where that byte has the property.
-    static int plainWindow(std::uint64_t word)
+#if defined(__SSE2__)
+    // How many of the sixteen bytes at `p` (a character boundary) are whole
+    // plain characters that skipPlain() steps over: 16, or 15 when the last
+    // byte leads a sequence that goes on past them; less where anything else
+    // is among them, which is then at the returned offset.
+    static int plainBlock(const char* p)
     {
-        static_assert(std::endian::native == std::endian::little);
-        const std::uint64_t high = word & highs;
-        const std::uint64_t low7 = word & ~highs;
-        // A 7-bit value plus 0x60 reaches the high bit exactly from 0x20 on,
-        // and one plus 0x7F exactly when it is not zero; neither carries
-        // into the next byte.
-        const std::uint64_t atLeastSpace = (low7 + 0x60 * ones) & highs;
-        const auto nonZero = [](std::uint64_t bytes) { return (bytes + 0x7F * ones) & highs; };
-        const std::uint64_t quote = ~nonZero(low7 ^ ('"' * ones)) & highs;
-        const std::uint64_t backslash = ~nonZero(low7 ^ ('\\' * ones)) & highs;
-        if ((~high & (~atLeastSpace | quote | backslash) & highs) != 0)
-            return 0;
-        const std::uint64_t bit6 = (word << 1) & highs;
-        const std::uint64_t bit5 = (word << 2) & highs;
-        if ((high & bit6 & bit5) != 0)
-            return 0; // a lead of three or four bytes
-        const std::uint64_t continuation = high & ~bit6;
-        const std::uint64_t lead = high & bit6;
-        // 0xC0 and 0xC1 would be overlong: bits 1 to 4 of a lead are not all zero.
-        if ((lead & ~nonZero(word & 0x1E * ones)) != 0)
-            return 0;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto mask = [](__m128i test) { return static_cast<unsigned>(_mm_movemask_epi8(test)); };
+        auto below = [&](signed char limit) { return _mm_cmplt_epi8(bytes, _mm_set1_epi8(limit)); };
+        const unsigned high = mask(bytes);
+        const unsigned quote = mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+        const unsigned backslash = mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+        // Compared as signed bytes, everything from 0x80 is below 0x20 too.
+        const unsigned control = mask(below(0x20)) & ~high;
+        // As signed bytes, continuation bytes (0x80 to 0xBF) are -128 to -65
+        // and leads of two-byte sequences without overlong forms (0xC2 to
+        // 0xDF) are -62 to -33.
+        const unsigned continuation = mask(below(-64));
+        const unsigned lead = mask(_mm_andnot_si128(below(-62), below(-32)));
+        // 0xC0, 0xC1, leads of longer sequences, bytes never in UTF-8.
+        const unsigned other = high & ~continuation & ~lead;
         // Every continuation byte follows a lead, and every lead but one in
         // the last byte is followed by a continuation byte.
-        if (continuation != (lead << 8))
-            return 0;
-        return (lead >> 56) == 0 ? 8 : 7;
+        const unsigned unpaired = continuation ^ ((lead << 1) & 0xFFFF);
+        const unsigned stop = quote | backslash | control | other | unpaired;
+        if (stop == 0)
+            return (lead & 0x8000) != 0 ? 15 : 16;
+        int at = std::countr_zero(stop);
+        // A lead just before the first odd byte has lost its continuation.
+        if (at > 0 && ((lead >> (at - 1)) & 1) != 0)
+            --at;
+        return at;
     }
+#endif
 
-    void skipDigits()
+    // Skips digits, adding each to `value` (which may wrap); gives the sum.
+    std::uint64_t skipDigits(std::uint64_t value)
     {
         while (p_ != end_ && isDigit(*p_))
-            ++p_;
+            value = value * 10 + static_cast<std::uint64_t>(*p_++ - '0');
+        return value;
     }
+
+    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
+        1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
     bool word(std::string_view w)
     {
@@ -356,42 +414,41 @@ private:
     const char* end_;
 };
 
-// Reads the members of one object; `member(key)` reads the value of each and
-// says whether it did. Each key may come once only: the full reading would
-// keep the last of repeated keys, the quick one leaves such text to it.
-template <typename Member>
-bool readObject(Scanner& in, Member member)
+// Reads the members of one object whose keys are among `keys`, each once
+// (the full reading would keep the last of repeated keys; the quick one
+// leaves such text to it); `member(index)` reads the value of the key at
+// `index` and says whether it did. Gives the keys seen, one bit each, or
+// nothing. The store writes the keys in the order of `keys`: the key
+// expected next is compared whole, and only another one is looked up.
+template <std::size_t count, typename Member>
+std::optional<std::uint32_t> readObject(Scanner& in, const std::string_view (&keys)[count], Member member)
 {
+    static_assert(count <= 32);
+    std::uint32_t seen = 0;
     if (!in.take('{'))
-        return false;
+        return std::nullopt;
     if (in.take('}'))
-        return true;
+        return seen;
+    std::size_t next = 0;
     do {
-        std::string_view key;
-        if (!in.key(key) || !member(key))
-            return false;
+        std::size_t index = next;
+        if (index >= count || !in.keyIs(keys[index])) {
+            std::string_view key;
+            if (!in.key(key))
+                return std::nullopt;
+            index = static_cast<std::size_t>(std::find(keys, keys + count, key) - keys);
+            if (index == count)
+                return std::nullopt; // a key the quick reading does not know
+        }
+        const std::uint32_t bit = 1u << index;
+        if ((seen & bit) != 0 || !member(index))
+            return std::nullopt;
+        seen |= bit;
+        next = index + 1;
     } while (in.take(','));
-    return in.take('}');
-}
-
-// Marks a key as seen; false when it was seen before or is not known.
-// `index` comes in as the key expected next (the store writes its keys in
-// one order) and goes out as the key's place.
-template <typename Keys>
-bool firstTime(std::uint32_t& seen, const Keys& keys, std::string_view key, std::size_t& index)
-{
-    if (index >= std::size(keys) || keys[index] != key) {
-        index = 0;
-        while (index < std::size(keys) && keys[index] != key)
-            ++index;
-        if (index == std::size(keys))
-            return false; // a key the quick reading does not know
-    }
-    const std::uint32_t bit = 1u << index;
-    if (seen & bit)
-        return false;
-    seen |= bit;
-    return true;
+    if (!in.take('}'))
+        return std::nullopt;
+    return seen;
 }
 
 // A string that `parse` turns into the value.
@@ -409,14 +466,19 @@ bool parsed(Scanner& in, T& out, Parse parse)
     return true;
 }
 
+// Dates and ids as the store writes them are read in place; both readings
+// take digits, letters and a few signs only.
 bool date(Scanner& in, Date& out)
 {
-    return parsed(in, out, [](std::string_view text) { return InternetDate::parse(text); });
+    constexpr std::size_t written = std::string_view("2001-01-01T00:00:00Z").size();
+    auto parse = [](std::string_view text) { return InternetDate::parse(text); };
+    return in.fixedString(written, out, parse) || parsed(in, out, parse);
 }
 
 bool uuid(Scanner& in, Uuid& out)
 {
-    return parsed(in, out, [](std::string_view text) { return Uuid::parse(text); });
+    auto parse = [](std::string_view text) { return Uuid::parse(text); };
+    return in.fixedString(36, out, parse) || parsed(in, out, parse);
 }
 
 bool optionalUuid(Scanner& in, std::optional<Uuid>& out)
@@ -437,13 +499,7 @@ bool version(Scanner& in, HistoryVersion& out)
     // In the order the store writes them (its JSON objects sort their keys).
     enum : std::size_t { date_, engineID_, finalText_, modeID_, modeName_, rawText_ };
     static constexpr std::string_view keys[] = {"date", "engineID", "finalText", "modeID", "modeName", "rawText"};
-    std::uint32_t seen = 0;
-    std::size_t next = 0;
-    const bool read = readObject(in, [&](std::string_view key) {
-        std::size_t index = next;
-        if (!firstTime(seen, keys, key, index))
-            return false;
-        next = index + 1;
+    const auto seen = readObject(in, keys, [&](std::size_t index) {
         switch (index) {
         case date_: return date(in, out.date);
         case rawText_: return in.string(out.rawText);
@@ -456,7 +512,7 @@ bool version(Scanner& in, HistoryVersion& out)
     });
     constexpr std::uint32_t required
         = 1u << date_ | 1u << rawText_ | 1u << finalText_ | 1u << modeName_ | 1u << engineID_;
-    return read && (seen & required) == required;
+    return seen && (*seen & required) == required;
 }
 
 bool versions(Scanner& in, std::optional<std::vector<HistoryVersion>>& out)
@@ -511,13 +567,7 @@ std::optional<HistoryRecord> read(std::string_view text)
 
     Scanner in(text);
     HistoryRecord record;
-    std::uint32_t seen = 0;
-    std::size_t next = 0;
-    const bool read = readObject(in, [&](std::string_view key) {
-        std::size_t index = next;
-        if (!firstTime(seen, keys, key, index))
-            return false;
-        next = index + 1;
+    const auto seen = readObject(in, keys, [&](std::size_t index) {
         switch (index) {
         case id_: return uuid(in, record.id);
         case date_: return date(in, record.date);
@@ -557,7 +607,7 @@ std::optional<HistoryRecord> read(std::string_view text)
     });
     constexpr std::uint32_t required = 1u << id_ | 1u << date_ | 1u << rawText_ | 1u << finalText_ | 1u << engineID_
         | 1u << modeName_ | 1u << audioDuration_ | 1u << processingTime_ | 1u << inserted_;
-    if (!read || (seen & required) != required || !in.atEnd())
+    if (!seen || (*seen & required) != required || !in.atEnd())
         return std::nullopt;
     return record;
 }

@@ -7,6 +7,7 @@
 
 #include "core/common/CoreLog.h"
 #include "core/common/OrvaneError.h"
+#include "core/history/SQLiteReadAhead.h"
 
 namespace orvane {
 
@@ -49,8 +50,8 @@ void SQLiteDatabase::Closer::operator()(sqlite3* db) const
 SQLiteDatabase::SQLiteDatabase(const std::filesystem::path& path)
 {
     sqlite3* handle = nullptr;
-    int rc = sqlite3_open_v2(
-        path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+        SQLiteReadAhead::vfsName());
     db_.reset(handle);
     if (rc != SQLITE_OK) {
         std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
@@ -120,10 +121,23 @@ void SQLiteDatabase::execute(std::string_view sql, const std::vector<Value>& val
 }
 
 void SQLiteDatabase::forEachRow(std::string_view sql, const std::vector<Value>& values,
-    const std::function<void(std::span<const ColumnView>)>& visit)
+    const std::function<void(std::span<const ColumnView>)>& visit, Reading reading)
 {
     Statement statement = prepare(sql, values);
     sqlite3_stmt* s = statement.handle;
+    // Read-ahead lasts while the statement runs, never longer: its buffer is
+    // valid only inside the statement's read transaction.
+    struct ReadAhead {
+        sqlite3* db = nullptr;
+        ~ReadAhead() { stop(); }
+        void stop()
+        {
+            if (db)
+                SQLiteReadAhead::set(std::exchange(db, nullptr), false);
+        }
+    } readAhead;
+    if (reading == Reading::inBlocks && SQLiteReadAhead::set(db_.get(), true))
+        readAhead.db = db_.get();
     std::vector<ColumnView> row;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -154,6 +168,7 @@ void SQLiteDatabase::forEachRow(std::string_view sql, const std::vector<Value>& 
         }
         visit(row);
     }
+    readAhead.stop();
     if (rc != SQLITE_DONE)
         fail("step: ");
     if (statement.finalize() != SQLITE_OK)

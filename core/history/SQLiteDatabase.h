@@ -14,12 +14,12 @@ struct sqlite3;
 
 namespace orvane {
 
-// One SQLite connection: opened read-write-create in serialized (full mutex)
-// mode with a busy time-out of 2000 ms and the WAL journal. Statements take
-// their values only through bound parameters. Every failure is thrown as
-// OrvaneError::storage whose text begins "open: ", "prepare: " or "step: ",
-// followed by SQLite's message. The object adds no locking of its own; its
-// user serialises the calls.
+// One SQLite connection: opened read-write-create with a busy time-out of
+// 2000 ms and the WAL journal. Statements take their values only through
+// bound parameters. Every failure is thrown as OrvaneError::storage whose text
+// begins "open: ", "prepare: " or "step: ", followed by SQLite's message.
+// The connection is opened without SQLite's own per-call mutex and the object
+// adds no locking: its user serialises the calls (one thread at a time).
 class SQLiteDatabase {
 public:
     using Blob = std::vector<std::uint8_t>;
@@ -43,11 +43,15 @@ public:
     // or null. The views last only until the visit returns.
     using BlobView = std::span<const std::uint8_t>;
     using ColumnView = std::variant<std::string_view, double, std::int64_t, BlobView, Null>;
+    // How a statement reads the file: page by page (SQLite's own way), or in
+    // large blocks, for a statement that reads most of the file once, such
+    // as a whole table (see SQLiteReadAhead).
+    enum class Reading { pageByPage, inBlocks };
     // Runs one statement and calls `visit` with each row, in SQLite's order,
     // without copying the rows. An exception of `visit` ends the statement
     // and passes on.
     void forEachRow(std::string_view sql, const std::vector<Value>& values,
-        const std::function<void(std::span<const ColumnView>)>& visit);
+        const std::function<void(std::span<const ColumnView>)>& visit, Reading reading = Reading::pageByPage);
 
     // "PRAGMA user_version". Reading gives 0 when it cannot be read; a failed
     // write is only logged.

@@ -58,8 +58,13 @@ TEST(EngineReportPolicy, ModelFilesListsAtMost120FilesButCountsThemAll)
     test::TempFolder support;
     const auto folder = support.path() / "Models" / "whisper" / "models" / "owner" / "name";
     std::filesystem::create_directories(folder);
-    for (int i = 0; i < 300; ++i)
-        std::ofstream(folder / ("f" + std::to_string(i) + ".bin")) << std::string(2048, 'a');
+    for (int i = 0; i < 300; ++i) {
+        // Named piece by piece: g++ 12 at -O3 takes "f" + std::to_string(…)
+        // for an overlapping copy (a false -Wrestrict) and stops Release builds.
+        std::string name = "f";
+        name.append(std::to_string(i)).append(".bin");
+        std::ofstream(folder / name) << std::string(2048, 'a');
+    }
     const auto files = ErrorReporter::modelFiles(support.path());
     const std::string& listing = files.at("whisper");
     EXPECT_EQ(listing.rfind("всего 0 МБ, файлов 300\n", 0), 0u) << listing.substr(0, 80);

@@ -30,7 +30,11 @@ public:
     {
         slices->push_back(samples.size());
         if (static_cast<int>(slices->size()) <= updatesToPublish_) {
-            text_ += (text_.empty() ? "" : " ") + std::string("слово") + std::to_string(slices->size());
+            // Appended piece by piece: g++ 12 at -O3 takes "" + std::string
+            // for an overlapping copy (a false -Wrestrict) and stops Release builds.
+            if (!text_.empty())
+                text_ += ' ';
+            text_.append("слово").append(std::to_string(slices->size()));
             updates_.yield(PartialTranscript{text_, "", {}});
         }
     }

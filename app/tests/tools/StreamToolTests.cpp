@@ -79,7 +79,10 @@ TEST_F(StreamTool, SlicesOfATenthOfASecondAndEveryFifthPartialResult)
     std::vector<std::string> expected;
     std::string text;
     for (std::size_t n = 1; n <= slices.size(); ++n) {
-        text += (text.empty() ? "" : " ") + std::string("слово") + std::to_string(n);
+        // Appended piece by piece, as the fake engine builds it (see there).
+        if (!text.empty())
+            text += ' ';
+        text.append("слово").append(std::to_string(n));
         if (n % 5 == 1)
             expected.push_back("partial: " + text);
     }

@@ -113,6 +113,28 @@ TEST(HistoryStore, GivesAHandMadeDatabaseItsTable)
     EXPECT_EQ(tableIDs(folder.path()).size(), 1u);
 }
 
+// Memory is reserved from the table's largest rowid: rowids far beyond the
+// rows (rows removed, written again, or numbered by hand) only cost that.
+TEST(HistoryStore, LoadsATableWhoseRowidsRunFarBeyondItsRows)
+{
+    TempFolder folder;
+    const HistoryRecord first = makeRecord(baseDate, "Первая");
+    const HistoryRecord last = makeRecord(baseDate + 60, "Последняя");
+    {
+        HistoryStore store(folder.path());
+        store.add(first);
+    }
+    {
+        SQLiteDatabase db(folder / "history.sqlite");
+        const std::string text = json::dump(last.toJson());
+        db.execute("INSERT INTO records (rowid, id, json) VALUES (9000000000000000000, ?, ?)",
+            {last.id.string(), SQLiteDatabase::Blob(text.begin(), text.end())});
+    }
+    HistoryStore store(folder.path());
+    EXPECT_EQ(finalTexts(store.all()), (std::vector<std::string>{"Последняя", "Первая"}));
+    EXPECT_FALSE(store.storageError());
+}
+
 TEST_F(HistoryStoreTest, KeepsRecordsNewestFirstAcrossRuns)
 {
     HistoryRecord older = makeRecord(baseDate, "Первая");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <optional>
 #include <random>
 #include <string>
@@ -7,6 +10,7 @@
 
 #include "core/common/Json.h"
 #include "core/history/HistoryRecord.h"
+#include "core/history/InternetDate.h"
 #include "core/history/RecordText.h"
 #include "core/tests/history/HistoryTestSupport.h"
 
@@ -151,7 +155,7 @@ TEST(RecordText, NeverReadsDifferentlyFromTheFullReading)
     EXPECT_GT(quickReads, 0); // some damage (in a text, say) still reads
 }
 
-// Long runs of text are read eight bytes at a time: a byte that ends the
+// Long runs of text are read sixteen bytes at a time: a byte that ends the
 // plain run (a quote, a backslash, a control character, a broken, overlong
 // or surrogate sequence) is found at every offset of a run, in Latin and in
 // Cyrillic text, and the quick reading reads what it reads as the full one.
@@ -202,5 +206,74 @@ TEST(RecordText, FindsEveryOddByteInsideLongRunsOfText)
                 }
             }
         }
+    }
+}
+
+// Numbers, dates and ids in every written form read as the full reading
+// reads them: those the quick reading takes in place or computes exactly,
+// and those it leaves to the general conversion.
+TEST(RecordText, ReadsValuesInAnyFormAsTheFullReadingDoes)
+{
+    const std::string good = json::dump(makeRecord(baseDate, "текст").toJson());
+    auto replaced = [&](std::string_view from, std::string_view to) {
+        std::string text = good;
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    std::vector<std::string> texts;
+    for (const char* number :
+        {"0.1", "0.5", "6.5", "-0.0", "-2.25", "0.30000000000000004", "12345678901234.5", "123456789012345.6",
+            "314.9824630889133194", "3875334047727647.7", "0.0000000000000000000001", "1.0000000000000000000001",
+            "9007199254740993.5", "1e-7", "2.5E+3", "7", "0", "-0", "18446744073709551615", "4.9406564584124654e-324"})
+        texts.push_back(replaced("\"audioDuration\":3.0", std::string("\"audioDuration\":") + number));
+    const std::string date = "\"date\":\"" + InternetDate::format(baseDate) + "\"";
+    for (const char* other : {"2025-02-25T10:00:00+01:00", "2025-02-25T10:00:00.5Z", "2025-02-25t10:00:00z",
+             "2025-02-30T10:00:00Z", "2025-02-25T10:00:00\\u005A", "2025-02-25T10:00:0\\\"Z"})
+        texts.push_back(replaced(date, std::string("\"date\":\"") + other + "\""));
+    const auto idAt = good.find("\"id\":\"") + 6;
+    const std::string id = good.substr(idAt, 36);
+    std::string lowerID = id;
+    std::transform(lowerID.begin(), lowerID.end(), lowerID.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const std::string& other : {lowerID, "{" + id + "}", id.substr(0, 35) + "\\\"", id.substr(0, 30) + "\\u0041A"})
+        texts.push_back(replaced("\"id\":\"" + id + "\"", "\"id\":\"" + other + "\""));
+    for (const std::string& text : texts) {
+        const auto quick = RecordText::read(text);
+        const auto full = fullyRead(text);
+        if (quick) {
+            ASSERT_TRUE(full) << text;
+            EXPECT_EQ(*quick, *full) << text;
+            EXPECT_EQ(std::signbit(quick->audioDuration), std::signbit(full->audioDuration)) << text;
+        }
+        // Only escapes are left to the full reading here.
+        if (text.find("\\u") == std::string::npos && full) {
+            EXPECT_TRUE(quick) << text;
+        }
+    }
+}
+
+// Keys are expected in the order the store writes them; any other order
+// reads the same, and a key without its colon is never taken for the next.
+TEST(RecordText, ReadsKeysInAnyOrderAndNoKeyWithoutItsColon)
+{
+    const HistoryRecord record = makeRecord(baseDate, "текст");
+    const json::Value document = record.toJson();
+    std::string reversed = "{";
+    for (auto member = document.items().begin(); member != document.items().end(); ++member) {
+        if (reversed.size() > 1)
+            reversed.insert(1, ",");
+        reversed.insert(1, json::dump(json::Value(member.key())) + ":" + json::dump(member.value()));
+    }
+    reversed += "}";
+    EXPECT_EQ(RecordText::read(reversed), record) << reversed;
+
+    const std::string good = json::dump(document);
+    for (const char* key : {"\"audioDuration\"", "\"date\"", "\"id\"", "\"inserted\""}) {
+        std::string text = good;
+        const auto at = text.find(key);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at, std::string(key) + " "); // "date" "date":…
+        EXPECT_EQ(RecordText::read(text), std::nullopt) << text;
+        EXPECT_EQ(fullyRead(text), std::nullopt) << text;
     }
 }

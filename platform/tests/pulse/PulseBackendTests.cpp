@@ -102,7 +102,11 @@ protected:
     static std::string sinkVolume(const std::string& name) { return PulseServer::pactl({"get-sink-volume", name}); }
     static bool hasPercent(const std::string& pactlOutput, int percent)
     {
-        return pactlOutput.find(" " + std::to_string(percent) + "% ") != std::string::npos;
+        // Built piece by piece: g++ 12 at -O3 takes " " + std::to_string(…)
+        // for an overlapping copy (a false -Wrestrict) and stops Release builds.
+        std::string needle = " ";
+        needle.append(std::to_string(percent)).append("% ");
+        return pactlOutput.find(needle) != std::string::npos;
     }
 
     static inline PulseServer* server = nullptr;
