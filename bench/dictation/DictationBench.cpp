@@ -12,15 +12,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include "bench/ProcessUsage.h"
 #include "core/tests/support/TempFolder.h"
 #include "platform/input/AppIDs.h"
 #include "platform/x11/X11ActiveApplication.h"
@@ -32,6 +30,8 @@
 namespace {
 
 using namespace orvane;
+using bench::cpuSeconds;
+using bench::residentMegabytes;
 using namespace orvane::e2e;
 using Steady = std::chrono::steady_clock;
 
@@ -49,29 +49,6 @@ double percentile(std::vector<double> values, double p)
     return values.empty() ? 0 : values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
 }
 
-// Seconds of CPU the process has used.
-double cpuSeconds(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i >= 14)
-            ticks += std::stol(field);
-    return double(ticks) / double(sysconf(_SC_CLK_TCK));
-}
-
-double residentMegabytes(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.starts_with("VmRSS:"))
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
 // The desktop, the service, the spoken phrase; one for the whole binary.
 struct Bench {
     E2EDesktop desktop;
@@ -82,7 +59,7 @@ struct Bench {
 
     bool start(std::string& error)
     {
-        if (!desktop.start(ORVANE_INPUT_TARGET)) {
+        if (!desktop.start(ORVANE_INPUT_TARGET, ORVANE_TRAY_HOST)) {
             error = desktop.error();
             return false;
         }
@@ -105,10 +82,15 @@ struct Bench {
         return app->waitUntilReady(desktop.display(), xF6, 30) && desktop.focusTarget("line");
     }
 
-    // One dictation into the cleared field: seconds from the release of F6 to
-    // the text in the field with the service's own time taken out; none when
-    // the text did not come.
-    std::optional<double> dictate()
+    // Where the time of one dictation went, in seconds.
+    struct Timing {
+        double releaseToText = 0; // the service's own time taken out
+        double releaseToService = 0;
+        double serviceToText = 0;
+    };
+
+    // One dictation into the cleared field; none when the text did not come.
+    std::optional<Timing> dictate()
     {
         desktop.tellTarget("clear");
         if (!desktop.waitForTargetLine("cleared", 5))
@@ -117,6 +99,8 @@ struct Bench {
         desktop.key(xF6, true);
         if (!desktop.speak(phrase->wav))
             return std::nullopt;
+        // Let go a moment after the phrase, as a speaker does.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         desktop.key(xF6, false);
         const auto released = Steady::now();
         const std::string wanted = "text line " + sentence;
@@ -129,12 +113,17 @@ struct Bench {
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         const auto uploads = service->uploads();
-        if (!arrived || uploads.size() != before + 1)
+        if (!arrived || uploads.size() != before + 1) {
+            const std::string log = OrvaneApp::logText();
+            std::fprintf(stderr, "no text: %zu uploads (before %zu); the log ends:\n%s\n", uploads.size(), before,
+                log.substr(log.size() > 3000 ? log.size() - 3000 : 0).c_str());
             return std::nullopt;
+        }
         const auto& upload = uploads.back();
         // Let the road finish (history, clipboard restore) before the next press.
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        return seconds(*arrived - released) - seconds(upload.answered - upload.received);
+        return Timing{seconds(*arrived - released) - seconds(upload.answered - upload.received),
+            seconds(upload.received - released), seconds(*arrived - upload.answered)};
     }
 };
 
@@ -161,19 +150,24 @@ void releaseToText(benchmark::State& state, InsertionMethod method)
             state.SkipWithError("the application did not start");
             return;
         }
-        std::vector<double> latencies;
+        std::vector<double> latencies, before, after;
         for (int i = 0; i < 50; ++i) {
-            const auto latency = shared->dictate();
-            if (!latency) {
+            const auto timing = shared->dictate();
+            if (!timing) {
                 state.SkipWithError(("dictation " + std::to_string(i + 1) + " brought no text").c_str());
                 return;
             }
-            latencies.push_back(*latency);
+            latencies.push_back(timing->releaseToText);
+            before.push_back(timing->releaseToService);
+            after.push_back(timing->serviceToText);
         }
         state.SetIterationTime(percentile(latencies, 0.5));
         state.counters["p50_ms"] = 1000 * percentile(latencies, 0.5);
         state.counters["p95_ms"] = 1000 * percentile(latencies, 0.95);
         state.counters["max_ms"] = 1000 * percentile(latencies, 1.0);
+        // The two halves: release to the upload, the answer to the text.
+        state.counters["to_service_p50_ms"] = 1000 * percentile(before, 0.5);
+        state.counters["after_service_p50_ms"] = 1000 * percentile(after, 0.5);
         shared->app.reset();
     }
 }

@@ -7,12 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <thread>
-#include <unistd.h>
 
+#include "bench/ProcessUsage.h"
 #include "core/common/Json.h"
 #include "core/common/XdgPaths.h"
 #include "core/history/HistoryRecord.h"
@@ -23,6 +21,8 @@
 namespace {
 
 using namespace orvane;
+using bench::cpuSeconds;
+using bench::residentMegabytes;
 using Steady = std::chrono::steady_clock;
 
 // `count` records in the history database of the desktop's support folder.
@@ -46,29 +46,6 @@ void seedHistory(int count)
             {record.id.string(), SQLiteDatabase::Blob(stored.begin(), stored.end())});
     }
     db.execute("COMMIT");
-}
-
-// Seconds of CPU the process has used.
-double cpuSeconds(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i >= 14)
-            ticks += std::stol(field);
-    return double(ticks) / double(sysconf(_SC_CLK_TCK));
-}
-
-double residentMegabytes(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.starts_with("VmRSS:"))
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
 }
 
 // Whether the tray host printed a line that starts with `prefix`, waiting up to `limit`.
