@@ -12,6 +12,7 @@
 #include "core/common/Json.h"
 #include "core/common/OrvaneError.h"
 #include "core/tests/support/LoopbackServer.h"
+#include "core/tests/support/ScopedEnv.h"
 
 using namespace orvane;
 using orvane::test::CannedReply;
@@ -21,31 +22,7 @@ namespace {
 
 const std::string secretKey = "sk-test-4f9c1e";
 
-// Sets or removes one environment variable for the life of the value.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value)
-        : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 // Collects every core log line written while it lives.
 class LogCapture {

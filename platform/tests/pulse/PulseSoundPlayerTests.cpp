@@ -19,6 +19,7 @@
 #include "platform/pulse/PulseConnection.h"
 #include "platform/pulse/PulseSoundPlayer.h"
 #include "platform/tests/pulse/PulseServer.h"
+#include "core/tests/support/ScopedEnv.h"
 
 namespace orvane {
 namespace {
@@ -216,27 +217,7 @@ TEST_F(PulseSoundPlayerTest, OverlappingCuesAreHeardTogetherAndEveryStreamEnds)
     EXPECT_TRUE(noStreamLeft(5)) << PulseServer::pactl({"list", "short", "sink-inputs"});
 }
 
-// Sets an environment variable for a scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value)
-        : name_(name)
-        , old_(std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt)
-    {
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 TEST_F(PulseSoundPlayerTest, WithoutAServerNothingPlaysAndNothingWaits)
 {
