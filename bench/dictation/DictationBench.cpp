@@ -97,7 +97,8 @@ struct Bench {
             return std::nullopt;
         const std::size_t before = service->uploads().size();
         desktop.key(xF6, true);
-        if (!desktop.speak(phrase->wav))
+        // Speak once the microphone is heard: nothing said is lost.
+        if (!app->waitUntilListening(10) || !desktop.speak(phrase->wav))
             return std::nullopt;
         // Let go a moment after the phrase, as a speaker does.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -114,7 +115,7 @@ struct Bench {
         }
         const auto uploads = service->uploads();
         if (!arrived || uploads.size() != before + 1) {
-            const std::string log = OrvaneApp::logText();
+            const std::string log = app->log();
             std::fprintf(stderr, "no text: %zu uploads (before %zu); the log ends:\n%s\n", uploads.size(), before,
                 log.substr(log.size() > 3000 ? log.size() - 3000 : 0).c_str());
             return std::nullopt;
@@ -143,6 +144,17 @@ AppSettings settingsFor(InsertionMethod method)
     return settings;
 }
 
+// From each press to the first sound the recorder got, as the application
+// logs it: the time in which words said would be lost.
+void reportFirstSound(benchmark::State& state)
+{
+    const std::vector<double> delays = shared->app->firstSoundDelays();
+    for (double d : delays) std::fprintf(stderr, "%.0f ", d * 1000);
+    std::fprintf(stderr, "\n");
+    state.counters["first_sound_p50_ms"] = 1000 * percentile(delays, 0.5);
+    state.counters["first_sound_max_ms"] = 1000 * percentile(delays, 1.0);
+}
+
 void releaseToText(benchmark::State& state, InsertionMethod method)
 {
     for (auto _ : state) {
@@ -168,6 +180,7 @@ void releaseToText(benchmark::State& state, InsertionMethod method)
         // The two halves: release to the upload, the answer to the text.
         state.counters["to_service_p50_ms"] = 1000 * percentile(before, 0.5);
         state.counters["after_service_p50_ms"] = 1000 * percentile(after, 0.5);
+        reportFirstSound(state);
         shared->app.reset();
     }
 }
@@ -216,6 +229,7 @@ void BM_IdleThen200Dictations(benchmark::State& state)
         state.counters["rss_after_200_MB"] = after;
         state.counters["growth_MB"] = after - idle;
         state.counters["growth_after_warmup_MB"] = after - warm;
+        reportFirstSound(state);
         shared->app.reset();
     }
 }

@@ -44,7 +44,7 @@ void DictationFixture::TearDown()
         EXPECT_EQ(log.find(E2EDesktop::apiKey), std::string::npos) << "the API key is in the log";
         if (HasFailure())
             std::fprintf(stderr, "=== the application's log since its launch ===\n%s\n=== standard error ===\n%s\n",
-                logSinceLaunch().c_str(), app->standardError().c_str());
+                app->log().c_str(), app->standardError().c_str());
         app.reset();
     }
     // Every road starts from an empty history and no installed model.
@@ -55,39 +55,11 @@ void DictationFixture::TearDown()
 void DictationFixture::launch(const AppSettings& settings, const OrvaneApp::Environment& environment)
 {
     OrvaneApp::writeSettings(settings);
-    logAtLaunch = OrvaneApp::logText().size();
-    takesHeard = 0;
     app = std::make_unique<OrvaneApp>(ORVANE_APP, service.baseURL(), environment);
     ASSERT_TRUE(app->waitUntilReady(desktop().display(), xF6, 30))
         << "the application did not take its hotkey; it " << (app->isRunning() ? "runs" : "ended") << "\nlog:\n"
-        << logSinceLaunch() << "\nstandard error:\n"
+        << app->log() << "\nstandard error:\n"
         << app->standardError();
-}
-
-std::string DictationFixture::logSinceLaunch()
-{
-    const std::string log = OrvaneApp::logText();
-    return log.substr(std::min(logAtLaunch, log.size()));
-}
-
-bool DictationFixture::logShows(const std::string& text, double seconds)
-{
-    return test::waitUntil(seconds, [&] { return logSinceLaunch().find(text) != std::string::npos; });
-}
-
-bool DictationFixture::recorderListens(double seconds)
-{
-    const std::string firstSound = "Звук пишется с ";
-    std::size_t heard = 0;
-    const bool listens = test::waitUntil(seconds, [&] {
-        const std::string log = logSinceLaunch();
-        heard = 0;
-        for (auto at = log.find(firstSound); at != std::string::npos; at = log.find(firstSound, at + 1))
-            ++heard;
-        return heard > takesHeard;
-    });
-    takesHeard = heard;
-    return listens;
 }
 
 void DictationFixture::holdAndSpeak()

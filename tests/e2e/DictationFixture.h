@@ -39,13 +39,8 @@ protected:
 
     // Starts the application with these settings and waits until it holds F6.
     void launch(const AppSettings& settings, const OrvaneApp::Environment& environment = {});
-    // Whether the application's log gained a line holding `text` since the
-    // launch, within `seconds`.
-    bool logShows(const std::string& text, double seconds);
-    std::string logSinceLaunch();
-    // Waits until the recorder of a new take gets its first sound (it logs
-    // it): from then on nothing spoken is lost.
-    bool recorderListens(double seconds = 10);
+    // Waits until the recorder of a new take gets its first sound.
+    bool recorderListens() { return app->waitUntilListening(10); }
     // Holds F6 while the phrase is spoken into the microphone.
     void holdAndSpeak();
     // Speaks the phrase and rests a moment, as a speaker does before letting
@@ -86,8 +81,6 @@ protected:
     static inline std::optional<Phrase> phrase;
     FakeTranscriptionService service{sentence};
     std::unique_ptr<OrvaneApp> app;
-    std::size_t logAtLaunch = 0;
-    std::size_t takesHeard = 0;
 };
 
 } // namespace orvane::e2e

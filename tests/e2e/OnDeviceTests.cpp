@@ -27,7 +27,7 @@ TEST_F(OnDeviceTest, WhisperRunsToTheEnd)
     // The model loads when the key goes down; on a busy machine that can take
     // longer than the phrase, and a release before it is ready lets a stand-in
     // engine answer: the key is held until the model is ready.
-    EXPECT_TRUE(logShows("Модель local.whisper.small готова к работе", 60));
+    EXPECT_TRUE(app->logShows("Модель local.whisper.small готова к работе", 60));
     desktop().key(xF6, false);
 
     const auto record = recordWhere([](const HistoryRecord& r) { return r.engineID == EngineID::whisperSmall; }, 30);

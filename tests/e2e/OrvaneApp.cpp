@@ -103,11 +103,8 @@ OrvaneApp::~OrvaneApp()
 
 bool OrvaneApp::waitUntilReady(const std::string& display, unsigned keycode, double seconds)
 {
-    const bool tapStarted = test::waitUntil(seconds, [&] {
-        const std::string log = logText();
-        return !isRunning()
-            || log.find("Перехват клавиатуры запущен", std::min(logBefore_, log.size())) != std::string::npos;
-    });
+    const bool tapStarted = test::waitUntil(
+        seconds, [&] { return !isRunning() || log().find("Перехват клавиатуры запущен") != std::string::npos; });
     return tapStarted && isRunning() && keyIsGrabbed(display, keycode);
 }
 
@@ -143,6 +140,34 @@ std::string OrvaneApp::logText()
         if (entry.is_regular_file())
             all += readFile(entry.path());
     return all;
+}
+
+std::string OrvaneApp::log() const
+{
+    const std::string all = logText();
+    return all.substr(std::min(logBefore_, all.size()));
+}
+
+bool OrvaneApp::logShows(const std::string& text, double seconds) const
+{
+    return test::waitUntil(seconds, [&] { return log().find(text) != std::string::npos; });
+}
+
+bool OrvaneApp::waitUntilListening(double seconds)
+{
+    const bool listens = test::waitUntil(seconds, [&] { return firstSoundDelays().size() > takesHeard_; });
+    takesHeard_ = firstSoundDelays().size();
+    return listens;
+}
+
+std::vector<double> OrvaneApp::firstSoundDelays() const
+{
+    const std::string firstSound = "Звук пишется с ";
+    const std::string text = log();
+    std::vector<double> delays;
+    for (auto at = text.find(firstSound); at != std::string::npos; at = text.find(firstSound, at + 1))
+        delays.push_back(std::strtod(text.c_str() + at + firstSound.size(), nullptr) / 1000.0);
+    return delays;
 }
 
 std::string OrvaneApp::standardError() const

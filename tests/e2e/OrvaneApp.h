@@ -53,6 +53,15 @@ public:
     // Everything in the log folder, and the standard error.
     static std::string logText();
     std::string standardError() const;
+    // What this start of the application has logged.
+    std::string log() const;
+    // Waits until its log holds `text`.
+    bool logShows(const std::string& text, double seconds) const;
+    // Waits until the recorder of a new take gets its first sound (it logs
+    // it with its delay after the press): from then on nothing said is lost.
+    bool waitUntilListening(double seconds);
+    // The delays of every take's first sound after its press, in seconds.
+    std::vector<double> firstSoundDelays() const;
     // The history's records as the application stored them.
     static std::vector<HistoryRecord> history();
     static std::filesystem::path historyFolder();
@@ -61,6 +70,7 @@ private:
     std::string binary_;
     std::filesystem::path stderrFile_;
     std::size_t logBefore_ = 0;
+    std::size_t takesHeard_ = 0;
     std::unique_ptr<test::ChildProcess> process_;
 };
 

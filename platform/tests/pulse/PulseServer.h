@@ -52,8 +52,9 @@ public:
         // A null sink renders in blocks of up to 2 s unless someone asks for
         // low latency: a permanent low-latency reader, then a suspend and
         // resume, bring a new recorder's first buffer to a few tens of ms.
+        // Its sound goes to /dev/null: into a pipe nobody reads it would stall.
         reader_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"parec", "--latency-msec=20", "-d", "mic_in.monitor", "--raw"}, true);
+            std::vector<std::string>{"parec", "--latency-msec=20", "-d", "mic_in.monitor", "--raw"});
         waitUntil(5, [] { return !runProgram({"pactl", "list", "short", "source-outputs"}).empty(); });
         pactl({"suspend-sink", "mic_in", "1"});
         pactl({"suspend-sink", "mic_in", "0"});
