@@ -1,7 +1,7 @@
 // From "insert" to the text in the field of a real Qt application, without
 // the deliberate waits of an insertion: through the accessibility bus, and by
 // a paste (the text put on the clipboard, Ctrl+V posted, the application
-// fetching it). Each repetition is one insertion; p50 and p95 are reported.
+// fetching it); and the capture of the focus that precedes both. Each repetition is one insertion; p50 and p95 are reported.
 
 #include <benchmark/benchmark.h>
 
@@ -111,6 +111,24 @@ void BM_InsertByPaste(benchmark::State& state)
     }
 }
 
+// What every dictation asks before it inserts: the frontmost application,
+// its focused element and window, and what kind of field that is.
+void BM_CaptureFocus(benchmark::State& state)
+{
+    if (!shared->focusEdit()) {
+        state.SkipWithError("no focused field");
+        return;
+    }
+    FocusReader reader(*shared->apps, *shared->accessibility);
+    for (auto _ : state) {
+        const auto start = Steady::now();
+        const FocusContext context = reader.capture(true, true);
+        state.SetIterationTime(std::chrono::duration<double>(Steady::now() - start).count());
+        if (!context.focusedElement || !context.isTextInput)
+            state.SkipWithError("the field was not found");
+    }
+}
+
 template <double P>
 double percentileStat(const std::vector<double>& v)
 {
@@ -118,6 +136,14 @@ double percentileStat(const std::vector<double>& v)
 }
 
 BENCHMARK(BM_InsertThroughAccessibility)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(40)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p50", percentileStat<0.5>)
+    ->ComputeStatistics("p95", percentileStat<0.95>)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureFocus)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(40)

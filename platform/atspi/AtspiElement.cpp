@@ -2,7 +2,9 @@
 
 #include <atspi/atspi.h>
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace orvane {
@@ -60,15 +62,28 @@ std::int64_t utf16Length(const std::string& text)
     return out;
 }
 
-bool hasState(AtspiAccessible* object, AtspiStateType state)
-{
-    AtspiStateSet* set = atspi_accessible_get_state_set(object);
-    if (!set)
-        return false;
-    const bool has = atspi_state_set_contains(set, state);
-    g_object_unref(set);
-    return has;
-}
+// The object's states, read in one call. With its cache off the library asks
+// the application again for every state looked up in a set, and, as long as
+// the object keeps the set it read, once more before every later question
+// about the object (whether it is transient): the states are kept here as
+// they were read and the object's own copy is let go.
+class States {
+public:
+    explicit States(AtspiAccessible* object)
+    {
+        if (AtspiStateSet* set = atspi_accessible_get_state_set(object)) {
+            states_ = set->states;
+            g_object_unref(set);
+        }
+        g_clear_object(&object->states);
+    }
+
+    bool known() const { return states_.has_value(); }
+    bool has(AtspiStateType state) const { return states_ && (*states_ & (std::int64_t{1} << state)) != 0; }
+
+private:
+    std::optional<std::int64_t> states_;
+};
 
 std::optional<ScreenRect> rect(AtspiRect* r)
 {
@@ -80,16 +95,17 @@ std::optional<ScreenRect> rect(AtspiRect* r)
     return out;
 }
 
-// Preorder search for the focused element below `from`.
-AtspiAccessible* findFocused(AtspiAccessible* from, int& budget)
+// Preorder search for the focused element below `from`, whose states are
+// already read.
+AtspiAccessible* findFocused(AtspiAccessible* from, const States& states, int& budget)
 {
     if (budget-- <= 0)
         return nullptr;
-    if (hasState(from, ATSPI_STATE_FOCUSED)) {
+    if (states.has(ATSPI_STATE_FOCUSED)) {
         g_object_ref(from);
         return from;
     }
-    if (hasState(from, ATSPI_STATE_MANAGES_DESCENDANTS))
+    if (states.has(ATSPI_STATE_MANAGES_DESCENDANTS))
         return nullptr;
     ErrorSink error;
     const gint count = atspi_accessible_get_child_count(from, &error);
@@ -98,7 +114,7 @@ AtspiAccessible* findFocused(AtspiAccessible* from, int& budget)
         AtspiAccessible* child = atspi_accessible_get_child_at_index(from, i, &childError);
         if (!child)
             continue;
-        AtspiAccessible* found = findFocused(child, budget);
+        AtspiAccessible* found = findFocused(child, States(child), budget);
         g_object_unref(child);
         if (found)
             return found;
@@ -177,8 +193,9 @@ ElementRef AtspiElement::focusedElement()
             if (!window)
                 continue;
             AtspiAccessible* found = nullptr;
-            if (hasState(window, ATSPI_STATE_ACTIVE) == (pass == 0))
-                found = findFocused(window, budget);
+            const States states(window);
+            if (states.has(ATSPI_STATE_ACTIVE) == (pass == 0))
+                found = findFocused(window, states, budget);
             g_object_unref(window);
             if (found)
                 return child(found);
@@ -196,7 +213,7 @@ ElementRef AtspiElement::focusedWindow()
         AtspiAccessible* window = atspi_accessible_get_child_at_index(object_, i, &childError);
         if (!window)
             continue;
-        if (hasState(window, ATSPI_STATE_ACTIVE))
+        if (States(window).has(ATSPI_STATE_ACTIVE))
             return child(window);
         g_object_unref(window);
     }
@@ -224,12 +241,10 @@ std::optional<std::string> AtspiElement::role()
 
 std::optional<bool> AtspiElement::isEditable()
 {
-    AtspiStateSet* set = atspi_accessible_get_state_set(object_);
-    if (!set)
+    const States states(object_);
+    if (!states.known())
         return std::nullopt;
-    const bool editable = atspi_state_set_contains(set, ATSPI_STATE_EDITABLE);
-    g_object_unref(set);
-    return editable;
+    return states.has(ATSPI_STATE_EDITABLE);
 }
 
 bool AtspiElement::acceptsTextEdits()

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// GLib before Qt: Qt defines `signals` as a keyword.
+#include <gio/gio.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <poll.h>
 #include <sys/socket.h>
@@ -357,6 +361,10 @@ protected:
             return;
         clipboard = std::make_unique<QtClipboard>();
         inserter = std::make_unique<TextInserter>(reader, accessibility, *clipboard, keys, queue);
+        // Every insertion starts from empty fields, whatever ran before.
+        target->tell("clear");
+        ASSERT_TRUE(waitForLine("cleared"));
+        lines.clear();
     }
     void TearDown() override
     {
@@ -421,6 +429,82 @@ TEST_F(DesktopInsertionTest, FocusOfTheTargetIsRead)
     EXPECT_EQ(secure.role, "password text");
     EXPECT_TRUE(secure.isSecureField);
     EXPECT_EQ(context.drift(secure), std::nullopt) << "same window, still a text field";
+}
+
+// Watches the accessibility bus for the state questions put to the target.
+class StateQuestions {
+public:
+    explicit StateQuestions(const HeadlessDesktop& desktop)
+    {
+        GError* error = nullptr;
+        GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        g_clear_error(&error);
+        if (!session)
+            return;
+        GVariant* reply = g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+            "GetAddress", nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
+        g_clear_error(&error);
+        g_object_unref(session);
+        if (!reply)
+            return;
+        const gchar* address = nullptr;
+        g_variant_get(reply, "(&s)", &address);
+        monitor_ = std::make_unique<PipedProcess>(desktop,
+            std::vector<std::string>{"dbus-monitor", "--address", address, "type='method_call',member='GetState'"});
+        g_variant_unref(reply);
+    }
+    bool watching() const { return monitor_ != nullptr; }
+    // How often each object was asked since the last call, by its path.
+    std::map<std::string, int> take()
+    {
+        std::map<std::string, int> asked;
+        for (const std::string& line : monitor_->readLines()) {
+            const auto at = line.find(" path=");
+            if (line.starts_with("method call") && at != std::string::npos)
+                ++asked[line.substr(at + 6, line.find(';', at) - at - 6)];
+        }
+        return asked;
+    }
+
+private:
+    std::unique_ptr<PipedProcess> monitor_;
+};
+
+TEST_F(DesktopInsertionTest, TheFocusIsReadWithOneStateQuestionPerElementAndTheInsertionAsksNone)
+{
+    focus("line");
+    StateQuestions questions(*desktop);
+    ASSERT_TRUE(questions.watching()) << "no accessibility bus address";
+    // The monitor is up once it reports the questions of a capture.
+    std::map<std::string, int> asked;
+    ASSERT_TRUE(pump(10, [&] {
+        reader.capture(true, false);
+        pump(0.05, {});
+        for (const auto& [path, n] : questions.take())
+            asked[path] += n;
+        return !asked.empty();
+    }));
+    pump(0.2, {});
+    questions.take();
+
+    const FocusContext context = reader.capture(true, false);
+    ASSERT_TRUE(context.focusedElement);
+    pump(0.3, {});
+    asked = questions.take();
+    ASSERT_FALSE(asked.empty());
+    // The window is asked twice (for the focused element, then as the focused
+    // window); every other element once.
+    int twice = 0;
+    for (const auto& [path, n] : asked) {
+        EXPECT_LE(n, 2) << path;
+        twice += n == 2;
+    }
+    EXPECT_LE(twice, 1);
+
+    ASSERT_TRUE(context.focusedElement->insertAtCaret("раз"));
+    ASSERT_TRUE(pump(5, [&] { return lastText("line").ends_with("раз"); })) << lastText("line");
+    pump(0.3, {});
+    EXPECT_EQ(questions.take(), (std::map<std::string, int>{})) << "the insertion asks no states";
 }
 
 TEST_F(DesktopInsertionTest, AccessibilityInsertionLandsInTheFieldAndLeavesTheClipboard)
