@@ -1,7 +1,8 @@
 // From "insert" to the text in the field of a real Qt application, without
 // the deliberate waits of an insertion: through the accessibility bus, and by
 // a paste (the text put on the clipboard, Ctrl+V posted, the application
-// fetching it); and the capture of the focus that precedes both. Each repetition is one insertion; p50 and p95 are reported.
+// fetching it); and the capture of the focus that precedes both. Each
+// repetition is one insertion or capture; p50 and p95 are reported.
 
 #include <benchmark/benchmark.h>
 
@@ -135,30 +136,21 @@ double percentileStat(const std::vector<double>& v)
     return percentile(v, P);
 }
 
-BENCHMARK(BM_InsertThroughAccessibility)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(40)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p50", percentileStat<0.5>)
-    ->ComputeStatistics("p95", percentileStat<0.95>)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CaptureFocus)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(40)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p50", percentileStat<0.5>)
-    ->ComputeStatistics("p95", percentileStat<0.95>)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InsertByPaste)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(40)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p50", percentileStat<0.5>)
-    ->ComputeStatistics("p95", percentileStat<0.95>)
-    ->Unit(benchmark::kMillisecond);
+// One insertion (or capture) per repetition; p50 and p95 over 40 of them.
+void fortyTimes(benchmark::internal::Benchmark* b)
+{
+    b->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(40)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("p50", percentileStat<0.5>)
+        ->ComputeStatistics("p95", percentileStat<0.95>)
+        ->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_InsertThroughAccessibility)->Apply(fortyTimes);
+BENCHMARK(BM_CaptureFocus)->Apply(fortyTimes);
+BENCHMARK(BM_InsertByPaste)->Apply(fortyTimes);
 
 } // namespace
 

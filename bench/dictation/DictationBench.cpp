@@ -198,7 +198,8 @@ void BM_ReleaseToTextByPaste(benchmark::State& state)
 BENCHMARK(BM_ReleaseToTextByPaste)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Idle for 60 s after the start with an empty history and the cloud engine
-// (no model loaded), then 200 dictations: 10 to warm up, 190 more.
+// (no model loaded), then 200 dictations: 10 to warm up, 190 more, with the
+// resident memory read after the 10th, the 100th and the 200th.
 void BM_IdleThen200Dictations(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -216,6 +217,7 @@ void BM_IdleThen200Dictations(benchmark::State& state)
         const double idle = residentMegabytes(pid);
         state.counters["idle_rss_MB"] = idle;
         double warm = idle;
+        double half = idle;
         for (int i = 1; i <= 200; ++i) {
             if (!shared->dictate()) {
                 state.SkipWithError(("dictation " + std::to_string(i) + " brought no text").c_str());
@@ -223,12 +225,16 @@ void BM_IdleThen200Dictations(benchmark::State& state)
             }
             if (i == 10)
                 warm = residentMegabytes(pid);
+            if (i == 100)
+                half = residentMegabytes(pid);
         }
         std::this_thread::sleep_for(std::chrono::seconds(5));
         const double after = residentMegabytes(pid);
         state.counters["rss_after_200_MB"] = after;
         state.counters["growth_MB"] = after - idle;
         state.counters["growth_after_warmup_MB"] = after - warm;
+        // Whether it still grows once warm: over the last 100 dictations.
+        state.counters["growth_last_100_MB"] = after - half;
         reportFirstSound(state);
         shared->app.reset();
     }
