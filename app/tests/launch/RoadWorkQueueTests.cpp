@@ -12,22 +12,13 @@
 #include <thread>
 
 #include "app/launch/RoadWorkQueue.h"
+#include "app/tests/launch/CoreApplicationTest.h"
 #include "kit/common/QtMainThreadDispatcher.h"
 
 namespace orvane {
 namespace {
 
-class RoadWorkQueueTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "orvane_launch_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-    }
-};
+using RoadWorkQueueTest = CoreApplicationTest;
 
 TEST_F(RoadWorkQueueTest, WorkWaitingForTheMainThreadIsAnsweredWhileTheApplicationQuits)
 {

@@ -13,22 +13,14 @@
 #include <thread>
 
 #include "app/launch/SingleInstance.h"
+#include "app/tests/launch/CoreApplicationTest.h"
 #include "core/tests/support/TempFolder.h"
 
 namespace orvane {
 namespace {
 
-class SingleInstanceTest : public ::testing::Test {
+class SingleInstanceTest : public CoreApplicationTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "orvane_launch_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-    }
-
     // Runs the blocking call on a thread while this thread serves the event loop.
     template <typename Work>
     auto whileServing(Work work)
