@@ -78,6 +78,8 @@ public:
     // The windows' transient state (settings, history, onboarding).
     ui::UIState& ui() { return ui_; }
     const std::string& version() const { return environment_.version; }
+    // The platform services and hooks the model was built with (the settings pages read devices and the like).
+    const AppEnvironment& environment() const { return environment_; }
 
     bool hotkeyTapActive() const { return hotkeyTapActive_; }
     void setHotkeyTapActive(bool active);
@@ -97,6 +99,10 @@ public:
     // activates the application and opens the window.
     void openPermissions();
     void openDictionary();
+    // Opens what fixes the health problem: the permissions for a missing
+    // permission or a hotkey that does not work, the models page for an
+    // engine that is not ready; nothing without a problem.
+    void openHealthFix();
     // Clears the search and focuses the record; a record also becomes the
     // expanded one (none keeps the one expanded before).
     void openHistory(const std::optional<Uuid>& record);
@@ -143,6 +149,8 @@ public:
 private:
     // Runs `work` on the main thread later, only while the model exists.
     void onMain(std::function<void(AppModel&)> work);
+    // A missing permission or a hotkey tap that does not work; none when both are fine.
+    std::optional<std::string> permissionProblem();
     void onHistory(std::function<void()> work);
     void scheduleMaintenanceTimer();
     void startHistoryTask();
