@@ -1,5 +1,6 @@
 #include "core/common/OrvaneError.h"
 #include "core/common/OrvaneErrorLog.h"
+#include "core/common/TextServices.h"
 #include "core/diagnostics/Log.h"
 #include "core/diagnostics/LogFormat.h"
 #include "core/diagnostics/UserPaths.h"
@@ -267,6 +268,44 @@ TEST_F(LogFile, TailGivesTheLastLinesRedactedAndNeverTheCutFirstLineOfItsWindow)
     auto own = Log::tail(2);
     ASSERT_TRUE(own);
     EXPECT_NE(own->find("[INFO] в журнале"), std::string::npos);
+}
+
+TEST_F(LogFile, TailRepairsAnyBytesToValidUtf8)
+{
+    // Each broken form becomes replacement characters; what was whole stays.
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case {
+        std::string bytes;
+        std::string repaired;
+    };
+    const std::vector<Case> cases{
+        {"ok \xC1\x82 end", "ok " + r + r + " end"},             // overlong two-byte form
+        {"\xE0\x80\xAF", r + r + r},                              // overlong three-byte form
+        {"\xED\xA0\x80", r + r + r},                              // a surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},                      // above U+10FFFF
+        {"\xF8\x88\x80\x80\x80", r + r + r + r + r},              // five-byte lead
+        {"ёж \xD1", "ёж " + r},                                   // cut in a character
+        {"\xF0\x9F\x99\x82 \xE2\x82\xAC", "\xF0\x9F\x99\x82 \xE2\x82\xAC"}, // whole characters
+    };
+    const auto file = folder / "bytes.log";
+    for (const auto& c : cases) {
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        const auto text = Log::tail(file, 1, 96'000);
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(TextServices::isValidUtf8(*text)) << *text;
+        EXPECT_EQ(*text, c.repaired);
+    }
+    // Every byte value, in every position of a short window.
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\n')
+            all += static_cast<char>(b);
+    for (std::size_t cut = 0; cut < 8; ++cut) {
+        std::ofstream(file, std::ios::binary) << all.substr(cut) << all;
+        const auto text = Log::tail(file, 1, 96'000);
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(TextServices::isValidUtf8(*text));
+    }
 }
 
 class Describable : public std::runtime_error, public LogDescribable {
