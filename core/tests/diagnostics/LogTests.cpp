@@ -154,13 +154,32 @@ TEST_F(LogFile, WritesOneLinePerEventAndMirrorsItToTheSystemLog)
         systemLog, (std::vector<std::string>{"INFO Запуск · версия «0.1»", "WARN Нет микрофона", "ERROR Сбой записи"}));
 }
 
-TEST_F(LogFile, AMessageWithALineBreakGivesTwoPhysicalLines)
+TEST(LogFormat, ControlCharactersInAMessageAreWrittenAsEscapesSoNoLineCanBeForged)
 {
-    Log::info("первая\nвторая");
+    const Date date = Dates::fromUnix(1797163200.125);
+    const std::string stamp = "2026-12-13T12:00:00.125Z [INFO] ";
+    struct Case {
+        std::string message;
+        std::string written;
+    };
+    const std::vector<Case> cases{
+        {"первая\n2026-12-13T12:00:01.000Z [ERROR] поддельная", "первая\\n2026-12-13T12:00:01.000Z [ERROR] поддельная"},
+        {"a\r\nb", "a\\r\\nb"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"a\x1B[2Jb\x7F", "a\\x1B[2Jb\\x7F"},
+        {"a\u0085b\u2028c\u2029d", "a\\u0085b\\u2028c\\u2029d"},
+        {"tab\tкавычки «» \\ путь", "tab\tкавычки «» \\ путь"}, // the rest stays verbatim
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LogFormat::line(date, "INFO", c.message), stamp + c.written + "\n") << c.message;
+}
+
+TEST_F(LogFile, AMessageWithALineBreakStaysOneLine)
+{
+    Log::info("первая\n2026-12-13T12:00:01.000Z [ERROR] вторая");
     const auto lines = linesOf(contents());
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find("[INFO] первая"), std::string::npos);
-    EXPECT_EQ(lines[1], "вторая");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("[INFO] первая\\n2026-12-13T12:00:01.000Z [ERROR] вторая"), std::string::npos);
 }
 
 TEST_F(LogFile, WarnOnceWritesAnExactTextOnceEvenFromManyThreads)
