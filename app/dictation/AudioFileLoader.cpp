@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/common/OrvaneError.h"
+#include "core/engine/AudioDSP.h"
 
 namespace orvane {
 
@@ -151,6 +152,7 @@ AudioClip load(const std::filesystem::path& path, std::stop_token stop, double m
             break;
         const auto count = static_cast<std::size_t>(got);
         read += count;
+        AudioDSP::silenceNonFinite(std::span<float>(block.data(), count * channels));
         if (passThrough) {
             if (clip.samples.size() + count > maxSamples)
                 throw tooLong();
