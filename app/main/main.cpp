@@ -16,6 +16,7 @@
 #include "app/shell/AppLogging.h"
 #include "app/shell/DesktopEntry.h"
 #include "app/shell/LaunchRequest.h"
+#include "app/tools/ToolArguments.h"
 #include "app/tools/launch/ToolLaunch.h"
 #include "core/common/XdgPaths.h"
 #include "core/diagnostics/Log.h"
@@ -40,11 +41,11 @@ int main(int argc, char** argv)
     if (const auto code = CLITools::runIfRequested(argc, argv))
         return *code;
 
-    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const CLITools::StartupArguments startup = CLITools::startupArguments({argv, argv + argc});
 
     std::error_code here;
     const auto workingDirectory = std::filesystem::current_path(here);
-    const auto parsed = LaunchRequests::fromArguments(arguments, workingDirectory);
+    const auto parsed = LaunchRequests::fromArguments(startup.rest, workingDirectory);
     if (const auto* refusal = std::get_if<LaunchRefusal>(&parsed)) {
         std::fprintf(stderr, "orvane: %s\n", refusal->reason.c_str());
         return 2;
@@ -80,6 +81,6 @@ int main(int argc, char** argv)
         application.terminate();
     });
 
-    application.launch(request);
+    application.launch(request, startup.reportsOn);
     return QApplication::exec();
 }

@@ -43,6 +43,25 @@ TEST(ToolArguments, ValueAfterTakesTheArgumentAfterTheFirstOccurrence)
     EXPECT_EQ(valueAfter("--download", Arguments{"--download", "x"}), "x");
 }
 
+TEST(ToolArguments, TheStartUpGetsWhatTheToolsLeaveAndTheReportSwitch)
+{
+    struct Case {
+        Arguments arguments;
+        StartupArguments expected;
+    };
+    const std::vector<Case> cases{
+        {launch({}), {}},
+        {launch({"--report"}), {{}, true}},
+        {launch({"--report", "orvane://toggle"}), {{"orvane://toggle"}, true}},
+        {launch({"--no-vad", "--mode", "Письмо", "take.wav"}), {{"take.wav"}, false}},
+        {launch({"--transcribe"}), {{}, false}},
+        {launch({"--mode", "--report"}), {{}, false}}, // the value of "--mode"
+        {launch({"file.wav", "--live"}), {{"file.wav"}, false}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(startupArguments(c.arguments), c.expected) << testing::PrintToString(c.arguments);
+}
+
 TEST(ToolArguments, DispatchPrecedence)
 {
     struct Case {
@@ -54,7 +73,9 @@ TEST(ToolArguments, DispatchPrecedence)
         {launch({"--download", "id", "--list-engines"}), {Tool::listEngines, "", false, true}},
         {launch({"--crash", "--report"}), {Tool::crash, "", false, false}},
         {launch({"--list-engines", "--crash", "--transcribe", "f.wav"}), {Tool::crash, "", false, false}},
-        {launch({"--report"}), {}},
+        // "--report" alone: no tool, reporting on for the start-up that follows.
+        {launch({"--report"}), {Tool::none, "", true, false}},
+        {launch({"--report", "--transcribe"}), {Tool::none, "", true, false}},
         {launch({"--transcribe", "f.wav", "--stream"}), {Tool::transcribe, "f.wav", false, false}},
         {launch({"--rewrite", "--mode"}), {Tool::rewrite, "--mode", false, false}},
         {launch({"--no-vad"}), {}},
