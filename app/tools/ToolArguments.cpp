@@ -83,11 +83,23 @@ StartupArguments startupArguments(const Arguments& arguments)
             ++i;
         } else if (isFlag(argument)) {
             out.reportsOn = out.reportsOn || argument == "--report";
+        } else if (argument == "--version") {
+            out.version = true;
+        } else if (argument.size() > 1 && argument.front() == '-') {
+            if (!out.unknownOption)
+                out.unknownOption = argument;
         } else {
             out.rest.push_back(argument);
         }
     }
     return out;
+}
+
+std::string usageText()
+{
+    return "usage: orvane [orvane:<link> | <audio file>]   start in the tray, or hand the link or file to it\n"
+           "       orvane --version                        print the version\n"
+           "       orvane --help                           the developer tools";
 }
 
 std::string helpText()

@@ -58,14 +58,22 @@ ToolChoice choose(const Arguments& arguments);
 
 // What the normal start-up is given when no tool takes the launch: the
 // arguments left once the tools' options (and the values of those that take
-// one) are set aside, and whether "--report" was among them.
+// one) are set aside, whether "--report" or "--version" was among them, and
+// the first unknown option.
 struct StartupArguments {
     Arguments rest; // without the program path
     bool reportsOn = false;
+    // "--version": print the version and end.
+    bool version = false;
+    // The first argument that looks like an option but is none of the known.
+    std::optional<std::string> unknownOption;
 
     friend bool operator==(const StartupArguments&, const StartupArguments&) = default;
 };
 StartupArguments startupArguments(const Arguments& arguments);
+
+// The usage shown with a refused option.
+std::string usageText();
 
 // The text shown for "--help".
 std::string helpText();

@@ -50,13 +50,18 @@ TEST(ToolArguments, TheStartUpGetsWhatTheToolsLeaveAndTheReportSwitch)
         StartupArguments expected;
     };
     const std::vector<Case> cases{
-        {launch({}), {}},
-        {launch({"--report"}), {{}, true}},
-        {launch({"--report", "orvane://toggle"}), {{"orvane://toggle"}, true}},
-        {launch({"--no-vad", "--mode", "Письмо", "take.wav"}), {{"take.wav"}, false}},
-        {launch({"--transcribe"}), {{}, false}},
-        {launch({"--mode", "--report"}), {{}, false}}, // the value of "--mode"
-        {launch({"file.wav", "--live"}), {{"file.wav"}, false}},
+        {launch({}), {{}, false, false, std::nullopt}},
+        {launch({"--report"}), {{}, true, false, std::nullopt}},
+        {launch({"--report", "orvane://toggle"}), {{"orvane://toggle"}, true, false, std::nullopt}},
+        {launch({"--no-vad", "--mode", "Письмо", "take.wav"}), {{"take.wav"}, false, false, std::nullopt}},
+        {launch({"--transcribe"}), {{}, false, false, std::nullopt}},
+        {launch({"--mode", "--report"}), {{}, false, false, std::nullopt}}, // the value of "--mode"
+        {launch({"file.wav", "--live"}), {{"file.wav"}, false, false, std::nullopt}},
+        {launch({"--version"}), {{}, false, true, std::nullopt}},
+        {launch({"--report", "--version", "a.wav"}), {{"a.wav"}, true, true, std::nullopt}},
+        {launch({"--verbose", "a.wav", "-x"}), {{"a.wav"}, false, false, "--verbose"}},
+        {launch({"-"}), {{"-"}, false, false, std::nullopt}},
+        {launch({"--mode", "--unknown"}), {{}, false, false, std::nullopt}}, // a value, not an option
     };
     for (const auto& c : cases)
         EXPECT_EQ(startupArguments(c.arguments), c.expected) << testing::PrintToString(c.arguments);
