@@ -125,8 +125,10 @@ TEST(AudioFileLoading, FilesThatAreNotAudioFailWithTheReadersError)
             AudioFileLoading::load(path);
             ADD_FAILURE() << path;
         } catch (const AudioFileError& e) {
-            EXPECT_NE(std::string(e.what()), "");
             EXPECT_EQ(e.logDescription().rfind("sndfile#", 0), 0u);
+            // The user's text names the file and says what is wrong with it.
+            EXPECT_EQ(std::string(e.what()), "Не удалось прочитать файл «" + path.filename().string() + "»: "
+                    + (path == text ? "это не аудиофайл или он повреждён" : "файл не найден"));
         }
     }
 }
