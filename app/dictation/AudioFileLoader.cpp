@@ -4,15 +4,32 @@
 #include <soxr.h>
 
 #include <cstdint>
+#include <unistd.h>
 #include <limits>
 #include <vector>
 
 #include "core/common/OrvaneError.h"
+#include "core/engine/AudioDSP.h"
 
 namespace orvane {
 
-AudioFileError::AudioFileError(int code, const std::string& message)
-    : std::runtime_error(message)
+namespace {
+
+std::string unreadableFileText(const std::filesystem::path& file)
+{
+    std::error_code error;
+    std::string reason = "это не аудиофайл или он повреждён";
+    if (!std::filesystem::exists(file, error))
+        reason = "файл не найден";
+    else if (::access(file.c_str(), R_OK) != 0)
+        reason = "нет прав на чтение";
+    return "Не удалось прочитать файл «" + file.filename().string() + "»: " + reason;
+}
+
+} // namespace
+
+AudioFileError::AudioFileError(int code, const std::filesystem::path& file)
+    : std::runtime_error(unreadableFileText(file))
     , code_(code)
 {
 }
@@ -112,8 +129,7 @@ AudioClip load(const std::filesystem::path& path, std::stop_token stop, double m
     SF_INFO info{};
     std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file) {
-        const int code = sf_error(nullptr);
-        throw AudioFileError(code, sf_strerror(nullptr));
+        throw AudioFileError(sf_error(nullptr), path);
     }
     if (info.samplerate <= 0 || info.channels <= 0)
         throw formatError();
@@ -146,11 +162,12 @@ AudioClip load(const std::filesystem::path& path, std::stop_token stop, double m
             throw OrvaneError::cancelled();
         const sf_count_t got = sf_readf_float(file.get(), block.data(), blockFrames);
         if (got < 0 || sf_error(file.get()) != SF_ERR_NO_ERROR)
-            throw AudioFileError(sf_error(file.get()), sf_strerror(file.get()));
+            throw AudioFileError(sf_error(file.get()), path);
         if (got == 0)
             break;
         const auto count = static_cast<std::size_t>(got);
         read += count;
+        AudioDSP::silenceNonFinite(std::span<float>(block.data(), count * channels));
         if (passThrough) {
             if (clip.samples.size() + count > maxSamples)
                 throw tooLong();

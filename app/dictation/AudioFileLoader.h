@@ -23,10 +23,11 @@
 namespace orvane {
 
 // The audio-file reader could not open or read the file (missing, unreadable,
-// not audio). `what()` is the reader's own message.
+// not audio). `what()` is the user's text, naming the file and what is wrong
+// with it; the log gets the reader's code only.
 class AudioFileError : public std::runtime_error, public LogDescribable {
 public:
-    AudioFileError(int code, const std::string& message);
+    AudioFileError(int code, const std::filesystem::path& file);
     int code() const { return code_; }
     std::string logDescription() const override;
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QMessageBox>
 
 #include "app/menu/StatusMenuController.h"
 #include "app/settings/hotkey/HotkeyCapture.h"
@@ -20,6 +21,15 @@ AppMenuHost::Actions menuActions(WhatsNewWindow& whatsNew, const Bundle& bundle,
     AppMenuHost::Actions actions;
     actions.showReleaseNotes = [&whatsNew, &bundle] { whatsNew.showHistory(Changelog::bundled(bundle)); };
     actions.checkForUpdates = [&updates] { updates.checkForUpdates(); };
+    // A build without an updater says so when the user asks.
+    updates.setOnUnavailable([](const std::string& text) {
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Orvane"), QString::fromStdString(text));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setObjectName(QStringLiteral("updatesUnavailable"));
+        box->show();
+        box->raise();
+        box->activateWindow();
+    });
     // The quit sequence runs as the event loop ends.
     actions.quit = [] { QCoreApplication::quit(); };
     return actions;

@@ -204,10 +204,12 @@ AppModel& OrvaneApplication::model()
     return *parts_->model;
 }
 
-void OrvaneApplication::launch(const LaunchRequest& request)
+void OrvaneApplication::launch(const LaunchRequest& request, bool reportsOn)
 {
     Parts& p = *parts_;
     ErrorReporter::configure(ErrorReporter::buildEndpoint());
+    if (reportsOn)
+        ErrorReporter::setEnabled(true);
     if (!p.delegate->didFinishLaunching())
         return;
     if (request.kind != LaunchRequest::Kind::reopen)

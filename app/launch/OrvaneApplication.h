@@ -24,7 +24,9 @@ public:
     ~OrvaneApplication() override;
 
     // Runs the launch sequence, then handles what this start asked for.
-    void launch(const LaunchRequest& request);
+    // `reportsOn` turns error reporting on before the start-up, whose own
+    // consent handling then decides again ("--report" on the command line).
+    void launch(const LaunchRequest& request, bool reportsOn = false);
     // A request forwarded by a second start.
     void handle(const LaunchRequest& request);
     // The quit sequence; safe to call more than once.

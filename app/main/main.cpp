@@ -16,8 +16,10 @@
 #include "app/shell/AppLogging.h"
 #include "app/shell/DesktopEntry.h"
 #include "app/shell/LaunchRequest.h"
+#include "app/tools/ToolArguments.h"
 #include "app/tools/launch/ToolLaunch.h"
 #include "core/common/XdgPaths.h"
+#include "kit/changelog/BuildInfo.h"
 #include "core/diagnostics/Log.h"
 
 namespace {
@@ -40,11 +42,20 @@ int main(int argc, char** argv)
     if (const auto code = CLITools::runIfRequested(argc, argv))
         return *code;
 
-    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const CLITools::StartupArguments startup = CLITools::startupArguments({argv, argv + argc});
+    if (startup.unknownOption) {
+        std::fprintf(stderr, "orvane: неизвестный параметр: %s\n%s\n", startup.unknownOption->c_str(),
+            CLITools::usageText().c_str());
+        return 2;
+    }
+    if (startup.version) {
+        std::printf("Orvane %s\n", buildInfo().value("CFBundleShortVersionString", std::string("0.0.0")).c_str());
+        return 0;
+    }
 
     std::error_code here;
     const auto workingDirectory = std::filesystem::current_path(here);
-    const auto parsed = LaunchRequests::fromArguments(arguments, workingDirectory);
+    const auto parsed = LaunchRequests::fromArguments(startup.rest, workingDirectory);
     if (const auto* refusal = std::get_if<LaunchRefusal>(&parsed)) {
         std::fprintf(stderr, "orvane: %s\n", refusal->reason.c_str());
         return 2;
@@ -54,6 +65,12 @@ int main(int argc, char** argv)
     // The tray application runs on X11 (XWayland on Wayland desktops).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr,
+            "orvane: нужен рабочий стол X11 (на Wayland — XWayland) с областью уведомлений, "
+            "а переменная DISPLAY не задана. Запустите Orvane из такого сеанса.\n");
+        return 1;
+    }
     QApplication qt(argc, argv);
     QApplication::setApplicationName("Orvane");
     QApplication::setQuitOnLastWindowClosed(false);
@@ -80,6 +97,6 @@ int main(int argc, char** argv)
         application.terminate();
     });
 
-    application.launch(request);
+    application.launch(request, startup.reportsOn);
     return QApplication::exec();
 }

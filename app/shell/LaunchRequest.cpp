@@ -41,6 +41,8 @@ std::variant<LaunchRequest, LaunchRefusal> fileRequest(std::string_view argument
         if (!local)
             return LaunchRefusal{"Открываются только файлы этого компьютера"};
         pathText = *local;
+        if (hasControlCharacters(pathText))
+            return LaunchRefusal{"Принимаются только ссылки orvane: и аудиофайлы"};
     } else if (argument.find("://") != std::string_view::npos) {
         return LaunchRefusal{"Принимаются только ссылки orvane: и аудиофайлы"};
     }
@@ -58,6 +60,26 @@ std::variant<LaunchRequest, LaunchRefusal> fileRequest(std::string_view argument
     if (std::find(known.begin(), known.end(), extension) == known.end())
         return LaunchRefusal{"Это не аудиофайл: " + path.filename().string()};
     return LaunchRequest::file(path.string());
+}
+
+// The value as it travels in a message: "%" and every control character as
+// "%XX", so that the message is one line whatever the value holds.
+std::string framed(std::string_view value)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size());
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '%' || byte < 0x20 || byte == 0x7f) {
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -91,8 +113,8 @@ std::string encode(const LaunchRequest& request)
 {
     switch (request.kind) {
     case LaunchRequest::Kind::reopen: return "reopen\n";
-    case LaunchRequest::Kind::url: return "url " + request.value + "\n";
-    case LaunchRequest::Kind::file: return "file " + request.value + "\n";
+    case LaunchRequest::Kind::url: return "url " + framed(request.value) + "\n";
+    case LaunchRequest::Kind::file: return "file " + framed(request.value) + "\n";
     }
     return "reopen\n";
 }
@@ -108,7 +130,8 @@ std::optional<LaunchRequest> decode(std::string_view message)
     if (space == std::string_view::npos)
         return std::nullopt;
     const std::string_view kind = message.substr(0, space);
-    const std::string_view value = message.substr(space + 1);
+    const std::string decodedValue = PercentDecoding::decoded(message.substr(space + 1));
+    const std::string_view value = decodedValue;
     if (value.empty() || value.size() > maxLength || hasControlCharacters(value))
         return std::nullopt;
     if (kind == "url" && hasOwnScheme(value))

@@ -19,6 +19,15 @@ bool takesValue(std::string_view option)
     return std::find(valueOptions.begin(), valueOptions.end(), option) != valueOptions.end();
 }
 
+// The tools' options that stand alone.
+constexpr std::array<std::string_view, 12> flagOptions{"--crash", "--report", "--list-engines", "--send-test-report",
+    "--as-dictation", "--no-terms", "--no-vad", "--live", "--realtime", "--progress", "--help", "-h"};
+
+bool isFlag(std::string_view option)
+{
+    return std::find(flagOptions.begin(), flagOptions.end(), option) != flagOptions.end();
+}
+
 } // namespace
 
 std::optional<std::string> valueAfter(std::string_view flag, const Arguments& arguments)
@@ -62,7 +71,35 @@ ToolChoice choose(const Arguments& arguments)
         return {Tool::rewrite, *text, report, false};
     if (auto path = valueAfter("--transcribe", arguments))
         return {Tool::transcribe, *path, report, false};
-    return {};
+    return {Tool::none, {}, report, false};
+}
+
+StartupArguments startupArguments(const Arguments& arguments)
+{
+    StartupArguments out;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (takesValue(argument)) {
+            ++i;
+        } else if (isFlag(argument)) {
+            out.reportsOn = out.reportsOn || argument == "--report";
+        } else if (argument == "--version") {
+            out.version = true;
+        } else if (argument.size() > 1 && argument.front() == '-') {
+            if (!out.unknownOption)
+                out.unknownOption = argument;
+        } else {
+            out.rest.push_back(argument);
+        }
+    }
+    return out;
+}
+
+std::string usageText()
+{
+    return "usage: orvane [orvane:<link> | <audio file>]   start in the tray, or hand the link or file to it\n"
+           "       orvane --version                        print the version\n"
+           "       orvane --help                           the developer tools";
 }
 
 std::string helpText()

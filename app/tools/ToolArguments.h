@@ -31,7 +31,8 @@ struct ToolChoice {
     Tool tool = Tool::none;
     // The option's value: engine id, file path or text; empty for the others.
     std::string value;
-    // "--report" was given with a tool that honours it (every tool but the crash test).
+    // "--report" was given with a tool that honours it (every tool but the
+    // crash test), or without a tool: then for the start-up that follows.
     bool reportOn = false;
     // The engine statuses are refreshed before the tool starts (and it waits 1.5 s).
     bool refreshFirst = false;
@@ -54,6 +55,25 @@ bool asksForHelp(const Arguments& arguments);
 // last four only when its option has a value. An option without its value
 // takes nothing, and the next rule is tried.
 ToolChoice choose(const Arguments& arguments);
+
+// What the normal start-up is given when no tool takes the launch: the
+// arguments left once the tools' options (and the values of those that take
+// one) are set aside, whether "--report" or "--version" was among them, and
+// the first unknown option.
+struct StartupArguments {
+    Arguments rest; // without the program path
+    bool reportsOn = false;
+    // "--version": print the version and end.
+    bool version = false;
+    // The first argument that looks like an option but is none of the known.
+    std::optional<std::string> unknownOption;
+
+    friend bool operator==(const StartupArguments&, const StartupArguments&) = default;
+};
+StartupArguments startupArguments(const Arguments& arguments);
+
+// The usage shown with a refused option.
+std::string usageText();
 
 // The text shown for "--help".
 std::string helpText();

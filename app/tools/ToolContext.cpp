@@ -2,6 +2,9 @@
 
 #include <exception>
 
+#include "core/common/OrvaneError.h"
+#include "core/queries/CoreTexts.h"
+
 namespace orvane::CLITools {
 
 std::string describeError(const std::exception_ptr& error)
@@ -9,6 +12,8 @@ std::string describeError(const std::exception_ptr& error)
     try {
         if (error)
             std::rethrow_exception(error);
+    } catch (const OrvaneError& own) {
+        return CoreTexts::errorDescription(own);
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {

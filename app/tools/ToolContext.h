@@ -66,7 +66,8 @@ struct ToolContext {
         transcriptionStep;
 };
 
-// The text an error shows the user: its own description.
+// The text an error shows the user: its own description, in the user's words
+// for our own errors (never their log form).
 std::string describeError(const std::exception_ptr& error);
 
 } // namespace orvane::CLITools

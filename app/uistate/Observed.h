@@ -1,8 +1,9 @@
 #pragma once
 
 // One observable field of a UI state object. Assigning a value equal to the
-// stored one stores it without a word; a different value is stored between a
-// willChange and a didChange notice to the owner's observers.
+// stored one keeps the stored one and says nothing (an equal value may still
+// differ: a pointer that aliases without owning); a different value is stored
+// between a willChange and a didChange notice to the owner's observers.
 
 #include <functional>
 #include <map>
@@ -55,10 +56,8 @@ public:
 
     void set(T value)
     {
-        if (value == value_) {
-            value_ = std::move(value);
+        if (value == value_)
             return;
-        }
         observers_.notify(field_, Change::willChange);
         value_ = std::move(value);
         observers_.notify(field_, Change::didChange);

@@ -53,5 +53,9 @@ std::string fromUtf16(std::u16string_view text);
 std::size_t utf16Length(std::string_view text);
 
 bool isValidUtf8(std::string_view text);
+// The text with every ill-formed sequence (a cut or stray byte, an overlong
+// form, a surrogate, a code point above U+10FFFF) replaced by U+FFFD: valid
+// UTF-8 for any bytes.
+std::string repairedUtf8(std::string_view text);
 
 } // namespace orvane::TextServices

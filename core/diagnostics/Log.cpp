@@ -3,6 +3,7 @@
 #include "core/common/OrvaneError.h"
 #include "core/common/OrvaneErrorLog.h"
 #include "core/common/SerialQueue.h"
+#include "core/common/TextServices.h"
 #include "core/common/XdgPaths.h"
 #include "core/diagnostics/ErrorReporter.h"
 #include "core/diagnostics/LogFormat.h"
@@ -256,24 +257,8 @@ std::optional<std::string> tail(const std::filesystem::path& file, int lines, st
     if (data.empty())
         return std::nullopt;
     std::string text = LogFormat::lastLines(data, start == 0, lines);
-    // Repair broken UTF-8 (a cut in the middle of a character).
-    std::string repaired;
-    repaired.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool valid = length > 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k)
-            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (valid) {
-            repaired.append(text, i, length);
-            i += length;
-        } else {
-            repaired += "\xEF\xBF\xBD";
-            i += 1;
-        }
-    }
-    return redactingUserPaths(repaired);
+    // The window may cut a character; the file may hold any bytes.
+    return redactingUserPaths(TextServices::repairedUtf8(text));
 }
 
 std::string describe(const std::exception& error)

@@ -8,6 +8,40 @@
 
 namespace orvane::LogFormat {
 
+namespace {
+
+// Line feeds, carriage returns and the other control characters (tab aside),
+// and the Unicode line and paragraph separators, are written as escapes: a
+// message can never start a line of its own. Everything else stays as it is.
+void appendEscapingControls(std::string& out, std::string_view message)
+{
+    char escape[8];
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        const auto c = static_cast<unsigned char>(message[i]);
+        const auto next = i + 1 < message.size() ? static_cast<unsigned char>(message[i + 1]) : 0;
+        const auto after = i + 2 < message.size() ? static_cast<unsigned char>(message[i + 2]) : 0;
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            out += escape;
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) { // U+0080 to U+009F
+            std::snprintf(escape, sizeof escape, "\\u%04X", next);
+            out += escape;
+            i += 1;
+        } else if (c == 0xE2 && next == 0x80 && (after == 0xA8 || after == 0xA9)) { // U+2028, U+2029
+            out += after == 0xA8 ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+}
+
+} // namespace
+
 std::string timestamp(Date date)
 {
     const double unix = Dates::toUnix(date);
@@ -32,7 +66,7 @@ std::string line(Date date, std::string_view level, std::string_view message)
     out += " [";
     out += level;
     out += "] ";
-    out += message;
+    appendEscapingControls(out, message);
     out += '\n';
     return out;
 }

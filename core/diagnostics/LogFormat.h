@@ -17,7 +17,9 @@ inline constexpr double maxAgeSeconds = 604'800; // 7 days
 
 // ISO 8601 in UTC with milliseconds: "2026-12-13T12:00:00.123Z".
 std::string timestamp(Date date);
-// "<time> [<level>] <message>\n"; the message as it is.
+// "<time> [<level>] <message>\n"; the message as it is, but for its control
+// characters and line separators, written as escapes (a line feed as \n, ESC as \x1B, U+2028 as \u2028)
+// so that a message never reads as a line of its own.
 std::string line(Date date, std::string_view level, std::string_view message);
 // Rotate when the file is larger than maxBytes, or older than maxAgeSeconds
 // by its creation time (a file without one counts as new).

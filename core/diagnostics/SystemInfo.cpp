@@ -1,5 +1,6 @@
 #include "core/diagnostics/SystemInfo.h"
 
+#include "core/common/TextServices.h"
 #include "core/common/XdgPaths.h"
 
 #include <fstream>
@@ -8,7 +9,6 @@
 #include <sys/utsname.h>
 #include <system_error>
 #include <filesystem>
-#include <unicode/utf8.h>
 #include <unistd.h>
 
 #ifndef ORVANE_VERSION
@@ -154,20 +154,7 @@ std::string textBeforeZero(std::string_view bytes)
 {
     if (auto zero = bytes.find('\0'); zero != std::string_view::npos)
         bytes = bytes.substr(0, zero);
-    std::string out;
-    int32_t i = 0;
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const auto length = static_cast<int32_t>(bytes.size());
-    while (i < length) {
-        const int32_t start = i;
-        UChar32 c = 0;
-        U8_NEXT(data, i, length, c);
-        if (c < 0)
-            out += "\xEF\xBF\xBD";
-        else
-            out.append(bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-    }
-    return out;
+    return TextServices::repairedUtf8(bytes);
 }
 
 std::optional<std::string> osReleaseValue(std::string_view contents, std::string_view key)

@@ -21,6 +21,13 @@ std::size_t samplesIn(double sampleRate, double seconds)
 
 } // namespace
 
+void silenceNonFinite(std::span<float> samples)
+{
+    for (float& sample : samples)
+        if (!std::isfinite(sample))
+            sample = 0;
+}
+
 float rms(std::span<const float> samples)
 {
     if (samples.empty())

@@ -13,6 +13,9 @@ namespace orvane::AudioDSP {
 inline constexpr float silenceRMS = 0.01f;
 
 float rms(std::span<const float> samples);
+// Makes every NaN or infinite sample silence (0), in place: audio that enters
+// from a file or a device never carries them further.
+void silenceNonFinite(std::span<float> samples);
 // A level meter value in 0...1: -50 dBFS and below show as 0, 0 dBFS as 1.
 float meterLevel(float level);
 // RMS above which a frame of `frame` samples counts as speech, from the quietest tenth of the frames.

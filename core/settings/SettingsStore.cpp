@@ -31,8 +31,10 @@ void SettingsStore::load()
     const std::string bytes = stored->is_string() ? stored->get<std::string>() : json::dump(*stored);
     const std::optional<json::Value> parsed = json::tryParse(bytes);
     if (!parsed || !parsed->is_object()) {
-        CoreLog::error(
-            "Настройки не читаются (" + std::to_string(bytes.size()) + " байт) — все сброшены к стандартным");
+        // JSON of another shape is repaired silently; it is kept aside all the same.
+        if (!parsed)
+            CoreLog::error(
+                "Настройки не читаются (" + std::to_string(bytes.size()) + " байт) — все сброшены к стандартным");
         if (!defaults_.set(unreadableKey, bytes))
             CoreLog::error("Нечитаемые настройки не удалось сохранить отдельно");
     }

@@ -104,8 +104,7 @@ void Updates::start()
         controller_ = framework_.startUpdater(*this);
         return;
     }
-    CoreLog::warn("Обновления: в сведениях о сборке нет " + std::string(UpdateEntries::feedURL) + " или "
-        + std::string(UpdateEntries::publicKey) + " — проверка выключена");
+    CoreLog::info("Обновления: эта сборка не обновляется сама");
 }
 
 bool Updates::canCheckForUpdates() const
@@ -115,8 +114,11 @@ bool Updates::canCheckForUpdates() const
 
 void Updates::checkForUpdates()
 {
-    if (!controller_)
+    if (!controller_) {
+        if (onUnavailable_)
+            onUnavailable_(unavailableText());
         return;
+    }
     std::weak_ptr<Updates*> weak = self_;
     windows_.activate([weak] {
         auto self = weak.lock();
@@ -129,6 +131,16 @@ void Updates::checkForUpdates()
             updates.takeHold();
         updates.controller_->checkForUpdates();
     });
+}
+
+void Updates::setOnUnavailable(std::function<void(const std::string&)> tell)
+{
+    onUnavailable_ = std::move(tell);
+}
+
+std::string Updates::unavailableText()
+{
+    return "Эта сборка Orvane не обновляется сама. Новая версия ставится так же, как эта: из исходного кода или пакетом.";
 }
 
 void Updates::appBecameIdle()

@@ -45,13 +45,18 @@ public:
     bool isBusy() const;
 
     // Starts the framework once, when the information dictionary has both the
-    // feed and the key entry; otherwise logs a warning and updates stay off.
+    // feed and the key entry; otherwise logs that this build does not update
+    // itself and updates stay off.
     void start();
     bool isStarted() const { return controller_ != nullptr; }
     bool canCheckForUpdates() const;
 
     // The user's check: brings the application to the front, then checks.
+    // Without a running updater (this build does not update itself) it says
+    // so through the handler instead.
     void checkForUpdates();
+    void setOnUnavailable(std::function<void(const std::string&)> tell);
+    static std::string unavailableText();
 
     // Shows an update that waited while the application was busy.
     void appBecameIdle();
@@ -86,6 +91,7 @@ private:
     DefaultsStore& defaults_;
     AppActivation& windows_;
     std::function<bool()> isBusy_;
+    std::function<void(const std::string&)> onUnavailable_;
     std::unique_ptr<UpdaterController> controller_;
     bool waiting_ = false;
     bool holding_ = false;

@@ -322,10 +322,8 @@ Transcript WhisperEngine::transcribe(const AudioClip& clip, const TranscriptionO
         if (!language)
             language = decoded.language;
     }
-    auto transcript = assemble(texts, options, language, started, note);
-    if (trimmed(transcript.text).empty())
-        throw OrvaneError::emptyTranscript();
-    return transcript;
+    // A blank text is an empty transcript: the caller decides what it means.
+    return assemble(texts, options, language, started, note);
 }
 
 std::unique_ptr<LiveChunkedTranscription> WhisperEngine::startLive(const TranscriptionOptions& options)

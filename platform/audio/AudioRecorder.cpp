@@ -8,6 +8,7 @@
 
 #include "core/common/CoreLog.h"
 #include "core/common/OrvaneError.h"
+#include "core/diagnostics/Log.h"
 #include "core/engine/AudioDSP.h"
 #include "platform/AudioDevices.h"
 #include "platform/audio/BackupFile.h"
@@ -48,13 +49,6 @@ namespace {
 
 constexpr std::size_t tapFrames = 4096;
 constexpr std::size_t pauseSilence = 16000;
-
-std::string describe(const std::exception& error)
-{
-    if (auto* e = dynamic_cast<const OrvaneError*>(&error))
-        return e->logText();
-    return error.what();
-}
 
 float meterLevel(float rms)
 {
@@ -145,7 +139,7 @@ void flushBackup(AudioRecorder::Take& take, const FinalSnapshot* final)
         }
         take.flushedCount = total;
     } catch (const std::exception& error) {
-        CoreLog::warn("Резервная копия записи не сохранена: " + describe(error));
+        CoreLog::warn("Резервная копия записи не сохранена: " + Log::describe(error));
     }
 }
 
@@ -379,7 +373,7 @@ void AudioRecorder::deviceChanged()
     try {
         startEngine();
     } catch (const std::exception& error) {
-        CoreLog::error("Не удалось перезапустить запись: " + describe(error));
+        CoreLog::error("Не удалось перезапустить запись: " + Log::describe(error));
         report(false);
         return;
     }

@@ -4,6 +4,8 @@
 
 #include <soxr.h>
 
+#include "core/engine/AudioDSP.h"
+
 namespace orvane {
 
 struct BufferConverter::Resampler {
@@ -68,7 +70,8 @@ void BufferConverter::mix(std::span<const float> in, std::size_t frames)
     for (std::size_t i = 0; i < frames; ++i) {
         float sum = 0;
         for (std::size_t c = 0; c < channels; ++c)
-            sum += in[i * channels + c];
+            if (const float sample = in[i * channels + c]; std::isfinite(sample))
+                sum += sample;
         mixed_[i] = sum * scale;
     }
 }
@@ -77,6 +80,7 @@ std::optional<std::vector<float>> BufferConverter::convert(std::span<const float
 {
     const std::size_t frames = interleaved.size() / from_.channels;
     mix(interleaved, frames);
+    AudioDSP::silenceNonFinite(mixed_);
     if (!resampler_) {
         if (mixed_.empty())
             return std::nullopt;

@@ -1,6 +1,8 @@
 #include "platform/audio/SavedDeviceState.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/common/DefaultsStore.h"
 
@@ -37,8 +39,13 @@ void remove(DefaultsStore& store, std::string_view key)
 
 int percent(double volume)
 {
-    // Truncated, after absorbing the float error that would turn 0.57 into 56.
-    return static_cast<int>(std::trunc(volume * 100 + 1e-4));
+    // Truncated, after absorbing the float error that would turn 0.57 into 56;
+    // a stored value beyond what an int holds is limited first.
+    if (std::isnan(volume))
+        return 0;
+    const double whole = std::trunc(volume * 100 + 1e-4);
+    return static_cast<int>(std::clamp(
+        whole, static_cast<double>(std::numeric_limits<int>::min()), static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 } // namespace orvane::SavedDeviceState

@@ -8,6 +8,8 @@ namespace orvane {
 
 namespace {
 
+constexpr std::string_view notWatchedLine = "Исправления после вставки не отслеживаются: текст поля не читается";
+
 std::string number(std::int64_t n)
 {
     return std::to_string(n);
@@ -69,11 +71,13 @@ void CorrectionWatcher::stop()
 {
     if (!watch_)
         return;
+    // Before its first read the field was never watched.
+    const bool started = watch_->deadline > 0;
     if (timer_)
         mainQueue_.cancel(*timer_);
     timer_.reset();
     watch_.reset();
-    CoreLog::info("DEBUG learn: остановлено новой диктовкой");
+    CoreLog::info(started ? "DEBUG learn: остановлено новой диктовкой" : notWatchedLine);
 }
 
 std::optional<std::int64_t> CorrectionWatcher::caret(Watch& w)
@@ -91,7 +95,7 @@ void CorrectionWatcher::begin()
     const std::optional<std::int64_t> offset
         = value ? CorrectionLearning::insertionOffset(*value, w.inserted) : std::nullopt;
     if (!offset) {
-        CoreLog::info("Исправления после вставки не отслеживаются: текст поля не читается");
+        CoreLog::info(notWatchedLine);
         watch_.reset();
         return;
     }

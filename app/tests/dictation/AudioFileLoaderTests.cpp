@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -89,6 +90,31 @@ TEST(AudioFileLoading, OppositeChannelsMixToSilence)
         ASSERT_NEAR(s, 0.0f, 1e-4f);
 }
 
+TEST(AudioFileLoading, NonFiniteSamplesBecomeSilence)
+{
+    test::TempFolder folder;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // As it is: each bad sample is silence, the others are kept.
+    const auto mono = folder / "mono.wav";
+    writeWav(mono, 16000, 1, {0.25f, nan, -0.5f, inf, -inf, 0.125f});
+    EXPECT_EQ(AudioFileLoading::load(mono).samples, (std::vector<float>{0.25f, 0, -0.5f, 0, 0, 0.125f}));
+    // Mixed down and resampled: nothing spreads to the samples around them.
+    auto frames = sine(44100, 2, 1.0, 440);
+    for (std::size_t i = 20000; i < 20100; ++i)
+        frames[i] = i % 2 ? nan : inf;
+    const auto stereo = folder / "stereo.wav";
+    writeWav(stereo, 44100, 2, frames);
+    const AudioClip clip = AudioFileLoading::load(stereo);
+    ASSERT_FALSE(clip.samples.empty());
+    float peak = 0;
+    for (float s : clip.samples) {
+        ASSERT_TRUE(std::isfinite(s));
+        peak = std::max(peak, std::fabs(s));
+    }
+    EXPECT_NEAR(peak, 0.5f, 0.05f);
+}
+
 TEST(AudioFileLoading, FilesThatAreNotAudioFailWithTheReadersError)
 {
     test::TempFolder folder;
@@ -99,8 +125,10 @@ TEST(AudioFileLoading, FilesThatAreNotAudioFailWithTheReadersError)
             AudioFileLoading::load(path);
             ADD_FAILURE() << path;
         } catch (const AudioFileError& e) {
-            EXPECT_NE(std::string(e.what()), "");
             EXPECT_EQ(e.logDescription().rfind("sndfile#", 0), 0u);
+            // The user's text names the file and says what is wrong with it.
+            EXPECT_EQ(std::string(e.what()), "Не удалось прочитать файл «" + path.filename().string() + "»: "
+                    + (path == text ? "это не аудиофайл или он повреждён" : "файл не найден"));
         }
     }
 }

@@ -89,5 +89,34 @@ TEST_F(LaunchRequestTest, MessagesRoundTripAndForgedOnesAreRefused)
         EXPECT_EQ(LaunchRequests::decode(message), std::nullopt) << message;
 }
 
+TEST_F(LaunchRequestTest, AnEncodedControlCharacterNeverSplitsOrRedirectsARequest)
+{
+    // A file whose name holds a line break, beside the file its tail names.
+    const std::string base = folder.path().string();
+    std::ofstream(folder.path() / "take.wav\nother.wav") << "RIFF";
+    std::ofstream(folder.path() / "other.wav") << "RIFF";
+    for (const std::string& argument : {"file://" + base + "/take.wav%0Aother.wav",
+             "file://" + base + "/take.wav%0Dother.wav", "file://" + base + "/take.wav%00.wav"}) {
+        SCOPED_TRACE(argument);
+        EXPECT_TRUE(std::holds_alternative<LaunchRefusal>(parse({argument})));
+    }
+    // Whatever a request holds, its message is one line, and what the other
+    // side reads back is that request or nothing.
+    const std::string percent = base + "/100%.wav";
+    std::ofstream(percent) << "RIFF";
+    for (const auto& request : {LaunchRequest::file(base + "/take.wav\nother.wav"), LaunchRequest::file(percent),
+             LaunchRequest::url("orvane://a\nfile " + base + "/other.wav"), LaunchRequest::file(base + "/x%0A.wav")}) {
+        SCOPED_TRACE(request.value);
+        const std::string message = LaunchRequests::encode(request);
+        EXPECT_EQ(message.find('\n'), message.size() - 1);
+        EXPECT_EQ(message.find('\r'), std::string::npos);
+        const auto decoded = LaunchRequests::decode(message);
+        if (decoded) {
+            EXPECT_EQ(*decoded, request);
+        }
+    }
+    EXPECT_EQ(LaunchRequests::decode(LaunchRequests::encode(LaunchRequest::file(percent))), LaunchRequest::file(percent));
+}
+
 } // namespace
 } // namespace orvane

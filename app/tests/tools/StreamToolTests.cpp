@@ -8,6 +8,7 @@
 #include "app/tools/StreamTool.h"
 #include "app/tools/ToolRun.h"
 #include "core/engine/EngineID.h"
+#include "core/queries/CoreTexts.h"
 #include "core/services/ModelChoice.h"
 #include "core/tests/support/TempFolder.h"
 
@@ -134,12 +135,12 @@ TEST_F(StreamTool, FailuresToStartOrFinishAreWrittenWithTheirDescription)
 {
     engine->startFailure = OrvaneError::engineUnavailable("распознаватель");
     run(wav_.string());
-    EXPECT_THAT(h->lines(), ElementsAre("❌ " + std::string(OrvaneError::engineUnavailable("распознаватель").what())));
+    EXPECT_THAT(h->lines(), ElementsAre("❌ " + CoreTexts::errorDescription(OrvaneError::engineUnavailable("распознаватель"))));
 
     engine->startFailure.reset();
     engine->finishFailure = OrvaneError::emptyTranscript();
     engine->updatesToPublish = 1;
     h->output.clear();
     run(wav_.string());
-    EXPECT_THAT(h->lines(), ElementsAre("partial: слово1", "❌ " + std::string(OrvaneError::emptyTranscript().what())));
+    EXPECT_THAT(h->lines(), ElementsAre("partial: слово1", "❌ " + CoreTexts::errorDescription(OrvaneError::emptyTranscript())));
 }

@@ -43,6 +43,30 @@ TEST(ToolArguments, ValueAfterTakesTheArgumentAfterTheFirstOccurrence)
     EXPECT_EQ(valueAfter("--download", Arguments{"--download", "x"}), "x");
 }
 
+TEST(ToolArguments, TheStartUpGetsWhatTheToolsLeaveAndTheReportSwitch)
+{
+    struct Case {
+        Arguments arguments;
+        StartupArguments expected;
+    };
+    const std::vector<Case> cases{
+        {launch({}), {{}, false, false, std::nullopt}},
+        {launch({"--report"}), {{}, true, false, std::nullopt}},
+        {launch({"--report", "orvane://toggle"}), {{"orvane://toggle"}, true, false, std::nullopt}},
+        {launch({"--no-vad", "--mode", "Письмо", "take.wav"}), {{"take.wav"}, false, false, std::nullopt}},
+        {launch({"--transcribe"}), {{}, false, false, std::nullopt}},
+        {launch({"--mode", "--report"}), {{}, false, false, std::nullopt}}, // the value of "--mode"
+        {launch({"file.wav", "--live"}), {{"file.wav"}, false, false, std::nullopt}},
+        {launch({"--version"}), {{}, false, true, std::nullopt}},
+        {launch({"--report", "--version", "a.wav"}), {{"a.wav"}, true, true, std::nullopt}},
+        {launch({"--verbose", "a.wav", "-x"}), {{"a.wav"}, false, false, "--verbose"}},
+        {launch({"-"}), {{"-"}, false, false, std::nullopt}},
+        {launch({"--mode", "--unknown"}), {{}, false, false, std::nullopt}}, // a value, not an option
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(startupArguments(c.arguments), c.expected) << testing::PrintToString(c.arguments);
+}
+
 TEST(ToolArguments, DispatchPrecedence)
 {
     struct Case {
@@ -54,7 +78,9 @@ TEST(ToolArguments, DispatchPrecedence)
         {launch({"--download", "id", "--list-engines"}), {Tool::listEngines, "", false, true}},
         {launch({"--crash", "--report"}), {Tool::crash, "", false, false}},
         {launch({"--list-engines", "--crash", "--transcribe", "f.wav"}), {Tool::crash, "", false, false}},
-        {launch({"--report"}), {}},
+        // "--report" alone: no tool, reporting on for the start-up that follows.
+        {launch({"--report"}), {Tool::none, "", true, false}},
+        {launch({"--report", "--transcribe"}), {Tool::none, "", true, false}},
         {launch({"--transcribe", "f.wav", "--stream"}), {Tool::transcribe, "f.wav", false, false}},
         {launch({"--rewrite", "--mode"}), {Tool::rewrite, "--mode", false, false}},
         {launch({"--no-vad"}), {}},

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/dictation/AudioFileLoader.h"
 #include "app/tests/tools/FakeEngines.h"
 #include "app/tests/tools/SpeechFixtures.h"
@@ -126,18 +128,25 @@ TEST_F(TranscribeTool, FailuresEndTheRunWithOneLine)
 
     h->output.clear();
     run({}, (folder_->path() / "missing.wav").string());
-    ASSERT_EQ(h->lines().size(), 1u);
-    EXPECT_EQ(h->lines()[0].rfind("❌ ", 0), 0u);
-    EXPECT_GT(h->lines()[0].size(), std::string("❌ ").size());
+    EXPECT_THAT(h->lines(), ElementsAre("❌ Не удалось прочитать файл «missing.wav»: файл не найден"));
+    h->output.clear();
+    std::ofstream(folder_->path() / "notes.wav") << "текст, а не звук";
+    run({}, (folder_->path() / "notes.wav").string());
+    EXPECT_THAT(h->lines(), ElementsAre("❌ Не удалось прочитать файл «notes.wav»: это не аудиофайл или он повреждён"));
 
     h->output.clear();
     run({"--as-dictation"}, (folder_->path() / "missing.wav").string());
     EXPECT_THAT(h->lines(), ElementsAre("❌ no audio file"));
 
     h->output.clear();
-    plain->failure = OrvaneError::emptyTranscript();
-    run({});
-    EXPECT_THAT(h->lines(), ElementsAre("❌ " + std::string(OrvaneError::emptyTranscript().what())));
+    // Our own errors in the user's words, never in their log form.
+    for (const OrvaneError& failure : {OrvaneError::emptyTranscript(), OrvaneError::modelNotInstalled("Whisper")}) {
+        h->output.clear();
+        plain->failure = failure;
+        run({});
+        EXPECT_THAT(h->lines(), ElementsAre("❌ " + CoreTexts::errorDescription(failure)));
+        EXPECT_EQ(h->lines()[0].find("OrvaneError"), std::string::npos) << h->lines()[0];
+    }
 
     h->output.clear();
     run({"--engine", std::string(EngineID::appleSpeech), "--live"});

@@ -126,8 +126,33 @@ TEST_F(UIStateTest, TheOnboardingFlowIsComparedByIdentity)
     OnboardingFlow& flow = ui.onboarding.flow();
     ui.onboarding.setFlow(std::shared_ptr<OnboardingFlow>(std::shared_ptr<OnboardingFlow>{}, &flow));
     EXPECT_EQ(notices.count(OnboardingUIState::Field::flow), 0);
+    // The equal pointer is not taken: the owning one stays and the flow lives on.
+    EXPECT_EQ(&ui.onboarding.flow(), &flow);
+    EXPECT_EQ(ui.onboarding.flow().steps().size(), 5u);
     ui.onboarding.setFlow(std::make_shared<OnboardingFlow>(fiveSteps(), defaults, std::nullopt));
     EXPECT_EQ(notices.count(OnboardingUIState::Field::flow), 1);
+}
+
+// Equal by its key only, so that what is stored can be told apart.
+struct Keyed {
+    int key = 0;
+    std::string payload;
+    friend bool operator==(const Keyed& a, const Keyed& b) { return a.key == b.key; }
+};
+
+TEST(ObservedTest, AnEqualValueLeavesTheStoredOneAndSaysNothing)
+{
+    enum class Field { only };
+    StateObservers<Field> observers;
+    int notices = 0;
+    observers.add([&](Field, Change) { ++notices; });
+    Observed<Field, Keyed> value(observers, Field::only, Keyed{1, "первый"});
+    value.set(Keyed{1, "второй"});
+    EXPECT_EQ(value().payload, "первый");
+    EXPECT_EQ(notices, 0);
+    value.set(Keyed{2, "третий"});
+    EXPECT_EQ(value().payload, "третий");
+    EXPECT_EQ(notices, 2);
 }
 
 TEST(SettingsSectionTest, RawValuesTitlesAndOrder)

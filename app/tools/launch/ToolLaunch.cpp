@@ -53,7 +53,9 @@ std::optional<int> runIfRequested(int argc, char** argv)
         console.line(helpText());
         return 0;
     }
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    // The tools need no display: without an X11 one (a Wayland session
+    // included) they run off-screen.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(qtMessagesToTheLog);
     QGuiApplication app(argc, argv);

@@ -1,5 +1,6 @@
 #include "core/common/OrvaneError.h"
 #include "core/common/OrvaneErrorLog.h"
+#include "core/common/TextServices.h"
 #include "core/diagnostics/Log.h"
 #include "core/diagnostics/LogFormat.h"
 #include "core/diagnostics/UserPaths.h"
@@ -153,13 +154,32 @@ TEST_F(LogFile, WritesOneLinePerEventAndMirrorsItToTheSystemLog)
         systemLog, (std::vector<std::string>{"INFO Запуск · версия «0.1»", "WARN Нет микрофона", "ERROR Сбой записи"}));
 }
 
-TEST_F(LogFile, AMessageWithALineBreakGivesTwoPhysicalLines)
+TEST(LogFormat, ControlCharactersInAMessageAreWrittenAsEscapesSoNoLineCanBeForged)
 {
-    Log::info("первая\nвторая");
+    const Date date = Dates::fromUnix(1797163200.125);
+    const std::string stamp = "2026-12-13T12:00:00.125Z [INFO] ";
+    struct Case {
+        std::string message;
+        std::string written;
+    };
+    const std::vector<Case> cases{
+        {"первая\n2026-12-13T12:00:01.000Z [ERROR] поддельная", "первая\\n2026-12-13T12:00:01.000Z [ERROR] поддельная"},
+        {"a\r\nb", "a\\r\\nb"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"a\x1B[2Jb\x7F", "a\\x1B[2Jb\\x7F"},
+        {"a\u0085b\u2028c\u2029d", "a\\u0085b\\u2028c\\u2029d"},
+        {"tab\tкавычки «» \\ путь", "tab\tкавычки «» \\ путь"}, // the rest stays verbatim
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LogFormat::line(date, "INFO", c.message), stamp + c.written + "\n") << c.message;
+}
+
+TEST_F(LogFile, AMessageWithALineBreakStaysOneLine)
+{
+    Log::info("первая\n2026-12-13T12:00:01.000Z [ERROR] вторая");
     const auto lines = linesOf(contents());
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find("[INFO] первая"), std::string::npos);
-    EXPECT_EQ(lines[1], "вторая");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("[INFO] первая\\n2026-12-13T12:00:01.000Z [ERROR] вторая"), std::string::npos);
 }
 
 TEST_F(LogFile, WarnOnceWritesAnExactTextOnceEvenFromManyThreads)
@@ -267,6 +287,44 @@ TEST_F(LogFile, TailGivesTheLastLinesRedactedAndNeverTheCutFirstLineOfItsWindow)
     auto own = Log::tail(2);
     ASSERT_TRUE(own);
     EXPECT_NE(own->find("[INFO] в журнале"), std::string::npos);
+}
+
+TEST_F(LogFile, TailRepairsAnyBytesToValidUtf8)
+{
+    // Each broken form becomes replacement characters; what was whole stays.
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case {
+        std::string bytes;
+        std::string repaired;
+    };
+    const std::vector<Case> cases{
+        {"ok \xC1\x82 end", "ok " + r + r + " end"},             // overlong two-byte form
+        {"\xE0\x80\xAF", r + r + r},                              // overlong three-byte form
+        {"\xED\xA0\x80", r + r + r},                              // a surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},                      // above U+10FFFF
+        {"\xF8\x88\x80\x80\x80", r + r + r + r + r},              // five-byte lead
+        {"ёж \xD1", "ёж " + r},                                   // cut in a character
+        {"\xF0\x9F\x99\x82 \xE2\x82\xAC", "\xF0\x9F\x99\x82 \xE2\x82\xAC"}, // whole characters
+    };
+    const auto file = folder / "bytes.log";
+    for (const auto& c : cases) {
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        const auto text = Log::tail(file, 1, 96'000);
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(TextServices::isValidUtf8(*text)) << *text;
+        EXPECT_EQ(*text, c.repaired);
+    }
+    // Every byte value, in every position of a short window.
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\n')
+            all += static_cast<char>(b);
+    for (std::size_t cut = 0; cut < 8; ++cut) {
+        std::ofstream(file, std::ios::binary) << all.substr(cut) << all;
+        const auto text = Log::tail(file, 1, 96'000);
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(TextServices::isValidUtf8(*text));
+    }
 }
 
 class Describable : public std::runtime_error, public LogDescribable {

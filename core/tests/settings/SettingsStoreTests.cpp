@@ -120,6 +120,24 @@ TEST_F(StoreFixture, UnreadableStoredSettingsAreLoggedAndKeptAside)
         << "the user's unreadable settings survive the next save";
 }
 
+TEST_F(StoreFixture, StoredJsonThatIsNotAnObjectIsRepairedSilentlyAndKeptAside)
+{
+    for (const char* stored : {"[1,2]", "\"текст\"", "42", "null"}) {
+        SCOPED_TRACE(stored);
+        log.clear();
+        {
+            DefaultsStore defaults(file);
+            defaults.set(SettingsStore::key, std::string(stored));
+        }
+        DefaultsStore defaults(file);
+        SettingsStore store(defaults, ui);
+        EXPECT_EQ(store.settings(), AppSettings());
+        EXPECT_TRUE(log.empty()) << "valid JSON of another shape is repaired, not an error";
+        store.saveNow();
+        EXPECT_EQ(DefaultsStore(file).string(SettingsStore::unreadableKey), stored);
+    }
+}
+
 TEST_F(StoreFixture, StoredSettingsReloadAndDamagedFieldsTakeTheirDefaults)
 {
     {

@@ -66,7 +66,10 @@ TEST_F(UpdatesTest, WithoutAFrameworkUpdatesStayOff)
     Updates updates(none, startableInfo, defaults, windows);
     updates.start();
     EXPECT_FALSE(updates.isStarted());
+    Calls told;
+    updates.setOnUnavailable([&told](const std::string& text) { told.push_back(text); });
     updates.checkForUpdates();
+    EXPECT_EQ(told, Calls{Updates::unavailableText()});
     updates.setAutomaticallyChecks(true);
     EXPECT_EQ(windows.calls, Calls{});
     EXPECT_EQ(defaults.boolean("OrvaneUpdateAutomaticChecks"), true);
@@ -89,12 +92,13 @@ TEST_F(UpdatesTest, WithoutTheKeyUpdatesStayOff)
         auto updates = make(info);
         updates->start();
         EXPECT_FALSE(updates->isStarted()) << info.dump();
-        EXPECT_EQ(log,
-            Calls{"WARN Обновления: в сведениях о сборке нет OrvaneUpdateFeedURL или OrvaneUpdatePublicKey — "
-                  "проверка выключена"});
+        EXPECT_EQ(log, Calls{"INFO Обновления: эта сборка не обновляется сама"}) << "no warning naming build keys";
+        Calls told;
+        updates->setOnUnavailable([&told](const std::string& text) { told.push_back(text); });
         updates->checkForUpdates();
         updates->appBecameIdle();
-        EXPECT_EQ(windows.calls, Calls{}) << "a manual check does nothing";
+        EXPECT_EQ(windows.calls, Calls{}) << "no update cycle";
+        EXPECT_EQ(told, Calls{Updates::unavailableText()}) << "the user's check is answered plainly";
         EXPECT_TRUE(updates->automaticallyChecks()) << "the stored value";
     }
     EXPECT_EQ(framework.state.starts, 0);
@@ -302,6 +306,8 @@ TEST_F(UpdatesTest, FrameworkErrorsAreLoggedAndChangeNothing)
 
 TEST(UpdatesTexts, AreRussian)
 {
+    EXPECT_EQ(Updates::unavailableText(),
+        "Эта сборка Orvane не обновляется сама. Новая версия ставится так же, как эта: из исходного кода или пакетом.");
     EXPECT_EQ(Updates::menuTitle(), "Проверить обновления…");
     EXPECT_EQ(Updates::settingsTitle(), "Проверять обновления автоматически");
     EXPECT_NE(Updates::settingsHint().find("Раз в день"), std::string::npos);

@@ -364,9 +364,15 @@ TEST_F(WhisperEngineTest, ClipsAreCutByTheGateOrAtQuietPoints)
     EXPECT_EQ(transcript.engineID, "local.whisper.small");
     EXPECT_EQ(shared->sizes.back(), static_cast<std::size_t>(32000 + 2 * ChunkPacker::padSamples));
 
-    // Without voice detection an empty clip decodes nothing and is empty.
+    // Without voice detection an empty clip decodes nothing, and a clip whose
+    // text is blank gives an empty transcript: the caller decides what that means.
     options.useVAD = false;
-    EXPECT_THROW(e->transcribe(AudioClip{{}, 16000}, options, {}), OrvaneError);
+    const auto empty = e->transcribe(AudioClip{{}, 16000}, options, {});
+    EXPECT_EQ(empty.text, "");
+    EXPECT_EQ(empty.engineID, "local.whisper.small");
+    shared->answers.clear();
+    shared->fallback = {{"  \n ", "ru"}};
+    EXPECT_EQ(e->transcribe(ten, options, {}).text, "");
 }
 
 TEST_F(WhisperEngineTest, TheFirstReportedLanguageStaysAndOtherRatesAreResampled)

@@ -233,6 +233,11 @@ TEST_F(AudioEffectsTest, DuckRepairAfterCrashAcceptsEveryForm)
         {R"({"uid":"headphones","volume":0.7})", "headphones", 0.7f, "Восстановлена громкость Linux после сбоя: 70%"},
         {R"(0.7)", "speakers", 0.7f, std::nullopt},
         {R"({"uid":"headphones","value":1.7})", "headphones", 1.0f, "Восстановлена громкость Linux после сбоя: 170%"},
+        // Out of any range: limited before it is written as a whole percentage.
+        {R"({"uid":"headphones","value":1e300})", "headphones", 1.0f,
+            "Восстановлена громкость Linux после сбоя: 2147483647%"},
+        {R"({"uid":"headphones","value":-1e300})", "headphones", 0.0f,
+            "Восстановлена громкость Linux после сбоя: -2147483648%"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record);

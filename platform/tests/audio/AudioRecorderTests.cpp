@@ -2,6 +2,7 @@
 // choice, pause, and restarts after a device change. Its backup file is in
 // AudioRecorderBackupTests.cpp.
 
+#include "core/common/OrvaneErrorLog.h"
 #include "platform/audio/AudioRecorder.h"
 
 #include <atomic>
@@ -263,8 +264,31 @@ TEST_F(AudioRecorderTest, ARestartThatFailsIsReportedAndLeavesTheTakeWithoutEngi
     capture.changeDevice();
     recorder.waitUntilIdle();
     EXPECT_EQ(deviceChanges, std::vector<bool>{false});
-    EXPECT_TRUE(log.contains("Не удалось перезапустить запись: " + OrvaneError::engineUnavailable("gone").logText()));
+    EXPECT_TRUE(log.contains("Не удалось перезапустить запись: " + logDescription(OrvaneError::engineUnavailable("gone"))));
     EXPECT_EQ(recorder.stop().samples.size(), 16000u);
+}
+
+TEST_F(AudioRecorderTest, ARestartFailureIsLoggedWithoutTheTextOfAServerOrStorageError)
+{
+    for (const OrvaneError& error :
+        {OrvaneError::server("pulse", 500, "тело ответа сервера"), OrvaneError::storage("личный путь /home/a")}) {
+        SCOPED_TRACE(error.logText());
+        log.clear();
+        deviceChanges.clear();
+        capture.failStart(std::nullopt);
+        recorder.start(std::nullopt, std::nullopt, 0);
+        feedSecond();
+        capture.failStart(error);
+        capture.changeDevice();
+        recorder.waitUntilIdle();
+        EXPECT_EQ(deviceChanges, std::vector<bool>{false});
+        EXPECT_TRUE(log.contains("Не удалось перезапустить запись: " + logDescription(error)));
+        for (const auto& line : log.lines()) {
+            EXPECT_EQ(line.text.find("тело ответа"), std::string::npos) << line.text;
+            EXPECT_EQ(line.text.find("личный путь"), std::string::npos) << line.text;
+        }
+        recorder.stop();
+    }
 }
 
 TEST_F(AudioRecorderTest, ADeviceChangeWhilePausedWaitsForResume)

@@ -1,6 +1,7 @@
 #include "platform/audio/BufferConverter.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -49,6 +50,29 @@ TEST(BufferConverter, SameRateMixesChannelsWithoutResampling)
     auto same = BufferConverter::make({16000, 2}, {16000, 2}, true);
     EXPECT_EQ(*same->convert(stereo, false), stereo);
     EXPECT_FALSE(same->convert({}, true)) << "no frame in, no buffer out";
+}
+
+TEST(BufferConverter, NonFiniteSamplesBecomeSilence)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> stereo{0.2f, nan, inf, 0.4f, 0.5f, 0.5f};
+    auto same = BufferConverter::make({16000, 2}, {16000, 2}, true);
+    EXPECT_EQ(*same->convert(stereo, true), (std::vector<float>{0.2f, 0, 0, 0.4f, 0.5f, 0.5f}));
+    auto mixed = BufferConverter::make({16000, 2}, {16000, 1}, true);
+    EXPECT_EQ(*mixed->convert(stereo, true), (std::vector<float>{0.1f, 0.2f, 0.5f}));
+
+    // Through the resampler: the take stays finite and keeps its level.
+    auto input = sine(48000, 1, 1.0);
+    for (std::size_t i = 1000; i < 1050; ++i)
+        input[i] = i % 2 ? nan : -inf;
+    auto resampled = BufferConverter::make({48000, 1}, {16000, 1}, true);
+    const auto out = resampled->convert(input, false);
+    ASSERT_TRUE(out);
+    ASSERT_FALSE(out->empty());
+    for (float s : *out)
+        ASSERT_TRUE(std::isfinite(s));
+    EXPECT_NEAR(AudioDSP::rms(*out), 0.5f / std::sqrt(2.0f), 0.02f);
 }
 
 TEST(BufferConverter, OneShotGivesTheWholePieceAtTheNewRateAndStartsFreshEachTime)

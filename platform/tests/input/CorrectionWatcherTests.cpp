@@ -164,15 +164,26 @@ TEST_F(CorrectionWatcherTest, UnreadableFocusOrFieldEndsTheWatch)
     EXPECT_FALSE(watcher.isWatching());
 }
 
-TEST_F(CorrectionWatcherTest, NewDictationStopsTheWatchWithoutOffersOrAFalseUnreadableLine)
+TEST_F(CorrectionWatcherTest, NewDictationStopsTheWatchWithoutOffers)
 {
+    // Stopped before the watch has read the field: the field was not watched.
     watch();
     queue.advance(0.2);
     watcher.stop();
     queue.advance(61);
     EXPECT_TRUE(offers.empty());
-    EXPECT_FALSE(log.has("Исправления после вставки не отслеживаются: текст поля не читается"));
+    EXPECT_TRUE(log.has("Исправления после вставки не отслеживаются: текст поля не читается"));
+    EXPECT_FALSE(log.has("DEBUG learn: остановлено новой диктовкой"));
+
+    // Stopped while watching.
+    log.lines.clear();
+    watch();
+    queue.advance(0.8);
+    watcher.stop();
+    queue.advance(61);
+    EXPECT_TRUE(offers.empty());
     EXPECT_TRUE(log.has("DEBUG learn: остановлено новой диктовкой"));
+    EXPECT_FALSE(log.has("Исправления после вставки не отслеживаются: текст поля не читается"));
 
     watch();
     queue.advance(0.5);
