@@ -4,6 +4,8 @@
 #include <QDialog>
 
 #include "app/menu/StatusMenuController.h"
+#include "app/onboarding/OnboardingContent.h"
+#include "app/onboarding/OnboardingWindow.h"
 #include "core/changelog/Changelog.h"
 #include "core/diagnostics/Log.h"
 #include "core/updates/Updates.h"
@@ -32,6 +34,9 @@ DesktopShell::DesktopShell(AppModel& app, kit::AppWindows& appWindows, DefaultsS
     , windows_(appWindows, defaults)
     , menuHost_(app, menuActions(whatsNew, bundle, updates))
 {
+    windows_.registerWindow(windows::WindowTable::onboarding, windows::WindowTable::onboardingWindow([this, &app] {
+        return OnboardingWindow::makeContent(app, [this] { windows_.close(windows::WindowTable::onboarding); });
+    }));
 }
 
 DesktopShell::~DesktopShell()
@@ -42,13 +47,7 @@ DesktopShell::~DesktopShell()
 
 std::vector<ui::OnboardingStep> DesktopShell::onboardingSteps()
 {
-    return {
-        {"Привет", "hand.wave.fill", "orange"},
-        {"Разрешения", "lock.shield.fill", "green"},
-        {"Модель", "cpu.fill", "blue"},
-        {"Плашка", "capsule.fill", "purple"},
-        {"Клавиша и тест", "keyboard.fill", "gray"},
-    };
+    return OnboardingContent::steps();
 }
 
 void DesktopShell::hookInto(AppDelegate::Hooks& hooks)

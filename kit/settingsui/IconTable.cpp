@@ -40,6 +40,7 @@ constexpr std::pair<std::string_view, SymbolIcon> table[] = {
     {"checkmark", {"object-select-symbolic", {}}},
     {"checkmark.circle", {"emblem-ok-symbolic", {}}},
     {"checkmark.circle.fill", {"emblem-ok-symbolic", {}}},
+    {"circle.dashed", {"radio-symbolic", {}}},
     {"magnifyingglass", {"edit-find-symbolic", {}}},
     {"pencil", {"document-edit-symbolic", {}}},
     {"folder", {"folder-symbolic", {}}},

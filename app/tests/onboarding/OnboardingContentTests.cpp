@@ -34,8 +34,9 @@ TEST(OnboardingContentTest, TheSpeechPermissionShowsOnlyWhileTheBuiltInEngineIsA
         ASSERT_EQ(lines.size(), c.lines) << c.engine << " ready " << c.ready;
         EXPECT_EQ(lines[0].permission, SystemPermission::microphone);
         EXPECT_EQ(lines[1].permission, SystemPermission::accessibility);
-        if (c.lines == 3)
+        if (c.lines == 3) {
             EXPECT_EQ(lines[2].permission, SystemPermission::speechRecognition);
+        }
     }
 }
 
