@@ -117,6 +117,21 @@ QStringList AudioSettingsModel::playbackTitles()
     return titles;
 }
 
+QString AudioSettingsModel::playbackTitle() const
+{
+    return playbackTitles().value(playbackIndex());
+}
+
+QVariantList AudioSettingsModel::handsFreeOptions()
+{
+    return optionList(handsFreeTitles());
+}
+
+QVariantList AudioSettingsModel::playbackOptions()
+{
+    return optionList(playbackTitles());
+}
+
 void AudioSettingsModel::slideNormalVolume(double position)
 {
     if (!showNormalVolume())

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -41,8 +42,10 @@ class AudioSettingsModel : public QObject {
     Q_PROPERTY(int handsFreeIndex READ handsFreeIndex NOTIFY changed)
     Q_PROPERTY(QString handsFreeTitle READ handsFreeTitle NOTIFY changed)
     Q_PROPERTY(int playbackIndex READ playbackIndex NOTIFY changed)
-    Q_PROPERTY(QStringList handsFreeTitles READ handsFreeTitles CONSTANT)
-    Q_PROPERTY(QStringList playbackTitles READ playbackTitles CONSTANT)
+    Q_PROPERTY(QString playbackTitle READ playbackTitle NOTIFY changed)
+    // [{value, title}], the values being positions.
+    Q_PROPERTY(QVariantList handsFreeOptions READ handsFreeOptions CONSTANT)
+    Q_PROPERTY(QVariantList playbackOptions READ playbackOptions CONSTANT)
 
 public:
     struct Services {
@@ -77,6 +80,9 @@ public:
     int playbackIndex() const;
     static QStringList handsFreeTitles();
     static QStringList playbackTitles();
+    QString playbackTitle() const;
+    static QVariantList handsFreeOptions();
+    static QVariantList playbackOptions();
 
     // Sets the microphone's system input volume (not stored), then makes the
     // page read back what the device took.

@@ -59,6 +59,7 @@ QVariant AppOverridesModel::data(const QModelIndex& index, int role) const
     case MethodRole: return caseIndex(row.method);
     case PressEnterRole: return row.pressEnterAfter;
     case IconSourceRole: return services_.iconSource ? services_.iconSource(row.bundleID) : QString();
+    case MethodTitleRole: return methodTitles().value(caseIndex(row.method));
     default: return {};
     }
 }
@@ -66,7 +67,7 @@ QVariant AppOverridesModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> AppOverridesModel::roleNames() const
 {
     return {{BundleIDRole, "bundleID"}, {AppNameRole, "appName"}, {MethodRole, "method"},
-        {PressEnterRole, "pressEnter"}, {IconSourceRole, "iconSource"}};
+        {PressEnterRole, "pressEnter"}, {IconSourceRole, "iconSource"}, {MethodTitleRole, "methodTitle"}};
 }
 
 QStringList AppOverridesModel::runningAppNames() const
@@ -80,6 +81,11 @@ QStringList AppOverridesModel::runningAppNames() const
 QStringList AppOverridesModel::methodTitles()
 {
     return GeneralSettingsModel::insertionMethodTitles();
+}
+
+QVariantList AppOverridesModel::methodOptions()
+{
+    return optionList(methodTitles());
 }
 
 void AppOverridesModel::refreshRunningApps()

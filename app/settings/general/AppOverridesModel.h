@@ -9,6 +9,7 @@
 #include <QAbstractListModel>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <string>
@@ -24,6 +25,7 @@ class AppOverridesModel : public QAbstractListModel {
     // The names of the applications the add menu offers, in order.
     Q_PROPERTY(QStringList runningAppNames READ runningAppNames NOTIFY runningAppsChanged)
     Q_PROPERTY(QStringList methodTitles READ methodTitles CONSTANT)
+    Q_PROPERTY(QVariantList methodOptions READ methodOptions CONSTANT)
 
 public:
     struct RunningApp {
@@ -45,6 +47,7 @@ public:
         MethodRole, // index into methodTitles
         PressEnterRole,
         IconSourceRole, // empty: draw the placeholder tile
+        MethodTitleRole,
     };
 
     // The settings the new row starts with.
@@ -60,6 +63,7 @@ public:
     bool empty() const { return rows_.empty(); }
     QStringList runningAppNames() const;
     static QStringList methodTitles();
+    static QVariantList methodOptions();
 
     // Asks the system again which applications run (each time the card is shown).
     Q_INVOKABLE void refreshRunningApps();

@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -41,6 +43,16 @@ QStringList caseNameList()
         names.push_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     }
     return names;
+}
+
+// The options of a menu or tile chooser, [{value, title}], whose values are
+// the titles' positions.
+inline QVariantList optionList(const QStringList& titles)
+{
+    QVariantList options;
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        options.push_back(QVariantMap{{QStringLiteral("value"), static_cast<int>(i)}, {QStringLiteral("title"), titles[i]}});
+    return options;
 }
 
 } // namespace orvane::settings

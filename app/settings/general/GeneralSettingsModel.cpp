@@ -17,10 +17,11 @@ QString q(const std::string& text)
 
 } // namespace
 
-GeneralSettingsModel::GeneralSettingsModel(SettingsStore& store, QObject* parent)
+GeneralSettingsModel::GeneralSettingsModel(SettingsStore& store, AppOverridesModel::Services apps, QObject* parent)
     : QObject(parent)
     , store_(store)
     , observer_(store.addObserver([this] { emit changed(); }))
+    , overrides_(store, std::move(apps), this)
 {
 }
 
@@ -103,6 +104,62 @@ QStringList GeneralSettingsModel::previewLinesTitles()
     for (int lines : GeneralRules::previewLineOptions)
         titles.push_back(q(GeneralRules::previewLinesTitle(lines)));
     return titles;
+}
+
+QVariantList GeneralSettingsModel::recordingStyleOptions()
+{
+    // Each tile shows a symbol and a two-line description.
+    const QStringList symbols{QStringLiteral("sparkles"), QStringLiteral("hand.point.down.fill"),
+        QStringLiteral("playpause.fill")};
+    const QStringList descriptions{QStringLiteral("Коротко — старт/стоп,\nдолго — удержание"),
+        QStringLiteral("Говоришь, пока\nдержишь клавишу"), QStringLiteral("Нажал — начал,\nнажал — закончил")};
+    QVariantList options = optionList(recordingStyleTitles());
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        QVariantMap option = options[i].toMap();
+        option.insert(QStringLiteral("symbol"), symbols[i]);
+        option.insert(QStringLiteral("description"), descriptions[i]);
+        options[i] = option;
+    }
+    return options;
+}
+
+QVariantList GeneralSettingsModel::insertionMethodOptions()
+{
+    return optionList(insertionMethodTitles());
+}
+
+QString GeneralSettingsModel::insertionMethodTitle() const
+{
+    return insertionMethodTitles().value(insertionMethod());
+}
+
+namespace {
+
+QVariantList withNames(QVariantList options, const QStringList& names)
+{
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        QVariantMap option = options[i].toMap();
+        option.insert(QStringLiteral("name"), names.value(i));
+        options[i] = option;
+    }
+    return options;
+}
+
+} // namespace
+
+QVariantList GeneralSettingsModel::overlayAnchorOptions()
+{
+    return withNames(optionList(overlayAnchorTitles()), overlayAnchorNames());
+}
+
+QVariantList GeneralSettingsModel::overlayStyleOptions()
+{
+    return withNames(optionList(overlayStyleTitles()), overlayStyleNames());
+}
+
+QVariantList GeneralSettingsModel::previewLinesOptions()
+{
+    return optionList(previewLinesTitles());
 }
 
 QString GeneralSettingsModel::reportsTitle()

@@ -9,9 +9,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 
+#include "app/settings/general/AppOverridesModel.h"
 #include "core/settings/SettingsStore.h"
 
 namespace orvane::settings {
@@ -37,19 +39,20 @@ class GeneralSettingsModel : public QObject {
     Q_PROPERTY(bool allowURLControl READ allowURLControl NOTIFY changed)
     Q_PROPERTY(bool sendErrorReports READ sendErrorReports NOTIFY changed)
 
-    Q_PROPERTY(QStringList recordingStyleTitles READ recordingStyleTitles CONSTANT)
-    Q_PROPERTY(QStringList insertionMethodTitles READ insertionMethodTitles CONSTANT)
-    Q_PROPERTY(QStringList overlayAnchorTitles READ overlayAnchorTitles CONSTANT)
-    // Stored names, for the previews of the tiles.
-    Q_PROPERTY(QStringList overlayAnchorNames READ overlayAnchorNames CONSTANT)
-    Q_PROPERTY(QStringList overlayStyleTitles READ overlayStyleTitles CONSTANT)
-    Q_PROPERTY(QStringList overlayStyleNames READ overlayStyleNames CONSTANT)
-    Q_PROPERTY(QStringList previewLinesTitles READ previewLinesTitles CONSTANT)
+    // Menus and tiles: [{value, title}], the values being positions; the
+    // overlay's tiles also carry the stored "name" their previews draw.
+    Q_PROPERTY(QVariantList recordingStyleOptions READ recordingStyleOptions CONSTANT)
+    Q_PROPERTY(QVariantList insertionMethodOptions READ insertionMethodOptions CONSTANT)
+    Q_PROPERTY(QString insertionMethodTitle READ insertionMethodTitle NOTIFY changed)
+    Q_PROPERTY(QVariantList overlayAnchorOptions READ overlayAnchorOptions CONSTANT)
+    Q_PROPERTY(QVariantList overlayStyleOptions READ overlayStyleOptions CONSTANT)
+    Q_PROPERTY(QVariantList previewLinesOptions READ previewLinesOptions CONSTANT)
+    Q_PROPERTY(AppOverridesModel* overrides READ overrides CONSTANT)
     Q_PROPERTY(QString reportsTitle READ reportsTitle CONSTANT)
     Q_PROPERTY(QString reportsExplanation READ reportsExplanation CONSTANT)
 
 public:
-    explicit GeneralSettingsModel(SettingsStore& store, QObject* parent = nullptr);
+    GeneralSettingsModel(SettingsStore& store, AppOverridesModel::Services apps, QObject* parent = nullptr);
     ~GeneralSettingsModel() override;
 
     int recordingStyle() const;
@@ -75,6 +78,13 @@ public:
     static QStringList overlayStyleTitles();
     static QStringList overlayStyleNames();
     static QStringList previewLinesTitles();
+    static QVariantList recordingStyleOptions();
+    static QVariantList insertionMethodOptions();
+    QString insertionMethodTitle() const;
+    static QVariantList overlayAnchorOptions();
+    static QVariantList overlayStyleOptions();
+    static QVariantList previewLinesOptions();
+    AppOverridesModel* overrides() { return &overrides_; }
     static QString reportsTitle();
     static QString reportsExplanation();
 
@@ -104,6 +114,7 @@ private:
 
     SettingsStore& store_;
     SettingsStore::ObserverId observer_;
+    AppOverridesModel overrides_;
 };
 
 } // namespace orvane::settings

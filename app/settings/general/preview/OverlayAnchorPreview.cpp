@@ -25,7 +25,8 @@ void OverlayAnchorPreview::setAnchor(const QString& anchor)
 void OverlayAnchorPreview::paint(QPainter* painter)
 {
     const OverlayAnchor anchor = fromStoredName<OverlayAnchor>(anchor_.toStdString()).value_or(OverlayAnchor::caret);
-    PillPreviews::paintAnchor(*painter, anchor, QPointF(0, 0));
+    const QSizeF frame = PillPreviews::anchorFrame;
+    PillPreviews::paintAnchor(*painter, anchor, QPointF((width() - frame.width()) / 2, (height() - frame.height()) / 2));
 }
 
 } // namespace orvane::settings

@@ -10,7 +10,7 @@ using settings::GeneralSettingsModel;
 
 class GeneralSettingsModelTest : public PageFixture {
 protected:
-    GeneralSettingsModel model{store};
+    GeneralSettingsModel model{store, {}};
 };
 
 TEST_F(GeneralSettingsModelTest, LivePreviewMenuWritesTheSwitchThenTheCount)

@@ -1,28 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
 #include "app/overlay/PillStyle.h"
 #include "app/settings/general/preview/PillPreviews.h"
+#include "kit/tests/support/QuickTestWindow.h"
 
 namespace orvane::settings {
 namespace {
 
 namespace P = PillPreviews;
 
-QGuiApplication& application()
+void application()
 {
-    static int argc = 1;
-    static char name[] = "orvane-preview-tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    return *app;
+    test::prepareQuickTests();
 }
 
 QImage blank(QSizeF size)
@@ -53,7 +46,7 @@ QImage drawAnchor(OverlayAnchor anchor)
 
 void save(const QImage& image, const QString& name)
 {
-    QDir dir(QStringLiteral(ORVANE_ARTEFACTS_DIR));
+    QDir dir(QString::fromStdString((test::artefactsFolder() / "settings").string()));
     dir.mkpath(QStringLiteral("."));
     image.save(dir.filePath(name));
 }
