@@ -72,6 +72,8 @@ constexpr std::pair<std::string_view, SymbolIcon> table[] = {
     {"play.fill", {"media-playback-start-symbolic", {}}},
     {"pause.fill", {"media-playback-pause-symbolic", {}}},
     {"stop.circle", {"media-playback-stop-symbolic", {}}},
+    {"playpause.fill", {"media-playback-start-symbolic", {}}},
+    {"airpodspro", {"audio-headphones-symbolic", {}}},
 };
 
 } // namespace
