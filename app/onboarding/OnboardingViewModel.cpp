@@ -192,6 +192,14 @@ QStringList OnboardingViewModel::pillStyleTitles() const
     return titles;
 }
 
+QStringList OnboardingViewModel::pillStyleNames() const
+{
+    QStringList names;
+    for (PillStyleID style : pillStyles)
+        names << q(std::string(storedName(style)));
+    return names;
+}
+
 int OnboardingViewModel::pillStyle() const
 {
     return indexOf(pillStyles, app_.currentSettings().overlay.style);
@@ -211,6 +219,14 @@ QStringList OnboardingViewModel::anchorTitles() const
     for (OverlayAnchor anchor : anchors)
         titles << q(OnboardingContent::anchorTitle(anchor));
     return titles;
+}
+
+QStringList OnboardingViewModel::anchorNames() const
+{
+    QStringList names;
+    for (OverlayAnchor anchor : anchors)
+        names << q(std::string(storedName(anchor)));
+    return names;
 }
 
 int OnboardingViewModel::anchor() const

@@ -37,7 +37,9 @@ class OnboardingViewModel : public QObject {
 
     Q_PROPERTY(QStringList pillStyleTitles READ pillStyleTitles CONSTANT)
     Q_PROPERTY(int pillStyle READ pillStyle WRITE setPillStyle NOTIFY settingsChanged)
+    Q_PROPERTY(QStringList pillStyleNames READ pillStyleNames CONSTANT)
     Q_PROPERTY(QStringList anchorTitles READ anchorTitles CONSTANT)
+    Q_PROPERTY(QStringList anchorNames READ anchorNames CONSTANT)
     Q_PROPERTY(int anchor READ anchor WRITE setAnchor NOTIFY settingsChanged)
 
     Q_PROPERTY(QString hotkeySubtitle READ hotkeySubtitle NOTIFY settingsChanged)
@@ -73,7 +75,10 @@ public:
     QStringList pillStyleTitles() const;
     int pillStyle() const;
     void setPillStyle(int index);
+    // The stored names of the styles and anchors, in the order of the titles.
+    QStringList pillStyleNames() const;
     QStringList anchorTitles() const;
+    QStringList anchorNames() const;
     int anchor() const;
     void setAnchor(int index);
 

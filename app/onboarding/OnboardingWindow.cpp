@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "app/onboarding/OnboardingViewModel.h"
+#include "app/settings/general/preview/PillPreviewTypes.h"
 #include "kit/quickhost/QuickContent.h"
 
 namespace orvane::OnboardingWindow {
@@ -18,6 +19,7 @@ std::unique_ptr<QWidget> makeContent(AppModel& app, std::function<void()> close)
         QMetaObject::invokeMethod(
             qApp, [close] { close(); }, Qt::QueuedConnection);
     };
+    settings::usePillPreviewTypes();
     auto viewModel = std::make_unique<OnboardingViewModel>(app, std::move(finished));
     kit::QuickContent content = kit::makeQuickContent(QUrl(QStringLiteral("qrc:/qt/qml/OrvaneOnboarding/OnboardingView.qml")),
         {{QStringLiteral("viewModel"), QVariant::fromValue(static_cast<QObject*>(viewModel.get()))}});
