@@ -164,7 +164,14 @@ bool AccessibleWindow::press(const Control& control, double seconds)
     AtspiAction* action = atspi_accessible_get_action_iface(found.object);
     if (!action)
         return false;
-    const bool done = atspi_action_get_n_actions(action, nullptr) > 0 && atspi_action_do_action(action, 0, nullptr);
+    // Qt lists "SetFocus" among a control's actions: run the one that presses or toggles.
+    bool done = false;
+    const int count = atspi_action_get_n_actions(action, nullptr);
+    for (int i = 0; i < count && !done; ++i) {
+        const std::string name = takeString(atspi_action_get_action_name(action, i, nullptr));
+        if (name == "Press" || name == "press" || name == "click" || name == "Toggle" || name == "toggle")
+            done = atspi_action_do_action(action, i, nullptr);
+    }
     g_object_unref(action);
     return done;
 }

@@ -37,7 +37,7 @@ public:
     bool waitFor(const Control& control, double seconds = 10);
     // Waits until no showing control has this name (and role).
     bool waitUntilGone(const Control& control, double seconds = 10);
-    // Runs the control's first action (press, toggle) as a screen reader does.
+    // Runs the control's press or toggle action as a screen reader does.
     bool press(const Control& control, double seconds = 10);
     // Replaces an editable text's content.
     bool setText(const Control& control, const std::string& text, double seconds = 10);
