@@ -6,6 +6,8 @@
 #include "app/menu/StatusMenuController.h"
 #include "app/onboarding/OnboardingContent.h"
 #include "app/onboarding/OnboardingWindow.h"
+#include "app/settings/hotkey/HotkeyCapture.h"
+#include "app/settings/window/SettingsWindowContent.h"
 #include "core/changelog/Changelog.h"
 #include "core/diagnostics/Log.h"
 #include "core/updates/Updates.h"
@@ -34,6 +36,15 @@ DesktopShell::DesktopShell(AppModel& app, kit::AppWindows& appWindows, DefaultsS
     , windows_(appWindows, defaults)
     , menuHost_(app, menuActions(whatsNew, bundle, updates))
 {
+    windows_.registerWindow(windows::WindowTable::settings,
+        windows::WindowTable::settingsWindow([&app] { return settings::makeSettingsWindowContent(app); }));
+    settings::HotkeyCapture::shared().setMonitor(&keyMonitor_);
+    // A recording begun in a window ends when that window closes.
+    windows_.willClose = [](const std::string&, QWidget* window) {
+        settings::HotkeyCapture& capture = settings::HotkeyCapture::shared();
+        if (capture.isRunning() && capture.window() == window)
+            capture.cancel();
+    };
     windows_.registerWindow(windows::WindowTable::onboarding, windows::WindowTable::onboardingWindow([this, &app] {
         return OnboardingWindow::makeContent(app, [this] { windows_.close(windows::WindowTable::onboarding); });
     }));
@@ -41,6 +52,8 @@ DesktopShell::DesktopShell(AppModel& app, kit::AppWindows& appWindows, DefaultsS
 
 DesktopShell::~DesktopShell()
 {
+    settings::HotkeyCapture::shared().cancel();
+    settings::HotkeyCapture::shared().setMonitor(nullptr);
     statusMenu_.reset();
     windows_.detach();
 }

@@ -3,6 +3,7 @@
 #include <QVariantMap>
 
 #include "app/onboarding/OnboardingContent.h"
+#include "app/settings/hotkey/HotkeyFieldModel.h"
 #include "app/shell/AppModel.h"
 #include "core/diagnostics/ReportsConsent.h"
 #include "core/engine/EngineID.h"
@@ -81,6 +82,14 @@ OnboardingViewModel::OnboardingViewModel(AppModel& app, std::function<void()> fi
             emit permissionsChanged();
     });
     subscriptions_->modelsObserver = app.models().addObserver([this](ModelManager::Field) { emit permissionsChanged(); });
+    // A recorded hotkey becomes the dictation hotkey; the field offers no "none".
+    mainHotkey_ = std::make_unique<settings::HotkeyFieldModel>(app, settings::HotkeyCapture::shared(), "main",
+        settings::HotkeyFieldModel::Options{false, QStringLiteral("Записать клавишу"), false, {}},
+        [&app] { return std::optional(app.settingsStore().settings().hotkeys.main); },
+        [&app](std::optional<HotkeySpec> spec) {
+            if (spec)
+                app.settingsStore().update([&spec](AppSettings& settings) { settings.hotkeys.main = *spec; });
+        });
 }
 
 OnboardingViewModel::~OnboardingViewModel() = default;
@@ -240,6 +249,11 @@ void OnboardingViewModel::setAnchor(int index)
         return;
     app_.settingsStore().update(
         [index](AppSettings& settings) { settings.overlay.anchor = anchors[static_cast<std::size_t>(index)]; });
+}
+
+QObject* OnboardingViewModel::mainHotkey() const
+{
+    return mainHotkey_.get();
 }
 
 QString OnboardingViewModel::hotkeySubtitle() const

@@ -42,6 +42,7 @@ class OnboardingViewModel : public QObject {
     Q_PROPERTY(QStringList anchorNames READ anchorNames CONSTANT)
     Q_PROPERTY(int anchor READ anchor WRITE setAnchor NOTIFY settingsChanged)
 
+    Q_PROPERTY(QObject* mainHotkey READ mainHotkey CONSTANT)
     Q_PROPERTY(QString hotkeySubtitle READ hotkeySubtitle NOTIFY settingsChanged)
     Q_PROPERTY(QString hotkeyFooter READ hotkeyFooter NOTIFY settingsChanged)
     Q_PROPERTY(QStringList recordingStyleTitles READ recordingStyleTitles CONSTANT)
@@ -82,6 +83,8 @@ public:
     int anchor() const;
     void setAnchor(int index);
 
+    // The field that records the dictation hotkey.
+    QObject* mainHotkey() const;
     QString hotkeySubtitle() const;
     QString hotkeyFooter() const;
     QStringList recordingStyleTitles() const;
@@ -119,6 +122,7 @@ private:
     std::function<void()> finished_;
     struct Subscriptions;
     std::unique_ptr<Subscriptions> subscriptions_;
+    std::unique_ptr<QObject> mainHotkey_;
 };
 
 } // namespace orvane

@@ -18,6 +18,14 @@ OnboardingPage {
         footer: page.viewModel.hotkeyFooter
 
         SettingRow {
+            title: "Диктовка"
+            HotkeyField {
+                objectName: "onboarding.mainHotkey"
+                hotkey: page.viewModel.mainHotkey
+                accessibleName: "Горячая клавиша диктовки"
+            }
+        }
+        SettingRow {
             title: "Способ"
             MenuPicker {
                 objectName: "onboarding.recordingStyle"
