@@ -13,6 +13,7 @@
 #include "core/settings/Hotkey.h"
 #include "engines/services/LLMFactory.h"
 #include "platform/atspi/AtspiAccessibility.h"
+#include "platform/qtaccessibility/OwnWindowsAccessibility.h"
 #include "platform/audio/AudioRecorder.h"
 #include "platform/input/CorrectionWatcher.h"
 #include "platform/input/FocusContext.h"
@@ -50,9 +51,10 @@ struct DesktopDictation::Parts {
         , adapter(std::make_shared<RecorderAdapter>(recorder))
         , effectParts(std::make_shared<DesktopAudioEffectParts>(devices, defaults, players))
         , effects(std::make_shared<SystemAudioEffects>(effectParts))
-        , focus(apps, accessibility)
+        , ownWindows(accessibility)
+        , focus(apps, ownWindows)
         , keys(std::move(ownKeys))
-        , inserter(std::make_shared<TextInserter>(focus, accessibility, *clipboard, keys, main, reportWarning))
+        , inserter(std::make_shared<TextInserter>(focus, ownWindows, *clipboard, keys, main, reportWarning))
         , selection(*clipboard, keys, main)
         , corrections(std::make_shared<CorrectionWatcher>(main))
     {
@@ -68,6 +70,8 @@ struct DesktopDictation::Parts {
     std::shared_ptr<SystemAudioEffects> effects;
     X11ActiveApplication apps;
     AtspiAccessibility accessibility;
+    // Our own windows are read in process, every other application over the bus.
+    OwnWindowsAccessibility ownWindows;
     FocusReader focus;
     std::shared_ptr<QtClipboard> clipboard = std::make_shared<QtClipboard>();
     X11KeySender keys;

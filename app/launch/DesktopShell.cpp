@@ -5,6 +5,8 @@
 #include <QMessageBox>
 
 #include "app/menu/StatusMenuController.h"
+#include "app/onboarding/OnboardingContent.h"
+#include "app/onboarding/OnboardingWindow.h"
 #include "app/settings/hotkey/HotkeyCapture.h"
 #include "app/settings/window/SettingsWindowContent.h"
 #include "core/changelog/Changelog.h"
@@ -53,6 +55,9 @@ DesktopShell::DesktopShell(AppModel& app, kit::AppWindows& appWindows, DefaultsS
         if (capture.isRunning() && capture.window() == window)
             capture.cancel();
     };
+    windows_.registerWindow(windows::WindowTable::onboarding, windows::WindowTable::onboardingWindow([this, &app] {
+        return OnboardingWindow::makeContent(app, [this] { windows_.close(windows::WindowTable::onboarding); });
+    }));
 }
 
 DesktopShell::~DesktopShell()
@@ -65,13 +70,7 @@ DesktopShell::~DesktopShell()
 
 std::vector<ui::OnboardingStep> DesktopShell::onboardingSteps()
 {
-    return {
-        {"Привет", "hand.wave.fill", "orange"},
-        {"Разрешения", "lock.shield.fill", "green"},
-        {"Модель", "cpu.fill", "blue"},
-        {"Плашка", "capsule.fill", "purple"},
-        {"Клавиша и тест", "keyboard.fill", "gray"},
-    };
+    return OnboardingContent::steps();
 }
 
 void DesktopShell::hookInto(AppDelegate::Hooks& hooks)

@@ -173,7 +173,6 @@ void OverlayView::paintEvent(QPaintEvent*)
     QPointF o = pillOrigin();
     QRectF pill(QPointF(0, 0), layout_.pill);
     const PillStyle& s = style();
-    bool dark = PillColors::darkScheme();
 
     p.translate(o);
     if (translucent_) {
@@ -185,11 +184,7 @@ void OverlayView::paintEvent(QPaintEvent*)
         }
         (void)shape;
     }
-    QColor tint = dark ? QColor::fromRgbF(0.16f, 0.16f, 0.16f, translucent_ ? 0.9f : 1.0f)
-                       : QColor::fromRgbF(1, 1, 1, translucent_ ? 0.92f : 1.0f);
-    QPainterPath clip = s.backgroundShape(pill, layout_.card);
-    clip.setFillRule(Qt::WindingFill);
-    p.fillPath(clip, tint);
+    paintPillBackground(p, s, pill, layout_.card, translucent_);
 
     for (const auto& item : layout_.items)
         item.paint(p, item.rect);

@@ -25,6 +25,12 @@ QColor primary(double opacity)
     return withAlpha(darkScheme() ? QColor(255, 255, 255) : QColor(0, 0, 0), opacity * 0.85);
 }
 
+QColor background(bool translucent)
+{
+    return darkScheme() ? QColor::fromRgbF(0.16f, 0.16f, 0.16f, translucent ? 0.9f : 1.0f)
+                        : QColor::fromRgbF(1, 1, 1, translucent ? 0.92f : 1.0f);
+}
+
 QColor secondary()
 {
     return primary(0.6);

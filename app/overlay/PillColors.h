@@ -22,6 +22,9 @@ QColor primary(double opacity = 1.0);
 QColor secondary();
 QColor tertiary();
 bool darkScheme();
+// Behind the pill's content: white in a light scheme, near black in a dark
+// one; a translucent window lets a little of the desktop through.
+QColor background(bool translucent);
 
 // Standard system colours.
 QColor red();

@@ -58,4 +58,8 @@ public:
 // most 22.
 QPainterPath pillShape(const QRectF& rect, bool isCard);
 
+// The pill's background: the scheme's background colour clipped to the
+// style's background shape. The outline is drawn over it separately.
+void paintPillBackground(QPainter& painter, const PillStyle& style, const QRectF& rect, bool isCard, bool translucent);
+
 } // namespace orvane::overlay

@@ -24,6 +24,13 @@ QSizeF PillStyle::waveformSize(const std::vector<float>& levels) const
     return {n > 0 ? n * 3 + (n - 1) * 2 : 0, 18};
 }
 
+void paintPillBackground(QPainter& painter, const PillStyle& style, const QRectF& rect, bool isCard, bool translucent)
+{
+    QPainterPath clip = style.backgroundShape(rect, isCard);
+    clip.setFillRule(Qt::WindingFill);
+    painter.fillPath(clip, PillColors::background(translucent));
+}
+
 const PillStyle& PillStyle::forID(PillStyleID id)
 {
     static const PlainPillStyle plain;

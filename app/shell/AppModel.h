@@ -69,6 +69,7 @@ public:
     SettingsStore& settingsStore() { return settingsStore_; }
     AppSettings currentSettings() const { return settingsStore_.settings(); }
     PermissionsMonitor& permissions() { return permissions_; }
+    Permissions& permissionAccess() { return permissionAccess_; }
     ModelManager& models() { return models_; }
     ModelListCache& modelLists() { return modelLists_; }
     overlay::OverlayController& overlay() { return overlay_; }

@@ -40,6 +40,7 @@ constexpr std::pair<std::string_view, SymbolIcon> table[] = {
     {"checkmark", {"object-select-symbolic", {}}},
     {"checkmark.circle", {"emblem-ok-symbolic", {}}},
     {"checkmark.circle.fill", {"emblem-ok-symbolic", {}}},
+    {"circle.dashed", {"radio-symbolic", {}}},
     {"magnifyingglass", {"edit-find-symbolic", {}}},
     {"pencil", {"document-edit-symbolic", {}}},
     {"folder", {"folder-symbolic", {}}},
@@ -71,6 +72,8 @@ constexpr std::pair<std::string_view, SymbolIcon> table[] = {
     {"play.fill", {"media-playback-start-symbolic", {}}},
     {"pause.fill", {"media-playback-pause-symbolic", {}}},
     {"stop.circle", {"media-playback-stop-symbolic", {}}},
+    {"playpause.fill", {"media-playback-start-symbolic", {}}},
+    {"airpodspro", {"audio-headphones-symbolic", {}}},
 };
 
 } // namespace

@@ -1,0 +1,120 @@
+#pragma once
+
+// The general page: how the dictation key behaves, how text is inserted, where
+// and how the recording pill is shown, and a few switches. Every property
+// reads the settings store's document; every intent writes one field of it as
+// one change (the live-preview menu makes two). Keeps no state of its own.
+// Main thread only.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+
+#include "app/settings/general/AppOverridesModel.h"
+#include "core/settings/SettingsStore.h"
+
+namespace orvane::settings {
+
+class GeneralSettingsModel : public QObject {
+    Q_OBJECT
+    // Indexes into the option lists below.
+    Q_PROPERTY(int recordingStyle READ recordingStyle NOTIFY changed)
+    Q_PROPERTY(int insertionMethod READ insertionMethod NOTIFY changed)
+    Q_PROPERTY(bool restoreClipboard READ restoreClipboard NOTIFY changed)
+    Q_PROPERTY(int restoreDelayMs READ restoreDelayMs NOTIFY changed)
+    Q_PROPERTY(QString restoreDelayText READ restoreDelayText NOTIFY changed)
+    Q_PROPERTY(bool addSpaceAfter READ addSpaceAfter NOTIFY changed)
+    Q_PROPERTY(bool enhancedChromium READ enhancedChromium NOTIFY changed)
+    Q_PROPERTY(int overlayAnchor READ overlayAnchor NOTIFY changed)
+    Q_PROPERTY(int overlayStyle READ overlayStyle NOTIFY changed)
+    // The index of the shown line count among the options; -1 for a stored
+    // count the menu does not offer (its title is still shown).
+    Q_PROPERTY(int previewLinesIndex READ previewLinesIndex NOTIFY changed)
+    Q_PROPERTY(QString previewLinesTitle READ previewLinesTitle NOTIFY changed)
+    Q_PROPERTY(bool playSounds READ playSounds NOTIFY changed)
+    Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY changed)
+    Q_PROPERTY(bool allowURLControl READ allowURLControl NOTIFY changed)
+    Q_PROPERTY(bool sendErrorReports READ sendErrorReports NOTIFY changed)
+
+    // Menus and tiles: [{value, title}], the values being positions; the
+    // overlay's tiles also carry the stored "name" their previews draw.
+    Q_PROPERTY(QVariantList recordingStyleOptions READ recordingStyleOptions CONSTANT)
+    Q_PROPERTY(QVariantList insertionMethodOptions READ insertionMethodOptions CONSTANT)
+    Q_PROPERTY(QString insertionMethodTitle READ insertionMethodTitle NOTIFY changed)
+    Q_PROPERTY(QVariantList overlayAnchorOptions READ overlayAnchorOptions CONSTANT)
+    Q_PROPERTY(QVariantList overlayStyleOptions READ overlayStyleOptions CONSTANT)
+    Q_PROPERTY(QVariantList previewLinesOptions READ previewLinesOptions CONSTANT)
+    Q_PROPERTY(AppOverridesModel* overrides READ overrides CONSTANT)
+    Q_PROPERTY(QString reportsTitle READ reportsTitle CONSTANT)
+    Q_PROPERTY(QString reportsExplanation READ reportsExplanation CONSTANT)
+
+public:
+    GeneralSettingsModel(SettingsStore& store, AppOverridesModel::Services apps, QObject* parent = nullptr);
+    ~GeneralSettingsModel() override;
+
+    int recordingStyle() const;
+    int insertionMethod() const;
+    bool restoreClipboard() const;
+    int restoreDelayMs() const;
+    QString restoreDelayText() const;
+    bool addSpaceAfter() const;
+    bool enhancedChromium() const;
+    int overlayAnchor() const;
+    int overlayStyle() const;
+    int previewLinesIndex() const;
+    QString previewLinesTitle() const;
+    bool playSounds() const;
+    bool launchAtLogin() const;
+    bool allowURLControl() const;
+    bool sendErrorReports() const;
+
+    static QStringList recordingStyleTitles();
+    static QStringList insertionMethodTitles();
+    static QStringList overlayAnchorTitles();
+    static QStringList overlayAnchorNames();
+    static QStringList overlayStyleTitles();
+    static QStringList overlayStyleNames();
+    static QStringList previewLinesTitles();
+    static QVariantList recordingStyleOptions();
+    static QVariantList insertionMethodOptions();
+    QString insertionMethodTitle() const;
+    static QVariantList overlayAnchorOptions();
+    static QVariantList overlayStyleOptions();
+    static QVariantList previewLinesOptions();
+    AppOverridesModel* overrides() { return &overrides_; }
+    static QString reportsTitle();
+    static QString reportsExplanation();
+
+    Q_INVOKABLE void chooseRecordingStyle(int index);
+    Q_INVOKABLE void chooseInsertionMethod(int index);
+    Q_INVOKABLE void setRestoreClipboard(bool on);
+    // A position of the delay slider; stored in steps of 50 within 150…2000.
+    Q_INVOKABLE void slideRestoreDelay(double position);
+    Q_INVOKABLE void setAddSpaceAfter(bool on);
+    Q_INVOKABLE void setEnhancedChromium(bool on);
+    Q_INVOKABLE void chooseOverlayAnchor(int index);
+    Q_INVOKABLE void chooseOverlayStyle(int index);
+    // Turns the live preview on or off (one change), then, for a count of at
+    // least one, stores the count (a second change).
+    Q_INVOKABLE void choosePreviewLines(int index);
+    Q_INVOKABLE void setPlaySounds(bool on);
+    Q_INVOKABLE void setLaunchAtLogin(bool on);
+    Q_INVOKABLE void setAllowURLControl(bool on);
+    Q_INVOKABLE void setSendErrorReports(bool on);
+
+signals:
+    void changed();
+
+private:
+    const AppSettings& settings() const { return store_.settings(); }
+    void write(const std::function<void(AppSettings&)>& edit);
+
+    SettingsStore& store_;
+    SettingsStore::ObserverId observer_;
+    AppOverridesModel overrides_;
+};
+
+} // namespace orvane::settings

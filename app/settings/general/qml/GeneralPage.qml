@@ -1,0 +1,55 @@
+import QtQuick
+import TarvikSettingsUI
+
+// The general page: hotkeys, the dictation key's behaviour, text insertion,
+// per-application overrides, the recording pill and a few switches.
+SettingsPage {
+    id: page
+
+    required property var viewModel
+
+    RecordingStyleCard {
+        viewModel: page.viewModel
+    }
+    InsertionCard {
+        viewModel: page.viewModel
+    }
+    AppOverridesCard {
+        overrides: page.viewModel.overrides
+    }
+    OverlayCard {
+        viewModel: page.viewModel
+    }
+
+    SettingsCard {
+        objectName: "general.otherCard"
+        title: "Прочее"
+
+        ToggleRow {
+            objectName: "general.playSounds"
+            title: "Звук начала и конца записи"
+            checked: page.viewModel.playSounds
+            onToggled: on => page.viewModel.setPlaySounds(on)
+        }
+        ToggleRow {
+            objectName: "general.launchAtLogin"
+            title: "Запускать при входе в систему"
+            checked: page.viewModel.launchAtLogin
+            onToggled: on => page.viewModel.setLaunchAtLogin(on)
+        }
+        ToggleRow {
+            objectName: "general.allowURLControl"
+            title: "Управление ссылками orvane://"
+            subtitle: "Быстрые команды, Raycast и Stream Deck смогут начинать и останавливать запись. Ссылку может открыть и сайт — плашка покажет, откуда она."
+            checked: page.viewModel.allowURLControl
+            onToggled: on => page.viewModel.setAllowURLControl(on)
+        }
+        ToggleRow {
+            objectName: "general.sendErrorReports"
+            title: page.viewModel.reportsTitle
+            subtitle: page.viewModel.reportsExplanation
+            checked: page.viewModel.sendErrorReports
+            onToggled: on => page.viewModel.setSendErrorReports(on)
+        }
+    }
+}

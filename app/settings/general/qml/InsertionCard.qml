@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TarvikSettingsUI
+
+// How text is inserted: the method, the clipboard's return and its delay,
+// the space after, and the exact caret in Chromium browsers.
+SettingsCard {
+    id: card
+
+    required property var viewModel
+
+    objectName: "general.insertionCard"
+    title: "Вставка текста"
+
+    SettingRow {
+        title: "Способ вставки"
+
+        MenuPicker {
+            objectName: "general.insertionMethod"
+            text: card.viewModel.insertionMethodTitle
+            options: card.viewModel.insertionMethodOptions
+            currentValue: card.viewModel.insertionMethod
+            Accessible.name: "Способ вставки: " + text
+            onActivated: value => card.viewModel.chooseInsertionMethod(value)
+        }
+    }
+    ToggleRow {
+        objectName: "general.restoreClipboard"
+        title: "Возвращать прежнее содержимое буфера обмена"
+        checked: card.viewModel.restoreClipboard
+        onToggled: on => card.viewModel.setRestoreClipboard(on)
+    }
+    SettingRow {
+        objectName: "general.restoreDelayRow"
+        visible: card.viewModel.restoreClipboard
+        title: "Задержка возврата буфера"
+        subtitle: "Если вместо продиктованного вставляется старый текст — увеличь."
+
+        RowLayout {
+            spacing: 10
+
+            Slider {
+                objectName: "general.restoreDelay"
+                Layout.preferredWidth: 160
+                from: 150
+                to: 2000
+                value: card.viewModel.restoreDelayMs
+                Accessible.name: "Задержка возврата буфера"
+                onMoved: {
+                    card.viewModel.slideRestoreDelay(value)
+                    value = Qt.binding(() => card.viewModel.restoreDelayMs)
+                }
+            }
+            Text {
+                Layout.preferredWidth: 56
+                horizontalAlignment: Text.AlignRight
+                text: card.viewModel.restoreDelayText
+                font.pixelSize: 12
+                color: SettingsStyle.secondary
+            }
+        }
+    }
+    ToggleRow {
+        objectName: "general.addSpaceAfter"
+        title: "Добавлять пробел после вставки"
+        checked: card.viewModel.addSpaceAfter
+        onToggled: on => card.viewModel.setAddSpaceAfter(on)
+    }
+    ToggleRow {
+        objectName: "general.enhancedChromium"
+        title: "Точная позиция курсора в браузерах на Chromium"
+        subtitle: "Если окна Chrome начинают странно себя вести (особенно с Rectangle и другими менеджерами окон) — выключи."
+        checked: card.viewModel.enhancedChromium
+        onToggled: on => card.viewModel.setEnhancedChromium(on)
+    }
+}

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "app/onboarding/OnboardingContent.h"
+#include "core/engine/EngineID.h"
+
+namespace orvane {
+namespace {
+
+using OnboardingContent::Page;
+using OnboardingContent::PermissionLine;
+
+TEST(OnboardingContentTest, EveryIndexPastThePillShowsTheHotkeyPage)
+{
+    const std::vector<std::pair<int, Page>> cases{{0, Page::welcome}, {1, Page::permissions}, {2, Page::model},
+        {3, Page::pill}, {4, Page::hotkey}, {7, Page::hotkey}, {-1, Page::hotkey}};
+    for (const auto& [index, page] : cases)
+        EXPECT_EQ(OnboardingContent::page(index), page) << index;
+    ASSERT_EQ(OnboardingContent::steps().size(), 5u);
+    EXPECT_EQ(OnboardingContent::steps()[4].title, "Клавиша и тест");
+}
+
+TEST(OnboardingContentTest, TheSpeechPermissionShowsOnlyWhileTheBuiltInEngineIsActiveAndNotReady)
+{
+    struct Case {
+        std::string engine;
+        bool ready;
+        std::size_t lines;
+    };
+    const std::vector<Case> cases{{std::string(EngineID::appleSpeech), true, 2},
+        {std::string(EngineID::appleSpeech), false, 3}, {std::string(EngineID::whisperTurboCompact), false, 2},
+        {std::string(EngineID::whisperTurboCompact), true, 2}};
+    for (const auto& c : cases) {
+        const auto lines = OnboardingContent::permissionLines(c.engine, c.ready);
+        ASSERT_EQ(lines.size(), c.lines) << c.engine << " ready " << c.ready;
+        EXPECT_EQ(lines[0].permission, SystemPermission::microphone);
+        EXPECT_EQ(lines[1].permission, SystemPermission::accessibility);
+        if (c.lines == 3) {
+            EXPECT_EQ(lines[2].permission, SystemPermission::speechRecognition);
+        }
+    }
+}
+
+TEST(OnboardingContentTest, APermissionsActionFollowsItsStatusAndWhetherItWasAsked)
+{
+    struct Case {
+        PermissionStatus status;
+        bool requested;
+        std::string action;
+    };
+    const std::vector<Case> cases{{PermissionStatus::granted, true, "Разрешено"},
+        {PermissionStatus::granted, false, "Разрешено"}, {PermissionStatus::denied, true, "Открыть настройки"},
+        {PermissionStatus::denied, false, "Разрешить"}, {PermissionStatus::notDetermined, true, "Разрешить"},
+        {PermissionStatus::notDetermined, false, "Разрешить"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(OnboardingContent::permissionAction(c.status, c.requested), c.action);
+}
+
+TEST(OnboardingContentTest, TheHotkeyPageNamesTheHotkeyNowSetAndWarnsOnlyAboutF6)
+{
+    EXPECT_EQ(OnboardingContent::hotkeySubtitle(HotkeySpec::f6), "Проверь: кликни в поле ниже, зажми F6 и скажи что-нибудь.");
+    EXPECT_TRUE(OnboardingContent::hotkeyFooter(HotkeySpec::f6).has_value());
+    const HotkeySpec f7{98, HotkeyModifiers{}};
+    EXPECT_EQ(OnboardingContent::hotkeySubtitle(f7), "Проверь: кликни в поле ниже, зажми F7 и скажи что-нибудь.");
+    EXPECT_FALSE(OnboardingContent::hotkeyFooter(f7).has_value());
+}
+
+TEST(OnboardingContentTest, ALanguageSetOutsideTheCommonOnesIsOfferedFirst)
+{
+    const auto common = OnboardingContent::languageOptions(LanguageSet::russian());
+    ASSERT_EQ(common.size(), 4u);
+    EXPECT_EQ(common[0], LanguageSet::russianEnglish());
+
+    const LanguageSet ukrainian({"uk"});
+    const auto options = OnboardingContent::languageOptions(ukrainian);
+    ASSERT_EQ(options.size(), 5u);
+    EXPECT_EQ(options[0], ukrainian);
+    EXPECT_EQ(options[1], LanguageSet::russianEnglish());
+}
+
+TEST(OnboardingContentTest, TheModelPageNamesTheSizeOfTheDefaultEngine)
+{
+    const std::string subtitle = OnboardingContent::modelSubtitle();
+    EXPECT_EQ(subtitle.find("()"), std::string::npos) << subtitle;
+    EXPECT_NE(subtitle.find("скачай его один раз ("), std::string::npos);
+}
+
+TEST(OnboardingContentTest, TheFirstAppearanceRecordsTheQuestionWithoutSwitchingReportsOn)
+{
+    AppSettings settings;
+    ASSERT_FALSE(settings.general.errorReportsAsked);
+    EXPECT_TRUE(OnboardingContent::firstAppearance(settings));
+    EXPECT_TRUE(settings.general.errorReportsAsked);
+    EXPECT_FALSE(settings.general.sendErrorReports);
+
+    settings.general.sendErrorReports = true;
+    const AppSettings before = settings;
+    EXPECT_FALSE(OnboardingContent::firstAppearance(settings));
+    EXPECT_EQ(settings, before);
+}
+
+TEST(OnboardingContentTest, FinishingMarksTheGuideCompleted)
+{
+    AppSettings settings;
+    OnboardingContent::finish(settings);
+    EXPECT_TRUE(settings.general.onboardingCompleted);
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,93 @@
+#include "PageFixture.h"
+#include "app/settings/general/GeneralSettingsModel.h"
+#include "app/settings/general/preview/PillPreviewTypes.h"
+#include "kit/tests/support/QuickTestWindow.h"
+
+#include <QTest>
+
+namespace orvane::test {
+namespace {
+
+using settings::AppOverridesModel;
+using settings::GeneralSettingsModel;
+
+class GeneralPageTest : public PageFixture {
+protected:
+    GeneralPageTest()
+    {
+        settings::usePillPreviewTypes();
+        given([](AppSettings& s) {
+            s.insertion.appOverrides = {{"org.kde.konsole", "Konsole", InsertionMethod::paste, 400, true}};
+        });
+    }
+
+    QVariantMap properties() { return {{"viewModel", QVariant::fromValue(static_cast<QObject*>(&model))}}; }
+
+    std::vector<AppOverridesModel::RunningApp> running{{"firefox", "Firefox"}, {"org.telegram.desktop", "Telegram"}};
+    GeneralSettingsModel model{store, {[this] { return running; }, {}}};
+};
+
+TEST_F(GeneralPageTest, ShowsItsCardsAndWritesThroughItsControls)
+{
+    QuickTestWindow window(QUrl("qrc:/qt/qml/OrvaneGeneralPage/GeneralPage.qml"), properties(), QSize(760, 2200));
+    ASSERT_TRUE(window.loaded());
+    window.screenshot("settings-general-page");
+
+    window.click("general.recordingStyle.2");
+    EXPECT_EQ(store.settings().hotkeys.style, RecordingStyle::toggle);
+    window.click("general.overlayStyle.1");
+    EXPECT_EQ(store.settings().overlay.style, PillStyleID::pencil);
+    window.click("general.overlayAnchor.2");
+    EXPECT_EQ(store.settings().overlay.anchor, OverlayAnchor::bottomCenter);
+    window.click("general.launchAtLogin.switch");
+    EXPECT_FALSE(store.settings().general.launchAtLogin);
+
+    EXPECT_TRUE(window.shows("general.restoreDelayRow"));
+    window.click("general.restoreClipboard.switch");
+    window.settle();
+    EXPECT_FALSE(store.settings().insertion.restoreClipboard);
+    EXPECT_FALSE(window.shows("general.restoreDelayRow")) << "the delay row hides with the switch";
+    window.screenshot("settings-general-page-changed");
+}
+
+TEST_F(GeneralPageTest, MenusChooseByTheirItems)
+{
+    QuickTestWindow window(QUrl("qrc:/qt/qml/OrvaneGeneralPage/GeneralPage.qml"), properties(), QSize(760, 2200));
+    ASSERT_TRUE(window.loaded());
+    window.click("general.insertionMethod");
+    window.settle();
+    window.click("general.insertionMethod.1");
+    EXPECT_EQ(store.settings().insertion.method, InsertionMethod::accessibility);
+    EXPECT_EQ(window.item("general.insertionMethod")->property("text").toString(), "Напрямую (Accessibility)");
+
+    window.click("general.previewLines");
+    window.settle();
+    window.click("general.previewLines.4");
+    EXPECT_EQ(store.settings().overlay.previewLines, 5);
+    EXPECT_EQ(window.item("general.previewLines")->property("text").toString(), "5 строк");
+}
+
+TEST_F(GeneralPageTest, TheOverridesCardAddsAndRemovesApps)
+{
+    QuickTestWindow window(QUrl("qrc:/qt/qml/OrvaneGeneralPage/GeneralPage.qml"), properties(), QSize(760, 2200));
+    ASSERT_TRUE(window.loaded());
+    EXPECT_FALSE(window.shows("general.overrides.hint"));
+    window.click("general.overrides.add");
+    window.settle();
+    window.screenshot("settings-general-add-menu");
+    window.click("general.overrides.add.1");
+    window.settle();
+    ASSERT_EQ(store.settings().insertion.appOverrides.size(), 2u);
+    EXPECT_EQ(store.settings().insertion.appOverrides.back().appName, "Telegram");
+
+    window.click("general.overrides.1.enter");
+    EXPECT_TRUE(store.settings().insertion.appOverrides.back().pressEnterAfter);
+    window.click("general.overrides.0.remove");
+    window.click("general.overrides.0.remove");
+    window.settle();
+    EXPECT_TRUE(store.settings().insertion.appOverrides.empty());
+    EXPECT_TRUE(window.shows("general.overrides.hint"));
+}
+
+} // namespace
+} // namespace orvane::test
