@@ -113,11 +113,3 @@ void BM_TrayClickToFirstFrame(benchmark::State& state)
 BENCHMARK(BM_TrayClickToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
