@@ -1,4 +1,5 @@
 #include "app/settings/hotkey/HotkeyFieldModel.h"
+#include "app/tests/settingshotkey/FakeKeyMonitor.h"
 #include "app/tests/shell/ShellFixture.h"
 #include "kit/tests/support/QuickTestWindow.h"
 
@@ -9,22 +10,6 @@ using settings::HotkeyCapture;
 using settings::HotkeyFieldModel;
 
 constexpr std::uint16_t f7 = 98, keyA = 0;
-
-class Keys final : public HotkeyCapture::KeyMonitor {
-public:
-    void install(std::function<void(const KeyEvent&)> handler) override { handler_ = std::move(handler); }
-    void remove() override { handler_ = {}; }
-    void beep() override { }
-    QObject* activeWindow() override { return nullptr; }
-    void press(std::uint16_t code)
-    {
-        if (auto handler = handler_)
-            handler({KeyEvent::Type::keyDown, code, 0, false, false, std::nullopt});
-    }
-
-private:
-    std::function<void(const KeyEvent&)> handler_;
-};
 
 class HotkeyFieldView : public ShellTest {
 protected:
@@ -52,7 +37,7 @@ protected:
             {"pasteField", QVariant::fromValue(static_cast<QObject*>(paste.get()))}};
     }
 
-    Keys keys;
+    FakeKeyMonitor keys;
     HotkeyCapture capture;
     std::unique_ptr<HotkeyFieldModel> main;
     std::unique_ptr<HotkeyFieldModel> paste;

@@ -5,6 +5,7 @@
 
 #include "app/settings/hotkey/HotkeyCapture.h"
 #include "app/settings/hotkey/HotkeyCaptureMachine.h"
+#include "app/tests/settingshotkey/FakeKeyMonitor.h"
 
 namespace orvane::test {
 namespace {
@@ -110,35 +111,6 @@ TEST(HotkeyCaptureMachine, ALeftModifierReleasedAfterARefusedHoldRecordsNothing)
     EXPECT_FALSE(machine.lastModifierKey());
 }
 
-class FakeMonitor final : public HotkeyCapture::KeyMonitor {
-public:
-    void install(std::function<void(const KeyEvent&)> handler) override
-    {
-        log.push_back("install");
-        handler_ = std::move(handler);
-    }
-    void remove() override
-    {
-        log.push_back("remove");
-        handler_ = {};
-    }
-    void beep() override { log.push_back("beep"); }
-    QObject* activeWindow() override { return &window; }
-
-    void press(const KeyEvent& event)
-    {
-        if (handler_)
-            handler_(event);
-    }
-    bool installed() const { return static_cast<bool>(handler_); }
-
-    QObject window;
-    std::vector<std::string> log;
-
-private:
-    std::function<void(const KeyEvent&)> handler_;
-};
-
 std::string describe(const std::optional<HotkeySpec>& spec)
 {
     if (!spec)
@@ -148,7 +120,7 @@ std::string describe(const std::optional<HotkeySpec>& spec)
 
 TEST(HotkeyCapture, RecordsBeepsCancelsAndRemovesTheMonitorBeforeTheCompletion)
 {
-    FakeMonitor monitor;
+    FakeKeyMonitor monitor;
     HotkeyCapture capture;
     capture.setMonitor(&monitor);
     std::vector<std::string> results;
@@ -178,7 +150,7 @@ TEST(HotkeyCapture, RecordsBeepsCancelsAndRemovesTheMonitorBeforeTheCompletion)
 
 TEST(HotkeyCapture, ACompletionMayBeginTheNextCapture)
 {
-    FakeMonitor monitor;
+    FakeKeyMonitor monitor;
     HotkeyCapture capture;
     capture.setMonitor(&monitor);
     std::vector<std::string> results;

@@ -1,4 +1,5 @@
 #include "app/settings/hotkey/HotkeyFieldModel.h"
+#include "app/tests/settingshotkey/FakeKeyMonitor.h"
 #include "app/tests/shell/ShellFixture.h"
 
 namespace orvane::test {
@@ -8,25 +9,6 @@ using settings::HotkeyCapture;
 using settings::HotkeyFieldModel;
 
 constexpr std::uint16_t f7 = 98, keyA = 0, escape = 53;
-
-class Keys final : public HotkeyCapture::KeyMonitor {
-public:
-    void install(std::function<void(const KeyEvent&)> handler) override { handler_ = std::move(handler); }
-    void remove() override { handler_ = {}; }
-    void beep() override { ++beeps; }
-    QObject* activeWindow() override { return &window; }
-    void press(std::uint16_t code, std::uint64_t flags = 0)
-    {
-        if (handler_)
-            handler_({KeyEvent::Type::keyDown, code, flags, false, false, std::nullopt});
-    }
-
-    QObject window;
-    int beeps = 0;
-
-private:
-    std::function<void(const KeyEvent&)> handler_;
-};
 
 class HotkeyField : public ShellTest {
 protected:
@@ -57,7 +39,7 @@ protected:
 
     std::optional<std::string> recordingFor() const { return model->ui().settings.recordingHotkeyFor(); }
 
-    Keys keys;
+    FakeKeyMonitor keys;
     HotkeyCapture capture;
     std::vector<std::optional<HotkeySpec>> changes;
 };
@@ -75,7 +57,7 @@ TEST_F(HotkeyField, RecordingPausesTheHotkeysAndHandsTheNewOneToTheOwner)
     EXPECT_EQ(main->tooltip(), "Отменить");
 
     keys.press(keyA);
-    EXPECT_EQ(keys.beeps, 1);
+    EXPECT_EQ(keys.beeps(), 1);
     EXPECT_TRUE(main->recording());
     keys.press(f7);
     EXPECT_FALSE(main->recording());
