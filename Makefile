@@ -1,10 +1,14 @@
 # Orvane: the two everyday commands, plus benchmarks.
 #   make run    install what is missing, build, start Orvane in the tray
-#   make test   install what is missing, build with sanitizers, run every test
+#   make test   install what is missing, build with sanitizers, run every test;
+#               then build optimised and run the tests again but the desktop
+#               roads (code that works only under the sanitizer's allocator
+#               shows there)
 #   make bench  install what is missing, release build, run the benchmarks
 
 JOBS        ?= $(shell nproc)
 TEST_DIR    ?= build/test
+OPT_DIR     ?= build/test-optimised
 BENCH_DIR   ?= build/bench
 RUN_DIR     ?= build/run
 CMAKE_FLAGS ?=
@@ -23,6 +27,9 @@ test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 300
+	cmake -S . -B $(OPT_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANITIZE=OFF -DORVANE_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(OPT_DIR) -j $(JOBS)
+	ctest --test-dir $(OPT_DIR) --output-on-failure -j $(JOBS) --timeout 300 -E '^orvane_e2e_'
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_SANITIZE=OFF -DORVANE_TESTS=OFF -DORVANE_BENCH=ON $(CMAKE_FLAGS)

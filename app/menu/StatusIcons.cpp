@@ -9,10 +9,8 @@ namespace orvane::menu {
 
 namespace {
 
-const QColor ink(0xE8, 0xE8, 0xE8);
-
 // A microphone in the unit square scaled to `s`.
-void drawMicrophone(QPainter& p, double s)
+void drawMicrophone(QPainter& p, double s, const QColor& ink)
 {
     QPen pen(ink, s * 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(Qt::NoPen);
@@ -28,12 +26,12 @@ void drawMicrophone(QPainter& p, double s)
     p.drawLine(QPointF(s * 0.36, s * 0.86), QPointF(s * 0.64, s * 0.86));
 }
 
-void draw(QPainter& p, StatusIcon icon, double s)
+void draw(QPainter& p, StatusIcon icon, double s, const QColor& ink)
 {
     switch (icon) {
-    case StatusIcon::idle: drawMicrophone(p, s); break;
+    case StatusIcon::idle: drawMicrophone(p, s, ink); break;
     case StatusIcon::problem: {
-        drawMicrophone(p, s);
+        drawMicrophone(p, s, ink);
         QPen cut(Qt::transparent, s * 0.2, Qt::SolidLine, Qt::RoundCap);
         p.setCompositionMode(QPainter::CompositionMode_Clear);
         p.setPen(cut);
@@ -72,22 +70,29 @@ void draw(QPainter& p, StatusIcon icon, double s)
 
 } // namespace
 
-QImage statusIconImage(StatusIcon icon, int size)
+QColor statusIconInk(const QPalette& palette)
+{
+    static const QColor light(0xE8, 0xE8, 0xE8);
+    static const QColor dark(0x2B, 0x2B, 0x2B);
+    return palette.color(QPalette::Window).lightnessF() < 0.5 ? light : dark;
+}
+
+QImage statusIconImage(StatusIcon icon, int size, const QColor& ink)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    draw(p, icon, size);
+    draw(p, icon, size, ink);
     p.end();
     return image;
 }
 
-QIcon statusIconSet(StatusIcon icon)
+QIcon statusIconSet(StatusIcon icon, const QColor& ink)
 {
     QIcon set;
     for (int size : {16, 22, 24, 32, 48, 64})
-        set.addPixmap(QPixmap::fromImage(statusIconImage(icon, size)));
+        set.addPixmap(QPixmap::fromImage(statusIconImage(icon, size, ink)));
     return set;
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCursor>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
@@ -31,6 +32,8 @@ StatusMenuController::StatusMenuController(StatusMenuHost& host, Options options
 {
     connect(menu_->root(), &QMenu::aboutToShow, this, &StatusMenuController::rebuild);
     observer_ = host_.observeStatus([this] { scheduleIconUpdate(); });
+    ink_ = statusIconInk(QGuiApplication::palette());
+    qApp->installEventFilter(this);
     updateIcon();
     if (TrayHostWatch::present() && QSystemTrayIcon::isSystemTrayAvailable()) {
         showTray();
@@ -53,7 +56,7 @@ void StatusMenuController::showTray()
 {
     tray_ = new QSystemTrayIcon(this);
     tray_->setToolTip(QStringLiteral("Orvane"));
-    tray_->setIcon(statusIconSet(icon_));
+    tray_->setIcon(statusIconSet(icon_, ink_));
     // Filled before it is attached: the tray takes the submenus it finds
     // now, and they stay for the life of the menu.
     rebuild();
@@ -79,6 +82,8 @@ void StatusMenuController::sayNoTray()
 
 StatusMenuController::~StatusMenuController()
 {
+    if (qApp)
+        qApp->removeEventFilter(this);
     host_.removeStatusObserver(observer_);
     if (tray_)
         tray_->setContextMenu(nullptr);
@@ -135,11 +140,20 @@ void StatusMenuController::updateIcon()
 {
     iconUpdatePending_ = false;
     const StatusIcon now = statusIcon(host_.overlayPhase(), host_.healthProblem());
-    if (now == icon_ && tray_ && !tray_->icon().isNull())
+    const QColor ink = statusIconInk(QGuiApplication::palette());
+    if (now == icon_ && ink == ink_ && tray_ && !tray_->icon().isNull())
         return;
     icon_ = now;
+    ink_ = ink;
     if (tray_)
-        tray_->setIcon(statusIconSet(icon_));
+        tray_->setIcon(statusIconSet(icon_, ink_));
+}
+
+bool StatusMenuController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        scheduleIconUpdate();
+    return QObject::eventFilter(watched, event);
 }
 
 void StatusMenuController::scheduleIconUpdate()

@@ -7,6 +7,7 @@
 // how to reach the settings, and the icon appears when a tray host comes up
 // later. Main thread only.
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -64,6 +65,10 @@ public:
     QSystemTrayIcon* trayIcon() const;
     QMenu* menu() const;
 
+protected:
+    // Follows the desktop's light or dark theme (a palette change).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showTray();
     void sayNoTray();
@@ -79,6 +84,7 @@ private:
     // Waits for a tray host while there is none.
     TrayHostWatch* trayWatch_ = nullptr;
     StatusIcon icon_ = StatusIcon::idle;
+    QColor ink_;
     int observer_ = 0;
     bool iconUpdatePending_ = false;
     bool noticeGiven_ = false;

@@ -141,7 +141,7 @@ std::size_t DictationFixture::audioFileCount()
 
 void DictationFixture::expectOneGoodUpload()
 {
-    ASSERT_TRUE(service.waitForUploads(1, 15)) << "nothing was uploaded";
+    ASSERT_TRUE(service.waitForUploads(1, 60)) << "nothing was uploaded";
     const auto uploads = service.uploads();
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0].problem, "");

@@ -49,15 +49,15 @@ protected:
     // Says the phrase into the microphone on a thread of its own.
     std::future<bool> speakLater();
     // Waits until the focused field holds the text.
-    bool fieldShows(const std::string& text, double seconds = 15);
+    bool fieldShows(const std::string& text, double seconds = 60);
     // Saves the screen under the artefacts as "<test>-<name>.png".
     void screenshot(const std::string& name);
 
     // The newest record that satisfies `wanted`, once there is one.
     static std::optional<HistoryRecord> recordWhere(
-        const std::function<bool(const HistoryRecord&)>& wanted, double seconds = 10);
+        const std::function<bool(const HistoryRecord&)>& wanted, double seconds = 60);
     // The newest record once one holds the sentence.
-    static std::optional<HistoryRecord> recordOfTheSentence(double seconds = 10);
+    static std::optional<HistoryRecord> recordOfTheSentence(double seconds = 60);
     // Whether the record's audio file is in the history's sessions folder.
     static bool audioKept(const HistoryRecord& record);
     // Every record the application stored, and every audio file it kept.

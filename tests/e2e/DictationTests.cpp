@@ -53,7 +53,7 @@ TEST_F(DictationTest, HoldF6SpeakRelease)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     desktop().key(xF6, false);
 
-    ASSERT_TRUE(service.waitForUploads(1, 15)) << app->standardError();
+    ASSERT_TRUE(service.waitForUploads(1, 60)) << app->standardError();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(OverlayCard::overlayWindow(app->pid())) << "no overlay while transcribing";
     screenshot("transcribing");

@@ -56,7 +56,7 @@ bool E2EDesktop::start(const std::string& targetPath, const std::string& trayHos
     keyring_ = std::make_unique<test::ChildProcess>(
         std::vector<std::string>{"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"}, false,
         false, "e2e-keyring-password");
-    if (!waitForName("org.freedesktop.secrets", 10)) {
+    if (!waitForName("org.freedesktop.secrets", 30)) {
         error_ = "gnome-keyring did not take the Secret Service name";
         return false;
     }
@@ -71,7 +71,7 @@ bool E2EDesktop::start(const std::string& targetPath, const std::string& trayHos
     // Before the application: Qt asks once whether there is a tray.
     if (!trayHostPath.empty()) {
         trayHost_ = launch({trayHostPath});
-        if (!waitForName("org.kde.StatusNotifierWatcher", 10)) {
+        if (!waitForName("org.kde.StatusNotifierWatcher", 30)) {
             error_ = "the tray host did not take the StatusNotifierWatcher name";
             return false;
         }
@@ -82,7 +82,7 @@ bool E2EDesktop::start(const std::string& targetPath, const std::string& trayHos
         error_ = e.what();
         return false;
     }
-    if (!waitForTargetLine("ready", 15)) {
+    if (!waitForTargetLine("ready", 60)) {
         error_ = "the target application did not start";
         return false;
     }

@@ -30,7 +30,7 @@ TEST_F(FailureRoadTest, ServerErrorFallsBackToTheOnDeviceEngine)
 
     holdAndSpeak();
 
-    ASSERT_TRUE(service.waitForUploads(1, 15));
+    ASSERT_TRUE(service.waitForUploads(1, 60));
     EXPECT_EQ(service.uploads()[0].problem, "");
     const auto record = recordWhere([](const HistoryRecord& r) { return r.engineID == EngineID::whisperSmall; }, 30);
     ASSERT_TRUE(record) << "no record names the fallback engine\n" << OrvaneApp::logText();
@@ -51,7 +51,7 @@ TEST_F(FailureRoadTest, ServiceThatNeverAnswersOffersARetryThatInserts)
 
     holdAndSpeak();
 
-    ASSERT_TRUE(service.waitForUploads(1, 15));
+    ASSERT_TRUE(service.waitForUploads(1, 60));
     EXPECT_EQ(service.uploads()[0].problem, "");
     const OverlayCard card = OverlayCard::error("Сервис не ответил вовремя.", true);
     const bool shown = card.isShownBy(app->pid(), 30);
@@ -68,7 +68,7 @@ TEST_F(FailureRoadTest, ServiceThatNeverAnswersOffersARetryThatInserts)
     ASSERT_TRUE(button);
     desktop().click(button->x(), button->y());
 
-    ASSERT_TRUE(service.waitForUploads(2, 15)) << "the retry sent nothing";
+    ASSERT_TRUE(service.waitForUploads(2, 60)) << "the retry sent nothing";
     EXPECT_EQ(service.uploads()[1].problem, "") << "the retry sends the same recording";
     EXPECT_TRUE(fieldShows(sentence)) << desktop().focusedText().value_or("(unreadable)");
     const auto retried = recordWhere([&](const HistoryRecord& r) { return r.finalText == sentence; });

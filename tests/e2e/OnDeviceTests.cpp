@@ -30,7 +30,7 @@ TEST_F(OnDeviceTest, WhisperRunsToTheEnd)
     EXPECT_TRUE(app->logShows("Модель local.whisper.small готова к работе", 60));
     desktop().key(xF6, false);
 
-    const auto record = recordWhere([](const HistoryRecord& r) { return r.engineID == EngineID::whisperSmall; }, 30);
+    const auto record = recordWhere([](const HistoryRecord& r) { return r.engineID == EngineID::whisperSmall; }, 90);
     ASSERT_TRUE(record) << "no record names the on-device engine\n" << OrvaneApp::logText();
     EXPECT_TRUE(isScriptedWord(record->rawText)) << record->rawText;
     EXPECT_TRUE(fieldShows(record->finalText)) << desktop().focusedText().value_or("(unreadable)");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <random>
@@ -502,16 +503,29 @@ TEST(SettingsLoading, IntFieldsBeyondTheirRangeFallBackToTheirDefault)
 // even under sanitizers, and far below the cost of the quadratic reading.
 TEST(SettingsLoading, ManyUnknownKeysBesideABadFieldLoadInLinearTime)
 {
-    const int unknownKeys = 50000;
-    std::string stored = R"({"general":{"playSounds":false,"launchAtLogin":"bad")";
-    for (int i = 0; i < unknownKeys; ++i)
-        stored += ",\"unknown" + std::to_string(i) + "\":" + std::to_string(i);
-    stored += R"(},"history":{"textRetentionDays":7}})";
-
+    const auto document = [](int unknownKeys) {
+        std::string stored = R"({"general":{"playSounds":false,"launchAtLogin":"bad")";
+        for (int i = 0; i < unknownKeys; ++i)
+            stored += ",\"unknown" + std::to_string(i) + "\":" + std::to_string(i);
+        stored += R"(},"history":{"textRetentionDays":7}})";
+        return stored;
+    };
     AppSettings expected;
     expected.general.playSounds = false;
     expected.history.textRetentionDays = 7;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(load(stored), expected);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // The best of three loads of each size: eight times the keys take about
+    // eight times as long when loading is linear, sixty-four when quadratic.
+    const auto bestSeconds = [&](int unknownKeys) {
+        const std::string stored = document(unknownKeys);
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(load(stored), expected);
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
+    };
+    const double small = bestSeconds(5000);
+    const double large = bestSeconds(40000);
+    EXPECT_LT(large / small, 24.0) << small << " s for 5000 keys, " << large << " s for 40000";
 }

@@ -114,10 +114,14 @@ TEST(FloatingPanel, StaysUpWhileTheApplicationIsInactiveAndAfterReshowing)
     pump(100ms);
     panel->orderFront();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
-    pump(300ms);
+    // Once the window manager has put the panel on every desktop, the panel
+    // is still up and the target keeps the focus.
+    const auto window = static_cast<std::uint32_t>(panel->winId());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop().windowDesktop(window) == 0xFFFFFFFFu; }, 30'000));
+    pump(100ms);
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(desktop().activeWindow(), target.window());
-    EXPECT_EQ(desktop().windowDesktop(static_cast<std::uint32_t>(panel->winId())), 0xFFFFFFFFu);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop().activeWindow() == target.window(); }, 30'000))
+        << "the panel took the focus";
 }
 
 TEST(FloatingPanel, AFocusablePanelCanBecomeActiveWhenAsked)

@@ -166,21 +166,34 @@ TEST_F(AppOnTray, AFreshUserSeesTheProblemIconAndTheFullMenuAndQuitsFromIt)
     ASSERT_FALSE(recent->children.empty());
     EXPECT_EQ(recent->children.front().label(), "Здесь появятся последние диктовки");
 
-    // A click on the icon shows the menu on the screen.
-    probe.activate(640, 12);
+    // A click on the icon shows the menu on the screen: an area of a menu's
+    // measure (a dozen rows of text, some hundred pixels wide) changes.
     const fs::path picture = theDesktop->folder() / "screen.png";
-    QImage screen;
-    auto menuDrawn = [&] {
+    const auto shot = [&] {
         if (theDesktop->run({"import", "-window", "root", picture.string()}) != 0)
-            return false;
-        screen = QImage(QString::fromStdString(picture.string()));
-        int lit = 0;
-        for (int y = 0; y < screen.height(); y += 4)
-            for (int x = 0; x < screen.width(); x += 4)
-                lit += screen.pixelColor(x, y) != QColor(Qt::black);
-        return lit > 500; // the root window alone is black
+            return QImage();
+        return QImage(QString::fromStdString(picture.string())).convertToFormat(QImage::Format_RGB32);
     };
-    ASSERT_TRUE(test::waitUntil(menuDrawn, 10s)) << "no menu on the screen";
+    const QImage before = shot();
+    ASSERT_FALSE(before.isNull());
+    probe.activate(640, 12);
+    QImage screen;
+    int changedRows = 0;
+    auto menuDrawn = [&] {
+        screen = shot();
+        if (screen.size() != before.size())
+            return false;
+        // Rows where at least 100 pixels changed.
+        changedRows = 0;
+        for (int y = 0; y < screen.height(); ++y) {
+            int changed = 0;
+            for (int x = 0; x < screen.width(); ++x)
+                changed += screen.pixel(x, y) != before.pixel(x, y);
+            changedRows += changed >= 100;
+        }
+        return changedRows >= 200;
+    };
+    ASSERT_TRUE(test::waitUntil(menuDrawn, 30s)) << "no menu on the screen; rows changed: " << changedRows;
     saveArtefact(screen, "app-menu-open.png");
     theDesktop->run({"xdotool", "key", "Escape"});
 

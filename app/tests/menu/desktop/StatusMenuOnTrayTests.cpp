@@ -3,6 +3,7 @@
 #include "app/menu/logic/MenuText.h"
 
 #include <QApplication>
+#include <QPalette>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <filesystem>
@@ -128,6 +129,57 @@ TEST_F(StatusMenuOnTray, TheIconFollowsTheStateWithoutTheMenuBeingOpened)
             saveArtefact(test::pictureOf(probe.icon().back()), step.picture);
     }
     EXPECT_EQ(probe.property("org.kde.StatusNotifierItem", "ToolTip").isValid(), true);
+}
+
+// The mean lightness (0…255) of the icon's drawn pixels, over every size.
+std::optional<int> inkLightness(const std::vector<test::IconPixmap>& pixmaps)
+{
+    long sum = 0;
+    long count = 0;
+    for (const auto& pixmap : pixmaps) {
+        const QImage picture = test::pictureOf(pixmap);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (const QColor c = picture.pixelColor(x, y); c.alpha() > 200) {
+                    sum += c.lightness();
+                    ++count;
+                }
+    }
+    if (count == 0)
+        return std::nullopt;
+    return static_cast<int>(sum / count);
+}
+
+QPalette themed(QColor window, QColor text)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    return palette;
+}
+
+TEST_F(StatusMenuOnTray, TheIconFollowsTheLightOrDarkThemeOfThePanel)
+{
+    const QPalette before = QApplication::palette();
+    start();
+    ASSERT_TRUE(probe.waitForIcon(StatusIcon::idle));
+    struct Theme {
+        QPalette palette;
+        bool darkInk;
+        const char* picture;
+    };
+    for (const Theme& theme : {Theme{themed(QColor(0xF2, 0xF2, 0xF2), Qt::black), true, "status-icon-light-panel.png"},
+             Theme{themed(QColor(0x24, 0x24, 0x24), Qt::white), false, "status-icon-dark-panel.png"}}) {
+        SCOPED_TRACE(theme.picture);
+        QApplication::setPalette(theme.palette);
+        const bool changed = waitUntil([&] {
+            const auto lightness = inkLightness(probe.icon());
+            return lightness && (theme.darkInk ? *lightness < 96 : *lightness > 160);
+        });
+        EXPECT_TRUE(changed) << "lightness " << inkLightness(probe.icon()).value_or(-1);
+        saveArtefact(test::pictureOf(probe.icon().back()), theme.picture);
+    }
+    QApplication::setPalette(before);
 }
 
 TEST_F(StatusMenuOnTray, TheMenuIsBuiltAtEachOpeningAndItsItemsAct)

@@ -5,6 +5,8 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QtEndian>
 
 #include "app/menu/StatusIcons.h"
@@ -150,12 +152,21 @@ std::vector<IconPixmap> TrayProbe::icon()
 std::optional<StatusIcon> TrayProbe::iconState()
 {
     const auto pixmaps = icon();
+    // The ink follows the palette of the process that draws the icon: this
+    // one's when it is a GUI application, else either ink.
+    std::vector<QColor> inks;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        inks.push_back(statusIconInk(QGuiApplication::palette()));
+    else
+        inks = {statusIconInk(QPalette(QColor(Qt::white))), statusIconInk(QPalette(QColor(Qt::black)))};
     for (StatusIcon state : {StatusIcon::recording, StatusIcon::busy, StatusIcon::problem, StatusIcon::idle}) {
-        bool all = !pixmaps.empty();
-        for (const auto& pixmap : pixmaps)
-            all = all && pixmap.argb == protocolBytes(statusIconImage(state, pixmap.width));
-        if (all)
-            return state;
+        for (const QColor& ink : inks) {
+            bool all = !pixmaps.empty();
+            for (const auto& pixmap : pixmaps)
+                all = all && pixmap.argb == protocolBytes(statusIconImage(state, pixmap.width, ink));
+            if (all)
+                return state;
+        }
     }
     return std::nullopt;
 }

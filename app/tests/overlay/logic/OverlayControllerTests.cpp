@@ -415,9 +415,15 @@ TEST_F(ControllerFixture, DestroyedControllerLeavesNoWorkBehind)
 {
     controller->update(Phase::recording);
     controller->hide(1);
+    const std::size_t infoBefore = lines(CoreLog::Level::info).size();
+    ASSERT_GT(scheduler.pendingCount(), 0u) << "the hide and the ticks are queued";
     controller.reset();
-    scheduler.advance(5); // queued steps find the controller gone
-    SUCCEED();
+    // Queued steps find the controller gone: they do nothing and queue
+    // nothing more (a tick or a hide that re-armed would stay pending).
+    scheduler.advance(5);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    EXPECT_EQ(lines(CoreLog::Level::info).size(), infoBefore) << "no step ran after the controller was gone";
+    EXPECT_TRUE(lines(CoreLog::Level::warn).empty());
 }
 
 } // namespace
