@@ -71,7 +71,6 @@ public:
     PermissionsMonitor& permissions() { return permissions_; }
     ModelManager& models() { return models_; }
     ModelListCache& modelLists() { return modelLists_; }
-    KeychainStore& keys() { return environment_.keys; }
     overlay::OverlayController& overlay() { return overlay_; }
     HotkeyManager& hotkeys() { return hotkeys_; }
     HistoryStore& history() override { return history_; }
@@ -79,6 +78,8 @@ public:
     // The windows' transient state (settings, history, onboarding).
     ui::UIState& ui() { return ui_; }
     const std::string& version() const { return environment_.version; }
+    // The platform services and hooks the model was built with (the settings pages read devices and the like).
+    const AppEnvironment& environment() const { return environment_; }
 
     bool hotkeyTapActive() const { return hotkeyTapActive_; }
     void setHotkeyTapActive(bool active);
