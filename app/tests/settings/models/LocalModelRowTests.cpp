@@ -139,8 +139,8 @@ TEST_F(LocalModelRowTest, ADownloadStartedInTheRowShowsTheSetupBarAndEndsReady)
     EXPECT_EQ(smallRow->statusKind(), "setupBar");
     EXPECT_TRUE(smallRow->buttons().isEmpty());
     {
-        test::WorkRunner runner(work);
-        small->waitUntilReported();
+        test::WorkRunner runner(work, *small);
+        ASSERT_TRUE(small->waitUntilReported());
         ui.runPending();
         auto* bar = qobject_cast<ModelSetupBarModel*>(smallRow->setupBar());
         ASSERT_NE(bar, nullptr);

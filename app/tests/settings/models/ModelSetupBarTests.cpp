@@ -58,8 +58,8 @@ TEST_F(ModelSetupBarTest, ADownloadFillsHalfTheBarWhenAPreparationFollows)
     backend->reports = {{0.4, std::nullopt}};
     models.download(backend->info().id, AppSettings{});
     {
-        test::WorkRunner runner(work);
-        backend->waitUntilReported();
+        test::WorkRunner runner(work, *backend);
+        ASSERT_TRUE(backend->waitUntilReported());
         ui.runPending();
 
         ModelSetupBarModel twoSteps(models, entry(true), false, [this] { return now(); });
@@ -79,8 +79,8 @@ TEST_F(ModelSetupBarTest, ADownloadNoteIsShownInBothForms)
 {
     backend->reports = {{0.5, "316 из 632 МБ"}};
     models.download(backend->info().id, AppSettings{});
-    test::WorkRunner runner(work);
-    backend->waitUntilReported();
+    test::WorkRunner runner(work, *backend);
+    ASSERT_TRUE(backend->waitUntilReported());
     ui.runPending();
     ModelSetupBarModel full(models, entry(true), false, [this] { return now(); });
     ModelSetupBarModel compact(models, entry(true), true, [this] { return now(); });

@@ -169,8 +169,8 @@ TEST_F(ModelsPageModelTest, LocalRowsFollowTheirDownload)
     EXPECT_EQ(row->action(), "setupBar");
     EXPECT_EQ(row->statusText(), "Скачивается");
     {
-        test::WorkRunner runner(work);
-        small->waitUntilReported();
+        test::WorkRunner runner(work, *small);
+        ASSERT_TRUE(small->waitUntilReported());
         small->release();
     }
     scheduler.runPending();

@@ -3,6 +3,7 @@
 // A speech-engine back-end whose availability the test sets and whose
 // download reports what the test scripts, then waits until the test lets it end.
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -64,10 +65,11 @@ public:
     void refresh(const AppSettings&, std::stop_token) override { }
     void invalidate() override { }
 
-    void waitUntilReported()
+    // Whether the download reported and now waits; false after a minute without.
+    [[nodiscard]] bool waitUntilReported()
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return reported_; });
+        return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return reported_; });
     }
     void release()
     {
@@ -89,16 +91,23 @@ private:
 };
 
 // Runs held background work on a thread of its own, so that a download can
-// stand still half way while the test looks.
+// stand still half way while the test looks. Lets the download end before it
+// waits for the thread, also when the test stops early.
 class WorkRunner {
 public:
-    explicit WorkRunner(ManualWork& work)
-        : thread_([&work] { work.runNext(); })
+    WorkRunner(ManualWork& work, StubBackend& backend)
+        : backend_(backend)
+        , thread_([&work] { work.runNext(); })
     {
     }
-    ~WorkRunner() { thread_.join(); }
+    ~WorkRunner()
+    {
+        backend_.release();
+        thread_.join();
+    }
 
 private:
+    StubBackend& backend_;
     std::thread thread_;
 };
 
