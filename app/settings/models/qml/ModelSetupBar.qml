@@ -28,7 +28,7 @@ GridLayout {
         from: 0
         to: 1
         value: root.bar.value
-        Accessible.name: root.bar.text
+        Accessible.name: "Подготовка модели: " + Math.round(root.bar.value * 100) + "%"
     }
     Label {
         visible: !root.bar.compact

@@ -21,6 +21,7 @@ ServiceRow {
             objectName: root.objectName + ".addKey"
             visible: root.row.showsAddKey
             text: "Добавить ключ"
+            Accessible.name: "Добавить ключ: " + root.row.title
             onClicked: root.row.open()
         }
     ]

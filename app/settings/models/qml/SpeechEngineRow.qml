@@ -22,6 +22,7 @@ ServiceRow {
             objectName: root.objectName + ".download"
             visible: root.row.action === "download" || root.row.action === "downloadProminent"
             text: "Скачать"
+            Accessible.name: "Скачать: " + root.row.title
             prominent: root.row.action === "downloadProminent"
             onClicked: root.row.download()
         },
@@ -31,12 +32,14 @@ ServiceRow {
             plain: true
             symbol: "trash"
             tooltip: "Удалить модель с диска"
+            Accessible.name: "Удалить модель с диска: " + root.row.title
             onClicked: root.row.remove()
         },
         PillButton {
             objectName: root.objectName + ".addKey"
             visible: root.row.action === "addKey"
             text: "Добавить ключ"
+            Accessible.name: "Добавить ключ: " + root.row.title
             onClicked: root.row.open()
         },
         Repeater {
