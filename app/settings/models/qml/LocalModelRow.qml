@@ -121,6 +121,7 @@ RowLayout {
                     visible: !slot.iconOnly
                     objectName: visible ? root.objectName + ".button." + slot.modelData.action : ""
                     text: slot.modelData.title
+                    Accessible.name: slot.modelData.title + ": " + root.row.name
                     prominent: slot.modelData.prominent
                     destructive: slot.modelData.destructive
                     onClicked: root.row.trigger(slot.modelData.action)
@@ -131,6 +132,7 @@ RowLayout {
                     objectName: visible ? root.objectName + ".button." + slot.modelData.action : ""
                     symbol: slot.modelData.symbol
                     tooltip: slot.modelData.tooltip
+                    Accessible.name: slot.modelData.tooltip + ": " + root.row.name
                     destructive: slot.modelData.destructive
                     onClicked: root.row.trigger(slot.modelData.action)
                 }
