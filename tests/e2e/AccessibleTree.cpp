@@ -148,7 +148,12 @@ bool press(pid_t pid, const std::string& role, const std::string& prefix)
         AtspiAction* action = atspi_accessible_get_action_iface(object);
         if (!action)
             return false;
-        const bool done = atspi_action_do_action(action, 0, nullptr);
+        // Qt lists "SetFocus" first for a focusable element: find "Press" by name.
+        bool done = false;
+        const gint count = atspi_action_get_n_actions(action, nullptr);
+        for (gint i = 0; i < count && !done; ++i)
+            if (take(atspi_action_get_action_name(action, i, nullptr)) == "Press")
+                done = atspi_action_do_action(action, i, nullptr);
         g_object_unref(action);
         return done;
     });

@@ -28,7 +28,7 @@ std::vector<AccessibleNode> elements(pid_t pid);
 std::optional<AccessibleNode> find(pid_t pid, const std::string& role, const std::string& prefix);
 // Waits until `found` holds for the application's elements.
 bool waitFor(pid_t pid, const std::function<bool(const std::vector<AccessibleNode>&)>& found, double seconds);
-// Runs the first action ("Press") of the element; whether it was found and ran.
+// Runs the element's "Press" action; whether it has one and it ran.
 bool press(pid_t pid, const std::string& role, const std::string& prefix);
 // Gives the element the keyboard focus.
 bool focus(pid_t pid, const std::string& role, const std::string& prefix);

@@ -144,13 +144,13 @@ TEST_F(SettingsWindowTest, SearchRecordF7CloseAndDictateWithIt)
     EXPECT_TRUE(AccessibleTree::find(pid, "push button", "Показать: Горячие клавиши"));
     screenshot("settings-search-f6");
 
-    // Back to the general page, where the main hotkey's field is.
-    ASSERT_TRUE(activate("page tab", "Общие"));
+    // Its Show button leads to the general page, where the main hotkey's field is.
+    ASSERT_TRUE(activate("push button", "Показать: Горячие клавиши"));
     if (!AccessibleTree::waitFor(pid, [](const auto& nodes) {
             return std::any_of(nodes.begin(), nodes.end(),
                 [](const AccessibleNode& n) { return n.name.rfind("Горячая клавиша диктовки", 0) == 0; });
         }, 10))
-        GTEST_SKIP() << "no main hotkey field: the general page is not in this build";
+        GTEST_SKIP() << "no main hotkey field: the general page is not in this build; over AT-SPI:\n" << described(pid);
     ASSERT_TRUE(activate("push button", "Горячая клавиша диктовки"));
     ASSERT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) {
         return std::any_of(nodes.begin(), nodes.end(),
