@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QQmlProperty>
 
 #include "app/settings/pages/PageRegistry.h"
@@ -121,6 +122,25 @@ TEST_F(SettingsShellWindow, SidebarSearchResultsAndBackToTheSection)
     EXPECT_TRUE(w.shows("settings.sidebar.audio"));
     EXPECT_EQ(text("settings.search"), "");
     EXPECT_EQ(title(), "Общие");
+}
+
+TEST_F(SettingsShellWindow, AScreenReaderPressesWhatAHandClicks)
+{
+    QuickTestWindow& w = open();
+    w.type("settings.search", "F6");
+    auto press = [&](const QString& name) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w.item(name));
+        ASSERT_NE(accessible, nullptr);
+        ASSERT_NE(accessible->actionInterface(), nullptr);
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        w.settle();
+    };
+    press("settings.results.general.0");
+    EXPECT_EQ(model->ui().settings.navigation.query(), "");
+    press("settings.sidebar.audio");
+    EXPECT_EQ(model->ui().settings.navigation.current(), SettingsSection::audio);
+    press("settings.back");
+    EXPECT_EQ(model->ui().settings.navigation.current(), SettingsSection::general);
 }
 
 TEST_F(SettingsShellWindow, NoResultsNamesTheSearch)

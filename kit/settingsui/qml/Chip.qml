@@ -21,6 +21,7 @@ AbstractButton {
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: isOn
+    Accessible.onPressAction: clicked()
 
     contentItem: RowLayout {
         spacing: 4

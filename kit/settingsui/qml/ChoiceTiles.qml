@@ -44,6 +44,7 @@ Item {
                 Accessible.name: modelData.title
                 Accessible.checkable: true
                 Accessible.checked: selected
+                Accessible.onPressAction: clicked()
                 onClicked: tiles.activated(modelData.value)
 
                 padding: 0

@@ -32,6 +32,7 @@ ColumnLayout {
             Accessible.role: Accessible.Button
             Accessible.name: field.accessibleName === "" ? text : field.accessibleName + ": " + text
             Accessible.description: field.hotkey.tooltip
+            Accessible.onPressAction: clicked()
             ToolTip.visible: hovered
             ToolTip.delay: 600
             ToolTip.text: field.hotkey.tooltip
@@ -62,6 +63,7 @@ ColumnLayout {
             implicitHeight: 26
             Accessible.role: Accessible.Button
             Accessible.name: "Убрать сочетание"
+            Accessible.onPressAction: clicked()
             ToolTip.visible: hovered
             ToolTip.delay: 600
             ToolTip.text: "Убрать сочетание"

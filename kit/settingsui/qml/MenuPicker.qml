@@ -18,6 +18,7 @@ AbstractButton {
     implicitHeight: implicitContentHeight
     Accessible.role: Accessible.ComboBox
     Accessible.name: text
+    Accessible.onPressAction: clicked()
 
     contentItem: MenuLabel {
         text: picker.text

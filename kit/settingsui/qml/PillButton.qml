@@ -16,7 +16,6 @@ AbstractButton {
     opacity: !enabled ? 0.4 : (pressed ? 0.7 : 1.0)
     Accessible.role: Accessible.Button
     Accessible.name: text
-    // A screen reader's press clicks the button, as the pointer would.
     Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: Text {

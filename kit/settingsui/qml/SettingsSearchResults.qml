@@ -30,6 +30,7 @@ Item {
                     text: group.modelData.title
                     Accessible.role: Accessible.Button
                     Accessible.name: group.modelData.title
+                    Accessible.onPressAction: clicked()
                     onClicked: results.shell.go(group.modelData.id)
 
                     contentItem: RowLayout {

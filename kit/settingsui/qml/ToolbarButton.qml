@@ -12,6 +12,7 @@ AbstractButton {
     opacity: enabled ? 1.0 : 0.35
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.onPressAction: if (enabled) clicked()
     ToolTip.visible: hovered
     ToolTip.delay: 600
     ToolTip.text: text

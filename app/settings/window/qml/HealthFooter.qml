@@ -18,6 +18,7 @@ AbstractButton {
     implicitHeight: visible ? implicitContentHeight + topPadding + bottomPadding : 0
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.onPressAction: clicked()
     onClicked: viewModel.fixHealthProblem()
 
     contentItem: RowLayout {
