@@ -4,10 +4,12 @@
 
 #include "app/onboarding/OnboardingContent.h"
 #include "app/settings/hotkey/HotkeyFieldModel.h"
+#include "app/settings/models/LocalModelRow.h"
 #include "app/shell/AppModel.h"
 #include "core/diagnostics/ReportsConsent.h"
 #include "core/engine/EngineID.h"
 #include "core/queries/CoreTexts.h"
+#include "core/services/EngineCatalog.h"
 #include "platform/Permissions.h"
 
 namespace orvane {
@@ -90,6 +92,10 @@ OnboardingViewModel::OnboardingViewModel(AppModel& app, std::function<void()> fi
             if (spec)
                 app.settingsStore().update([&spec](AppSettings& settings) { settings.hotkeys.main = *spec; });
         });
+    const Scheduler& main = app.environment().main;
+    for (const EngineInfo& entry : EngineCatalog::local())
+        modelRows_.push_back(std::make_unique<settings::LocalModelRowModel>(
+            app.settingsStore(), app.models(), entry, [&main] { return main.clock().uptime(); }));
 }
 
 OnboardingViewModel::~OnboardingViewModel() = default;
@@ -191,6 +197,14 @@ QVariantList OnboardingViewModel::permissionRows() const
 QString OnboardingViewModel::modelSubtitle() const
 {
     return q(OnboardingContent::modelSubtitle());
+}
+
+QVariantList OnboardingViewModel::modelRows() const
+{
+    QVariantList rows;
+    for (const auto& row : modelRows_)
+        rows.append(QVariant::fromValue(row.get()));
+    return rows;
 }
 
 QStringList OnboardingViewModel::pillStyleTitles() const

@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace orvane {
 
@@ -34,6 +35,8 @@ class OnboardingViewModel : public QObject {
     Q_PROPERTY(QVariantList permissionRows READ permissionRows NOTIFY permissionsChanged)
 
     Q_PROPERTY(QString modelSubtitle READ modelSubtitle CONSTANT)
+    // One row per on-device engine, in catalog order.
+    Q_PROPERTY(QVariantList modelRows READ modelRows CONSTANT)
 
     Q_PROPERTY(QStringList pillStyleTitles READ pillStyleTitles CONSTANT)
     Q_PROPERTY(int pillStyle READ pillStyle WRITE setPillStyle NOTIFY settingsChanged)
@@ -72,6 +75,7 @@ public:
 
     QVariantList permissionRows() const;
     QString modelSubtitle() const;
+    QVariantList modelRows() const;
 
     QStringList pillStyleTitles() const;
     int pillStyle() const;
@@ -123,6 +127,7 @@ private:
     struct Subscriptions;
     std::unique_ptr<Subscriptions> subscriptions_;
     std::unique_ptr<QObject> mainHotkey_;
+    std::vector<std::unique_ptr<QObject>> modelRows_;
 };
 
 } // namespace orvane

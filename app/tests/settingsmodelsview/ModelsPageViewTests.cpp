@@ -1,0 +1,173 @@
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/settings/models/LocalModelRow.h"
+#include "app/settings/models/ModelsPageModel.h"
+#include "app/tests/settingsmodels/ModelsFixture.h"
+#include "app/tests/settingsmodels/StubBackend.h"
+#include "core/common/Scheduler.h"
+#include "kit/tests/support/QuickTestWindow.h"
+
+namespace orvane::settings {
+namespace {
+
+const QUrl pageURL("qrc:/qt/qml/OrvaneModelsPage/ModelsPage.qml");
+
+class ModelsPageViewTest : public ::testing::Test, protected test::ModelsFixture {
+protected:
+    std::unique_ptr<ModelsPageModel> makePage()
+    {
+        return std::make_unique<ModelsPageModel>(ModelsPageModel::Services{settings, models, *lists, keys, ui,
+            std::make_unique<test::HeldValidator>(), [this] { return scheduler.clock().uptime(); }});
+    }
+    static QVariantMap viewModel(QObject* model) { return {{"viewModel", QVariant::fromValue(model)}}; }
+
+    ManualScheduler scheduler;
+    ManualWork work;
+    SettingsStore settings{defaults, scheduler};
+    std::shared_ptr<test::StubBackend> compact
+        = std::make_shared<test::StubBackend>(EngineID::whisperTurboCompact, EngineAvailability::ready());
+    std::shared_ptr<test::StubBackend> parakeet = std::make_shared<test::StubBackend>(EngineID::parakeetV3);
+    std::shared_ptr<test::StubBackend> system = std::make_shared<test::StubBackend>(
+        EngineID::appleSpeech, EngineAvailability::readyWithNote("Языковые файлы не установлены"));
+    std::shared_ptr<test::StubBackend> small = std::make_shared<test::StubBackend>(EngineID::whisperSmall);
+    ModelManager models{{compact, parakeet, system, small}, scheduler, work};
+};
+
+TEST_F(ModelsPageViewTest, TheSpeechTabListsEnginesAndOpensACloudRowOntoItsKey)
+{
+    ASSERT_TRUE(keys.set("dg-key", "deepgram"));
+    auto page = makePage();
+    test::QuickTestWindow window(pageURL, viewModel(page.get()), QSize(760, 1100));
+    ASSERT_TRUE(window.loaded());
+    EXPECT_TRUE(window.shows("models.speech.local.parakeet.v3.download"));
+    EXPECT_FALSE(window.shows("models.speech.apple.speech.trash"));
+    EXPECT_TRUE(window.shows("models.speech.local.whisper.large-v3-turbo-632mb.trash"));
+    EXPECT_FALSE(window.shows("models.speech.cloud.deepgram.addKey"));
+    EXPECT_TRUE(window.shows("models.decodeInCloud"));
+    window.screenshot("models-speech-tab");
+
+    window.click("models.speech.cloud.groq.addKey");
+    window.settle();
+    ASSERT_TRUE(window.shows("models.key.cloud.groq.field"));
+    window.type("models.key.cloud.groq.field", "gsk-typed");
+    window.click("models.key.cloud.groq.save");
+    window.settle();
+    EXPECT_EQ(keys.get("groq"), "gsk-typed");
+    EXPECT_FALSE(window.shows("models.speech.cloud.groq.addKey"));
+    window.click("models.advanced");
+    window.settle();
+    EXPECT_TRUE(window.shows("models.useVAD"));
+    window.click("models.decodeWhileRecording.switch");
+    window.settle();
+    EXPECT_FALSE(settings.settings().recognition.decodeWhileRecording);
+    EXPECT_FALSE(window.shows("models.decodeInCloud"));
+    window.screenshot("models-speech-tab-open-row");
+}
+
+TEST_F(ModelsPageViewTest, ADownloadStartedOnTheTabShowsItsCompactBar)
+{
+    small->reports = {{0.3, "57 из 190 МБ"}};
+    auto page = makePage();
+    test::QuickTestWindow window(pageURL, viewModel(page.get()), QSize(760, 1100));
+    ASSERT_TRUE(window.loaded());
+    EXPECT_EQ(work.waiting(), 1u) << "the statuses are asked again when the page shows";
+    work.runAll();
+    scheduler.runPending();
+    window.click("models.speech.local.whisper.small.download");
+    ASSERT_EQ(work.waiting(), 1u) << "the download started";
+    test::WorkRunner runner(work, *small);
+    ASSERT_TRUE(small->waitUntilReported());
+    scheduler.runPending();
+    window.settle();
+    ASSERT_TRUE(window.shows("models.speech.local.whisper.small.setupBar"));
+    window.screenshot("models-speech-tab-downloading");
+    small->release();
+}
+
+TEST_F(ModelsPageViewTest, TheTextTabShowsProvidersAndProbesLocalServers)
+{
+    ASSERT_TRUE(keys.set("sk-ant", "anthropic"));
+    storeLists(R"({"openai": ["gpt-6-luna", "gpt-5-mini", "gpt-5", "gpt-4.1", "gpt-4o"]})");
+    ui.openModelRow.set("text-openai");
+    auto page = makePage();
+    page->setTab("text");
+    test::QuickTestWindow window(pageURL, viewModel(page.get()), QSize(760, 900));
+    ASSERT_TRUE(window.loaded());
+    EXPECT_EQ(lists->loading(), (std::set<std::string>{"lmstudio", "ollama"})) << "probed when the tab shows";
+    settleFetches();
+    window.settle();
+    EXPECT_TRUE(window.shows("models.key.openai.field"));
+    EXPECT_EQ(window.item("models.text.openai.models")->property("text").toString(),
+        "Модели: gpt-6-luna, gpt-6.1-sol, gpt-5-mini, gpt-5 и ещё 2");
+    EXPECT_FALSE(window.shows("models.text.anthropic.addKey"));
+    EXPECT_TRUE(window.shows("models.text.groq.addKey"));
+    window.screenshot("models-text-tab");
+
+    window.click("models.aiMenu");
+    window.settle();
+    window.click("models.aiMenu.item.1.1");
+    window.settle();
+    EXPECT_EQ(settings.settings().ai.providerID, "openai");
+    EXPECT_EQ(settings.settings().ai.model, "gpt-6.1-sol");
+}
+
+// The row the onboarding reuses, on its own.
+TEST_F(ModelsPageViewTest, TheLocalModelRowDrawsEveryState)
+{
+    const auto hostFile = folder / "RowsHost.qml";
+    std::ofstream(hostFile) << R"(import QtQuick
+import QtQuick.Layouts
+import OrvaneModelsPage
+ColumnLayout {
+    required property var rows
+    width: 640
+    spacing: 14
+    Repeater {
+        model: rows
+        LocalModelRow {
+            required property var modelData
+            required property int index
+            objectName: "row." + index
+            row: modelData
+            Layout.fillWidth: true
+            Layout.margins: 10
+        }
+    }
+}
+)";
+    small->reports = {{0.4, std::nullopt}};
+    std::vector<std::unique_ptr<LocalModelRowModel>> rows;
+    QList<QObject*> list;
+    for (const auto& backend : {compact, parakeet, system, small}) {
+        rows.push_back(std::make_unique<LocalModelRowModel>(
+            settings, models, backend->info(), [this] { return scheduler.clock().uptime(); }));
+        list.append(rows.back().get());
+    }
+    test::QuickTestWindow window(QUrl::fromLocalFile(QString::fromStdString(hostFile.string())),
+        {{"rows", QVariant::fromValue(list)}}, QSize(660, 420));
+    ASSERT_TRUE(window.loaded());
+    EXPECT_TRUE(window.shows("row.1.button.download"));
+    EXPECT_FALSE(window.shows("row.0.button.activate")) << "the active engine";
+    EXPECT_TRUE(window.shows("row.2.button.activate"));
+
+    window.click("row.3.button.download");
+    ASSERT_EQ(work.waiting(), 1u) << "the download started";
+    {
+        test::WorkRunner runner(work, *small);
+        ASSERT_TRUE(small->waitUntilReported());
+        scheduler.runPending();
+        window.settle();
+        EXPECT_TRUE(window.shows("row.3.bar"));
+        window.screenshot("models-local-model-rows");
+        small->release();
+    }
+    scheduler.runPending(); // the download ends; the preparation begins and is held
+    window.settle();
+    EXPECT_TRUE(window.shows("row.3.bar"));
+    window.screenshot("models-local-model-rows-preparing");
+}
+
+} // namespace
+} // namespace orvane::settings
