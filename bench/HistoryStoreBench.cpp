@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -254,5 +256,77 @@ void BM_HistoryAddTo50k(benchmark::State& state)
         store.add(makeRecord(random, index++, now + 3600));
 }
 BENCHMARK(BM_HistoryAddTo50k)->Unit(benchmark::kMicrosecond);
+
+// A history of 50,000 records, each with its recording, ten days old: past
+// an audio retention of three days, within the text retention.
+std::filesystem::path historyWithAudio()
+{
+    const std::filesystem::path folder = newFolder();
+    {
+        HistoryStore writer(folder);
+        writer.count();
+    }
+    SQLiteDatabase db(folder / "history.sqlite");
+    db.execute("BEGIN");
+    std::mt19937 random(13);
+    const Date now = Dates::now() - 10 * 86400.0;
+    for (int i = 0; i < recordCount; ++i) {
+        HistoryRecord record = makeRecord(random, i, now);
+        std::string text = json::dump(record.toJson());
+        db.execute("INSERT OR REPLACE INTO records (id, json) VALUES (?, ?)",
+            {record.id.string(), SQLiteDatabase::Blob(text.begin(), text.end())});
+        std::ofstream(folder / "Sessions" / *record.audioFile) << "RIFF";
+    }
+    db.execute("COMMIT");
+    return folder;
+}
+
+void purgeWith(benchmark::State& state, bool baseline)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::filesystem::path folder = historyWithAudio();
+        auto store = std::make_unique<HistoryStore>(folder);
+        store->matching("x");
+        const double cpuBefore = bench::cpuSeconds(::getpid());
+        state.ResumeTiming();
+        if (baseline) {
+            // One write and one commit per record, as a purge that rewrites
+            // each record alone does.
+            for (HistoryRecord record : store->all()) {
+                std::filesystem::remove(folder / "Sessions" / *record.audioFile);
+                record.audioFile.reset();
+                store->update(record);
+            }
+        } else {
+            store->purge(30, 3, Dates::now());
+        }
+        state.PauseTiming();
+        state.counters["cpu_s"] = bench::cpuSeconds(::getpid()) - cpuBefore;
+        const auto started = std::chrono::steady_clock::now();
+        store->matching("уникальное");
+        state.counters["reindex_ms"]
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        if (!std::filesystem::is_empty(folder / "Sessions"))
+            state.SkipWithError("recordings left");
+        store.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        state.ResumeTiming();
+    }
+}
+
+// The baseline of the purge below.
+void BM_HistoryAudioOneTransactionEach50k(benchmark::State& state)
+{
+    purgeWith(state, true);
+}
+BENCHMARK(BM_HistoryAudioOneTransactionEach50k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_HistoryPurgeAudio50k(benchmark::State& state)
+{
+    purgeWith(state, false);
+}
+BENCHMARK(BM_HistoryPurgeAudio50k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -253,6 +253,41 @@ void HistoryStore::persist(const HistoryRecord& record)
     retryUnsaved();
 }
 
+void HistoryStore::persistAll(const std::vector<HistoryRecord>& records)
+{
+    std::vector<std::int64_t> rows(records.size(), 0);
+    if (db_ && !records.empty()) {
+        try {
+            db_->execute("BEGIN");
+            try {
+                for (std::size_t i = 0; i < records.size(); ++i) {
+                    db_->execute(insertRecord, StoredRow::values(records[i]));
+                    rows[i] = db_->lastInsertedRow();
+                }
+                db_->execute("COMMIT");
+            } catch (...) {
+                rows.assign(records.size(), 0);
+                try {
+                    db_->execute("ROLLBACK");
+                } catch (const OrvaneError&) {
+                }
+                throw;
+            }
+        } catch (const std::exception& error) {
+            setStorageError(error);
+        }
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        put(RecordSummary::of(records[i], rows[i]));
+        if (rows[i] == 0)
+            unsaved_.insert_or_assign(records[i].id, records[i]);
+        else
+            unsaved_.erase(records[i].id);
+    }
+    if (!records.empty() && rows.front() != 0)
+        retryUnsaved();
+}
+
 void HistoryStore::remove(const std::vector<Uuid>& ids)
 {
     for (const RecordSummary& removed : records_.erase(ids))

@@ -101,6 +101,8 @@ private:
     std::size_t expectedRecords(SQLiteDatabase& db) const;
     void importLegacyJSON();
     void persist(const HistoryRecord& record);
+    // Writes several records in one transaction.
+    void persistAll(const std::vector<HistoryRecord>& records);
     void remove(const std::vector<Uuid>& ids);
     // Writes one row; gives its rowid, or 0 after a failure (reported).
     std::int64_t write(const HistoryRecord& record);

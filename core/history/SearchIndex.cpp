@@ -1,5 +1,6 @@
 #include "core/history/SearchIndex.h"
 
+#include <cstdint>
 #include <string>
 
 #include "core/common/TextServices.h"
@@ -11,8 +12,12 @@ namespace {
 
 constexpr std::string_view schema[] = {
     "CREATE TABLE IF NOT EXISTS search_pending (row INTEGER PRIMARY KEY)",
-    "CREATE TABLE IF NOT EXISTS search_keys (id TEXT NOT NULL, final TEXT NOT NULL, raw TEXT NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS search_keys_id ON search_keys (id)",
+    // `row` is the rowid of the record's row; `source` a fingerprint of the
+    // texts the keys were folded from, so that a row written again with the
+    // same texts (a changed flag, a removed recording) is not folded again.
+    "CREATE TABLE IF NOT EXISTS search_keys (id TEXT NOT NULL UNIQUE, row INTEGER NOT NULL, source INTEGER NOT NULL, "
+    "final TEXT NOT NULL, raw TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS search_keys_row ON search_keys (row)",
     "CREATE VIRTUAL TABLE IF NOT EXISTS search_text USING fts5(final, raw, content='search_keys', "
     "content_rowid='rowid', tokenize='trigram case_sensitive 1')",
     "CREATE TRIGGER IF NOT EXISTS search_keys_added AFTER INSERT ON search_keys BEGIN "
@@ -28,6 +33,35 @@ constexpr std::string_view schema[] = {
     "CREATE TRIGGER IF NOT EXISTS records_removed AFTER DELETE ON records BEGIN "
     "INSERT OR IGNORE INTO search_pending (row) VALUES (old.rowid); END",
 };
+
+// An index of an earlier layout goes whole; the new one is built from the rows.
+constexpr std::string_view dropEarlier[] = {
+    "DROP TRIGGER IF EXISTS records_added",
+    "DROP TRIGGER IF EXISTS records_changed",
+    "DROP TRIGGER IF EXISTS records_removed",
+    "DROP TABLE IF EXISTS search_text",
+    "DROP TABLE IF EXISTS search_keys",
+    "DROP TABLE IF EXISTS search_pending",
+};
+
+// FNV-1a over both texts with their lengths: the same texts give the same
+// number in every build.
+std::int64_t fingerprint(const HistoryRecord& record)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    auto add = [&](std::string_view bytes) {
+        for (const char c : bytes) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+    };
+    for (const std::string* text : {&record.finalText, &record.rawText}) {
+        add(std::to_string(text->size()));
+        add(":");
+        add(*text);
+    }
+    return static_cast<std::int64_t>(hash);
+}
 
 // Runs `work` inside one transaction that takes the write lock at once.
 template <typename Work>
@@ -71,9 +105,12 @@ std::string phrase(std::string_view text)
 
 void prepare(SQLiteDatabase& db)
 {
-    if (!db.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'search_pending'").empty())
+    if (!db.query("SELECT 1 FROM pragma_table_info('search_keys') WHERE name = 'source'").empty()
+        && !db.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'search_pending'").empty())
         return;
     inTransaction(db, [&] {
+        for (const auto statement : dropEarlier)
+            db.execute(statement);
         for (const auto statement : schema)
             db.execute(statement);
         db.execute("INSERT OR IGNORE INTO search_pending (row) SELECT rowid FROM records");
@@ -87,26 +124,36 @@ void refresh(SQLiteDatabase& db)
     inTransaction(db, [&] {
         // Rows in the order they were written: of two rows with one record
         // id, the later one is the record, as at loading.
-        db.forEachRow("SELECT p.row, r.json FROM search_pending p LEFT JOIN records r ON r.rowid = p.row ORDER BY p.row",
-            {}, [&](std::span<const SQLiteDatabase::ColumnView> columns) {
+        db.forEachRow("SELECT p.row, r.json FROM search_pending p JOIN records r ON r.rowid = p.row ORDER BY p.row", {},
+            [&](std::span<const SQLiteDatabase::ColumnView> columns) {
                 const auto* row = std::get_if<std::int64_t>(&columns[0]);
                 if (!row)
                     return;
-                db.execute("DELETE FROM search_keys WHERE rowid = ?", {*row});
-                const auto* json = std::get_if<SQLiteDatabase::BlobView>(&columns[1]);
-                auto record = json ? StoredRow::decode(StoredRow::bytes(columns[1])) : std::nullopt;
-                if (!record)
+                const bool blob = std::holds_alternative<SQLiteDatabase::BlobView>(columns[1]);
+                auto record = blob ? StoredRow::decode(StoredRow::bytes(columns[1])) : std::nullopt;
+                if (!record) {
+                    db.execute("DELETE FROM search_keys WHERE row = ?", {*row});
                     return;
+                }
                 const std::string id = record->id.string();
+                const std::int64_t source = fingerprint(*record);
+                const auto known = db.query("SELECT source FROM search_keys WHERE id = ?", {id});
+                if (!known.empty() && known[0][0] == SQLiteDatabase::Value(source)) {
+                    db.execute("UPDATE search_keys SET row = ? WHERE id = ?", {*row, id});
+                    return;
+                }
                 std::string final = TextServices::caseFolded(record->finalText);
                 std::string raw = TextServices::caseFolded(record->rawText);
                 // The raw text is kept only where it differs.
                 if (raw == final)
                     raw.clear();
                 db.execute("DELETE FROM search_keys WHERE id = ?", {id});
-                db.execute("INSERT INTO search_keys (rowid, id, final, raw) VALUES (?, ?, ?, ?)",
-                    {*row, id, std::move(final), std::move(raw)});
+                db.execute("INSERT INTO search_keys (id, row, source, final, raw) VALUES (?, ?, ?, ?, ?)",
+                    {id, *row, source, std::move(final), std::move(raw)});
             });
+        // Rows removed since: their keys go, unless a later row took them over.
+        db.execute("DELETE FROM search_keys WHERE row IN (SELECT row FROM search_pending "
+                   "WHERE row NOT IN (SELECT rowid FROM records))");
         db.execute("DELETE FROM search_pending");
     });
 }

@@ -129,6 +129,8 @@ TEST(HistorySearch, FollowsRowsWrittenByAnotherProgram)
     }
     replaced.finalText = replaced.rawText = "Новый план";
     writeRow(folder.path(), replaced);
+    kept.inserted = false; // the same texts in a row of its own
+    writeRow(folder.path(), kept);
     HistoryRecord added = makeRecord(baseDate + 3, "Добавленный план");
     writeRow(folder.path(), added);
     SQLiteDatabase(folder / "history.sqlite").execute("DELETE FROM records WHERE id = ?", {removed.id.string()});
@@ -138,6 +140,9 @@ TEST(HistorySearch, FollowsRowsWrittenByAnotherProgram)
     EXPECT_TRUE(store.search("письмо").empty());
     EXPECT_THAT(finalTexts(store.search("ПЛАН")), ElementsAre("Добавленный план", "Новый план"));
     EXPECT_THAT(finalTexts(store.search("ст")), ElementsAre("Старая встреча"));
+    EXPECT_THAT(finalTexts(store.search("встреча")), ElementsAre("Старая встреча"));
+    store.deleteRecord(kept.id);
+    EXPECT_TRUE(store.search("встреча").empty());
 }
 
 // A history written before the index existed gets it at the first start.
