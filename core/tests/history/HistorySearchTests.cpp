@@ -209,3 +209,44 @@ TEST(HistorySearch, PartialReadsAgreeWithTheWholeList)
     EXPECT_EQ(store.records(some), (std::vector{all[7], all[2]}));
     EXPECT_EQ(store.matching(" "), idsOf(all));
 }
+
+// A long list is read in one pass over the table; it gives what reading the
+// records one by one gives, with a record whose write failed as memory holds it.
+TEST(HistorySearch, ALongListReadsTheSameInOnePass)
+{
+    TempFolder folder;
+    std::vector<HistoryRecord> written;
+    {
+        HistoryStore creator(folder.path());
+        (void)creator.count();
+        SQLiteDatabase db(folder / "history.sqlite");
+        db.execute("BEGIN");
+        for (int i = 0; i < 2100; ++i) {
+            written.push_back(makeRecord(baseDate + i, "Запись " + std::to_string(i)));
+            const std::string text = json::dump(written.back().toJson());
+            db.execute("INSERT INTO records (id, json) VALUES (?, ?)",
+                {written.back().id.string(), SQLiteDatabase::Blob(text.begin(), text.end())});
+        }
+        db.execute("COMMIT");
+    }
+    HistoryStore store(folder.path());
+    SQLiteDatabase(folder / "history.sqlite")
+        .execute("CREATE TRIGGER block BEFORE INSERT ON records BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    HistoryRecord edited = written[5];
+    edited.finalText = "Изменена в памяти";
+    store.update(edited);
+    ASSERT_TRUE(store.storageError());
+
+    const std::vector<HistoryRecord> all = store.all();
+    ASSERT_EQ(all.size(), written.size());
+    std::vector<HistoryRecord> oneByOne;
+    const std::vector<Uuid> ids = store.ids();
+    for (std::size_t at = 0; at < ids.size(); at += 500) {
+        auto page = store.records(std::span(ids).subspan(at, std::min<std::size_t>(500, ids.size() - at)));
+        oneByOne.insert(oneByOne.end(), page.begin(), page.end());
+    }
+    EXPECT_EQ(all, oneByOne);
+    EXPECT_EQ(all.front(), written.back());
+    EXPECT_EQ(store.record(edited.id), edited);
+    EXPECT_EQ(all[all.size() - 6], edited);
+}
