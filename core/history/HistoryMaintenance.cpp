@@ -15,6 +15,8 @@ constexpr double secondsPerDay = 86400;
 constexpr double threeDays = 259200;
 // Files of this size or smaller hold no recording worth recovering.
 constexpr std::uint64_t smallestRecording = 8000;
+// Records whose audio goes, written in one transaction.
+constexpr std::size_t recordsPerTransaction = 5000;
 
 } // namespace
 
@@ -66,25 +68,52 @@ void HistoryStore::purge(int textDays, int audioDays, Date now)
 
     // Audio of old records. A record whose text did not reach a field keeps
     // its audio for three days whatever the setting; recovered records keep theirs.
-    for (HistoryRecord record : ordered()) {
-        if (!record.audioFile || record.recovered == true)
+    std::vector<Uuid> losingAudio;
+    // The audio of records that the record pass removes goes with them:
+    // their rows are not written again just before they are deleted.
+    std::vector<std::string> audioOfOld;
+    for (const auto& entry : records_.newestFirst()) {
+        const RecordSummary& summary = entry.record;
+        if (!summary.audioFile || summary.recovered)
             continue;
-        if (audioDays != 0 && !(record.date < audioLimit))
+        if (audioDays != 0 && !(summary.date < audioLimit))
             continue;
-        if (!record.inserted && record.date > now - threeDays)
+        if (!summary.inserted && summary.date > now - threeDays)
             continue;
-        std::string name = *record.audioFile;
-        record.audioFile.reset();
-        persist(record);
-        removeAudioIfUnnamed(name);
+        if (summary.date < textLimit)
+            audioOfOld.push_back(*summary.audioFile);
+        else
+            losingAudio.push_back(summary.id);
+    }
+    // Written a batch to a transaction: a few commits for a whole history
+    // rather than one per record, and a bounded number of records in memory.
+    for (std::size_t first = 0; first < losingAudio.size(); first += recordsPerTransaction) {
+        const std::size_t end = std::min(losingAudio.size(), first + recordsPerTransaction);
+        std::vector<HistoryRecord> batch;
+        std::vector<std::string> files;
+        batch.reserve(end - first);
+        for (std::size_t i = first; i < end; ++i) {
+            std::optional<HistoryRecord> record = read(*find(losingAudio[i]));
+            if (!record || !record->audioFile)
+                continue;
+            files.push_back(*record->audioFile);
+            record->audioFile.reset();
+            batch.push_back(std::move(*record));
+        }
+        persistAll(batch);
+        for (const auto& name : files)
+            removeAudioIfUnnamed(name);
     }
 
-    // Old records; their audio goes in the file pass below.
+    // Old records, then the recordings the audio pass found for them; other
+    // files of theirs go in the file pass below once they are three days old.
     std::vector<Uuid> old;
     for (const auto& entry : records_.newestFirst())
         if (entry.record.date < textLimit)
             old.push_back(entry.record.id);
     remove(old);
+    for (const auto& name : audioOfOld)
+        removeAudioIfUnnamed(name);
 
     // Entries of any name or kind that no record names, once they are three
     // days old. A file whose date cannot be read is never taken for old. A

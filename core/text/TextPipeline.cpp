@@ -15,6 +15,8 @@
 
 #include "core/common/TextServices.h"
 #include "core/text/Characters.h"
+#include "core/text/DictionaryRules.h"
+#include "core/text/TextPatterns.h"
 #include "core/text/WordIndex.h"
 
 namespace orvane::TextPipeline {
@@ -23,67 +25,10 @@ namespace {
 
 using icu::UnicodeString;
 
-// Neither preceded nor followed by a letter or number. The classes are kept
-// out of case-insensitive matching: closing them over case changes nothing
-// but costs much of the compile time.
-const UnicodeString boundaryBefore = UNICODE_STRING_SIMPLE("(?<!(?-i:[\\p{L}\\p{N}]))");
-const UnicodeString boundaryAfter = UNICODE_STRING_SIMPLE("(?!(?-i:[\\p{L}\\p{N}]))");
-
-UnicodeString toUnicode(std::string_view text)
-{
-    return UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUtf8(const UnicodeString& text)
-{
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
-std::unique_ptr<icu::RegexPattern> compile(const UnicodeString& pattern, uint32_t flags)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError parseError;
-    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(pattern, flags, parseError, status));
-    if (U_FAILURE(status))
-        return nullptr;
-    return compiled;
-}
-
-// Escapes every ASCII punctuation character so that the text matches literally.
-UnicodeString escapedLiteral(const UnicodeString& text)
-{
-    UnicodeString escaped;
-    for (int32_t i = 0; i < text.length(); ++i) {
-        const char16_t c = text.charAt(i);
-        if (c < 0x80 && c != u' ' && !u_isalnum(c) && u_isgraph(c))
-            escaped.append(u'\\');
-        escaped.append(c);
-    }
-    return escaped;
-}
-
-// Escapes the literal and lets every space of it match any run of white space.
-UnicodeString escapedWidening(const UnicodeString& text)
-{
-    UnicodeString pattern;
-    int32_t pieceStart = 0;
-    for (int32_t i = 0; i <= text.length(); ++i) {
-        if (i < text.length() && text.charAt(i) != u' ')
-            continue;
-        pattern.append(escapedLiteral(UnicodeString(text, pieceStart, i - pieceStart)));
-        if (i < text.length())
-            pattern.append(UNICODE_STRING_SIMPLE("\\s+"));
-        pieceStart = i + 1;
-    }
-    return pattern;
-}
-
-UnicodeString boundedBy(const UnicodeString& pattern)
-{
-    return UnicodeString(boundaryBefore).append(pattern).append(boundaryAfter);
-}
+using TextPatterns::boundedBy;
+using TextPatterns::compile;
+using TextPatterns::toUnicode;
+using TextPatterns::toUtf8;
 
 // Raises the first user-perceived character when it is lower case, unless the
 // second one is upper case (as in "iPhone").
@@ -308,43 +253,44 @@ public:
             apply(ranges, with, false);
     }
 
-    // Replaces every occurrence of `literal` that is neither preceded nor
-    // followed by a letter or number by `with` taken literally. With
-    // `widenSpaces` a space of the literal matches any run of white space.
-    void replaceWord(const UnicodeString& literal, bool widenSpaces, bool caseSensitive, const UnicodeString& with)
+    // Replaces every occurrence of the rule's literal that is neither
+    // preceded nor followed by a letter or number by its text, taken literally.
+    void replaceWord(const WordRule& rule)
     {
-        if (literal.isEmpty())
+        if (rule.literal().isEmpty())
             return;
-        const auto body = [&] { return widenSpaces ? escapedWidening(literal) : escapedLiteral(literal); };
-        const uint32_t flags = caseSensitive ? 0 : UREGEX_CASE_INSENSITIVE;
-        if (u_isUWhiteSpace(literal.char32At(literal.length() - 1))) {
+        const UnicodeString& literal = rule.literal();
+        const UnicodeString& with = rule.with();
+        if (rule.endsWithWhiteSpace()) {
             // Where a match ends is not fixed by where it starts: leave the
             // boundary to the regular expression.
-            auto bounded = compile(boundedBy(body()), flags);
-            auto plain = compile(body(), flags);
+            const uint32_t flags = rule.caseSensitive() ? 0 : UREGEX_CASE_INSENSITIVE;
+            auto bounded = compile(boundedBy(rule.body()), flags);
+            const icu::RegexPattern* plain = rule.pattern();
             if (bounded && plain)
                 replacePattern(*bounded, StartCharacters(*plain), with);
             return;
         }
         // A match that starts at a given place has one end, so the boundary
         // can be checked by hand on the plain pattern's match.
-        const auto anchor = anchorStarts(literal, widenSpaces);
+        const auto anchor = anchorStarts(rule);
         if (anchor && anchor->words.empty())
             return;
         // Where both fold one to one, the literal is compared with the text
         // by hand where its word occurs; elsewhere its pattern is matched.
-        const bool byHand = anchor && matchesByHand(literal, widenSpaces);
-        std::unique_ptr<icu::RegexPattern> plain;
+        const bool byHand = anchor && rule.matchesByHand();
         std::unique_ptr<icu::RegexMatcher> matcher;
         UErrorCode status = U_ZERO_ERROR;
         if (!byHand) {
-            plain = compile(body(), flags);
+            const icu::RegexPattern* plain = rule.pattern();
             if (!plain)
                 return;
             matcher.reset(plain->matcher(text_, status));
             if (U_FAILURE(status))
                 return;
         }
+        const bool widenSpaces = rule.widenSpaces();
+        const bool caseSensitive = rule.caseSensitive();
         const auto boundedEnd
             = [&](int32_t at, std::optional<int32_t> end) { return end && isBounded(at, *end) ? end : std::nullopt; };
         std::vector<Range> ranges;
@@ -410,20 +356,6 @@ private:
             && (end >= text_.length() || !isLetterOrNumberAt(text_, end));
     }
 
-    // Whether matching the literal code point by code point gives what its
-    // pattern gives: a widened space takes the whole run of white space, so
-    // nothing right after it may match white space.
-    static bool matchesByHand(const UnicodeString& literal, bool widenSpaces)
-    {
-        if (!widenSpaces)
-            return true;
-        for (int32_t i = 0; i + 1 < literal.length(); ++i) {
-            if (literal.charAt(i) == u' ' && u_isUWhiteSpace(literal.char32At(i + 1)))
-                return false;
-        }
-        return true;
-    }
-
     // The end of the literal's match at `at`, compared code point by code
     // point (by simple case folding unless `caseSensitive`: the literal and
     // the text are known to fold one to one).
@@ -459,34 +391,6 @@ private:
         return t;
     }
 
-    // The runs of letters and numbers of the literal that stand at a fixed
-    // distance from the start of any match: all of them, or with widened
-    // spaces those before the first space.
-    static std::vector<Range> fixedWords(const UnicodeString& literal, bool widenSpaces)
-    {
-        const char16_t* units = literal.getBuffer();
-        const int32_t length = literal.length();
-        std::vector<Range> words;
-        bool inWord = false;
-        for (int32_t i = 0; i < length;) {
-            const int32_t at = i;
-            UChar32 c;
-            U16_NEXT(units, i, length, c);
-            if (WordIndex::isLetterOrNumber(c)) {
-                if (inWord)
-                    words.back().end = i;
-                else
-                    words.push_back(Range{at, i});
-                inWord = true;
-            } else if (widenSpaces && c == u' ') {
-                break;
-            } else {
-                inWord = false;
-            }
-        }
-        return words;
-    }
-
     // Where the literal's rarest fixed word occurs in the text, and how far
     // that word stands from the start of a match.
     struct Anchor {
@@ -495,24 +399,22 @@ private:
     };
 
     // Nothing when the index cannot tell.
-    std::optional<Anchor> anchorStarts(const UnicodeString& literal, bool widenSpaces)
+    std::optional<Anchor> anchorStarts(const WordRule& rule)
     {
-        if (!WordIndex::foldsSimply(literal) || !index().usable())
+        if (!rule.anchors() || !index().usable())
             return std::nullopt;
-        std::optional<std::pair<std::u16string, int32_t>> rarest;
+        const WordRule::Anchor* rarest = nullptr;
         std::size_t fewest = 0;
-        for (const Range& word : fixedWords(literal, widenSpaces)) {
-            std::u16string key = WordIndex::folded(
-                std::u16string_view(literal.getBuffer() + word.start, static_cast<std::size_t>(word.end - word.start)));
-            const std::size_t count = index().recorded(key);
+        for (const WordRule::Anchor& word : *rule.anchors()) {
+            const std::size_t count = index().recorded(word.folded);
             if (!rarest || count < fewest) {
-                rarest.emplace(std::move(key), word.start);
+                rarest = &word;
                 fewest = count;
             }
+            if (count == 0)
+                break;
         }
-        if (!rarest)
-            return std::nullopt;
-        return Anchor{index().starts(rarest->first), rarest->second};
+        return Anchor{fewest == 0 ? std::vector<int32_t>() : index().starts(rarest->folded), rarest->offset};
     }
 
     const WordIndex& index()
@@ -587,19 +489,6 @@ std::shared_ptr<const FillerPattern> fillerPattern(const UnicodeString& alternat
         compiled.clear();
     compiled.emplace(alternatives, pattern);
     return pattern;
-}
-
-// User-perceived characters of `text` (given also as `utf8`), counted as code
-// points where every one of them is known to stand alone (Latin and Cyrillic
-// letters without combining marks).
-int32_t characterCount(const UnicodeString& text, std::string_view utf8)
-{
-    for (int32_t i = 0; i < text.length(); ++i) {
-        const char16_t c = text.charAt(i);
-        if (!((c >= 0x20 && c < 0x300) || (c >= 0x400 && c < 0x483) || (c >= 0x48A && c < 0x530)))
-            return static_cast<int32_t>(Characters::count(utf8));
-    }
-    return text.countChar32();
 }
 
 } // namespace
@@ -697,36 +586,29 @@ void WorkingText::tidy()
 
 void WorkingText::applyReplacements(const std::vector<Replacement>& rules)
 {
-    if (rules.empty())
-        return;
-    struct Rule {
-        int32_t length; // user-perceived characters of `from`
-        std::size_t index;
-    };
-    std::vector<UnicodeString> from;
-    std::vector<Rule> ordered;
-    from.reserve(rules.size());
-    ordered.reserve(rules.size());
-    for (const Replacement& rule : rules) {
-        from.push_back(toUnicode(rule.from));
-        ordered.push_back(Rule{characterCount(from.back(), rule.from), ordered.size()});
-    }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Rule& a, const Rule& b) { return a.length > b.length; });
+    if (!rules.empty())
+        applyReplacements(DictionaryRules(rules, {}));
+}
 
+void WorkingText::applyReplacements(const DictionaryRules& rules)
+{
+    if (rules.replacements().empty())
+        return;
     TextEditor& edited = editor();
-    for (const Rule& rule : ordered) {
-        const Replacement& replacement = rules[rule.index];
-        edited.replaceWord(from[rule.index], true, replacement.caseSensitive, toUnicode(replacement.to));
-    }
+    for (const WordRule& rule : rules.replacements())
+        edited.replaceWord(rule);
 }
 
 void WorkingText::normalizeTermCase(const std::vector<std::string>& terms)
 {
+    normalizeTermCase(DictionaryRules({}, terms));
+}
+
+void WorkingText::normalizeTermCase(const DictionaryRules& rules)
+{
     TextEditor& edited = editor();
-    for (const std::string& term : terms) {
-        const UnicodeString spelling = toUnicode(term);
-        edited.replaceWord(spelling, false, false, spelling);
-    }
+    for (const WordRule& rule : rules.terms())
+        edited.replaceWord(rule);
 }
 
 } // namespace orvane::TextPipeline

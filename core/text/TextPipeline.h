@@ -13,6 +13,10 @@
 
 #include "core/settings/Replacement.h"
 
+namespace orvane {
+class DictionaryRules;
+}
+
 namespace orvane::TextPipeline {
 
 // Language code → regular-expression fragments of its filler sounds.
@@ -54,6 +58,9 @@ public:
     void tidy();
     void applyReplacements(const std::vector<Replacement>& rules);
     void normalizeTermCase(const std::vector<std::string>& terms);
+    // The same with a dictionary prepared beforehand.
+    void applyReplacements(const DictionaryRules& rules);
+    void normalizeTermCase(const DictionaryRules& rules);
 
     std::string text() const;
 

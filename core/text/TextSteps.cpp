@@ -1,5 +1,6 @@
 #include "core/text/TextSteps.h"
 
+#include "core/text/DictionaryRules.h"
 #include "core/text/TextPipeline.h"
 
 namespace orvane {
@@ -34,7 +35,7 @@ StepResult ReplacementStep::run(const std::string& text, const TextContext& cont
 
 bool ReplacementStep::edit(TextPipeline::WorkingText& text, const TextContext& context) const
 {
-    text.applyReplacements(context.dictionary.replacements());
+    text.applyReplacements(*DictionaryRules::of(context.dictionary));
     return true;
 }
 
@@ -45,7 +46,7 @@ StepResult TermSpellingStep::run(const std::string& text, const TextContext& con
 
 bool TermSpellingStep::edit(TextPipeline::WorkingText& text, const TextContext& context) const
 {
-    text.normalizeTermCase(context.dictionary.terms());
+    text.normalizeTermCase(*DictionaryRules::of(context.dictionary));
     return true;
 }
 

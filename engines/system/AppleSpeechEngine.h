@@ -3,8 +3,9 @@
 // The system recogniser, engine id "apple.speech", shown as the Linux
 // built-in engine: pocketsphinx with the language models installed on the
 // machine. Whole clips are recognised in one pass; live text comes from an
-// AppleStreamingSession. Keeps no state between calls: prepare() and
-// unload() do nothing. Dictionary terms have no counterpart in pocketsphinx
+// AppleStreamingSession. The recogniser of a locale stays loaded between
+// calls (see PocketsphinxRecognizer::factory) until the engine goes;
+// prepare() and unload() do nothing. Dictionary terms have no counterpart in pocketsphinx
 // and are not used.
 
 #include <memory>

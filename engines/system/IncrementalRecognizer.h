@@ -25,6 +25,9 @@ public:
     virtual std::string hypothesis() = 0;
     // Ends the utterance; hypothesis() then gives its final text.
     virtual void end() = 0;
+    // Begins a new stream of speech (another recording): what the recogniser
+    // learnt of the one before (its noise level, its times) is not carried over.
+    virtual void startStream() { }
 };
 
 // Makes a recogniser for a locale. Throws OrvaneError.

@@ -2,13 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include <pocketsphinx.h>
+#include <sphinxbase/cmn.h>
+#include <sphinxbase/feat.h>
 
 #include "core/common/OrvaneError.h"
+#include "engines/system/RecognizerShelf.h"
 
 namespace orvane {
+
+namespace {
+
+static_assert(std::is_same_v<mfcc_t, float>, "the saved channel estimate is kept as floats");
+
+cmn_t* liveCMN(ps_decoder_t* decoder)
+{
+    feat_t* feat = ps_get_feat(decoder);
+    return feat ? feat->cmn_struct : nullptr;
+}
+
+} // namespace
 
 PocketsphinxRecognizer::PocketsphinxRecognizer(const PocketsphinxModel& model)
 {
@@ -25,6 +41,9 @@ PocketsphinxRecognizer::PocketsphinxRecognizer(const PocketsphinxModel& model)
         config_ = nullptr;
         throw OrvaneError::engineUnavailable("Распознавание Linux недоступно: модель " + hmm + " не загрузилась.");
     }
+    // The channel estimate a new stream starts from.
+    if (const cmn_t* cmn = liveCMN(decoder_))
+        initialMean_.assign(cmn->cmn_mean, cmn->cmn_mean + cmn->veclen);
 }
 
 PocketsphinxRecognizer::~PocketsphinxRecognizer()
@@ -74,14 +93,27 @@ void PocketsphinxRecognizer::end()
         throw OrvaneError::engineUnavailable("Распознавание Linux не сработало (конец фразы).");
 }
 
+void PocketsphinxRecognizer::startStream()
+{
+    if (ps_start_stream(decoder_) < 0)
+        throw OrvaneError::engineUnavailable("Распознавание Linux не сработало (начало записи).");
+    // The estimate of the last recording's channel (its cepstral mean) would
+    // colour the start of this one: it starts from the model's own again.
+    cmn_t* cmn = liveCMN(decoder_);
+    if (cmn && initialMean_.size() == static_cast<std::size_t>(cmn->veclen))
+        cmn_live_set(cmn, initialMean_.data());
+}
+
 RecognizerFactory PocketsphinxRecognizer::factory(std::vector<std::filesystem::path> folders)
 {
-    return [folders = std::move(folders)](const std::string& locale) -> std::unique_ptr<IncrementalRecognizer> {
-        const auto model = SystemSpeechModels::find(locale, folders);
-        if (!model)
-            throw OrvaneError::modelNotInstalled("Linux — " + locale);
-        return std::make_unique<PocketsphinxRecognizer>(*model);
-    };
+    // Loading a model takes seconds: it stays loaded between dictations.
+    return RecognizerShelf::keeping(
+        [folders = std::move(folders)](const std::string& locale) -> std::unique_ptr<IncrementalRecognizer> {
+            const auto model = SystemSpeechModels::find(locale, folders);
+            if (!model)
+                throw OrvaneError::modelNotInstalled("Linux — " + locale);
+            return std::make_unique<PocketsphinxRecognizer>(*model);
+        });
 }
 
 } // namespace orvane

@@ -4,6 +4,7 @@
 // configuration and frees them once.
 
 #include <memory>
+#include <vector>
 
 #include "engines/system/IncrementalRecognizer.h"
 #include "engines/system/SystemSpeechModels.h"
@@ -27,15 +28,18 @@ public:
     bool inSpeech() const override;
     std::string hypothesis() override;
     void end() override;
+    void startStream() override;
 
     // A factory over the models installed in the folders searched:
-    // modelNotInstalled ("Linux — <locale>") when a locale has none.
+    // modelNotInstalled ("Linux — <locale>") when a locale has none. Each
+    // locale's model stays loaded between uses while the factory lives.
     static RecognizerFactory factory(std::vector<std::filesystem::path> folders = SystemSpeechModels::searchFolders());
 
 private:
     cmd_ln_s* config_ = nullptr;
     ps_decoder_s* decoder_ = nullptr;
     bool inUtterance_ = false;
+    std::vector<float> initialMean_;
 };
 
 } // namespace orvane

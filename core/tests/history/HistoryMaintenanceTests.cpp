@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/history/HistoryStore.h"
+#include "core/history/SQLiteDatabase.h"
 #include "core/tests/history/HistoryTestSupport.h"
 #include "core/tests/support/TempFolder.h"
 
@@ -220,6 +221,51 @@ TEST_F(HistoryMaintenanceTest, ANotInsertedRecordLosesItsAudioAtTheFirstPurgeAft
     store->purge(30, 0, now + 3 * day);
     EXPECT_FALSE(exists(*record.audioFile));
     EXPECT_FALSE(store->record(record.id)->audioFile);
+}
+
+// A history whose audio is past its retention loses every recording in one
+// purge; records past the text retention go with theirs, also when the files
+// are younger than the three days the file pass waits for.
+TEST_F(HistoryMaintenanceTest, APurgeTakesTheAudioOfAWholeHistory)
+{
+    std::vector<HistoryRecord> kept, old;
+    for (int i = 0; i < 12; ++i) {
+        kept.push_back(withAudio(now - 5 * day - i * hour));
+        old.push_back(withAudio(now - 40 * day - i * hour));
+        setModified(session(*old.back().audioFile), now - hour);
+    }
+    store->purge(30, 3, now);
+    ASSERT_EQ(store->count(), kept.size());
+    for (const auto& r : kept) {
+        EXPECT_FALSE(exists(*r.audioFile));
+        EXPECT_FALSE(store->record(r.id)->audioFile);
+        EXPECT_FALSE(reopen().record(r.id)->audioFile);
+    }
+    for (const auto& r : old)
+        EXPECT_FALSE(exists(*r.audioFile));
+    EXPECT_FALSE(store->storageError());
+    EXPECT_EQ(reopen().count(), kept.size());
+}
+
+// When the rows cannot be written the records lose their audio in memory, and
+// the rows follow with the next write that succeeds.
+TEST_F(HistoryMaintenanceTest, AudioRemovedWhileTheTableRefusesWritesReachesItLater)
+{
+    std::vector<HistoryRecord> records;
+    for (int i = 0; i < 3; ++i)
+        records.push_back(withAudio(now - 5 * day - i * hour));
+    SQLiteDatabase(folder / "history.sqlite")
+        .execute("CREATE TRIGGER block BEFORE INSERT ON records BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    store->purge(30, 3, now);
+    ASSERT_TRUE(store->storageError());
+    for (const auto& r : records) {
+        EXPECT_FALSE(exists(*r.audioFile));
+        EXPECT_FALSE(store->record(r.id)->audioFile);
+    }
+    SQLiteDatabase(folder / "history.sqlite").execute("DROP TRIGGER block");
+    store->add(makeRecord(now, "Новая"));
+    for (const auto& r : records)
+        EXPECT_FALSE(reopen().record(r.id)->audioFile);
 }
 
 TEST_F(HistoryMaintenanceTest, AudioRetentionNeverTouchesFilesOutsideSessions)

@@ -1,0 +1,207 @@
+// Reading the history: records by id, lists and searches.
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "core/common/CoreLog.h"
+#include "core/common/TextServices.h"
+#include "core/history/HistoryStore.h"
+#include "core/history/SQLiteDatabase.h"
+#include "core/history/SearchIndex.h"
+#include "core/history/StoredRow.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr std::string_view selectRecords = "SELECT rowid, json FROM records";
+constexpr std::string_view selectRow = "SELECT json FROM records WHERE rowid = ?";
+// From this many records on, a reading goes through the whole table once.
+constexpr std::size_t rowsReadOneByOne = 2000;
+
+} // namespace
+
+std::optional<HistoryRecord> HistoryStore::read(const RecordSummary& summary)
+{
+    if (auto kept = unsaved_.find(summary.id); kept != unsaved_.end())
+        return kept->second;
+    if (!db_ || summary.row == 0)
+        return std::nullopt;
+    std::optional<HistoryRecord> record;
+    try {
+        db_->forEachRow(selectRow, {summary.row}, [&](std::span<const SQLiteDatabase::ColumnView> row) {
+            if (std::holds_alternative<SQLiteDatabase::BlobView>(row[0]))
+                record = StoredRow::decode(StoredRow::bytes(row[0]));
+        });
+    } catch (const std::exception& error) {
+        setStorageError(error);
+        return std::nullopt;
+    }
+    // A row that another program changed since loading is not this record.
+    if (!record || record->id != summary.id)
+        return std::nullopt;
+    return record;
+}
+
+std::vector<HistoryRecord> HistoryStore::readAll(std::span<const Uuid> ids)
+{
+    std::vector<HistoryRecord> list;
+    list.reserve(ids.size());
+    if (!db_ || ids.size() < rowsReadOneByOne) {
+        for (const Uuid& id : ids)
+            if (const RecordSummary* summary = find(id))
+                if (auto record = read(*summary))
+                    list.push_back(std::move(*record));
+        return list;
+    }
+    // Many records: one pass over the table, in large blocks, rather than a
+    // lookup for each.
+    std::vector<std::optional<HistoryRecord>> found(ids.size());
+    std::unordered_map<std::int64_t, std::size_t> wanted;
+    wanted.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const RecordSummary* summary = find(ids[i]);
+        if (!summary)
+            continue;
+        if (auto kept = unsaved_.find(summary->id); kept != unsaved_.end())
+            found[i] = kept->second;
+        else if (summary->row != 0)
+            wanted.emplace(summary->row, i);
+    }
+    try {
+        db_->forEachRow(
+            selectRecords, {},
+            [&](std::span<const SQLiteDatabase::ColumnView> row) {
+                const auto* rowid = std::get_if<std::int64_t>(&row[0]);
+                const auto slot = rowid ? wanted.find(*rowid) : wanted.end();
+                if (slot == wanted.end() || !std::holds_alternative<SQLiteDatabase::BlobView>(row[1]))
+                    return;
+                auto record = StoredRow::decode(StoredRow::bytes(row[1]));
+                if (record && record->id == ids[slot->second])
+                    found[slot->second] = std::move(record);
+            },
+            SQLiteDatabase::Reading::inBlocks);
+    } catch (const std::exception& error) {
+        setStorageError(error);
+    }
+    for (auto& record : found)
+        if (record)
+            list.push_back(std::move(*record));
+    return list;
+}
+
+std::vector<Uuid> HistoryStore::orderedIDs() const
+{
+    std::vector<Uuid> ids;
+    ids.reserve(records_.size());
+    for (const auto& entry : records_.newestFirst())
+        ids.push_back(entry.record.id);
+    return ids;
+}
+
+std::vector<Uuid> HistoryStore::matchingIDs(std::string_view foldedNeedle)
+{
+    if (!db_ || !indexed_)
+        return scan(foldedNeedle);
+    std::vector<Uuid> hits;
+    try {
+        SearchIndex::refresh(*db_);
+        hits = SearchIndex::find(*db_, foldedNeedle);
+    } catch (const std::exception& error) {
+        CoreLog::warn(std::string("История: поиск без указателя · ") + error.what());
+        return scan(foldedNeedle);
+    }
+    // The index knows the rows; a record whose latest state did not reach
+    // its row is matched in memory.
+    std::vector<const RecordSummary*> found;
+    found.reserve(hits.size() + unsaved_.size());
+    for (const Uuid& id : hits)
+        if (const RecordSummary* summary = find(id); summary && !unsaved_.contains(id))
+            found.push_back(summary);
+    for (const auto& [id, record] : unsaved_)
+        if (SearchIndex::matches(record, foldedNeedle))
+            if (const RecordSummary* summary = find(id))
+                found.push_back(summary);
+    std::sort(found.begin(), found.end(), [](const RecordSummary* a, const RecordSummary* b) {
+        return RecordTable<RecordSummary>::newerFirst(*a, *b);
+    });
+    std::vector<Uuid> ids;
+    ids.reserve(found.size());
+    for (const RecordSummary* summary : found)
+        ids.push_back(summary->id);
+    return ids;
+}
+
+std::vector<Uuid> HistoryStore::scan(std::string_view foldedNeedle)
+{
+    std::vector<Uuid> ids;
+    for (const Uuid& id : orderedIDs())
+        if (auto record = read(*find(id)); record && SearchIndex::matches(*record, foldedNeedle))
+            ids.push_back(id);
+    return ids;
+}
+
+std::vector<HistoryRecord> HistoryStore::all()
+{
+    std::lock_guard lock(mutex_);
+    load();
+    return readAll(orderedIDs());
+}
+
+std::size_t HistoryStore::count()
+{
+    std::lock_guard lock(mutex_);
+    load();
+    return records_.size();
+}
+
+std::vector<HistoryRecord> HistoryStore::newest(std::size_t count)
+{
+    std::lock_guard lock(mutex_);
+    load();
+    std::vector<HistoryRecord> list;
+    list.reserve(std::min(count, records_.size()));
+    for (const auto& entry : records_.newestFirst()) {
+        if (list.size() == count)
+            break;
+        if (auto record = read(entry.record))
+            list.push_back(std::move(*record));
+    }
+    return list;
+}
+
+std::vector<Uuid> HistoryStore::ids()
+{
+    std::lock_guard lock(mutex_);
+    load();
+    return orderedIDs();
+}
+
+std::vector<HistoryRecord> HistoryStore::records(std::span<const Uuid> ids)
+{
+    std::lock_guard lock(mutex_);
+    load();
+    return readAll(ids);
+}
+
+std::vector<HistoryRecord> HistoryStore::search(std::string_view query)
+{
+    std::lock_guard lock(mutex_);
+    load();
+    std::string trimmed = TextServices::trimmedSpaces(query);
+    if (trimmed.empty())
+        return readAll(orderedIDs());
+    return readAll(matchingIDs(TextServices::caseFolded(trimmed)));
+}
+
+std::vector<Uuid> HistoryStore::matching(std::string_view query)
+{
+    std::lock_guard lock(mutex_);
+    load();
+    std::string trimmed = TextServices::trimmedSpaces(query);
+    if (trimmed.empty())
+        return orderedIDs();
+    return matchingIDs(TextServices::caseFolded(trimmed));
+}
+
+} // namespace orvane
