@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Layouts
 import TarvikSettingsUI
 
 // The general page: hotkeys, the dictation key's behaviour, text insertion,
@@ -8,6 +10,14 @@ SettingsPage {
 
     required property var viewModel
 
+    Loader {
+        Layout.fillWidth: true
+        active: page.viewModel.mainHotkey !== null
+        visible: active
+        sourceComponent: HotkeysCard {
+            viewModel: page.viewModel
+        }
+    }
     RecordingStyleCard {
         viewModel: page.viewModel
     }
