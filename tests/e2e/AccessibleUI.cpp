@@ -174,6 +174,30 @@ std::optional<AccessibleElement> AccessibleElement::findPrefix(const std::string
     }, 0);
 }
 
+std::string AccessibleElement::describe() const
+{
+    std::string text;
+    std::function<void(AtspiAccessible*, int)> walk = [&](AtspiAccessible* at, int depth) {
+        const AccessibleElement element(at);
+        if (depth > 2 && !element.isShowing())
+            return;
+        text += std::string(static_cast<std::size_t>(depth) * 2, ' ') + element.role() + ": " + element.name() + "\n";
+        GError* error = nullptr;
+        const gint count = atspi_accessible_get_child_count(at, &error);
+        g_clear_error(&error);
+        for (gint i = 0; i < count && depth < 40; ++i) {
+            AtspiAccessible* child = atspi_accessible_get_child_at_index(at, i, &error);
+            g_clear_error(&error);
+            if (child) {
+                walk(child, depth + 1);
+                g_object_unref(child);
+            }
+        }
+    };
+    walk(accessible_, 0);
+    return text;
+}
+
 namespace AccessibleUI {
 
 std::optional<AccessibleElement> application(pid_t pid)

@@ -40,6 +40,10 @@ public:
     // The first showing element whose name starts with `prefix`.
     std::optional<AccessibleElement> findPrefix(const std::string& prefix, const std::string& role = {}) const;
 
+    // Every showing element under this one, a line each ("role: name"),
+    // indented by depth: what a failed search had to choose from.
+    std::string describe() const;
+
 private:
     AtspiAccessible* accessible_;
 };

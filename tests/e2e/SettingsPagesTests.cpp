@@ -79,10 +79,30 @@ protected:
         ASSERT_TRUE(AccessibleUI::waitFor(app->pid(), "Общие", {}, 20)) << "no settings window";
     }
 
+    // Where an element of the settings window stands on the screen. The
+    // window's accessible extents are measured from its frame's corner: they
+    // are moved onto the client area the window manager gave it.
+    QPoint onScreen(const AccessibleElement& element, QPoint point)
+    {
+        const auto app = AccessibleUI::application(this->app->pid());
+        const auto frame = app ? app->find("Offscreen", "frame") : std::nullopt;
+        std::optional<std::pair<int, int>> origin;
+        for (const char* title : {"Общие", "Звук"})
+            if (!origin)
+                origin = windowOrigin(desktop().display(), this->app->pid(), title);
+        if (!frame || !origin)
+            return point;
+        const QRect frameRect = frame->extents();
+        (void)element;
+        return point + QPoint(origin->first - frameRect.x(), origin->second - frameRect.y());
+    }
+
+    QPoint centre(const AccessibleElement& element) { return onScreen(element, element.extents().center()); }
+
     void clickOn(const AccessibleElement& element)
     {
-        const QRect r = element.extents();
-        desktop().click(r.center().x(), r.center().y());
+        const QPoint p = centre(element);
+        desktop().click(p.x(), p.y());
     }
 };
 
@@ -100,12 +120,14 @@ TEST_F(SettingsPagesTest, DraggingTheSecondMicrophoneFirstRecordsTheNextDictatio
     const auto section = AccessibleUI::waitFor(app->pid(), "Звук");
     ASSERT_TRUE(section) << "no audio section in the sidebar";
     clickOn(*section);
-    const auto first = AccessibleUI::waitForPrefix(app->pid(), "1. Первый");
-    const auto row = AccessibleUI::waitForPrefix(app->pid(), "2. Второй");
-    ASSERT_TRUE(first && row) << "the list does not show both microphones";
+    // The rows are named by position, name and status ("2. Второй").
+    const auto first = AccessibleUI::waitForPrefix(app->pid(), "1. ", "list item");
+    const auto row = AccessibleUI::waitForPrefix(app->pid(), "2. Второй", "list item");
+    ASSERT_TRUE(first && row) << "the list does not show both microphones; the window shows:\n"
+                              << AccessibleUI::application(app->pid())->describe();
     screenshot("audio-page");
-    const QPoint from = row->extents().center();
-    const int up = from.y() - first->extents().center().y() + 6;
+    const QPoint from = centre(*row);
+    const int up = from.y() - centre(*first).y() + 6;
     ASSERT_TRUE(pointerDrag(desktop().display(), from.x(), from.y(), -up, [this] { screenshot("dragging"); }));
 
     ASSERT_TRUE(test::waitUntil(5, [] {
@@ -139,10 +161,14 @@ TEST_F(SettingsPagesTest, ChoosingPasteOnTheGeneralPageMakesTheNextDictationPast
 
     const auto menu = AccessibleUI::waitFor(app->pid(), "Способ вставки: Напрямую (Accessibility)");
     ASSERT_TRUE(menu) << "no insertion method menu";
-    ASSERT_TRUE(menu->doAction("Press")) << "actions: " << menu->actions().size();
-    const auto paste = AccessibleUI::waitFor(app->pid(), "Через буфер обмена (Ctrl+V)", "menu item");
-    ASSERT_TRUE(paste) << "the menu does not offer the paste method";
+    clickOn(*menu);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     screenshot("method-menu");
+    const auto paste = AccessibleUI::waitFor(app->pid(), "Через буфер обмена (Ctrl+V)");
+    const QRect r = menu->extents();
+    ASSERT_TRUE(paste) << "the menu at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height()
+                       << " does not offer the paste method; the window shows:\n"
+                       << AccessibleUI::application(app->pid())->describe();
     if (!paste->doAction("Press"))
         clickOn(*paste);
     ASSERT_TRUE(test::waitUntil(5, [] { return stored().insertion.method == InsertionMethod::paste; }))

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import TarvikSettingsUI
@@ -10,12 +9,14 @@ SettingsPage {
 
     required property var viewModel
 
+    // Shown only where the page has hotkey fields.
     Loader {
+        id: hotkeys
         Layout.fillWidth: true
-        active: page.viewModel.mainHotkey !== null
-        visible: active
-        sourceComponent: HotkeysCard {
-            viewModel: page.viewModel
+        visible: status === Loader.Ready
+        Component.onCompleted: {
+            if (page.viewModel.mainHotkey !== null)
+                hotkeys.setSource("HotkeysCard.qml", { "viewModel": page.viewModel })
         }
     }
     RecordingStyleCard {
