@@ -146,6 +146,7 @@ OrvaneApplication::OrvaneApplication()
         WhatsNewTracker tracker(p.defaults, std::string(WhatsNewTracker::applicationKey));
         p.whatsNew.showIfUpdated(Changelog::bundled(p.bundle), tracker);
     };
+    hooks.showReleaseNotes = [&p] { p.whatsNew.showHistory(Changelog::bundled(p.bundle)); };
     hooks.observeWake = [&p](std::function<void()> handler) { p.wake.setHandler(std::move(handler)); };
     p.model = std::make_unique<AppModel>(std::move(environment));
     p.dictation.connectRoad(p.model->controller(), p.model->models(), p.mainThread, p.keys);

@@ -52,6 +52,8 @@ struct AppDesktopHooks {
         askReportsConsentOnce;
     // Shows the release notes of the versions not seen yet, if any.
     std::function<void()> showWhatsNewIfUpdated;
+    // Shows the release notes of every version (the about page's "Что нового").
+    std::function<void()> showReleaseNotes;
     // Calls the handler after every wake from sleep.
     std::function<void(std::function<void()>)> observeWake;
 };

@@ -1,5 +1,7 @@
 #include "app/settings/about/AboutRules.h"
 
+#include "app/settings/helpers/Duration.h"
+
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -7,17 +9,6 @@
 namespace orvane::settings::AboutRules {
 
 namespace {
-
-// Whole minutes, and hours once there is more than an hour: "59 мин",
-// "1 ч 0 мин"; seconds are dropped.
-std::string durationText(double seconds)
-{
-    const auto s = static_cast<long long>(std::isfinite(seconds) ? seconds : 0);
-    const long long minutes = s / 60;
-    if (s > 3599)
-        return std::to_string(minutes / 60) + " ч " + std::to_string(minutes % 60) + " мин";
-    return std::to_string(minutes) + " мин";
-}
 
 std::tm localTime(Date date)
 {
@@ -37,7 +28,7 @@ std::vector<Tile> tiles(
     return {
         {std::to_string(all.dictations), "диктовок", "waveform", "blue"},
         {std::to_string(all.words), "слов надиктовано", "text.word.spacing", "purple"},
-        {durationText(all.savedSeconds), "сэкономлено", "clock.fill", "green"},
+        {formatDuration(all.savedSeconds), "сэкономлено", "clock.fill", "green"},
         {costText(month.estimatedCloudCost(engines)), "облако за 30 дней", "cloud.fill", "orange"},
     };
 }

@@ -49,10 +49,14 @@ AboutSettingsModel::AboutSettingsModel(Services services, QObject* parent)
             emit resetChanged();
     }))
 {
+    if (services_.observeRecords)
+        stopObservingRecords_ = services_.observeRecords([this] { recordsChanged(); });
 }
 
 AboutSettingsModel::~AboutSettingsModel()
 {
+    if (stopObservingRecords_)
+        stopObservingRecords_();
     services_.ui.settings.observers().remove(uiObserver_);
 }
 

@@ -46,6 +46,9 @@ public:
         ui::UIState& ui;
         // The records the application holds, newest first.
         std::function<const std::vector<HistoryRecord>&()> records;
+        // Calls the handler whenever the records change; gives back what
+        // stops it. May be empty.
+        std::function<std::function<void()>(std::function<void()>)> observeRecords;
         std::vector<UsageStats::Engine> engines;
         std::function<Date()> now;
         std::string version;
@@ -105,6 +108,7 @@ signals:
 private:
     Services services_;
     ui::StateObservers<ui::SettingsUIState::Field>::Id uiObserver_;
+    std::function<void()> stopObservingRecords_;
     std::filesystem::path pendingBackup_;
     QString resetResult_;
 };

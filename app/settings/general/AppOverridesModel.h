@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings/helpers/RunningApps.h"
 #include "core/settings/SettingsStore.h"
 
 namespace orvane::settings {
@@ -28,11 +29,6 @@ class AppOverridesModel : public QAbstractListModel {
     Q_PROPERTY(QVariantList methodOptions READ methodOptions CONSTANT)
 
 public:
-    struct RunningApp {
-        std::string bundleID;
-        std::string name;
-        friend bool operator==(const RunningApp&, const RunningApp&) = default;
-    };
     struct Services {
         // The applications a user can pick now, in the order to offer them.
         std::function<std::vector<RunningApp>()> runningApps;

@@ -172,6 +172,22 @@ QString GeneralSettingsModel::reportsExplanation()
     return q(ReportsConsent::explanation());
 }
 
+void GeneralSettingsModel::mainHotkeyRecorded(const std::optional<HotkeySpec>& spec)
+{
+    if (spec)
+        write([&](AppSettings& s) { s.hotkeys.main = *spec; });
+}
+
+void GeneralSettingsModel::pasteLastHotkeyRecorded(const std::optional<HotkeySpec>& spec)
+{
+    write([&](AppSettings& s) { s.hotkeys.pasteLast = spec; });
+}
+
+void GeneralSettingsModel::revertHotkeyRecorded(const std::optional<HotkeySpec>& spec)
+{
+    write([&](AppSettings& s) { s.hotkeys.revert = spec; });
+}
+
 void GeneralSettingsModel::chooseRecordingStyle(int index)
 {
     if (auto style = caseAt<RecordingStyle>(index))

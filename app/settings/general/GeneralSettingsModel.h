@@ -12,6 +12,8 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "app/settings/general/AppOverridesModel.h"
 #include "core/settings/SettingsStore.h"
@@ -48,6 +50,11 @@ class GeneralSettingsModel : public QObject {
     Q_PROPERTY(QVariantList overlayStyleOptions READ overlayStyleOptions CONSTANT)
     Q_PROPERTY(QVariantList previewLinesOptions READ previewLinesOptions CONSTANT)
     Q_PROPERTY(AppOverridesModel* overrides READ overrides CONSTANT)
+    // The three hotkey fields' view-models (none where the page is shown
+    // without them).
+    Q_PROPERTY(QObject* mainHotkey READ mainHotkey CONSTANT)
+    Q_PROPERTY(QObject* pasteLastHotkey READ pasteLastHotkey CONSTANT)
+    Q_PROPERTY(QObject* revertHotkey READ revertHotkey CONSTANT)
     Q_PROPERTY(QString reportsTitle READ reportsTitle CONSTANT)
     Q_PROPERTY(QString reportsExplanation READ reportsExplanation CONSTANT)
 
@@ -85,6 +92,24 @@ public:
     static QVariantList overlayStyleOptions();
     static QVariantList previewLinesOptions();
     AppOverridesModel* overrides() { return &overrides_; }
+    QObject* mainHotkey() const { return hotkeyFields_.main.get(); }
+    QObject* pasteLastHotkey() const { return hotkeyFields_.pasteLast.get(); }
+    QObject* revertHotkey() const { return hotkeyFields_.revert.get(); }
+
+    struct HotkeyFields {
+        std::unique_ptr<QObject> main;
+        std::unique_ptr<QObject> pasteLast;
+        std::unique_ptr<QObject> revert;
+    };
+    // Given once, before the page is shown.
+    void setHotkeyFields(HotkeyFields fields) { hotkeyFields_ = std::move(fields); }
+
+    // What the hotkey fields report: the dictation hotkey cannot be removed
+    // (nothing keeps it as it was); the other two store what they get,
+    // nothing included.
+    void mainHotkeyRecorded(const std::optional<HotkeySpec>& spec);
+    void pasteLastHotkeyRecorded(const std::optional<HotkeySpec>& spec);
+    void revertHotkeyRecorded(const std::optional<HotkeySpec>& spec);
     static QString reportsTitle();
     static QString reportsExplanation();
 
@@ -115,6 +140,7 @@ private:
     SettingsStore& store_;
     SettingsStore::ObserverId observer_;
     AppOverridesModel overrides_;
+    HotkeyFields hotkeyFields_;
 };
 
 } // namespace orvane::settings

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import TarvikSettingsUI
 
 // The general page: hotkeys, the dictation key's behaviour, text insertion,
@@ -8,6 +9,16 @@ SettingsPage {
 
     required property var viewModel
 
+    // Shown only where the page has hotkey fields.
+    Loader {
+        id: hotkeys
+        Layout.fillWidth: true
+        visible: status === Loader.Ready
+        Component.onCompleted: {
+            if (page.viewModel.mainHotkey !== null)
+                hotkeys.setSource("HotkeysCard.qml", { "viewModel": page.viewModel })
+        }
+    }
     RecordingStyleCard {
         viewModel: page.viewModel
     }

@@ -75,7 +75,12 @@ protected:
     std::unique_ptr<AboutSettingsModel> make()
     {
         return std::make_unique<AboutSettingsModel>(AboutSettingsModel::Services{store, ui,
-            [this]() -> const std::vector<HistoryRecord>& { return records; }, catalog, [] { return now; }, "1.2.3",
+            [this]() -> const std::vector<HistoryRecord>& { return records; },
+            [this](std::function<void()> handler) {
+                onRecords = std::move(handler);
+                return [this] { onRecords = nullptr; };
+            },
+            catalog, [] { return now; }, "1.2.3",
             "/logs", "/data", folder.path() / "orvane",
             [this](const std::filesystem::path& p) { calls.push_back("open " + p.string()); },
             [this] { calls.push_back("activate"); },
@@ -89,6 +94,7 @@ protected:
     std::vector<HistoryRecord> records;
     std::vector<std::string> calls;
     bool autoChecks = true;
+    std::function<void()> onRecords;
 };
 
 TEST_F(AboutModelTest, ResetKeepsTheSettingsInADatedFileAndSaysWhere)
@@ -171,9 +177,12 @@ TEST_F(AboutModelTest, TilesFollowTheRecords)
     auto model = make();
     EXPECT_EQ(model->tiles().at(0).toMap().value("value").toString(), "0");
     records.push_back(dictation(0, "local.parakeet.v3", 3, 2));
-    model->recordsChanged();
+    ASSERT_TRUE(onRecords);
+    onRecords();
     EXPECT_EQ(model->tiles().at(0).toMap().value("value").toString(), "1");
     EXPECT_EQ(model->tiles().at(3).toMap().value("color").toString(), "orange");
+    model.reset();
+    EXPECT_FALSE(onRecords) << "the page stops listening when it goes";
 }
 
 } // namespace

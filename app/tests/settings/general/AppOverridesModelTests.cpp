@@ -29,7 +29,7 @@ protected:
         return model.data(model.index(row), role);
     }
 
-    std::vector<AppOverridesModel::RunningApp> running{{"org.kde.konsole", "Konsole"}, {"firefox", "firefox"}};
+    std::vector<settings::RunningApp> running{{"org.kde.konsole", "Konsole"}, {"firefox", "firefox"}};
 };
 
 TEST_F(AppOverridesModelTest, AddingTheFirstAppReplacesTheHintByARowWithTheDefaults)

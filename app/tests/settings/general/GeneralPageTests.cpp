@@ -23,7 +23,7 @@ protected:
 
     QVariantMap properties() { return {{"viewModel", QVariant::fromValue(static_cast<QObject*>(&model))}}; }
 
-    std::vector<AppOverridesModel::RunningApp> running{{"firefox", "Firefox"}, {"org.telegram.desktop", "Telegram"}};
+    std::vector<settings::RunningApp> running{{"firefox", "Firefox"}, {"org.telegram.desktop", "Telegram"}};
     GeneralSettingsModel model{store, {[this] { return running; }, {}}};
 };
 

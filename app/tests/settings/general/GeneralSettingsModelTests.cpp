@@ -135,3 +135,27 @@ TEST_F(GeneralSettingsModelTest, PropertiesFollowChangesMadeElsewhere)
 
 } // namespace
 } // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+TEST_F(GeneralSettingsModelTest, TheDictationHotkeyCannotBeRemovedTheOthersCan)
+{
+    const HotkeySpec f7(98, HotkeyModifiers{});
+    model.mainHotkeyRecorded(std::nullopt);
+    EXPECT_TRUE(changes.empty()) << "nothing keeps the dictation hotkey as it was";
+    model.mainHotkeyRecorded(f7);
+    EXPECT_EQ(store.settings().hotkeys.main, f7);
+
+    given([](AppSettings& s) { s.hotkeys.revert = HotkeySpec(99, HotkeyModifiers{}); });
+    model.pasteLastHotkeyRecorded(std::nullopt);
+    EXPECT_FALSE(store.settings().hotkeys.pasteLast);
+    model.revertHotkeyRecorded(std::nullopt);
+    EXPECT_FALSE(store.settings().hotkeys.revert);
+    model.pasteLastHotkeyRecorded(f7);
+    EXPECT_EQ(store.settings().hotkeys.pasteLast, f7);
+    EXPECT_EQ(changes.size(), 3u);
+}
+
+} // namespace
+} // namespace orvane::test

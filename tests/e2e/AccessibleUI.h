@@ -1,0 +1,61 @@
+#pragma once
+
+// A window of the application under test as a screen reader sees it over
+// AT-SPI: elements found by their accessible name (and role), their place on
+// the screen for XTest, and their actions ("Press", "Toggle", …) called as a
+// screen reader calls them.
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QRect>
+
+typedef struct _AtspiAccessible AtspiAccessible;
+
+namespace orvane::e2e {
+
+class AccessibleElement {
+public:
+    explicit AccessibleElement(AtspiAccessible* accessible); // takes a reference of its own
+    ~AccessibleElement();
+    AccessibleElement(const AccessibleElement& other);
+    AccessibleElement& operator=(const AccessibleElement& other);
+
+    std::string name() const;
+    std::string role() const;
+    // The element's rectangle in screen coordinates.
+    QRect extents() const;
+    bool isShowing() const;
+    // The names of the element's actions.
+    std::vector<std::string> actions() const;
+    // Calls the action with this name; false when it has none or it failed.
+    bool doAction(const std::string& action) const;
+    // The first showing element under this one (this one included) whose
+    // name is `name` and, when given, whose role is `role`.
+    std::optional<AccessibleElement> find(const std::string& name, const std::string& role = {}) const;
+    // The first showing element whose name starts with `prefix`.
+    std::optional<AccessibleElement> findPrefix(const std::string& prefix, const std::string& role = {}) const;
+
+    // Every showing element under this one, a line each ("role: name"),
+    // indented by depth: what a failed search had to choose from.
+    std::string describe() const;
+
+private:
+    AtspiAccessible* accessible_;
+};
+
+namespace AccessibleUI {
+
+// The application of process `pid` on the accessibility bus.
+std::optional<AccessibleElement> application(pid_t pid);
+// Waits up to `seconds` for a showing element of `pid` named `name`.
+std::optional<AccessibleElement> waitFor(pid_t pid, const std::string& name, const std::string& role = {}, double seconds = 10);
+std::optional<AccessibleElement> waitForPrefix(
+    pid_t pid, const std::string& prefix, const std::string& role = {}, double seconds = 10);
+
+} // namespace AccessibleUI
+} // namespace orvane::e2e
