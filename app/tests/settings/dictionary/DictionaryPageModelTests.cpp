@@ -43,8 +43,8 @@ protected:
         dialogs.importAnswer = file;
         QSignalSpy finished(&model, &DictionaryPageModel::importFinished);
         model.importFile();
-        EXPECT_TRUE(model.importing());
-        ASSERT_TRUE(finished.wait(60000));
+        // A small file may be read before the call returns.
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(60000));
         EXPECT_FALSE(model.importing());
     }
 
@@ -93,13 +93,17 @@ TEST_F(PageModelTest, AnUnreadableImportSaysWhyAndChangesNothing)
     };
     for (const auto& [file, message] : cases) {
         ui.importExportMessage.set("Сохранено: old.txt");
-        QSignalSpy changed(&model, &DictionaryPageModel::changed);
+        QStringList seen;
+        const auto watch = QObject::connect(
+            &model, &DictionaryPageModel::changed, [&] { seen.push_back(model.importExportMessage()); });
         import(file);
+        QObject::disconnect(watch);
         EXPECT_EQ(model.importExportMessage(), QString::fromStdString(message)) << file;
         EXPECT_EQ(dictionary().entries.size(), 1u);
         EXPECT_EQ(writes, 0);
         // The old result line went away while the file was read.
-        EXPECT_GE(changed.count(), 2);
+        EXPECT_TRUE(seen.contains(QString())) << file;
+        EXPECT_FALSE(seen.contains("Сохранено: old.txt")) << file;
     }
 }
 
