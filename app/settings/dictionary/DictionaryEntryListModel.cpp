@@ -6,6 +6,7 @@
 #include "app/settings/dictionary/DictionaryInput.h"
 #include "app/settings/dictionary/DictionaryPageEditor.h"
 #include "app/settings/dictionary/DictionaryRowEditor.h"
+#include "app/settings/dictionary/FlowLayout.h"
 #include "app/settings/dictionary/FormPayload.h"
 
 namespace orvane::settings {
@@ -180,6 +181,22 @@ void DictionaryEntryListModel::setDropTargeted(const QString& entryID, bool insi
 double DictionaryEntryListModel::draftWidth(double measured) const
 {
     return DictionaryInput::draftWidth(measured);
+}
+
+QVariantMap DictionaryEntryListModel::flow(const QVariantList& sizes, double width) const
+{
+    // The row's chips: 4 apart, a lone last chip keeps its neighbour.
+    const FlowLayout layout{4, true};
+    std::vector<FlowSize> items;
+    for (const auto& size : sizes) {
+        const auto map = size.toMap();
+        items.push_back({map.value("width").toDouble(), map.value("height").toDouble()});
+    }
+    QVariantList points;
+    for (const auto& point : layout.place(items, width))
+        points.push_back(QVariantMap{{"x", point.x}, {"y", point.y}});
+    const auto needed = layout.sizeThatFits(items, width);
+    return {{"points", points}, {"width", needed.width}, {"height", needed.height}};
 }
 
 } // namespace orvane::settings

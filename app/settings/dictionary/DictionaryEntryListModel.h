@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <functional>
 #include <vector>
 
@@ -67,6 +68,10 @@ public:
     Q_INVOKABLE void setDropTargeted(const QString& entryID, bool inside);
     // The form field's width for its text measured that wide.
     Q_INVOKABLE double draftWidth(double measured) const;
+    // Places the chips of a row: `sizes` are maps with "width" and "height";
+    // gives "points" (a list of maps with "x" and "y", in item order), and
+    // the "width" and "height" the chips need within `width`.
+    Q_INVOKABLE QVariantMap flow(const QVariantList& sizes, double width) const;
 
 signals:
     // Why an input was refused; an empty text after an accepted one.

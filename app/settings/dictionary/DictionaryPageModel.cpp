@@ -28,11 +28,11 @@ struct ImportRead {
 } // namespace
 
 DictionaryPageModel::DictionaryPageModel(
-    SettingsStore& store, ui::SettingsUIState& ui, DictionaryFileDialogs& dialogs, QObject* parent)
+    SettingsStore& store, ui::SettingsUIState& ui, std::unique_ptr<DictionaryFileDialogs> dialogs, QObject* parent)
     : QObject(parent)
     , store_(store)
     , ui_(ui)
-    , dialogs_(dialogs)
+    , dialogs_(std::move(dialogs))
     , editor_(store, ui)
     , groups_(this)
     , entries_(store, ui, this)
@@ -216,7 +216,7 @@ void DictionaryPageModel::importFile()
 {
     if (importing_)
         return;
-    const auto file = dialogs_.chooseImportFile();
+    const auto file = dialogs_->chooseImportFile();
     if (!file)
         return;
     importing_ = true;
@@ -241,7 +241,7 @@ void DictionaryPageModel::importFile()
 
 void DictionaryPageModel::exportFile()
 {
-    const auto file = dialogs_.chooseExportFile(std::string(DictionaryPageEditor::exportFileName));
+    const auto file = dialogs_->chooseExportFile(std::string(DictionaryPageEditor::exportFileName));
     if (!file)
         return;
     try {

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 
 #include "app/settings/dictionary/DictionaryEntryListModel.h"
@@ -43,8 +44,8 @@ class DictionaryPageModel final : public QObject {
     Q_PROPERTY(bool learnFromCorrections READ learnFromCorrections NOTIFY changed)
 
 public:
-    DictionaryPageModel(
-        SettingsStore& store, ui::SettingsUIState& ui, DictionaryFileDialogs& dialogs, QObject* parent = nullptr);
+    DictionaryPageModel(SettingsStore& store, ui::SettingsUIState& ui, std::unique_ptr<DictionaryFileDialogs> dialogs,
+        QObject* parent = nullptr);
     ~DictionaryPageModel() override;
 
     QObject* groups() { return &groups_; }
@@ -96,7 +97,7 @@ private:
 
     SettingsStore& store_;
     ui::SettingsUIState& ui_;
-    DictionaryFileDialogs& dialogs_;
+    std::unique_ptr<DictionaryFileDialogs> dialogs_;
     DictionaryPageEditor editor_;
     DictionaryGroupListModel groups_;
     DictionaryEntryListModel entries_;

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "app/settings/dictionary/DictionaryFile.h"
-#include "app/tests/settings/dictionary/DictionaryFixture.h"
+#include "app/tests/settingsdictionary/DictionaryFixture.h"
 #include "core/tests/support/TempFolder.h"
 
 namespace orvane::settings::test {
@@ -56,8 +56,9 @@ protected:
     }
 
     orvane::test::TempFolder folder;
-    AnsweredDialogs dialogs;
-    DictionaryPageModel model{store, ui, dialogs};
+    std::unique_ptr<AnsweredDialogs> answers = std::make_unique<AnsweredDialogs>();
+    AnsweredDialogs& dialogs = *answers;
+    DictionaryPageModel model{store, ui, std::move(answers)};
 };
 
 TEST_F(PageModelTest, ImportAddsAndReportsTheNewEntries)
@@ -188,6 +189,24 @@ TEST_F(PageModelTest, RefusedInputShowsAHintUntilTheNextAcceptedOne)
     model.add();
     EXPECT_EQ(model.inputHint(), "Уже есть в словаре — ничего не добавлено");
     EXPECT_EQ(model.newTo(), "Замена");
+}
+
+TEST_F(PageModelTest, RowChipsFlowFourApartKeepingTheLastWithItsNeighbour)
+{
+    const QVariantList sizes{QVariantMap{{"width", 50}, {"height", 22}}, QVariantMap{{"width", 50}, {"height", 22}},
+        QVariantMap{{"width", 50}, {"height", 18}}};
+    const auto flow = model.entryList().flow(sizes, 120);
+    const auto points = flow.value("points").toList();
+    ASSERT_EQ(points.size(), 3);
+    const auto at = [&](int i) {
+        const auto p = points[i].toMap();
+        return std::pair{p.value("x").toDouble(), p.value("y").toDouble()};
+    };
+    EXPECT_EQ(at(0), (std::pair{0.0, 0.0}));
+    EXPECT_EQ(at(1), (std::pair{0.0, 26.0}));
+    EXPECT_EQ(at(2), (std::pair{54.0, 28.0}));
+    EXPECT_EQ(flow.value("width").toDouble(), 104);
+    EXPECT_EQ(flow.value("height").toDouble(), 48);
 }
 
 } // namespace
