@@ -4,6 +4,7 @@
 #include "app/settings/dictionary/DictionaryPageModel.h"
 #include "app/settings/dictionary/page/QtDictionaryFileDialogs.h"
 #include "app/settings/pages/PageRegistry.h"
+#include "app/shell/AppModel.h"
 
 namespace orvane::settings {
 
@@ -11,8 +12,8 @@ void registerDictionaryPage(PageRegistry& registry)
 {
     registry.add(ui::SettingsSection::dictionary,
         {QUrl(QStringLiteral("qrc:/qt/qml/OrvaneDictionaryPage/DictionaryPage.qml")), [](PageServices& services) {
-             return std::make_unique<DictionaryPageModel>(services.app.settingsStore(), services.app.ui().settings,
-                 std::make_unique<QtDictionaryFileDialogs>());
+             return std::make_unique<DictionaryPageModel>(
+                 services.app.settingsStore(), services.app.ui().settings, std::make_unique<QtDictionaryFileDialogs>());
          }});
 }
 

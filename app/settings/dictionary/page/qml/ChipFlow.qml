@@ -15,7 +15,7 @@ Item {
     implicitHeight: laidOutHeight
 
     function requestLayout() {
-        Qt.callLater(flow.relayout)
+        pending.restart()
     }
 
     function relayout() {
@@ -37,6 +37,13 @@ Item {
             items[i].height = items[i].implicitHeight
         }
         flow.laidOutHeight = placed.height
+    }
+
+    // Many changes in one pass lay out once.
+    Timer {
+        id: pending
+        interval: 0
+        onTriggered: flow.relayout()
     }
 
     onWidthChanged: requestLayout()

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import TarvikSettingsUI
 
 // One item of the group list: symbol, title and count on a rounded
@@ -24,24 +25,17 @@ AbstractButton {
     Accessible.name: title
     Accessible.description: String(count)
 
-    contentItem: Item {
-        implicitHeight: Math.max(titleText.implicitHeight, 14)
-        implicitWidth: 14 + 7 + titleText.implicitWidth + 4 + countText.implicitWidth
+    contentItem: RowLayout {
+        spacing: 7
 
         SymbolImage {
-            id: icon
-            anchors.verticalCenter: parent.verticalCenter
             symbol: item.symbol
             color: SettingsStyle.secondary
             size: 14
         }
         Text {
-            id: titleText
-            anchors.left: icon.right
-            anchors.leftMargin: 7
-            anchors.right: countText.left
-            anchors.rightMargin: 4
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.fillWidth: true
+            Layout.rightMargin: 4
             text: item.title
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -49,9 +43,6 @@ AbstractButton {
             color: SettingsStyle.primary
         }
         Text {
-            id: countText
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
             text: String(item.count)
             font.pixelSize: SettingsStyle.captionSize
             color: SettingsStyle.tertiary

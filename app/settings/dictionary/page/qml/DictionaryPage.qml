@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import TarvikSettingsUI
 
@@ -19,7 +18,9 @@ SettingsPage {
 
             DictionaryGroupList {
                 viewModel: page.viewModel
+                Layout.fillWidth: false
                 Layout.preferredWidth: 152
+                Layout.maximumWidth: 152
                 Layout.alignment: Qt.AlignTop
             }
             Rectangle {

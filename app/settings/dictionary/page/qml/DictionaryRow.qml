@@ -32,6 +32,14 @@ Item {
                               : "transparent"
     }
 
+    Rectangle {
+        visible: row.index > 0
+        x: SettingsStyle.rowPaddingLeading
+        width: row.width - SettingsStyle.rowPaddingLeading - SettingsStyle.rowPaddingTrailing
+        height: 1
+        color: SettingsStyle.divider
+    }
+
     HoverHandler {
         onHoveredChanged: row.rows.setHovered(row.entryID, hovered)
     }

@@ -92,13 +92,22 @@ ColumnLayout {
                 }]
         }
 
-        Repeater {
-            model: table.viewModel.entries
+        // The entries in a column of their own: the table's rows come and go
+        // as the filter changes, and each draws its own divider above it.
+        Column {
+            id: entryRows
+            Layout.fillWidth: true
+            visible: entryList.count > 0
 
-            DictionaryRow {
-                Layout.fillWidth: true
-                rows: table.viewModel.entries
-                groupChoices: table.viewModel.groupChoices
+            Repeater {
+                id: entryList
+                model: table.viewModel.entries
+
+                DictionaryRow {
+                    width: entryRows.width
+                    rows: table.viewModel.entries
+                    groupChoices: table.viewModel.groupChoices
+                }
             }
         }
 
