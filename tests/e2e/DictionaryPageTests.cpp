@@ -1,0 +1,55 @@
+// The dictionary page of the running application, used as a user does: the
+// page opened from the tray menu, a word and its replacement typed into the
+// new-entry row and added, then a dictation whose transcript holds the word
+// arrives in the target with the replacement.
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/DesktopControls.h"
+#include "tests/e2e/DictationFixture.h"
+
+namespace orvane::e2e {
+namespace {
+
+class DictionaryPageTest : public DictationFixture {
+protected:
+    // Clicks the control on the screen, then types the text with xdotool.
+    void typeInto(const std::string& name, const std::string& text)
+    {
+        std::optional<ScreenBox> box;
+        ASSERT_TRUE(test::waitUntil(20, [&] { return (box = findControl(app->pid(), "text", name)).has_value(); }))
+            << "no field \"" << name << "\" on the page";
+        desktop().click(box->centreX(), box->centreY());
+        const auto typist = E2EDesktop::launch({"xdotool", "type", "--delay", "40", text});
+        ASSERT_EQ(typist->wait(20), 0) << "xdotool could not type " << text;
+    }
+};
+
+TEST_F(DictionaryPageTest, AFormAddedOnThePageIsReplacedInADictation)
+{
+    AppSettings settings = OrvaneApp::cloudSettings();
+    settings.insertion.method = InsertionMethod::accessibility;
+    launch(settings);
+
+    ASSERT_TRUE(test::waitUntil(20, [&] { return clickTrayMenuItem(app->pid(), "Словарь"); }))
+        << "no \"Словарь…\" in the tray menu";
+    ASSERT_NO_FATAL_FAILURE(typeInto("Слова", "орвейн"));
+    ASSERT_NO_FATAL_FAILURE(typeInto("Замена", "Orvane"));
+    ASSERT_TRUE(test::waitUntil(10, [&] { return pressControl(app->pid(), "push button", "Добавить"); }));
+    // The new row shows the form as a chip with its remove button.
+    EXPECT_TRUE(test::waitUntil(10, [&] { return findControl(app->pid(), "push button", "Убрать эту форму"); }))
+        << "no row for the new entry";
+    screenshot("dictionary-added");
+
+    service.answerSentence("Сегодня орвейн записал заметку.");
+    ASSERT_TRUE(desktop().focusTarget("line"));
+    holdAndSpeak();
+    EXPECT_TRUE(test::waitUntil(20, [&] {
+        const auto text = desktop().focusedText();
+        return text && text->find("Orvane") != std::string::npos;
+    })) << desktop().focusedText().value_or("(unreadable)");
+    EXPECT_EQ(desktop().focusedText().value_or("").find("орвейн"), std::string::npos);
+}
+
+} // namespace
+} // namespace orvane::e2e
