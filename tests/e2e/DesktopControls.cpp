@@ -188,20 +188,20 @@ std::optional<ScreenBox> findControl(pid_t pid, const std::string& role, const s
     return box;
 }
 
-bool pressControl(pid_t pid, const std::string& role, const std::string& name)
+bool focusControl(pid_t pid, const std::string& role, const std::string& name)
 {
-    bool pressed = false;
+    bool focused = false;
     walk(pid, [&](AtspiAccessible* node) {
         if (!matches(node, role, name))
             return false;
-        AtspiAction* action = atspi_accessible_get_action_iface(node);
-        if (!action)
+        AtspiComponent* component = atspi_accessible_get_component_iface(node);
+        if (!component)
             return false;
-        pressed = atspi_action_do_action(action, 0, nullptr);
-        g_object_unref(action);
+        focused = atspi_component_grab_focus(component, nullptr);
+        g_object_unref(component);
         return true;
     });
-    return pressed;
+    return focused;
 }
 
 } // namespace orvane::e2e

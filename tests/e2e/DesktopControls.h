@@ -28,7 +28,7 @@ bool clickTrayMenuItem(pid_t pid, const std::string& prefix);
 // The screen box of the first showing control of the application with this
 // AT-SPI role name ("text", "push button") and accessible name.
 std::optional<ScreenBox> findControl(pid_t pid, const std::string& role, const std::string& name);
-// Does the control's first action (a button's press); whether it could.
-bool pressControl(pid_t pid, const std::string& role, const std::string& name);
+// Gives the control the keyboard focus; whether it could.
+bool focusControl(pid_t pid, const std::string& role, const std::string& name);
 
 } // namespace orvane::e2e

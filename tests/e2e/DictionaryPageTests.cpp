@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/tests/audio/ChildProcess.h"
 #include "tests/e2e/DesktopControls.h"
 #include "tests/e2e/DictationFixture.h"
 
@@ -13,13 +14,11 @@ namespace {
 
 class DictionaryPageTest : public DictationFixture {
 protected:
-    // Clicks the control on the screen, then types the text with xdotool.
+    // Focuses the field as a screen reader does, then types the text with xdotool.
     void typeInto(const std::string& name, const std::string& text)
     {
-        std::optional<ScreenBox> box;
-        ASSERT_TRUE(test::waitUntil(20, [&] { return (box = findControl(app->pid(), "text", name)).has_value(); }))
+        ASSERT_TRUE(test::waitUntil(20, [&] { return focusControl(app->pid(), "text", name); }))
             << "no field \"" << name << "\" on the page";
-        desktop().click(box->centreX(), box->centreY());
         const auto typist = E2EDesktop::launch({"xdotool", "type", "--delay", "40", text});
         ASSERT_EQ(typist->wait(20), 0) << "xdotool could not type " << text;
     }
@@ -35,13 +34,20 @@ TEST_F(DictionaryPageTest, AFormAddedOnThePageIsReplacedInADictation)
         << "no \"Словарь…\" in the tray menu";
     ASSERT_NO_FATAL_FAILURE(typeInto("Слова", "орвейн"));
     ASSERT_NO_FATAL_FAILURE(typeInto("Замена", "Orvane"));
-    ASSERT_TRUE(test::waitUntil(10, [&] { return pressControl(app->pid(), "push button", "Добавить"); }));
+    // Return in the replacement field adds the entry, as "Добавить" does.
+    ASSERT_EQ(E2EDesktop::launch({"xdotool", "key", "Return"})->wait(20), 0);
     // The new row shows the form as a chip with its remove button.
     EXPECT_TRUE(test::waitUntil(10, [&] { return findControl(app->pid(), "push button", "Убрать эту форму"); }))
         << "no row for the new entry";
     screenshot("dictionary-added");
 
     service.answerSentence("Сегодня орвейн записал заметку.");
+    // The settings window closed as a user closes it: the target's window is active again.
+    ASSERT_EQ(E2EDesktop::launch({"wmctrl", "-c", "Настройки Orvane"})->wait(20), 0);
+    const std::string target = std::to_string(desktop().targetPid());
+    EXPECT_TRUE(test::waitUntil(10, [&] {
+        return test::runProgram({"xdotool", "getactivewindow", "getwindowpid"}).starts_with(target);
+    })) << "the target's window did not become active";
     ASSERT_TRUE(desktop().focusTarget("line"));
     holdAndSpeak();
     EXPECT_TRUE(test::waitUntil(20, [&] {
