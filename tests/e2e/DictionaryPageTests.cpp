@@ -6,8 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/tests/audio/ChildProcess.h"
-#include "tests/e2e/DesktopControls.h"
+#include "tests/e2e/AccessibleTree.h"
 #include "tests/e2e/DictationFixture.h"
+#include "tests/e2e/TrayMenu.h"
 
 namespace orvane::e2e {
 namespace {
@@ -17,7 +18,7 @@ protected:
     // Focuses the field as a screen reader does, then types the text with xdotool.
     void typeInto(const std::string& name, const std::string& text)
     {
-        ASSERT_TRUE(test::waitUntil(20, [&] { return focusControl(app->pid(), "text", name); }))
+        ASSERT_TRUE(test::waitUntil(20, [&] { return AccessibleTree::focus(app->pid(), "text", name); }))
             << "no field \"" << name << "\" on the page";
         const auto typist = E2EDesktop::launch({"xdotool", "type", "--delay", "40", text});
         ASSERT_EQ(typist->wait(20), 0) << "xdotool could not type " << text;
@@ -37,13 +38,15 @@ TEST_F(DictionaryPageTest, AFormAddedOnThePageIsReplacedInADictation)
     // Return in the replacement field adds the entry, as "Добавить" does.
     ASSERT_EQ(E2EDesktop::launch({"xdotool", "key", "Return"})->wait(20), 0);
     // The new row shows the form as a chip with its remove button.
-    EXPECT_TRUE(test::waitUntil(10, [&] { return findControl(app->pid(), "push button", "Убрать эту форму"); }))
-        << "no row for the new entry";
+    EXPECT_TRUE(test::waitUntil(10, [&] {
+        return AccessibleTree::find(app->pid(), "push button", "Убрать эту форму").has_value();
+    })) << "no row for the new entry";
     screenshot("dictionary-added");
 
     service.answerSentence("Сегодня орвейн записал заметку.");
-    // The settings window closed as a user closes it: the target's window is active again.
-    ASSERT_EQ(E2EDesktop::launch({"wmctrl", "-c", "Настройки Orvane"})->wait(20), 0);
+    // The settings window (titled after its section) closed as a user closes it: the target's window is
+    // active again.
+    ASSERT_EQ(E2EDesktop::launch({"wmctrl", "-c", "Словарь"})->wait(20), 0);
     const std::string target = std::to_string(desktop().targetPid());
     EXPECT_TRUE(test::waitUntil(10, [&] {
         return test::runProgram({"xdotool", "getactivewindow", "getwindowpid"}).starts_with(target);

@@ -1,9 +1,8 @@
-#include "tests/e2e/DesktopControls.h"
+#include "tests/e2e/TrayMenu.h"
 
-#include <atspi/atspi.h>
 #include <gio/gio.h>
 
-#include <functional>
+#include <optional>
 
 namespace orvane::e2e {
 
@@ -38,63 +37,6 @@ GVariant* call(GDBusConnection* bus, const std::string& service, const std::stri
 {
     return g_dbus_connection_call_sync(bus, service.c_str(), path.c_str(), interface, method, arguments, nullptr,
         G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-}
-
-// Walks the application's accessible tree depth first until `visit` says stop.
-void walk(pid_t pid, const std::function<bool(AtspiAccessible*)>& visit)
-{
-    atspi_init();
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    if (!desktop)
-        return;
-    std::function<bool(AtspiAccessible*, int)> descend = [&](AtspiAccessible* node, int depth) {
-        if (visit(node))
-            return true;
-        if (depth > 40)
-            return false;
-        const gint count = atspi_accessible_get_child_count(node, nullptr);
-        for (gint i = 0; i < count; ++i) {
-            AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
-            if (!child)
-                continue;
-            const bool stop = descend(child, depth + 1);
-            g_object_unref(child);
-            if (stop)
-                return true;
-        }
-        return false;
-    };
-    const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
-    for (gint i = 0; i < apps; ++i) {
-        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-        if (!app)
-            continue;
-        bool stop = false;
-        if (static_cast<pid_t>(atspi_accessible_get_process_id(app, nullptr)) == pid) {
-            atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
-            stop = descend(app, 0);
-        }
-        g_object_unref(app);
-        if (stop)
-            break;
-    }
-    g_object_unref(desktop);
-}
-
-bool matches(AtspiAccessible* node, const std::string& role, const std::string& name)
-{
-    gchar* nodeRole = atspi_accessible_get_role_name(node, nullptr);
-    gchar* nodeName = atspi_accessible_get_name(node, nullptr);
-    bool same = nodeRole && nodeName && role == nodeRole && name == nodeName;
-    g_free(nodeRole);
-    g_free(nodeName);
-    if (!same)
-        return false;
-    AtspiStateSet* states = atspi_accessible_get_state_set(node);
-    same = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
-    if (states)
-        g_object_unref(states);
-    return same;
 }
 
 } // namespace
@@ -167,41 +109,6 @@ bool clickTrayMenuItem(pid_t pid, const std::string& label)
     }
     g_object_unref(bus);
     return clicked;
-}
-
-std::optional<ScreenBox> findControl(pid_t pid, const std::string& role, const std::string& name)
-{
-    std::optional<ScreenBox> box;
-    walk(pid, [&](AtspiAccessible* node) {
-        if (!matches(node, role, name))
-            return false;
-        AtspiComponent* component = atspi_accessible_get_component_iface(node);
-        if (!component)
-            return false;
-        if (AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
-            box = ScreenBox{rect->x, rect->y, rect->width, rect->height};
-            g_free(rect);
-        }
-        g_object_unref(component);
-        return box.has_value();
-    });
-    return box;
-}
-
-bool focusControl(pid_t pid, const std::string& role, const std::string& name)
-{
-    bool focused = false;
-    walk(pid, [&](AtspiAccessible* node) {
-        if (!matches(node, role, name))
-            return false;
-        AtspiComponent* component = atspi_accessible_get_component_iface(node);
-        if (!component)
-            return false;
-        focused = atspi_component_grab_focus(component, nullptr);
-        g_object_unref(component);
-        return true;
-    });
-    return focused;
 }
 
 } // namespace orvane::e2e
