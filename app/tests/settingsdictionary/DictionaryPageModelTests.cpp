@@ -5,25 +5,12 @@
 #include <fstream>
 
 #include "app/settings/dictionary/DictionaryFile.h"
+#include "app/tests/settingsdictionary/AnsweredDialogs.h"
 #include "app/tests/settingsdictionary/DictionaryFixture.h"
 #include "core/tests/support/TempFolder.h"
 
 namespace orvane::settings::test {
 namespace {
-
-// Dialogs answered by the test: the path to return, or a cancel.
-class AnsweredDialogs final : public DictionaryFileDialogs {
-public:
-    std::optional<std::filesystem::path> chooseImportFile() override { return importAnswer; }
-    std::optional<std::filesystem::path> chooseExportFile(const std::string& proposedName) override
-    {
-        proposed = proposedName;
-        return exportAnswer;
-    }
-    std::optional<std::filesystem::path> importAnswer;
-    std::optional<std::filesystem::path> exportAnswer;
-    std::string proposed;
-};
 
 class PageModelTest : public DictionaryFixture {
 protected:

@@ -9,55 +9,28 @@
 #include "core/common/DefaultsStore.h"
 #include "core/common/Scheduler.h"
 #include "core/tests/support/TempFolder.h"
+#include "app/tests/settingsdictionary/AnsweredDialogs.h"
+#include "app/tests/settingsdictionary/DictionaryFixture.h"
 #include "kit/tests/support/QuickTestWindow.h"
 
-namespace orvane::settings {
+namespace orvane::settings::test {
 namespace {
 
-using test::QuickTestWindow;
+using orvane::test::QuickTestWindow;
 
-class AnsweredDialogs final : public DictionaryFileDialogs {
-public:
-    std::optional<std::filesystem::path> chooseImportFile() override { return importAnswer; }
-    std::optional<std::filesystem::path> chooseExportFile(const std::string&) override { return exportAnswer; }
-    std::optional<std::filesystem::path> importAnswer;
-    std::optional<std::filesystem::path> exportAnswer;
-};
-
-class DictionaryPageView : public ::testing::Test {
+class DictionaryPageView : public test::DictionaryFixture {
 protected:
-    DictionaryPageView() { test::prepareQuickTests(); }
-
-    Uuid entry(
-        std::vector<std::string> forms, std::optional<std::string> replacement = {}, std::optional<Uuid> group = {})
-    {
-        const auto id = Uuid::random();
-        store.update([&](AppSettings& s) {
-            s.text.dictionary.entries.push_back(DictionaryEntry{.id = id,
-                .forms = std::move(forms),
-                .replacement = std::move(replacement),
-                .caseSensitive = false,
-                .groupID = group});
-        });
-        return id;
-    }
-    Uuid group(std::string name)
-    {
-        const auto id = Uuid::random();
-        store.update([&](AppSettings& s) { s.text.dictionary.groups.push_back({id, std::move(name)}); });
-        return id;
-    }
-    const UserDictionary& dictionary() const { return store.settings().text.dictionary; }
+    DictionaryPageView() { orvane::test::prepareQuickTests(); }
 
     // The page with a few words in two groups, one form repeated.
     void fill()
     {
-        work = group("Работа");
-        group("Имена");
-        entry({"Supabase", "супабейс"});
-        entry({"орвейн", "орвэйн"}, "Orvane");
-        entry({"Kubernetes", "кубер", "кубернетис", "k8s", "кубик"}, {}, work);
-        entry({"кубер"}, "Kubernetes", work);
+        work = addGroup("Работа");
+        addGroup("Имена");
+        addEntry({"Supabase", "супабейс"});
+        addEntry({"орвейн", "орвэйн"}, "Orvane");
+        addEntry({"Kubernetes", "кубер", "кубернетис", "k8s", "кубик"}, {}, work);
+        addEntry({"кубер"}, "Kubernetes", work);
     }
 
     std::unique_ptr<QuickTestWindow> open(QSize size = QSize(760, 1100))
@@ -68,10 +41,6 @@ protected:
         return window;
     }
 
-    DefaultsStore defaults;
-    ManualScheduler scheduler;
-    SettingsStore store{defaults, scheduler};
-    ui::SettingsUIState ui{defaults};
     std::unique_ptr<AnsweredDialogs> answers = std::make_unique<AnsweredDialogs>();
     AnsweredDialogs& dialogs = *answers;
     DictionaryPageModel model{store, ui, std::move(answers)};
@@ -118,7 +87,7 @@ TEST_F(DictionaryPageView, AddsAnEntryFromTheNewRow)
 
 TEST_F(DictionaryPageView, RowFieldAddsFormsAndTheRowCanBeDeleted)
 {
-    const auto id = entry({"Supabase"});
+    const auto id = addEntry({"Supabase"});
     auto window = open();
     ASSERT_TRUE(window->loaded());
     EXPECT_FALSE(window->shows("dictionary.row.0.newForm"));
@@ -159,7 +128,7 @@ TEST_F(DictionaryPageView, SelectingAGroupShowsItsNameAndItsRows)
 
 TEST_F(DictionaryPageView, ImportShowsItsResultAndTheLearningSwitchWrites)
 {
-    test::TempFolder folder;
+    orvane::test::TempFolder folder;
     const auto file = folder.path() / "words.txt";
     std::ofstream(file) << "орвейн => Orvane\n[Работа]\nKafka\n";
     dialogs.importAnswer = file;
@@ -181,7 +150,7 @@ TEST_F(DictionaryPageView, ImportShowsItsResultAndTheLearningSwitchWrites)
 TEST_F(DictionaryPageView, TooManyHintsTurnTheCountOrangeWithAWarning)
 {
     for (int i = 0; i < 51; ++i)
-        entry({"слово" + std::to_string(i)});
+        addEntry({"слово" + std::to_string(i)});
     auto window = open(QSize(760, 700));
     ASSERT_TRUE(window->loaded());
     EXPECT_TRUE(window->shows("dictionary.hintWarning"));
@@ -190,4 +159,4 @@ TEST_F(DictionaryPageView, TooManyHintsTurnTheCountOrangeWithAWarning)
 }
 
 } // namespace
-} // namespace orvane::settings
+} // namespace orvane::settings::test
