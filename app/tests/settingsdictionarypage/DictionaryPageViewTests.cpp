@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <fstream>
@@ -156,6 +157,27 @@ TEST_F(DictionaryPageView, TooManyHintsTurnTheCountOrangeWithAWarning)
     EXPECT_TRUE(window->shows("dictionary.hintWarning"));
     EXPECT_EQ(window->item("dictionary.hintCount")->property("text").toString(),
         QString::fromStdString(DictionaryHints::of(dictionary()).countLine()));
+}
+
+// A screen reader's Press reaches the page's own buttons.
+TEST_F(DictionaryPageView, ButtonsAnswerAScreenReadersPress)
+{
+    const auto id = addEntry({"a"});
+    auto window = open();
+    ASSERT_TRUE(window->loaded());
+    const auto press = [&](const QString& name) {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(window->item(name));
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_NE(button->actionInterface(), nullptr) << name.toStdString();
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        window->settle();
+    };
+    press("dictionary.addGroup");
+    EXPECT_EQ(dictionary().groups.size(), 1u);
+    press("dictionary.all");
+    EXPECT_EQ(ui.dictionaryFilter(), ui::DictionaryFilter::all());
+    press("dictionary.row.0.delete");
+    EXPECT_FALSE(exists(id));
 }
 
 } // namespace

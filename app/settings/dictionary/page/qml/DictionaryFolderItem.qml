@@ -24,6 +24,7 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.description: String(count)
+    Accessible.onPressAction: clicked()
 
     contentItem: RowLayout {
         spacing: 7

@@ -80,6 +80,7 @@ ColumnLayout {
         text: "Группа"
         Accessible.role: Accessible.Button
         Accessible.name: "Добавить группу"
+        Accessible.onPressAction: clicked()
         onClicked: list.viewModel.addGroup()
 
         contentItem: Row {

@@ -12,6 +12,7 @@ AbstractButton {
     opacity: !enabled ? 0.4 : (pressed ? 0.7 : 1.0)
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: Text {
         text: control.text

@@ -152,6 +152,7 @@ Item {
             implicitHeight: 16
             Accessible.role: Accessible.Button
             Accessible.name: "Удалить строку"
+            Accessible.onPressAction: clicked()
             ToolTip.visible: hovered
             ToolTip.text: "Удалить строку"
             ToolTip.delay: 600

@@ -46,6 +46,7 @@ ColumnLayout {
             implicitHeight: 18
             Accessible.role: Accessible.ButtonMenu
             Accessible.name: "Действия с группой"
+            Accessible.onPressAction: clicked()
             onClicked: groupMenu.popup(groupMenuButton, 0, groupMenuButton.height)
 
             contentItem: SymbolImage {

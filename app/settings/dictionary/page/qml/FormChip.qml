@@ -61,6 +61,7 @@ Rectangle {
         Accessible.role: Accessible.Button
         Accessible.name: "Убрать эту форму"
         Accessible.description: chip.chipData.form
+        Accessible.onPressAction: remove.clicked()
         ToolTip.visible: hovered
         ToolTip.text: "Убрать эту форму"
         ToolTip.delay: 600
