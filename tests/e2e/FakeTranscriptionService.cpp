@@ -89,6 +89,12 @@ void FakeTranscriptionService::answer(Answer answer)
     answer_ = answer;
 }
 
+void FakeTranscriptionService::answerSentence(std::string sentence)
+{
+    std::lock_guard lock(mutex_);
+    sentence_ = std::move(sentence);
+}
+
 void FakeTranscriptionService::holdAnswers()
 {
     std::lock_guard lock(mutex_);
@@ -151,6 +157,7 @@ test::CannedReply FakeTranscriptionService::handle(const test::ReceivedRequest& 
             upload.model = part.data;
     }
     Answer answer;
+    std::string sentence;
     std::size_t index = 0;
     {
         std::unique_lock lock(mutex_);
@@ -158,11 +165,12 @@ test::CannedReply FakeTranscriptionService::handle(const test::ReceivedRequest& 
         index = uploads_.size();
         uploads_.push_back(upload);
         answer = answer_;
+        sentence = sentence_;
         changed_.wait_for(lock, std::chrono::seconds(30), [this] { return !held_ || stopping_; });
     }
     test::CannedReply reply;
     switch (answer) {
-    case Answer::text: reply = answerWith(200, json::dump(json::Value{{"text", sentence_}})); break;
+    case Answer::text: reply = answerWith(200, json::dump(json::Value{{"text", sentence}})); break;
     case Answer::serverError: reply = answerWith(500, R"({"error":{"message":"test failure"}})"); break;
     case Answer::silence: {
         // No answer within any client's time-out; the end of the test ends the wait.

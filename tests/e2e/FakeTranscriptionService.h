@@ -54,6 +54,8 @@ public:
     // The phrase the next uploads must last, in seconds.
     void expectSeconds(double seconds);
     void answer(Answer answer);
+    // The sentence the next answers carry.
+    void answerSentence(std::string sentence);
     // While held, uploads are recorded but answered only after release.
     void holdAnswers();
     void releaseAnswers();

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <fstream>
+
+#include "app/settings/dictionary/DictionaryHints.h"
+#include "app/settings/dictionary/DictionaryPageModel.h"
+#include "core/common/DefaultsStore.h"
+#include "core/common/Scheduler.h"
+#include "core/tests/support/TempFolder.h"
+#include "app/tests/settingsdictionary/AnsweredDialogs.h"
+#include "app/tests/settingsdictionary/DictionaryFixture.h"
+#include "kit/tests/support/QuickTestWindow.h"
+
+namespace orvane::settings::test {
+namespace {
+
+using orvane::test::QuickTestWindow;
+
+class DictionaryPageView : public test::DictionaryFixture {
+protected:
+    DictionaryPageView() { orvane::test::prepareQuickTests(); }
+
+    // The page with a few words in two groups, one form repeated.
+    void fill()
+    {
+        work = addGroup("Работа");
+        addGroup("Имена");
+        addEntry({"Supabase", "супабейс"});
+        addEntry({"орвейн", "орвэйн"}, "Orvane");
+        addEntry({"Kubernetes", "кубер", "кубернетис", "k8s", "кубик"}, {}, work);
+        addEntry({"кубер"}, "Kubernetes", work);
+    }
+
+    std::unique_ptr<QuickTestWindow> open(QSize size = QSize(760, 1100))
+    {
+        auto window = std::make_unique<QuickTestWindow>(QUrl("qrc:/qt/qml/OrvaneDictionaryPage/DictionaryPage.qml"),
+            QVariantMap{{"viewModel", QVariant::fromValue(static_cast<QObject*>(&model))}}, size);
+        EXPECT_TRUE(window->loaded());
+        return window;
+    }
+
+    std::unique_ptr<AnsweredDialogs> answers = std::make_unique<AnsweredDialogs>();
+    AnsweredDialogs& dialogs = *answers;
+    DictionaryPageModel model{store, ui, std::move(answers)};
+    Uuid work;
+};
+
+TEST_F(DictionaryPageView, ShowsGroupsRowsAndHelp)
+{
+    fill();
+    auto window = open();
+    ASSERT_TRUE(window->loaded());
+    EXPECT_EQ(window->item("dictionary.all")->property("count").toInt(), 4);
+    EXPECT_EQ(window->item("dictionary.ungrouped")->property("count").toInt(), 2);
+    EXPECT_EQ(window->item("dictionary.group.0")->property("title").toString(), "Работа");
+    EXPECT_TRUE(window->shows("dictionary.row.3.chip.0"));
+    EXPECT_FALSE(window->shows("dictionary.hintWarning"));
+    EXPECT_EQ(window->item("dictionary.row.1.replacement")->property("text").toString(), "Orvane");
+    window->screenshot("dictionary-page");
+}
+
+TEST_F(DictionaryPageView, AddsAnEntryFromTheNewRow)
+{
+    auto window = open();
+    ASSERT_TRUE(window->loaded());
+    EXPECT_FALSE(window->item("dictionary.add")->isEnabled());
+    window->type("dictionary.newForms", "orvein, orvain");
+    window->type("dictionary.newReplacement", "Orvane");
+    EXPECT_TRUE(window->item("dictionary.add")->isEnabled());
+    window->click("dictionary.add");
+    window->settle();
+    ASSERT_EQ(dictionary().entries.size(), 1u);
+    EXPECT_EQ(dictionary().entries[0].forms, (std::vector<std::string>{"orvein", "orvain"}));
+    EXPECT_EQ(dictionary().entries[0].replacement, "Orvane");
+    EXPECT_EQ(window->item("dictionary.newForms")->property("text").toString(), "");
+    EXPECT_TRUE(window->shows("dictionary.row.0.chip.1"));
+
+    window->type("dictionary.newForms", "ORVEIN");
+    window->key(Qt::Key_Return);
+    window->settle();
+    EXPECT_EQ(dictionary().entries.size(), 1u);
+    EXPECT_TRUE(window->shows("dictionary.inputHint"));
+    window->screenshot("dictionary-page-duplicate");
+}
+
+TEST_F(DictionaryPageView, RowFieldAddsFormsAndTheRowCanBeDeleted)
+{
+    const auto id = addEntry({"Supabase"});
+    auto window = open();
+    ASSERT_TRUE(window->loaded());
+    EXPECT_FALSE(window->shows("dictionary.row.0.newForm"));
+    model.entryList().setHovered(QString::fromStdString(id.string()), true);
+    window->settle();
+    ASSERT_TRUE(window->shows("dictionary.row.0.newForm"));
+    window->type("dictionary.row.0.newForm", "supabeis, supabase2");
+    window->settle();
+    EXPECT_EQ(dictionary().entries[0].forms, (std::vector<std::string>{"Supabase", "supabeis"}));
+    EXPECT_EQ(window->item("dictionary.row.0.newForm")->property("text").toString(), " supabase2");
+    window->screenshot("dictionary-page-row-draft");
+    window->click("dictionary.row.0.chip.0.remove");
+    window->settle();
+    EXPECT_EQ(dictionary().entries[0].forms, (std::vector<std::string>{"supabeis"}));
+    window->click("dictionary.row.0.delete");
+    window->settle();
+    EXPECT_TRUE(dictionary().entries.empty());
+    EXPECT_TRUE(ui.newFormDrafts().empty());
+}
+
+TEST_F(DictionaryPageView, SelectingAGroupShowsItsNameAndItsRows)
+{
+    fill();
+    auto window = open();
+    ASSERT_TRUE(window->loaded());
+    window->click("dictionary.group.0");
+    window->settle();
+    EXPECT_EQ(window->item("dictionary.groupName")->property("text").toString(), "Работа");
+    EXPECT_TRUE(window->shows("dictionary.row.1"));
+    EXPECT_FALSE(window->shows("dictionary.row.2"));
+    window->screenshot("dictionary-page-group");
+
+    window->click("dictionary.addGroup");
+    window->settle();
+    EXPECT_EQ(window->item("dictionary.groupName")->property("text").toString(), "Новая группа");
+    EXPECT_EQ(dictionary().groups.size(), 3u);
+}
+
+TEST_F(DictionaryPageView, ImportShowsItsResultAndTheLearningSwitchWrites)
+{
+    orvane::test::TempFolder folder;
+    const auto file = folder.path() / "words.txt";
+    std::ofstream(file) << "орвейн => Orvane\n[Работа]\nKafka\n";
+    dialogs.importAnswer = file;
+    auto window = open();
+    ASSERT_TRUE(window->loaded());
+    QSignalSpy finished(&model, &DictionaryPageModel::importFinished);
+    window->click("dictionary.import");
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(60000));
+    window->settle();
+    ASSERT_TRUE(window->shows("dictionary.importExportMessage"));
+    EXPECT_EQ(window->item("dictionary.importExportMessage")->property("text").toString(), "Добавлено строк: 2");
+    EXPECT_EQ(dictionary().entries.size(), 2u);
+
+    window->click("dictionary.learnFromCorrections.switch");
+    EXPECT_FALSE(store.settings().text.learnFromCorrections);
+    window->screenshot("dictionary-page-imported");
+}
+
+TEST_F(DictionaryPageView, TooManyHintsTurnTheCountOrangeWithAWarning)
+{
+    for (int i = 0; i < 51; ++i)
+        addEntry({"слово" + std::to_string(i)});
+    auto window = open(QSize(760, 700));
+    ASSERT_TRUE(window->loaded());
+    EXPECT_TRUE(window->shows("dictionary.hintWarning"));
+    EXPECT_EQ(window->item("dictionary.hintCount")->property("text").toString(),
+        QString::fromStdString(DictionaryHints::of(dictionary()).countLine()));
+}
+
+// A screen reader's Press reaches the page's own buttons.
+TEST_F(DictionaryPageView, ButtonsAnswerAScreenReadersPress)
+{
+    const auto id = addEntry({"a"});
+    auto window = open();
+    ASSERT_TRUE(window->loaded());
+    const auto press = [&](const QString& name) {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(window->item(name));
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_NE(button->actionInterface(), nullptr) << name.toStdString();
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        window->settle();
+    };
+    press("dictionary.addGroup");
+    EXPECT_EQ(dictionary().groups.size(), 1u);
+    press("dictionary.all");
+    EXPECT_EQ(ui.dictionaryFilter(), ui::DictionaryFilter::all());
+    press("dictionary.row.0.delete");
+    EXPECT_FALSE(exists(id));
+}
+
+} // namespace
+} // namespace orvane::settings::test

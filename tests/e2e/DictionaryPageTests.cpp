@@ -1,0 +1,64 @@
+// The dictionary page of the running application, used as a user does: the
+// page opened from the tray menu, a word and its replacement typed into the
+// new-entry row and added, then a dictation whose transcript holds the word
+// arrives in the target with the replacement.
+
+#include <gtest/gtest.h>
+
+#include "platform/tests/audio/ChildProcess.h"
+#include "tests/e2e/AccessibleTree.h"
+#include "tests/e2e/DictationFixture.h"
+#include "tests/e2e/TrayMenu.h"
+
+namespace orvane::e2e {
+namespace {
+
+class DictionaryPageTest : public DictationFixture {
+protected:
+    // Focuses the field as a screen reader does, then types the text with xdotool.
+    void typeInto(const std::string& name, const std::string& text)
+    {
+        ASSERT_TRUE(test::waitUntil(20, [&] { return AccessibleTree::focus(app->pid(), "text", name); }))
+            << "no field \"" << name << "\" on the page";
+        const auto typist = E2EDesktop::launch({"xdotool", "type", "--delay", "40", text});
+        ASSERT_EQ(typist->wait(20), 0) << "xdotool could not type " << text;
+    }
+};
+
+TEST_F(DictionaryPageTest, AFormAddedOnThePageIsReplacedInADictation)
+{
+    AppSettings settings = OrvaneApp::cloudSettings();
+    settings.insertion.method = InsertionMethod::accessibility;
+    launch(settings);
+
+    ASSERT_TRUE(test::waitUntil(20, [&] { return clickTrayMenuItem(app->pid(), "Словарь"); }))
+        << "no \"Словарь…\" in the tray menu";
+    ASSERT_NO_FATAL_FAILURE(typeInto("Слова", "орвейн"));
+    ASSERT_NO_FATAL_FAILURE(typeInto("Замена", "Orvane"));
+    // Return in the replacement field adds the entry, as "Добавить" does.
+    ASSERT_EQ(E2EDesktop::launch({"xdotool", "key", "Return"})->wait(20), 0);
+    // The new row shows the form as a chip with its remove button.
+    EXPECT_TRUE(test::waitUntil(10, [&] {
+        return AccessibleTree::find(app->pid(), "push button", "Убрать эту форму").has_value();
+    })) << "no row for the new entry";
+    screenshot("dictionary-added");
+
+    service.answerSentence("Сегодня орвейн записал заметку.");
+    // The settings window (titled after its section) closed as a user closes it: the target's window is
+    // active again.
+    ASSERT_EQ(E2EDesktop::launch({"wmctrl", "-c", "Словарь"})->wait(20), 0);
+    const std::string target = std::to_string(desktop().targetPid());
+    EXPECT_TRUE(test::waitUntil(10, [&] {
+        return test::runProgram({"xdotool", "getactivewindow", "getwindowpid"}).starts_with(target);
+    })) << "the target's window did not become active";
+    ASSERT_TRUE(desktop().focusTarget("line"));
+    holdAndSpeak();
+    EXPECT_TRUE(test::waitUntil(20, [&] {
+        const auto text = desktop().focusedText();
+        return text && text->find("Orvane") != std::string::npos;
+    })) << desktop().focusedText().value_or("(unreadable)");
+    EXPECT_EQ(desktop().focusedText().value_or("").find("орвейн"), std::string::npos);
+}
+
+} // namespace
+} // namespace orvane::e2e
