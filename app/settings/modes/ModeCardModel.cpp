@@ -1,0 +1,367 @@
+#include "app/settings/modes/ModeCardModel.h"
+
+#include <QVariantMap>
+
+#include "app/settings/modes/logic/CleanupBadge.h"
+#include "app/settings/modes/logic/LanguageMenu.h"
+#include "app/settings/modes/logic/ModeTexts.h"
+#include "core/queries/CoreTexts.h"
+#include "core/queries/SettingsQueries.h"
+#include "core/services/EngineCatalog.h"
+#include "core/services/LLMCatalog.h"
+#include "core/services/ModelChoice.h"
+
+namespace orvane::modes {
+
+namespace {
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QVariantMap option(const std::string& label)
+{
+    return QVariantMap{{"label", q(label)}};
+}
+
+} // namespace
+
+ModeCardModel::ModeCardModel(SettingsStore& store, ui::SettingsUIState& ui, const ModesServices& services,
+    Uuid modeID, QObject* parent)
+    : QObject(parent)
+    , store_(store)
+    , ui_(ui)
+    , services_(services)
+    , binding_(store, modeID)
+    , sheet_(store, ui, modeID, this)
+{
+}
+
+void ModeCardModel::refresh()
+{
+    sheet_.refresh();
+    emit changed();
+}
+
+Mode ModeCardModel::mode() const
+{
+    return binding_.read();
+}
+
+AppSettings ModeCardModel::effective() const
+{
+    return SettingsQueries::effective(store_.settings(), mode());
+}
+
+std::string ModeCardModel::effectiveEngine() const
+{
+    return effective().recognition.activeEngineID;
+}
+
+LanguageSupport ModeCardModel::effectiveSupport() const
+{
+    const AppSettings settings = effective();
+    const std::string& engine = settings.recognition.activeEngineID;
+    return EngineCatalog::languageSupport(engine, ModelChoice::modelForEngine(settings, engine));
+}
+
+std::string ModeCardModel::providerID() const
+{
+    return mode().llmProviderID.value_or(store_.settings().ai.providerID);
+}
+
+// Header.
+
+QString ModeCardModel::modeId() const
+{
+    return q(id().string());
+}
+
+bool ModeCardModel::open() const
+{
+    return ui_.selectedModeID() == id();
+}
+
+QString ModeCardModel::name() const
+{
+    return q(mode().name);
+}
+
+QString ModeCardModel::summary() const
+{
+    return q(modes::summary(mode(), services_.engineName(effectiveEngine())));
+}
+
+bool ModeCardModel::isDefault() const
+{
+    return store_.settings().modes.activeID == id();
+}
+
+QString ModeCardModel::hotkeyId() const
+{
+    return isDefault() ? q(std::string(HotkeyID::main)) : hotkeyIdOfMode();
+}
+
+QString ModeCardModel::hotkeyIdOfMode() const
+{
+    return q(HotkeyID::forMode(id()));
+}
+
+QString ModeCardModel::hotkeyHint() const
+{
+    return isDefault() ? q(mainKeyHint(store_.settings())) : QString();
+}
+
+void ModeCardModel::toggleOpen()
+{
+    ui_.selectedModeID.set(open() ? std::nullopt : std::optional<Uuid>(id()));
+}
+
+void ModeCardModel::setName(const QString& name)
+{
+    binding_.edit([&](Mode& m) { m.name = name.toStdString(); });
+}
+
+void ModeCardModel::setHotkey(const std::optional<HotkeySpec>& spec)
+{
+    if (!isDefault()) {
+        binding_.edit([&](Mode& m) { m.hotkey = spec; });
+        return;
+    }
+    if (!spec)
+        return;
+    AppSettings settings = store_.settings();
+    settings.hotkeys.main = *spec;
+    store_.set(std::move(settings));
+}
+
+// Stage 1.
+
+bool ModeCardModel::selectionInput() const
+{
+    return mode().inputKind() == Mode::Input::selection;
+}
+
+QVariantList ModeCardModel::engineOptions() const
+{
+    QVariantList options;
+    for (const EngineInfo& row : EngineCatalog::all()) {
+        std::string label = services_.engineName(row.id);
+        if (!services_.ready(row.id))
+            label += " — не готова";
+        options.push_back(QVariantMap{{"value", q(row.id)}, {"label", q(label)}});
+    }
+    return options;
+}
+
+int ModeCardModel::engineIndex() const
+{
+    const std::string engine = effectiveEngine();
+    const auto& all = EngineCatalog::all();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].id == engine)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool ModeCardModel::showModelPicker() const
+{
+    const EngineInfo* row = services_.info(effectiveEngine());
+    return row && row->kind == EngineKind::cloud;
+}
+
+QString ModeCardModel::cloudEngineId() const
+{
+    return showModelPicker() ? q(effectiveEngine()) : QString();
+}
+
+QString ModeCardModel::cloudModel() const
+{
+    if (!showModelPicker())
+        return {};
+    const Mode m = mode();
+    return q(m.engineModel.value_or(ModelChoice::modelForEngine(store_.settings(), effectiveEngine())));
+}
+
+void ModeCardModel::pickEngine(const QString& engineID)
+{
+    const std::string engine = engineID.toStdString();
+    if (mode().engineID != engine)
+        binding_.edit([](Mode& m) { m.engineModel.reset(); });
+    binding_.edit([&](Mode& m) { m.engineID = engine; });
+}
+
+void ModeCardModel::pickCloudModel(const QString& model)
+{
+    const std::string engine = effectiveEngine();
+    binding_.edit([&](Mode& m) { m.engineID = engine; });
+    binding_.edit([&](Mode& m) { m.engineModel = model.toStdString(); });
+}
+
+QString ModeCardModel::languageLabel() const
+{
+    return q(LanguageMenu::of(effective().recognition.language, effectiveSupport()).label);
+}
+
+QVariantList ModeCardModel::languageItems() const
+{
+    QVariantList items;
+    for (const LanguageMenuItem& item : LanguageMenu::of(effective().recognition.language, effectiveSupport()).items)
+        items.push_back(QVariantMap{{"code", q(item.code)}, {"title", q(item.title)}, {"checked", item.checked}});
+    return items;
+}
+
+bool ModeCardModel::languageSeveral() const
+{
+    return effectiveSupport().several;
+}
+
+void ModeCardModel::pickLanguage(const QString& code)
+{
+    const LanguageSet picked
+        = LanguageMenu::of(effective().recognition.language, effectiveSupport()).picked(code.toStdString());
+    binding_.edit([&](Mode& m) { m.language = picked; });
+}
+
+QString ModeCardModel::notReadyHint() const
+{
+    if (selectionInput() || services_.ready(effectiveEngine()))
+        return {};
+    return QStringLiteral("Модель не готова: скачай её или добавь ключ во вкладке «Модели».");
+}
+
+QString ModeCardModel::languageNote() const
+{
+    if (selectionInput() || !mode().language)
+        return {};
+    const std::string engine = effectiveEngine();
+    const auto note = CoreTexts::note(effectiveSupport(), effective().recognition.language, services_.engineName(engine));
+    return note ? q(*note) : QString();
+}
+
+QVariantList ModeCardModel::badges() const
+{
+    const Mode m = mode();
+    QVariantList list;
+    for (CleanupBadge badge : allCleanupBadges) {
+        const CleanupBadgeLook shown = look(badge);
+        list.push_back(QVariantMap{{"title", q(shown.title)}, {"symbol", q(shown.symbol)},
+            {"tooltip", q(shown.tooltip)}, {"on", isOn(badge, m)}});
+    }
+    return list;
+}
+
+void ModeCardModel::toggleBadge(int index)
+{
+    if (index < 0 || index >= static_cast<int>(allCleanupBadges.size()))
+        return;
+    const CleanupBadge badge = allCleanupBadges[static_cast<std::size_t>(index)];
+    binding_.edit([&](Mode& m) { m.steps = stepsWith(m, badge, !isOn(badge, m)); });
+}
+
+// Stage 2.
+
+bool ModeCardModel::aiOn() const
+{
+    return mode().usesLLM();
+}
+
+QString ModeCardModel::aiProviderId() const
+{
+    return q(providerID());
+}
+
+QString ModeCardModel::aiModel() const
+{
+    const Mode m = mode();
+    return q(m.llmModel.value_or(ModelChoice::aiModel(store_.settings(), providerID())));
+}
+
+QString ModeCardModel::instructionButtonText() const
+{
+    const Mode m = mode();
+    std::string text = instructionTitle(m);
+    if (const auto count = m.examples ? m.examples->size() : 0; count > 0)
+        text += " · " + examplesCount(static_cast<std::int64_t>(count));
+    return q(text);
+}
+
+QString ModeCardModel::aiHint() const
+{
+    if (!aiOn())
+        return {};
+    const LLMReadiness readiness = services_.readiness(providerID());
+    return readiness.ok ? QString() : q(readiness.text);
+}
+
+QString ModeCardModel::keyProviderId() const
+{
+    if (aiHint().isEmpty())
+        return {};
+    const LLMInfo* info = LLMCatalog::info(providerID());
+    return info && info->access ? q(info->id) : QString();
+}
+
+QString ModeCardModel::keyURL() const
+{
+    if (keyProviderId().isEmpty())
+        return {};
+    return q(LLMCatalog::info(providerID())->access->keyURL);
+}
+
+void ModeCardModel::setAIOn(bool on)
+{
+    binding_.edit([&](Mode& m) { m.setAIStep(on); });
+}
+
+void ModeCardModel::pickAIModel(const QString& providerID, const QString& model)
+{
+    binding_.edit([&](Mode& m) { m.llmProviderID = providerID.toStdString(); });
+    binding_.edit([&](Mode& m) { m.llmModel = model.toStdString(); });
+}
+
+bool ModeCardModel::promptSheetOpen() const
+{
+    return ui_.promptSheetModeID() == id();
+}
+
+void ModeCardModel::openPromptSheet()
+{
+    ui_.promptSheetModeID.set(id());
+}
+
+void ModeCardModel::promptSheetDismissed()
+{
+    ui_.promptSheetModeID.set(std::nullopt);
+}
+
+// Stage 3.
+
+QVariantList ModeCardModel::outputOptions() const
+{
+    QVariantList options;
+    for (Mode::Output output : modes::outputOptions(mode()))
+        options.push_back(option(outputLabel(output)));
+    return options;
+}
+
+int ModeCardModel::outputIndex() const
+{
+    const Mode m = mode();
+    const auto options = modes::outputOptions(m);
+    const auto found = std::find(options.begin(), options.end(), m.outputKind());
+    return found == options.end() ? -1 : static_cast<int>(found - options.begin());
+}
+
+void ModeCardModel::pickOutput(int index)
+{
+    const auto options = modes::outputOptions(mode());
+    if (index < 0 || index >= static_cast<int>(options.size()))
+        return;
+    const Mode::Output output = options[static_cast<std::size_t>(index)];
+    binding_.edit([&](Mode& m) { m.output = output; });
+    binding_.edit([](Mode& m) { m.pressEnterAfter = false; });
+}
+
+} // namespace orvane::modes
