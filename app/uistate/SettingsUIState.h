@@ -6,6 +6,7 @@
 // that changes a value notifies the observers. Only the models tab outlives
 // the process (in the defaults store, "orvane.ui.modelsTab"). Main thread only.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -102,6 +103,9 @@ public:
     Observed<Field, Uuid> newRuleModeID;
     Observed<Field, std::map<std::string, std::string>> apiKeyDrafts{observers_, Field::apiKeyDrafts, {}};
     Observed<Field, std::map<std::string, std::string>> keyCheckResults{observers_, Field::keyCheckResults, {}};
+    // Raised by every save, check and remove of a key account, so that a check
+    // that ends late never writes over a newer line; not observed.
+    std::map<std::string, std::uint64_t> keyLineGenerations;
     Observed<Field, std::optional<std::string>> recordingHotkeyFor{observers_, Field::recordingHotkeyFor, {}};
     Observed<Field, std::optional<std::string>> importExportMessage{observers_, Field::importExportMessage, {}};
     Observed<Field, bool> showResetConfirm{observers_, Field::showResetConfirm, false};

@@ -80,11 +80,16 @@ bool KeychainStore::set(std::string_view key, const std::string& account)
     return outcome.ok;
 }
 
-void KeychainStore::remove(const std::string& account)
+KeychainStore::Removal KeychainStore::remove(const std::string& account)
 {
     forget(account);
-    keyring_.remove(service, account);
+    const auto before = keyring_.contains(service, account);
+    const auto outcome = keyring_.remove(service, account);
     forget(account);
+    if (!outcome.ok || before.status == SecretStore::Status::unavailable) {
+        return Removal::refused;
+    }
+    return before.status == SecretStore::Status::notFound ? Removal::notStored : Removal::removed;
 }
 
 KeyProvider KeychainStore::keyProvider(std::string account)

@@ -38,8 +38,14 @@ public:
     // Stores the key trimmed of white space and line breaks; false for an
     // empty key (nothing is touched) or when the keyring refused.
     bool set(std::string_view key, const std::string& account);
-    // Removes the account's key; a missing one is no error.
-    void remove(const std::string& account);
+    // What removing a key came to.
+    enum class Removal {
+        removed,
+        notStored, // there was no key under the account
+        refused,   // the keyring could not be asked or refused
+    };
+    // Removes the account's key; a missing one is no error, only reported.
+    Removal remove(const std::string& account);
 
     // While true, has() answers false and get() none for every account, while
     // set() and remove() still change the keyring (the screenshot mode).

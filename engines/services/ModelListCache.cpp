@@ -58,6 +58,7 @@ void ModelListCache::State::changed() const
     if (onChange) {
         onChange();
     }
+    observers.notify();
 }
 
 void ModelListCache::State::save() const
@@ -71,7 +72,7 @@ void ModelListCache::State::save() const
 
 ModelListCache::ModelListCache(
     DefaultsStore& defaults, KeychainStore& keys, MainThreadDispatcher& mainThread, Fetcher fetch)
-    : state_(std::make_shared<State>(State{defaults, storedLists(defaults), {}, {}, {}, {}}))
+    : state_(std::make_shared<State>(State{defaults, storedLists(defaults), {}, {}, {}, {}, {}}))
     , keys_(keys)
     , mainThread_(mainThread)
     , fetch_(std::move(fetch))
@@ -95,6 +96,16 @@ ModelListCache::~ModelListCache()
 void ModelListCache::setOnChange(std::function<void()> handler)
 {
     state_->onChange = std::move(handler);
+}
+
+ObserverList<>::Id ModelListCache::addObserver(ObserverList<>::Observer observer)
+{
+    return state_->observers.add(std::move(observer));
+}
+
+void ModelListCache::removeObserver(ObserverList<>::Id id)
+{
+    state_->observers.remove(id);
 }
 
 std::vector<std::string> ModelListCache::options(

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/common/ObserverList.h"
 #include "core/http/APIAccess.h"
 #include "core/services/ModelList.h"
 
@@ -68,6 +69,9 @@ public:
 
     // Called on the main thread after any of the four fields changed.
     void setOnChange(std::function<void()> handler);
+    // Further observers, told after the change handler (views come and go).
+    ObserverList<>::Id addObserver(ObserverList<>::Observer observer);
+    void removeObserver(ObserverList<>::Id id);
 
 private:
     struct State {
@@ -77,6 +81,7 @@ private:
         std::map<std::string, std::string> errors;
         std::set<std::string> reachable;
         std::function<void()> onChange;
+        ObserverList<> observers;
 
         void changed() const;
         void save() const;

@@ -64,6 +64,20 @@ TEST_F(KeychainStoreTest, RemovingAMissingKeyDoesNothingVisible)
     EXPECT_TRUE(keyring.items().empty());
 }
 
+TEST_F(KeychainStoreTest, RemovalSaysWhatTheKeyringAnswered)
+{
+    ASSERT_TRUE(keys.set("sk", "openai"));
+    EXPECT_EQ(keys.remove("openai"), KeychainStore::Removal::removed);
+    EXPECT_EQ(stored("openai"), std::nullopt);
+    EXPECT_EQ(keys.remove("openai"), KeychainStore::Removal::notStored);
+
+    ASSERT_TRUE(keys.set("gsk", "groq"));
+    keyring.setUnavailable("The keyring is locked");
+    EXPECT_EQ(keys.remove("groq"), KeychainStore::Removal::refused);
+    keyring.setUnavailable(std::nullopt);
+    EXPECT_EQ(stored("groq"), "gsk") << "a refused removal leaves the key";
+}
+
 TEST_F(KeychainStoreTest, SettingAgainReplacesTheKey)
 {
     ASSERT_TRUE(keys.set("first", "anthropic"));

@@ -143,8 +143,12 @@ TEST_F(ModelListCacheTest, SuccessfulFetchIsListedReachableAndStored)
 {
     ASSERT_TRUE(keys.set("sk", "openai"));
     auto cache = makeCache();
+    int observed = 0;
+    const auto observer = cache->addObserver([&] { ++observed; });
     cache->refresh("openai", spec, APIAccess::openAI());
     EXPECT_EQ(cache->loading(), std::set<std::string>{"openai"});
+    EXPECT_EQ(observed, 1) << "observers hear of the change as the handler does";
+    cache->removeObserver(observer);
     ASSERT_TRUE(fetcher.waitForCalls(1));
     EXPECT_EQ(fetcher.calls()[0].key, "sk");
     EXPECT_EQ(fetcher.calls()[0].spec, spec);
