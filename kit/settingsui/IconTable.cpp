@@ -71,6 +71,9 @@ constexpr std::pair<std::string_view, SymbolIcon> table[] = {
     {"play.fill", {"media-playback-start-symbolic", {}}},
     {"pause.fill", {"media-playback-pause-symbolic", {}}},
     {"stop.circle", {"media-playback-stop-symbolic", {}}},
+    // Clean-up chips of a mode.
+    {"eraser", {"edit-clear-symbolic", {}}},
+    {"textformat", {"format-text-bold-symbolic", {}}},
 };
 
 } // namespace

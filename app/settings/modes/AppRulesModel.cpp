@@ -40,7 +40,7 @@ QVariantList AppRulesModel::modeOptions() const
 {
     QVariantList options;
     for (const Mode& mode : store_.settings().modes.list)
-        options.push_back(QVariantMap{{"label", QString::fromStdString(mode.name)}});
+        options.push_back(QVariantMap{{"value", static_cast<int>(options.size())}, {"title", QString::fromStdString(mode.name)}});
     return options;
 }
 

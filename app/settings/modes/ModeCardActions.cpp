@@ -16,9 +16,10 @@ QString q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-QVariantMap option(const std::string& label)
+// A menu option as the pickers take it: its position and its title.
+QVariantMap option(int index, const std::string& title)
 {
-    return QVariantMap{{"label", q(label)}};
+    return QVariantMap{{"value", index}, {"title", q(title)}};
 }
 
 const Mode* builtin(const Uuid& id)
@@ -114,7 +115,7 @@ QVariantList ModeCardModel::inputOptions() const
 {
     QVariantList options;
     for (Mode::Input input : inputs)
-        options.push_back(option(inputLabel(input)));
+        options.push_back(option(static_cast<int>(options.size()), inputLabel(input)));
     return options;
 }
 
@@ -140,9 +141,9 @@ void ModeCardModel::pickInput(int index)
 
 QVariantList ModeCardModel::playbackOptions() const
 {
-    QVariantList options{option(playbackInheritedLabel(store_.settings().audio.playback))};
+    QVariantList options{option(0, playbackInheritedLabel(store_.settings().audio.playback))};
     for (const auto& [action, name] : CaseNames<PlaybackAction>::table)
-        options.push_back(option(playbackLabel(action)));
+        options.push_back(option(static_cast<int>(options.size()), playbackLabel(action)));
     return options;
 }
 
@@ -176,8 +177,8 @@ bool ModeCardModel::showVAD() const
 
 QVariantList ModeCardModel::vadOptions() const
 {
-    return {option(vadInheritedLabel(store_.settings().recognition.useVAD)), option(vadLabel(true)),
-        option(vadLabel(false))};
+    return {option(0, vadInheritedLabel(store_.settings().recognition.useVAD)), option(1, vadLabel(true)),
+        option(2, vadLabel(false))};
 }
 
 int ModeCardModel::vadIndex() const

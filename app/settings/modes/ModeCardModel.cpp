@@ -20,9 +20,10 @@ QString q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-QVariantMap option(const std::string& label)
+// A menu option as the pickers take it: its position and its title.
+QVariantMap option(int index, const std::string& title)
 {
-    return QVariantMap{{"label", q(label)}};
+    return QVariantMap{{"value", index}, {"title", q(title)}};
 }
 
 } // namespace
@@ -36,12 +37,53 @@ ModeCardModel::ModeCardModel(SettingsStore& store, ui::SettingsUIState& ui, cons
     , binding_(store, modeID)
     , sheet_(store, ui, modeID, this)
 {
+    if (services_.makeModelMenu)
+        aiMenu_ = services_.makeModelMenu(aiMenuId(),
+            [this](const std::string& providerID, const std::string& model) {
+                pickAIModel(q(providerID), q(model));
+            },
+            this);
+    refresh();
 }
 
 void ModeCardModel::refresh()
 {
     sheet_.refresh();
+    if (aiMenu_ && services_.showModelChoice)
+        services_.showModelChoice(aiMenu_, providerID(), aiModel().toStdString());
+    if (QObject* field = hotkeyField(); field && services_.showHotkey) {
+        const AppSettings& settings = store_.settings();
+        services_.showHotkey(field, isDefault() ? std::optional(settings.hotkeys.main) : mode().hotkey, hotkeyHint());
+    }
     emit changed();
+}
+
+QObject* ModeCardModel::keyField()
+{
+    const QString provider = keyProviderId();
+    if (provider.isEmpty() || !services_.makeKeyField)
+        return nullptr;
+    QObject*& field = keyFields_[provider.toStdString()];
+    if (!field)
+        field = services_.makeKeyField(provider, keyURL(), this);
+    return field;
+}
+
+QObject* ModeCardModel::hotkeyField()
+{
+    if (!services_.makeHotkeyField)
+        return nullptr;
+    const bool main = isDefault();
+    QObject*& field = hotkeyFields_[main];
+    if (!field) {
+        field = services_.makeHotkeyField(hotkeyId(), !main, main ? "Записать клавишу" : "Клавиша",
+            [this](const std::optional<HotkeySpec>& spec) { setHotkey(spec); }, this);
+        if (services_.showHotkey) {
+            const AppSettings& settings = store_.settings();
+            services_.showHotkey(field, main ? std::optional(settings.hotkeys.main) : mode().hotkey, hotkeyHint());
+        }
+    }
+    return field;
 }
 
 Mode ModeCardModel::mode() const
@@ -150,7 +192,7 @@ QVariantList ModeCardModel::engineOptions() const
         std::string label = services_.engineName(row.id);
         if (!services_.ready(row.id))
             label += " — не готова";
-        options.push_back(QVariantMap{{"value", q(row.id)}, {"label", q(label)}});
+        options.push_back(QVariantMap{{"value", q(row.id)}, {"title", q(label)}});
     }
     return options;
 }
@@ -206,9 +248,15 @@ QString ModeCardModel::languageLabel() const
 
 QVariantList ModeCardModel::languageItems() const
 {
+    const LanguageMenu menu = LanguageMenu::of(effective().recognition.language, effectiveSupport());
     QVariantList items;
-    for (const LanguageMenuItem& item : LanguageMenu::of(effective().recognition.language, effectiveSupport()).items)
-        items.push_back(QVariantMap{{"code", q(item.code)}, {"title", q(item.title)}, {"checked", item.checked}});
+    for (const LanguageMenuItem& item : menu.items) {
+        if (menu.several && !item.code.empty() && (items.empty() || items.back().toMap().value("code") == ""))
+            items.push_back(QVariantMap{{"code", QString()}, {"title", QStringLiteral("Можно отметить несколько")},
+                {"checked", false}, {"header", true}});
+        items.push_back(QVariantMap{
+            {"code", q(item.code)}, {"title", q(item.title)}, {"checked", item.checked}, {"header", false}});
+    }
     return items;
 }
 
@@ -342,7 +390,7 @@ QVariantList ModeCardModel::outputOptions() const
 {
     QVariantList options;
     for (Mode::Output output : modes::outputOptions(mode()))
-        options.push_back(option(outputLabel(output)));
+        options.push_back(option(static_cast<int>(options.size()), outputLabel(output)));
     return options;
 }
 

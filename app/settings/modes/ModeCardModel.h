@@ -11,6 +11,9 @@
 #include <QString>
 #include <QVariantList>
 
+#include <map>
+#include <string>
+
 #include "app/settings/modes/ModesServices.h"
 #include "app/settings/modes/PromptSheetModel.h"
 #include "app/settings/modes/logic/ModeBinding.h"
@@ -44,6 +47,11 @@ class ModeCardModel : public QObject {
     // Stage 2.
     Q_PROPERTY(bool aiOn READ aiOn NOTIFY changed)
     Q_PROPERTY(QString aiMenuId READ aiMenuId CONSTANT)
+    // The view-models of the language-model menu, the key field and the
+    // hotkey field; null where the host gives none.
+    Q_PROPERTY(QObject* aiMenu READ aiMenu CONSTANT)
+    Q_PROPERTY(QObject* keyField READ keyField NOTIFY changed)
+    Q_PROPERTY(QObject* hotkeyField READ hotkeyField NOTIFY changed)
     Q_PROPERTY(QString aiProviderId READ aiProviderId NOTIFY changed)
     Q_PROPERTY(QString aiModel READ aiModel NOTIFY changed)
     Q_PROPERTY(QString instructionButtonText READ instructionButtonText NOTIFY changed)
@@ -108,6 +116,9 @@ public:
     QString keyProviderId() const;
     QString keyURL() const;
     bool promptSheetOpen() const;
+    QObject* aiMenu() const { return aiMenu_; }
+    QObject* keyField();
+    QObject* hotkeyField();
     PromptSheetModel* sheet() { return &sheet_; }
 
     QVariantList outputOptions() const;
@@ -172,6 +183,10 @@ private:
     const ModesServices& services_;
     ModeBinding binding_;
     PromptSheetModel sheet_;
+    QObject* aiMenu_ = nullptr;
+    std::map<std::string, QObject*> keyFields_;
+    // The default card's field edits the main hotkey, the others the mode's own.
+    std::map<bool, QObject*> hotkeyFields_;
 };
 
 } // namespace orvane::modes

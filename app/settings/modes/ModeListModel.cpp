@@ -39,28 +39,47 @@ void ModeListModel::sync(const std::vector<Uuid>& ids)
     std::map<Uuid, int> seen;
     for (const Uuid& id : ids)
         keys.emplace_back(id, seen[id]++);
-    std::vector<Key> current;
-    for (const Row& row : rows_)
-        current.push_back(row.key);
-    if (keys == current)
-        return;
-    // Few modes: a reset is cheap, and the cards of kept keys are reused.
-    beginResetModel();
-    std::vector<Row> next;
-    for (const Key& key : keys) {
-        auto old = std::find_if(rows_.begin(), rows_.end(), [&](const Row& row) { return row.key == key; });
-        if (old != rows_.end()) {
-            next.push_back(*old);
-            old->card = nullptr;
-        } else {
-            next.push_back({key, makeCard_(key.first, this)});
-        }
+    const auto has = [](const std::vector<Key>& in, const Key& key) {
+        return std::find(in.begin(), in.end(), key) != in.end();
+    };
+    // Rows of keys that went leave one by one, so that the other cards' views stay.
+    for (int row = static_cast<int>(rows_.size()) - 1; row >= 0; --row) {
+        if (has(keys, rows_[static_cast<std::size_t>(row)].key))
+            continue;
+        beginRemoveRows({}, row, row);
+        ModeCardModel* gone = rows_[static_cast<std::size_t>(row)].card;
+        rows_.erase(rows_.begin() + row);
+        endRemoveRows();
+        gone->deleteLater();
     }
-    for (const Row& row : rows_)
-        if (row.card)
-            row.card->deleteLater();
-    rows_ = std::move(next);
-    endResetModel();
+    std::vector<Key> kept;
+    for (const Key& key : keys)
+        if (std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) { return r.key == key; }))
+            kept.push_back(key);
+    const bool sameOrder = std::equal(kept.begin(), kept.end(), rows_.begin(), rows_.end(),
+        [](const Key& key, const Row& row) { return key == row.key; });
+    if (!sameOrder) {
+        // A new order: one reset; the cards of kept keys are reused.
+        beginResetModel();
+        std::vector<Row> next;
+        for (const Key& key : keys) {
+            auto old = std::find_if(rows_.begin(), rows_.end(), [&](const Row& row) { return row.key == key; });
+            next.push_back(old != rows_.end() ? *old : Row{key, makeCard_(key.first, this)});
+        }
+        rows_ = std::move(next);
+        endResetModel();
+        return;
+    }
+    // New keys come in at their places.
+    for (std::size_t at = 0; at < keys.size(); ++at) {
+        if (at < rows_.size() && rows_[at].key == keys[at])
+            continue;
+        const int row = static_cast<int>(at);
+        ModeCardModel* card = makeCard_(keys[at].first, this);
+        beginInsertRows({}, row, row);
+        rows_.insert(rows_.begin() + row, Row{keys[at], card});
+        endInsertRows();
+    }
 }
 
 ModeCardModel* ModeListModel::card(int row) const

@@ -18,11 +18,15 @@ ModesPageModel::ModesPageModel(SettingsStore& store, ui::SettingsUIState& ui, Mo
         if (change == ui::Change::didChange)
             refresh();
     });
+    if (services_.watchEngines)
+        stopWatchingEngines_ = services_.watchEngines([this] { refresh(); });
     refresh();
 }
 
 ModesPageModel::~ModesPageModel()
 {
+    if (stopWatchingEngines_)
+        stopWatchingEngines_();
     store_.removeObserver(storeObserver_);
     ui_.observers().remove(uiObserver_);
 }

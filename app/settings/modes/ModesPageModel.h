@@ -48,6 +48,7 @@ private:
     AppRulesModel rules_;
     SettingsStore::ObserverId storeObserver_;
     int uiObserver_;
+    std::function<void()> stopWatchingEngines_;
 };
 
 } // namespace orvane::modes

@@ -7,12 +7,17 @@
 // their own answers. An empty function answers "unknown" or "none".
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include <QObject>
+#include <QString>
+
 #include "core/services/EngineInfo.h"
+#include "core/settings/Hotkey.h"
 #include "engines/services/LLMReadiness.h"
 
 namespace orvane::modes {
@@ -31,6 +36,25 @@ struct ModesServices {
     std::function<LLMReadiness(std::string_view providerID)> llmReadiness;
     // The running regular applications, sorted by name.
     std::function<std::vector<RunningApp>()> runningApps;
+    // Calls the handler after every change of the engines' readiness; gives
+    // back what stops the calls.
+    std::function<std::function<void()>(std::function<void()>)> watchEngines;
+
+    // The view-models of controls other pages own, made for a card (owned by
+    // `parent`); a card without them shows none. The language-model menu of a
+    // card, and how it is told the card's current choice:
+    using PickHandler = std::function<void(const std::string& providerID, const std::string& model)>;
+    std::function<QObject*(const QString& menuID, PickHandler onPick, QObject* parent)> makeModelMenu;
+    std::function<void(QObject* menu, const std::string& providerID, const std::string& model)> showModelChoice;
+    // The API-key field of a provider.
+    std::function<QObject*(const QString& providerID, const QString& keyURL, QObject* parent)> makeKeyField;
+    // The hotkey field of a slot ("main" or "mode-<id>"): how it is told the
+    // slot's shortcut, and where it reports a new one (none: cleared).
+    using HotkeyHandler = std::function<void(const std::optional<HotkeySpec>&)>;
+    std::function<QObject*(const QString& slotID, bool allowNone, const QString& placeholder, HotkeyHandler onChange,
+        QObject* parent)>
+        makeHotkeyField;
+    std::function<void(QObject* field, const std::optional<HotkeySpec>& spec, const QString& hint)> showHotkey;
 
     const EngineInfo* info(const std::string& engineID) const { return engineInfo ? engineInfo(engineID) : nullptr; }
     // The engine's name, or its id when the catalog does not know it.

@@ -16,7 +16,7 @@ std::vector<QString> labels(const QVariantList& options)
 {
     std::vector<QString> out;
     for (const auto& option : options)
-        out.push_back(option.toMap().value("label").toString());
+        out.push_back(option.toMap().value("title").toString());
     return out;
 }
 
@@ -72,7 +72,7 @@ TEST_F(CardTest, EngineMenuListsEveryEngineAndMarksThoseNotReady)
     ASSERT_EQ(options.size(), static_cast<qsizetype>(EngineCatalog::all().size()));
     for (qsizetype i = 0; i < options.size(); ++i) {
         const auto& row = EngineCatalog::all()[static_cast<std::size_t>(i)];
-        const QString label = options[i].toMap().value("label").toString();
+        const QString label = options[i].toMap().value("title").toString();
         EXPECT_EQ(label.endsWith(" — не готова"), row.id != EngineID::parakeetV3) << row.id;
         EXPECT_TRUE(label.startsWith(QString::fromStdString(row.name))) << row.id;
     }
