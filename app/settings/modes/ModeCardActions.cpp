@@ -3,6 +3,7 @@
 
 #include <QVariantMap>
 
+#include "app/settings/modes/MenuOptions.h"
 #include "app/settings/modes/ModeCardModel.h"
 #include "app/settings/modes/logic/ModeTexts.h"
 #include "core/queries/SettingsQueries.h"
@@ -10,17 +11,6 @@
 namespace orvane::modes {
 
 namespace {
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-// A menu option as the pickers take it: its position and its title.
-QVariantMap option(int index, const std::string& title)
-{
-    return QVariantMap{{"value", index}, {"title", q(title)}};
-}
 
 const Mode* builtin(const Uuid& id)
 {
@@ -62,7 +52,7 @@ void ModeCardModel::restoreBuiltin()
 
 QString ModeCardModel::makeDefaultTooltip() const
 {
-    return q(modes::makeDefaultTooltip(mode()));
+    return qtText(modes::makeDefaultTooltip(mode()));
 }
 
 void ModeCardModel::makeDefault()
@@ -79,12 +69,12 @@ bool ModeCardModel::confirmingDelete() const
 
 QString ModeCardModel::deleteQuestion() const
 {
-    return q(modes::deleteQuestion(mode()));
+    return qtText(modes::deleteQuestion(mode()));
 }
 
 QString ModeCardModel::deleteDetails() const
 {
-    return q(modes::deleteDetails(store_.settings(), mode()));
+    return qtText(modes::deleteDetails(store_.settings(), mode()));
 }
 
 void ModeCardModel::requestDelete()
@@ -115,7 +105,7 @@ QVariantList ModeCardModel::inputOptions() const
 {
     QVariantList options;
     for (Mode::Input input : inputs)
-        options.push_back(option(static_cast<int>(options.size()), inputLabel(input)));
+        options.push_back(menuOption(static_cast<int>(options.size()), inputLabel(input)));
     return options;
 }
 
@@ -141,9 +131,9 @@ void ModeCardModel::pickInput(int index)
 
 QVariantList ModeCardModel::playbackOptions() const
 {
-    QVariantList options{option(0, playbackInheritedLabel(store_.settings().audio.playback))};
+    QVariantList options{menuOption(0, playbackInheritedLabel(store_.settings().audio.playback))};
     for (const auto& [action, name] : CaseNames<PlaybackAction>::table)
-        options.push_back(option(static_cast<int>(options.size()), playbackLabel(action)));
+        options.push_back(menuOption(static_cast<int>(options.size()), playbackLabel(action)));
     return options;
 }
 
@@ -177,8 +167,8 @@ bool ModeCardModel::showVAD() const
 
 QVariantList ModeCardModel::vadOptions() const
 {
-    return {option(0, vadInheritedLabel(store_.settings().recognition.useVAD)), option(1, vadLabel(true)),
-        option(2, vadLabel(false))};
+    return {menuOption(0, vadInheritedLabel(store_.settings().recognition.useVAD)), menuOption(1, vadLabel(true)),
+        menuOption(2, vadLabel(false))};
 }
 
 int ModeCardModel::vadIndex() const

@@ -2,6 +2,8 @@
 
 #include <QVariantMap>
 
+#include "app/settings/modes/MenuOptions.h"
+
 #include "app/settings/modes/logic/CleanupBadge.h"
 #include "app/settings/modes/logic/LanguageMenu.h"
 #include "app/settings/modes/logic/ModeTexts.h"
@@ -12,21 +14,6 @@
 #include "core/services/ModelChoice.h"
 
 namespace orvane::modes {
-
-namespace {
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-// A menu option as the pickers take it: its position and its title.
-QVariantMap option(int index, const std::string& title)
-{
-    return QVariantMap{{"value", index}, {"title", q(title)}};
-}
-
-} // namespace
 
 ModeCardModel::ModeCardModel(SettingsStore& store, ui::SettingsUIState& ui, const ModesServices& services,
     Uuid modeID, QObject* parent)
@@ -40,7 +27,7 @@ ModeCardModel::ModeCardModel(SettingsStore& store, ui::SettingsUIState& ui, cons
     if (services_.makeModelMenu)
         aiMenu_ = services_.makeModelMenu(aiMenuId(),
             [this](const std::string& providerID, const std::string& model) {
-                pickAIModel(q(providerID), q(model));
+                pickAIModel(qtText(providerID), qtText(model));
             },
             this);
     refresh();
@@ -51,10 +38,6 @@ void ModeCardModel::refresh()
     sheet_.refresh();
     if (aiMenu_ && services_.showModelChoice)
         services_.showModelChoice(aiMenu_, providerID(), aiModel().toStdString());
-    if (QObject* field = hotkeyField(); field && services_.showHotkey) {
-        const AppSettings& settings = store_.settings();
-        services_.showHotkey(field, isDefault() ? std::optional(settings.hotkeys.main) : mode().hotkey, hotkeyHint());
-    }
     emit changed();
 }
 
@@ -76,12 +59,16 @@ QObject* ModeCardModel::hotkeyField()
     const bool main = isDefault();
     QObject*& field = hotkeyFields_[main];
     if (!field) {
-        field = services_.makeHotkeyField(hotkeyId(), !main, main ? "Записать клавишу" : "Клавиша",
-            [this](const std::optional<HotkeySpec>& spec) { setHotkey(spec); }, this);
-        if (services_.showHotkey) {
-            const AppSettings& settings = store_.settings();
-            services_.showHotkey(field, main ? std::optional(settings.hotkeys.main) : mode().hotkey, hotkeyHint());
-        }
+        ModesServices::HotkeySlot slot;
+        slot.id = hotkeyId();
+        slot.allowNone = !main;
+        slot.placeholder = main ? QStringLiteral("Записать клавишу") : QStringLiteral("Клавиша");
+        slot.hint = hotkeyHint();
+        slot.spec = [this, main]() -> std::optional<HotkeySpec> {
+            return main ? std::optional(store_.settings().hotkeys.main) : mode().hotkey;
+        };
+        slot.onChange = [this](const std::optional<HotkeySpec>& spec) { setHotkey(spec); };
+        field = services_.makeHotkeyField(std::move(slot), this);
     }
     return field;
 }
@@ -117,7 +104,7 @@ std::string ModeCardModel::providerID() const
 
 QString ModeCardModel::modeId() const
 {
-    return q(id().string());
+    return qtText(id().string());
 }
 
 bool ModeCardModel::open() const
@@ -127,12 +114,12 @@ bool ModeCardModel::open() const
 
 QString ModeCardModel::name() const
 {
-    return q(mode().name);
+    return qtText(mode().name);
 }
 
 QString ModeCardModel::summary() const
 {
-    return q(modes::summary(mode(), services_.engineName(effectiveEngine())));
+    return qtText(modes::summary(mode(), services_.engineName(effectiveEngine())));
 }
 
 bool ModeCardModel::isDefault() const
@@ -142,17 +129,17 @@ bool ModeCardModel::isDefault() const
 
 QString ModeCardModel::hotkeyId() const
 {
-    return isDefault() ? q(std::string(HotkeyID::main)) : hotkeyIdOfMode();
+    return isDefault() ? qtText(std::string(HotkeyID::main)) : hotkeyIdOfMode();
 }
 
 QString ModeCardModel::hotkeyIdOfMode() const
 {
-    return q(HotkeyID::forMode(id()));
+    return qtText(HotkeyID::forMode(id()));
 }
 
 QString ModeCardModel::hotkeyHint() const
 {
-    return isDefault() ? q(mainKeyHint(store_.settings())) : QString();
+    return isDefault() ? qtText(mainKeyHint(store_.settings())) : QString();
 }
 
 void ModeCardModel::toggleOpen()
@@ -192,7 +179,7 @@ QVariantList ModeCardModel::engineOptions() const
         std::string label = services_.engineName(row.id);
         if (!services_.ready(row.id))
             label += " — не готова";
-        options.push_back(QVariantMap{{"value", q(row.id)}, {"title", q(label)}});
+        options.push_back(QVariantMap{{"value", qtText(row.id)}, {"title", qtText(label)}});
     }
     return options;
 }
@@ -215,7 +202,7 @@ bool ModeCardModel::showModelPicker() const
 
 QString ModeCardModel::cloudEngineId() const
 {
-    return showModelPicker() ? q(effectiveEngine()) : QString();
+    return showModelPicker() ? qtText(effectiveEngine()) : QString();
 }
 
 QString ModeCardModel::cloudModel() const
@@ -223,7 +210,7 @@ QString ModeCardModel::cloudModel() const
     if (!showModelPicker())
         return {};
     const Mode m = mode();
-    return q(m.engineModel.value_or(ModelChoice::modelForEngine(store_.settings(), effectiveEngine())));
+    return qtText(m.engineModel.value_or(ModelChoice::modelForEngine(store_.settings(), effectiveEngine())));
 }
 
 void ModeCardModel::pickEngine(const QString& engineID)
@@ -243,7 +230,7 @@ void ModeCardModel::pickCloudModel(const QString& model)
 
 QString ModeCardModel::languageLabel() const
 {
-    return q(LanguageMenu::of(effective().recognition.language, effectiveSupport()).label);
+    return qtText(LanguageMenu::of(effective().recognition.language, effectiveSupport()).label);
 }
 
 QVariantList ModeCardModel::languageItems() const
@@ -255,7 +242,7 @@ QVariantList ModeCardModel::languageItems() const
             items.push_back(QVariantMap{{"code", QString()}, {"title", QStringLiteral("Можно отметить несколько")},
                 {"checked", false}, {"header", true}});
         items.push_back(QVariantMap{
-            {"code", q(item.code)}, {"title", q(item.title)}, {"checked", item.checked}, {"header", false}});
+            {"code", qtText(item.code)}, {"title", qtText(item.title)}, {"checked", item.checked}, {"header", false}});
     }
     return items;
 }
@@ -285,7 +272,7 @@ QString ModeCardModel::languageNote() const
         return {};
     const std::string engine = effectiveEngine();
     const auto note = CoreTexts::note(effectiveSupport(), effective().recognition.language, services_.engineName(engine));
-    return note ? q(*note) : QString();
+    return note ? qtText(*note) : QString();
 }
 
 QVariantList ModeCardModel::badges() const
@@ -294,8 +281,8 @@ QVariantList ModeCardModel::badges() const
     QVariantList list;
     for (CleanupBadge badge : allCleanupBadges) {
         const CleanupBadgeLook shown = look(badge);
-        list.push_back(QVariantMap{{"title", q(shown.title)}, {"symbol", q(shown.symbol)},
-            {"tooltip", q(shown.tooltip)}, {"on", isOn(badge, m)}});
+        list.push_back(QVariantMap{{"title", qtText(shown.title)}, {"symbol", qtText(shown.symbol)},
+            {"tooltip", qtText(shown.tooltip)}, {"on", isOn(badge, m)}});
     }
     return list;
 }
@@ -317,13 +304,13 @@ bool ModeCardModel::aiOn() const
 
 QString ModeCardModel::aiProviderId() const
 {
-    return q(providerID());
+    return qtText(providerID());
 }
 
 QString ModeCardModel::aiModel() const
 {
     const Mode m = mode();
-    return q(m.llmModel.value_or(ModelChoice::aiModel(store_.settings(), providerID())));
+    return qtText(m.llmModel.value_or(ModelChoice::aiModel(store_.settings(), providerID())));
 }
 
 QString ModeCardModel::instructionButtonText() const
@@ -332,7 +319,7 @@ QString ModeCardModel::instructionButtonText() const
     std::string text = instructionTitle(m);
     if (const auto count = m.examples ? m.examples->size() : 0; count > 0)
         text += " · " + examplesCount(static_cast<std::int64_t>(count));
-    return q(text);
+    return qtText(text);
 }
 
 QString ModeCardModel::aiHint() const
@@ -340,7 +327,7 @@ QString ModeCardModel::aiHint() const
     if (!aiOn())
         return {};
     const LLMReadiness readiness = services_.readiness(providerID());
-    return readiness.ok ? QString() : q(readiness.text);
+    return readiness.ok ? QString() : qtText(readiness.text);
 }
 
 QString ModeCardModel::keyProviderId() const
@@ -348,14 +335,14 @@ QString ModeCardModel::keyProviderId() const
     if (aiHint().isEmpty())
         return {};
     const LLMInfo* info = LLMCatalog::info(providerID());
-    return info && info->access ? q(info->id) : QString();
+    return info && info->access ? qtText(info->id) : QString();
 }
 
 QString ModeCardModel::keyURL() const
 {
     if (keyProviderId().isEmpty())
         return {};
-    return q(LLMCatalog::info(providerID())->access->keyURL);
+    return qtText(LLMCatalog::info(providerID())->access->keyURL);
 }
 
 void ModeCardModel::setAIOn(bool on)
@@ -390,7 +377,7 @@ QVariantList ModeCardModel::outputOptions() const
 {
     QVariantList options;
     for (Mode::Output output : modes::outputOptions(mode()))
-        options.push_back(option(static_cast<int>(options.size()), outputLabel(output)));
+        options.push_back(menuOption(static_cast<int>(options.size()), outputLabel(output)));
     return options;
 }
 

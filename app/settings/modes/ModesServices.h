@@ -48,13 +48,18 @@ struct ModesServices {
     std::function<void(QObject* menu, const std::string& providerID, const std::string& model)> showModelChoice;
     // The API-key field of a provider.
     std::function<QObject*(const QString& providerID, const QString& keyURL, QObject* parent)> makeKeyField;
-    // The hotkey field of a slot ("main" or "mode-<id>"): how it is told the
-    // slot's shortcut, and where it reports a new one (none: cleared).
-    using HotkeyHandler = std::function<void(const std::optional<HotkeySpec>&)>;
-    std::function<QObject*(const QString& slotID, bool allowNone, const QString& placeholder, HotkeyHandler onChange,
-        QObject* parent)>
-        makeHotkeyField;
-    std::function<void(QObject* field, const std::optional<HotkeySpec>& spec, const QString& hint)> showHotkey;
+    // The hotkey field of a slot ("main" or "mode-<id>"), with its hint: it
+    // reads the slot's shortcut through `spec` and reports a new one (none:
+    // cleared) to `onChange`.
+    struct HotkeySlot {
+        QString id;
+        bool allowNone = false;
+        QString placeholder;
+        QString hint;
+        std::function<std::optional<HotkeySpec>()> spec;
+        std::function<void(const std::optional<HotkeySpec>&)> onChange;
+    };
+    std::function<QObject*(HotkeySlot slot, QObject* parent)> makeHotkeyField;
 
     const EngineInfo* info(const std::string& engineID) const { return engineInfo ? engineInfo(engineID) : nullptr; }
     // The engine's name, or its id when the catalog does not know it.

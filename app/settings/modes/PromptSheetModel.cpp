@@ -96,20 +96,27 @@ void PromptSheetModel::addExample()
     ui_.openExampleID.set(example.id);
 }
 
-void PromptSheetModel::setField(const QString& exampleID, Field field, const QString& text)
+bool PromptSheetModel::editExample(const QString& exampleID, const std::function<void(std::vector<ModeExample>&,
+                                                                  std::vector<ModeExample>::iterator)>& change)
 {
     const auto id = parsed(exampleID);
-    if (!id)
-        return;
     const Mode mode = binding_.read();
-    if (!mode.examples)
-        return;
+    if (!id || !mode.examples)
+        return false;
     auto list = *mode.examples;
     auto found = std::find_if(list.begin(), list.end(), [&](const ModeExample& e) { return e.id == *id; });
     if (found == list.end())
-        return;
-    (field == Field::said ? found->said : found->written) = text.toStdString();
+        return false;
+    change(list, found);
     binding_.edit([&](Mode& m) { m.examples = list; });
+    return true;
+}
+
+void PromptSheetModel::setField(const QString& exampleID, Field field, const QString& text)
+{
+    editExample(exampleID, [&](std::vector<ModeExample>&, std::vector<ModeExample>::iterator example) {
+        (field == Field::said ? example->said : example->written) = text.toStdString();
+    });
 }
 
 void PromptSheetModel::setSaid(const QString& exampleID, const QString& text)
@@ -124,19 +131,9 @@ void PromptSheetModel::setWritten(const QString& exampleID, const QString& text)
 
 void PromptSheetModel::removeExample(const QString& exampleID)
 {
-    const auto id = parsed(exampleID);
-    if (!id)
-        return;
-    const Mode mode = binding_.read();
-    if (!mode.examples)
-        return;
-    auto list = *mode.examples;
-    auto found = std::find_if(list.begin(), list.end(), [&](const ModeExample& e) { return e.id == *id; });
-    if (found == list.end())
-        return;
-    list.erase(found);
-    binding_.edit([&](Mode& m) { m.examples = list; });
-    if (ui_.openExampleID() == *id)
+    const bool removed = editExample(exampleID,
+        [](std::vector<ModeExample>& list, std::vector<ModeExample>::iterator example) { list.erase(example); });
+    if (removed && ui_.openExampleID() == parsed(exampleID))
         ui_.openExampleID.set(std::nullopt);
 }
 

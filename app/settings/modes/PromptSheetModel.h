@@ -9,6 +9,9 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+#include <vector>
+
 #include "app/settings/modes/ExampleListModel.h"
 #include "app/settings/modes/logic/ModeBinding.h"
 #include "app/uistate/SettingsUIState.h"
@@ -58,6 +61,10 @@ signals:
 private:
     enum class Field { said, written };
     void setField(const QString& exampleID, Field field, const QString& text);
+    // Changes the mode's examples where the example with the id stands, and
+    // writes the mode; false (and no write) when there is no such example.
+    bool editExample(const QString& exampleID,
+        const std::function<void(std::vector<ModeExample>&, std::vector<ModeExample>::iterator)>& change);
 
     ui::SettingsUIState& ui_;
     ModeBinding binding_;
