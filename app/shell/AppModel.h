@@ -71,7 +71,6 @@ public:
     PermissionsMonitor& permissions() { return permissions_; }
     ModelManager& models() { return models_; }
     ModelListCache& modelLists() { return modelLists_; }
-    KeychainStore& keys() { return environment_.keys; }
     overlay::OverlayController& overlay() { return overlay_; }
     HotkeyManager& hotkeys() { return hotkeys_; }
     HistoryStore& history() override { return history_; }

@@ -3,6 +3,7 @@
 #include "app/settings/models/KeyValidator.h"
 #include "app/uistate/SettingsUIState.h"
 #include "core/common/TextServices.h"
+#include "core/queries/CoreTexts.h"
 #include "core/services/ServiceAccess.h"
 #include "engines/services/KeychainStore.h"
 
@@ -107,7 +108,7 @@ void KeyChecks::check(const std::string& providerID)
         }
         std::string text(worksText);
         if (failure) {
-            text = failure->what();
+            text = CoreTexts::errorDescription(*failure);
             if (text.empty()) {
                 text = failedText;
             }

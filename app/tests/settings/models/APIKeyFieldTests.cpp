@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/queries/CoreTexts.h"
+
 #include "app/tests/settings/models/ModelsFixture.h"
 #include "core/services/ServiceAccess.h"
 
@@ -151,9 +153,9 @@ TEST_F(APIKeyFieldTest, ACheckSaysCheckingThenWhatTheServiceAnswered)
     };
     const std::vector<Case> cases{
         {std::nullopt, "✓ Ключ работает", true},
-        {OrvaneError::invalidAPIKey("Anthropic"), QString::fromUtf8(OrvaneError::invalidAPIKey("Anthropic").what()),
+        {OrvaneError::invalidAPIKey("Anthropic"), QString::fromStdString(CoreTexts::errorDescription(OrvaneError::invalidAPIKey("Anthropic"))),
             false},
-        {OrvaneError::network("нет сети"), QString::fromUtf8(OrvaneError::network("нет сети").what()), false},
+        {OrvaneError::network("нет сети"), QString::fromStdString(CoreTexts::errorDescription(OrvaneError::network("нет сети"))), false},
     };
     ASSERT_TRUE(keys.set("sk-ant", "anthropic"));
     APIKeyFieldModel field(checks, ui, "anthropic", {});
@@ -168,6 +170,7 @@ TEST_F(APIKeyFieldTest, ACheckSaysCheckingThenWhatTheServiceAnswered)
         EXPECT_EQ(validator.checks[0].access, APIAccess::anthropic());
         validator.checks[0].done(c.answer);
         EXPECT_EQ(field.result(), c.line);
+        EXPECT_FALSE(field.result().contains("OrvaneError")) << "the user's sentence, not the log's";
         EXPECT_EQ(field.resultIsSuccess(), c.green);
     }
 }
@@ -196,7 +199,7 @@ TEST_F(APIKeyFieldTest, ALateCheckNeverOverwritesANewerLine)
     ASSERT_EQ(validator.checks.size(), 4u);
     validator.checks[3].done(OrvaneError::rateLimited("Groq"));
     validator.checks[2].done(std::nullopt);
-    EXPECT_EQ(field.result(), QString::fromUtf8(OrvaneError::rateLimited("Groq").what()))
+    EXPECT_EQ(field.result(), QString::fromStdString(CoreTexts::errorDescription(OrvaneError::rateLimited("Groq"))))
         << "the newest check's answer stays";
 }
 

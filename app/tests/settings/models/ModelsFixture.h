@@ -5,7 +5,10 @@
 // model-list cache with a fetcher that never answers, and a key validator
 // whose answers the test hands out.
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,11 +48,27 @@ struct ModelsFixture {
         lists = makeLists();
     }
 
+    // Every fetch answers `fetchAnswer`, or fails as offline when it is empty;
+    // the answer reaches the cache when the test runs the main thread's tasks.
     std::unique_ptr<ModelListCache> makeLists()
     {
         return std::make_unique<ModelListCache>(defaults, keys, mainThread,
-            [](const ModelListSpec&, const std::optional<APIAccess>&, const std::optional<std::string>&,
-                std::stop_token) -> std::vector<std::string> { throw OrvaneError::network("offline"); });
+            [this](const ModelListSpec&, const std::optional<APIAccess>&, const std::optional<std::string>&,
+                std::stop_token) -> std::vector<std::string> {
+                ++fetches;
+                if (!fetchAnswer) {
+                    throw OrvaneError::network("offline");
+                }
+                return *fetchAnswer;
+            });
+    }
+    // Waits for the running fetches to hand their outcome to the main thread, and runs it.
+    void settleFetches()
+    {
+        for (int i = 0; i < 3000 && !lists->loading().empty(); ++i) {
+            mainThread.runPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     TempFolder folder;
@@ -59,6 +78,8 @@ struct ModelsFixture {
     ManualMainThreadDispatcher mainThread;
     ui::SettingsUIState ui{defaults};
     HeldValidator validator;
+    std::optional<std::vector<std::string>> fetchAnswer;
+    std::atomic<int> fetches{0};
     std::unique_ptr<ModelListCache> lists = makeLists();
 };
 

@@ -1,0 +1,111 @@
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/settings/models/AIModelMenuModel.h"
+#include "app/settings/models/APIKeyFieldModel.h"
+#include "app/tests/settings/models/ModelsFixture.h"
+#include "kit/tests/support/QuickTestWindow.h"
+
+namespace orvane::settings {
+namespace {
+
+QVariantMap withModel(const char* name, QObject* model)
+{
+    return {{name, QVariant::fromValue(model)}};
+}
+
+// A control placed at the top left of a plain page, as a page would hold it
+// (loaded as the root, it would be stretched over the whole view).
+QUrl hostOf(const test::TempFolder& folder, const std::string& control, const std::string& property)
+{
+    const auto file = folder / (control + "Host.qml");
+    std::ofstream(file) << "import QtQuick\nimport OrvaneModelsPage\nItem {\n    id: host\n"
+                        << "    required property var " << property << "\n    " << control
+                        << " { objectName: \"menu\"; x: 10; y: 10; " << property << ": host." << property
+                        << " }\n}\n";
+    return QUrl::fromLocalFile(QString::fromStdString(file.string()));
+}
+
+class KeyFieldViewTest : public ::testing::Test, protected test::ModelsFixture {
+protected:
+    KeyChecks checks{keys, ui, validator, {}};
+};
+
+TEST_F(KeyFieldViewTest, TypingAKeyAndPressingSaveStoresItInTheKeyring)
+{
+    APIKeyFieldModel field(checks, ui, "anthropic", "https://console.anthropic.com/settings/keys");
+    test::QuickTestWindow window(QUrl("qrc:/qt/qml/OrvaneModelsPage/APIKeyField.qml"), withModel("field", &field),
+        QSize(520, 80));
+    ASSERT_TRUE(window.loaded());
+    EXPECT_FALSE(window.shows("apiKey.save"));
+    EXPECT_FALSE(window.shows("apiKey.check"));
+    EXPECT_TRUE(window.shows("apiKey.link"));
+    window.screenshot("models-key-field-empty");
+
+    window.type("apiKey.field", "sk-ant-test");
+    window.settle();
+    ASSERT_TRUE(window.shows("apiKey.save"));
+    window.screenshot("models-key-field-typed");
+    window.click("apiKey.save");
+    window.settle();
+    EXPECT_EQ(keys.get("anthropic"), "sk-ant-test");
+    EXPECT_EQ(window.item("apiKey.field")->property("text").toString(), "");
+    EXPECT_TRUE(window.shows("apiKey.check"));
+    EXPECT_TRUE(window.shows("apiKey.remove"));
+    EXPECT_EQ(window.item("apiKey.result")->property("text").toString(), "Сохранено");
+
+    window.click("apiKey.check");
+    window.settle();
+    ASSERT_EQ(validator.checks.size(), 1u);
+    validator.checks[0].done(std::nullopt);
+    window.settle();
+    EXPECT_EQ(window.item("apiKey.result")->property("text").toString(), "✓ Ключ работает");
+    window.screenshot("models-key-field-stored");
+
+    window.click("apiKey.remove");
+    window.settle();
+    EXPECT_EQ(keys.get("anthropic"), std::nullopt);
+    EXPECT_FALSE(window.shows("apiKey.check"));
+}
+
+TEST_F(KeyFieldViewTest, TheMenuListsProvidersAndHandsOverTheChoice)
+{
+    std::vector<std::pair<std::string, std::string>> picks;
+    storeLists(R"({"groq": ["llama-4-scout"]})");
+    AIModelMenuModel listed(*lists, ui, "default",
+        [&](const std::string& p, const std::string& m) { picks.emplace_back(p, m); });
+    listed.setChoice("anthropic", "claude-haiku-5-5");
+
+    test::QuickTestWindow window(hostOf(folder, "AIModelMenu", "menu"), withModel("menu", &listed), QSize(360, 520));
+    ASSERT_TRUE(window.loaded());
+    window.click("menu");
+    window.settle();
+    ASSERT_TRUE(window.shows("menu.item.0.0"));
+    EXPECT_TRUE(window.shows("menu.others.2")) << "Groq listed a model that is not recommended";
+    EXPECT_FALSE(window.shows("menu.others.1"));
+    EXPECT_FALSE(window.shows("menu.custom.5")) << "the system model takes no typed id";
+    window.screenshot("models-ai-menu-open");
+
+    window.click("menu.item.1.0");
+    window.settle();
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0].first, "openai");
+
+    window.click("menu");
+    window.settle();
+    window.click("menu.custom.2");
+    window.settle();
+    ASSERT_TRUE(window.shows("menu.alert.field"));
+    window.type("menu.alert.field", "  llama3.3:70b ");
+    window.settle();
+    window.screenshot("models-ai-menu-custom");
+    window.click("menu.alert.choose");
+    window.settle();
+    ASSERT_EQ(picks.size(), 2u);
+    EXPECT_EQ(picks[1], (std::pair<std::string, std::string>{"groq", "llama3.3:70b"}));
+    EXPECT_FALSE(listed.customOpen());
+}
+
+} // namespace
+} // namespace orvane::settings
