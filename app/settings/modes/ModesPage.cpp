@@ -23,8 +23,8 @@ namespace {
 struct ModesHost {
     ModesHost(AppModel& app, const AppEnvironment& environment)
         : validator(environment.mainThread)
-        , checks(app.keys(), app.ui().settings, validator, [&app] { app.models().invalidate(); })
-        , llms(app.keys())
+        , checks(environment.keys, app.ui().settings, validator, [&app] { app.models().invalidate(); })
+        , llms(environment.keys)
     {
     }
     ServiceKeyValidator validator;

@@ -86,11 +86,12 @@ Item {
                 color: Qt.rgba(SettingsStyle.accent.r, SettingsStyle.accent.g, SettingsStyle.accent.b, 0.12)
             }
         }
-        Loader {
-            active: header.card.hotkeyField !== null
-            sourceComponent: HotkeyField {
+        Repeater {
+            model: header.card.hotkeyField !== null ? [header.card.hotkeyField] : []
+            HotkeyField {
+                required property var modelData
                 objectName: header.prefix + ".hotkey"
-                hotkey: header.card.hotkeyField
+                hotkey: modelData
                 accessibleName: header.card.isDefault ? "Основная клавиша диктовки" : "Клавиша режима " + header.card.name
             }
         }

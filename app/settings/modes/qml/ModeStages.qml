@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TarvikSettingsUI
+import OrvaneModelsPage
 
 // The three stages of an open mode card: the source with its clean-up, the
 // language model, the result.
@@ -102,6 +103,15 @@ ColumnLayout {
             opacity: stages.card.aiOn ? 1.0 : 0.35
             enabled: stages.card.aiOn
 
+            Repeater {
+                model: stages.card.aiMenu !== null ? 1 : 0
+                OutlinedControl {
+                    AIModelMenu {
+                        objectName: stages.prefix + ".model"
+                        menu: stages.card.aiMenu
+                    }
+                }
+            }
             OutlinedControl {
                 AbstractButton {
                     objectName: stages.prefix + ".instruction"
@@ -137,6 +147,19 @@ ColumnLayout {
                 visible: stages.card.aiHint !== ""
                 text: stages.card.aiHint
                 color: SettingsStyle.orange
+            },
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.maximumWidth: 480
+                Repeater {
+                    model: stages.card.keyField !== null ? [stages.card.keyField] : []
+                    APIKeyField {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        field: modelData
+                        name: stages.prefix + ".key"
+                    }
+                }
             }
         ]
     }

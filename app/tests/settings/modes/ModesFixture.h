@@ -40,6 +40,8 @@ protected:
             page_ = std::make_unique<ModesPageModel>(store, ui, services);
         return *page_;
     }
+    // Drops the page's view-model (before what a derived fixture gave it goes).
+    void closePage() { page_.reset(); }
     ModeCardModel& card(const Uuid& id)
     {
         auto& list = page().modeList();

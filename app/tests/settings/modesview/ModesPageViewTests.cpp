@@ -5,7 +5,11 @@
 #include <QTest>
 
 #include "app/tests/settings/modes/ModesFixture.h"
+#include "app/settings/models/AIModelMenuModel.h"
+#include "app/settings/models/APIKeyFieldModel.h"
+#include "app/settings/models/KeyChecks.h"
 #include "app/settings/modes/logic/CleanupBadge.h"
+#include "app/tests/settings/models/ModelsFixture.h"
 #include "kit/tests/support/QuickTestWindow.h"
 
 namespace orvane::modes {
@@ -17,6 +21,26 @@ const QUrl pageURL(QStringLiteral("qrc:/qt/qml/OrvaneModesPage/ModesPage.qml"));
 
 class ModesViewTest : public test::ModesFixture {
 protected:
+    // The language-model menus and key fields of the models page, over an
+    // in-memory keyring and model lists.
+    ModesViewTest()
+    {
+        services.makeModelMenu = [this](const QString& menuID, ModesServices::PickHandler onPick,
+                                     QObject* parent) -> QObject* {
+            return new settings::AIModelMenuModel(*models.lists, ui, menuID, std::move(onPick), parent);
+        };
+        services.showModelChoice = [](QObject* menu, const std::string& provider, const std::string& model) {
+            static_cast<settings::AIModelMenuModel*>(menu)->setChoice(provider, model);
+        };
+        services.makeKeyField = [this](const QString& provider, const QString& url, QObject* parent) -> QObject* {
+            return new settings::APIKeyFieldModel(checks, ui, provider, url, parent);
+        };
+    }
+    ~ModesViewTest() override { closePage(); }
+
+    orvane::test::ModelsFixture models;
+    settings::KeyChecks checks{models.keys, ui, models.validator, [] {}};
+
     std::unique_ptr<QuickTestWindow> open(QSize size = QSize(760, 1200))
     {
         auto window = std::make_unique<QuickTestWindow>(
