@@ -4,6 +4,8 @@
 #include <QDialog>
 
 #include "app/menu/StatusMenuController.h"
+#include "app/settings/hotkey/HotkeyCapture.h"
+#include "app/settings/window/SettingsWindowContent.h"
 #include "core/changelog/Changelog.h"
 #include "core/diagnostics/Log.h"
 #include "core/updates/Updates.h"
@@ -32,10 +34,21 @@ DesktopShell::DesktopShell(AppModel& app, kit::AppWindows& appWindows, DefaultsS
     , windows_(appWindows, defaults)
     , menuHost_(app, menuActions(whatsNew, bundle, updates))
 {
+    windows_.registerWindow(windows::WindowTable::settings,
+        windows::WindowTable::settingsWindow([&app] { return settings::makeSettingsWindowContent(app); }));
+    settings::HotkeyCapture::shared().setMonitor(&keyMonitor_);
+    // A recording begun in a window ends when that window closes.
+    windows_.willClose = [](const std::string&, QWidget* window) {
+        settings::HotkeyCapture& capture = settings::HotkeyCapture::shared();
+        if (capture.isRunning() && capture.window() == window)
+            capture.cancel();
+    };
 }
 
 DesktopShell::~DesktopShell()
 {
+    settings::HotkeyCapture::shared().cancel();
+    settings::HotkeyCapture::shared().setMonitor(nullptr);
     statusMenu_.reset();
     windows_.detach();
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/launch/QtKeyMonitor.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppMenuHost.h"
 #include "app/uistate/OnboardingFlow.h"
@@ -51,6 +52,8 @@ private:
 
     kit::AppWindows& appWindows_;
     WhatsNewWindow& whatsNew_;
+    // The keys of a hotkey recording.
+    QtKeyMonitor keyMonitor_;
     windows::WindowManager windows_;
     AppMenuHost menuHost_;
     std::unique_ptr<menu::StatusMenuController> statusMenu_;

@@ -32,12 +32,14 @@
 #include "kit/consent/ConsentAlert.h"
 #include "kit/windows/AppWindows.h"
 #include "platform/linux/PosixProcessLauncher.h"
+#include "platform/linux/XdgInstalledApplications.h"
 #include "platform/linux/XdgAutostart.h"
 #include "platform/permissions/LinuxPermissionProbe.h"
 #include "platform/pulse/PulseAudioDevices.h"
 #include "platform/pulse/PulseConnection.h"
 #include "platform/secret/LibsecretStore.h"
 #include "platform/x11/X11HotkeyTap.h"
+#include "platform/x11/X11RunningWindows.h"
 
 namespace orvane {
 
@@ -93,6 +95,8 @@ struct OrvaneApplication::Parts {
     ResourceBundle bundle{info};
     WhatsNewWindow whatsNew{info};
     WakeWatcher wake;
+    X11RunningWindows runningWindows;
+    XdgInstalledApplications installedApplications;
     DesktopDictation dictation{pulse, devices, defaults, main, ownKeys};
     std::unique_ptr<AppModel> model;
     std::unique_ptr<AppDelegate> delegate;
@@ -119,6 +123,8 @@ OrvaneApplication::OrvaneApplication()
     environment.version = versionOf(p.info);
     environment.onboardingSteps = DesktopShell::onboardingSteps();
     environment.updates = &p.updates;
+    environment.runningWindows = &p.runningWindows;
+    environment.installedApplications = &p.installedApplications;
     environment.engineBackends = [&p] {
         EngineEnvironment engines;
         engines.supportFolder = XdgPaths::supportFolder();

@@ -22,6 +22,7 @@
 #include "engines/services/KeychainStore.h"
 #include "platform/AudioDevices.h"
 #include "platform/Autostart.h"
+#include "platform/DesktopApplications.h"
 #include "platform/HotkeyTap.h"
 #include "platform/PermissionProbe.h"
 
@@ -103,6 +104,10 @@ struct AppEnvironment {
     std::function<void(std::function<void()>)> historyExecutor;
     // The update checker, when there is one.
     Updates* updates = nullptr;
+    // The session's windows and the installed applications (the settings'
+    // application lists); none in tools and tests that do not set them.
+    RunningWindows* runningWindows = nullptr;
+    InstalledApplications* installedApplications = nullptr;
     AppDesktopHooks hooks;
 };
 

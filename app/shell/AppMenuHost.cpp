@@ -91,9 +91,9 @@ void AppMenuHost::transcribeFile(const std::string& path)
     app_.transcribeFile(path);
 }
 
-void AppMenuHost::openPermissions()
+void AppMenuHost::fixHealthProblem()
 {
-    app_.openPermissions();
+    app_.openHealthFix();
 }
 
 void AppMenuHost::openDictionary()

@@ -41,7 +41,7 @@ public:
     void stopDictation() override;
     void pasteLast() override;
     void transcribeFile(const std::string& path) override;
-    void openPermissions() override;
+    void fixHealthProblem() override;
     void openDictionary() override;
     void openHistory(const std::optional<Uuid>& record) override;
     void openSettings() override;

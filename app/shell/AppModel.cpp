@@ -114,13 +114,20 @@ void AppModel::setRecent(std::vector<HistoryRecord> records)
     observers_.notify(Field::recent);
 }
 
-std::optional<std::string> AppModel::healthProblem()
+std::optional<std::string> AppModel::permissionProblem()
 {
     if (auto missing = missingPermissionsDescription(permissions_.isGranted(SystemPermission::microphone),
             permissions_.isGranted(SystemPermission::accessibility)))
         return missing;
     if (!hotkeyTapActive_)
         return "Горячая клавиша не работает — нужен Универсальный доступ";
+    return std::nullopt;
+}
+
+std::optional<std::string> AppModel::healthProblem()
+{
+    if (auto problem = permissionProblem())
+        return problem;
     const AppSettings settings = settingsStore_.settings();
     auto usable = [&](const std::string& id) {
         if (id.empty())
@@ -138,6 +145,19 @@ void AppModel::openPermissions()
     ui_.onboarding.flow().go(permissionsStep);
     activateApplication();
     openWindow("onboarding");
+}
+
+void AppModel::openHealthFix()
+{
+    if (permissionProblem()) {
+        openPermissions();
+        return;
+    }
+    if (!healthProblem())
+        return;
+    ui_.settings.navigation.go(ui::SettingsSection::models);
+    activateApplication();
+    openWindow("settings");
 }
 
 void AppModel::openDictionary()

@@ -99,6 +99,10 @@ public:
     // activates the application and opens the window.
     void openPermissions();
     void openDictionary();
+    // Opens what fixes the health problem: the permissions for a missing
+    // permission or a hotkey that does not work, the models page for an
+    // engine that is not ready; nothing without a problem.
+    void openHealthFix();
     // Clears the search and focuses the record; a record also becomes the
     // expanded one (none keeps the one expanded before).
     void openHistory(const std::optional<Uuid>& record);
@@ -145,6 +149,8 @@ public:
 private:
     // Runs `work` on the main thread later, only while the model exists.
     void onMain(std::function<void(AppModel&)> work);
+    // A missing permission or a hotkey tap that does not work; none when both are fine.
+    std::optional<std::string> permissionProblem();
     void onHistory(std::function<void()> work);
     void scheduleMaintenanceTimer();
     void startHistoryTask();

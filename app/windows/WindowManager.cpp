@@ -10,9 +10,10 @@ namespace orvane::windows {
 
 namespace WindowTable {
 
+// The minimum leaves the settings shell its sidebar (header, seven sections, search, footer) without scrolling.
 WindowDescription settingsWindow(std::function<std::unique_ptr<QWidget>()> content)
 {
-    return {QStringLiteral("Настройки Orvane"), QSize(900, 640), QSize(760, 480), true,
+    return {QStringLiteral("Настройки Orvane"), QSize(900, 640), QSize(760, 540), true,
         QStringLiteral("OrvaneSettings"), std::move(content)};
 }
 

@@ -26,6 +26,13 @@ const std::map<std::string_view, std::string_view>& russian()
         {"Microphone", "Микрофон"},
         {"Screen Recording", "Запись экрана"},
         {"Speech Recognition", "Распознавание речи"},
+        {"Search settings…", "Поиск настроек…"},
+        {"Search", "Поиск"},
+        {"Back", "Назад"},
+        {"Forward", "Вперёд"},
+        {"Version %@", "Версия %@"},
+        {"Show", "Показать"},
+        {"No Results for “%@”", "Ничего не найдено по запросу «%@»"},
     };
     return table;
 }

@@ -9,6 +9,7 @@
 #include <QStyle>
 
 #include "kit/quickhost/SymbolImageProvider.h"
+#include "kit/quickhost/ThemeIconProvider.h"
 
 namespace orvane::kit::QuickSetup {
 
@@ -37,6 +38,7 @@ void prepareEngine(QQmlEngine& engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    engine.addImageProvider(QStringLiteral("icon"), new ThemeIconProvider);
 }
 
 QPalette darkPalette()

@@ -14,7 +14,7 @@ namespace orvane::kit::QuickSetup {
 // Idempotent; call before the first Qt Quick window is made.
 void prepare();
 // Prepares a new engine: the import path of the compiled modules and the
-// "symbol" image provider.
+// "symbol" and "icon" image providers.
 void prepareEngine(QQmlEngine& engine);
 // The dark palette the windows use with --dark (and the snapshots).
 QPalette darkPalette();

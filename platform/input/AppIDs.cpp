@@ -97,6 +97,15 @@ std::optional<std::string> mapped(std::string_view linuxID)
     return std::nullopt;
 }
 
+std::vector<std::string> linuxIDs(std::string_view storedID)
+{
+    std::vector<std::string> ids;
+    for (const auto& [id, stored] : table)
+        if (stored == storedID)
+            ids.emplace_back(id);
+    return ids;
+}
+
 std::optional<std::string> storedID(const ActiveApplication& app)
 {
     for (const std::string* id : {&app.appID, &app.windowClass})

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ActiveApplication.h"
 
@@ -18,6 +19,10 @@ namespace orvane::AppIDs {
 // The stored id for a Linux id, compared without letter case; none when the
 // table has no row for it.
 std::optional<std::string> mapped(std::string_view linuxID);
+
+// The Linux ids the table maps onto this stored id, in the table's order;
+// empty for a stored id outside the table.
+std::vector<std::string> linuxIDs(std::string_view storedID);
 
 // The application's id as rules and overrides store it: the mapped desktop
 // id, else the mapped window class, else the desktop id, else the window

@@ -148,6 +148,15 @@ std::optional<Modifier> modifier(unsigned xKeyCode)
     }
 }
 
+std::uint64_t flags(const std::set<unsigned>& downKeys)
+{
+    std::uint64_t out = 0;
+    for (unsigned key : downKeys)
+        if (const auto m = modifier(key))
+            out |= m->deviceFlag | m->familyFlag;
+    return out;
+}
+
 unsigned postingModifier(std::uint64_t familyFlag)
 {
     switch (familyFlag) {

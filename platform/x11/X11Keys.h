@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 
 namespace orvane::X11Keys {
 
@@ -20,6 +21,9 @@ struct Modifier {
     std::uint64_t familyFlag;
 };
 std::optional<Modifier> modifier(unsigned xKeyCode);
+
+// The event flags (device and family bits) while these X keys are down.
+std::uint64_t flags(const std::set<unsigned>& downKeys);
 
 // X key codes of the left-hand modifiers used to post a family flag.
 unsigned postingModifier(std::uint64_t familyFlag);

@@ -195,7 +195,7 @@ Menu buildStatusMenu(StatusMenuHost& host, const MenuEnvironment& environment)
     const AppSettings settings = host.settings();
     Menu menu;
     if (const auto problem = host.healthProblem()) {
-        menu.push_back(actionItem(*problem, "exclamationmark.triangle", [&host] { host.openPermissions(); }));
+        menu.push_back(actionItem(*problem, "exclamationmark.triangle", [&host] { host.fixHealthProblem(); }));
         menu.push_back(MenuItem::separator());
     }
     menu.push_back(startStopItem(host, settings, environment));

@@ -45,7 +45,8 @@ public:
     virtual void stopDictation() = 0;
     virtual void pasteLast() = 0;
     virtual void transcribeFile(const std::string& path) = 0;
-    virtual void openPermissions() = 0;
+    // The health item: opens what fixes the problem.
+    virtual void fixHealthProblem() = 0;
     virtual void openDictionary() = 0;
     // The history window, scrolled to the record when one is given.
     virtual void openHistory(const std::optional<Uuid>& record) = 0;

@@ -172,7 +172,8 @@ TEST_F(MenuHostTest, ActionsReachTheControllerTheWindowsAndTheDesktop)
     const Uuid record = Uuid::random();
     menuHost.openHistory(record);
     EXPECT_EQ(ui.history.focusedRecordID(), record);
-    menuHost.openPermissions();
+    // The hotkeys have not started: the health item opens the permissions.
+    menuHost.fixHealthProblem();
     EXPECT_EQ(ui.onboarding.flow().index(), AppModel::permissionsStep);
     menuHost.showReleaseNotes();
     menuHost.checkForUpdates();
@@ -206,14 +207,14 @@ TEST_F(MenuHostTest, AMenuOverTheModelShowsItsStateAndChoosesThroughTheSettingsS
     environment.timeZone = "UTC";
 
     // A fresh user without a usable engine: the health line comes first and
-    // leads to the permissions step of the onboarding.
+    // leads to the models page of the settings, which fixes it.
     menu::Menu items = menu::buildStatusMenu(menuHost, environment);
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items.front().title, "Модель распознавания не готова — открой Настройки → Модели");
     calls.clear();
     items.front().action();
-    EXPECT_EQ(model->ui().onboarding.flow().index(), AppModel::permissionsStep);
-    EXPECT_EQ(calls, (std::vector<std::string>{"activate", "open onboarding"}));
+    EXPECT_EQ(model->ui().settings.navigation.current(), ui::SettingsSection::models);
+    EXPECT_EQ(calls, (std::vector<std::string>{"activate", "open settings"}));
     const menu::MenuItem* pasteLast = find(items, "Вставить последнее ещё раз");
     ASSERT_NE(pasteLast, nullptr);
     EXPECT_FALSE(pasteLast->enabled) << "no records yet";

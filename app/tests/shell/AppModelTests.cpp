@@ -47,6 +47,9 @@ struct HealthCase {
     std::optional<EngineAvailability> fallback;
     bool noFallback;
     std::optional<std::string> expected;
+    // What the health fix opens: the onboarding at its permissions step, the
+    // settings at the models page, or nothing.
+    std::optional<std::string> fix;
 };
 
 TEST_F(ShellTest, HealthProblemNamesTheFirstThingThatKeepsDictationFromWorking)
@@ -54,16 +57,17 @@ TEST_F(ShellTest, HealthProblemNamesTheFirstThingThatKeepsDictationFromWorking)
     const std::string engineText = "Модель распознавания не готова — открой Настройки → Модели";
     const std::vector<HealthCase> cases{
         {"both permissions missing", false, false, true, EngineAvailability::ready(), {}, false,
-            "Нет доступа: микрофон, Универсальный доступ"},
+            "Нет доступа: микрофон, Универсальный доступ", "open onboarding"},
         {"accessibility missing", true, false, true, EngineAvailability::ready(), {}, false,
-            "Нет доступа: Универсальный доступ"},
+            "Нет доступа: Универсальный доступ", "open onboarding"},
         {"tap not installed beats engines", true, true, false, {}, {}, false,
-            "Горячая клавиша не работает — нужен Универсальный доступ"},
-        {"active ready", true, true, true, EngineAvailability::ready(), {}, false, std::nullopt},
-        {"active with a note", true, true, true, EngineAvailability::readyWithNote("n"), {}, false, std::nullopt},
-        {"fallback ready", true, true, true, {}, EngineAvailability::ready(), false, std::nullopt},
-        {"neither ready", true, true, true, {}, {}, false, engineText},
-        {"no fallback set", true, true, true, {}, EngineAvailability::ready(), true, engineText},
+            "Горячая клавиша не работает — нужен Универсальный доступ", "open onboarding"},
+        {"active ready", true, true, true, EngineAvailability::ready(), {}, false, std::nullopt, std::nullopt},
+        {"active with a note", true, true, true, EngineAvailability::readyWithNote("n"), {}, false, std::nullopt,
+            std::nullopt},
+        {"fallback ready", true, true, true, {}, EngineAvailability::ready(), false, std::nullopt, std::nullopt},
+        {"neither ready", true, true, true, {}, {}, false, engineText, "open settings"},
+        {"no fallback set", true, true, true, {}, EngineAvailability::ready(), true, engineText, "open settings"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,6 +89,18 @@ TEST_F(ShellTest, HealthProblemNamesTheFirstThingThatKeepsDictationFromWorking)
         AppModel& app = build();
         app.setHotkeyTapActive(c.tapWorks);
         EXPECT_EQ(app.healthProblem(), c.expected);
+
+        calls.clear();
+        app.ui().settings.navigation.go(ui::SettingsSection::about);
+        app.openHealthFix();
+        const auto opened = callsMatching("open ");
+        EXPECT_EQ(opened.empty() ? std::nullopt : std::optional(opened.front()), c.fix);
+        if (c.fix == "open onboarding") {
+            EXPECT_EQ(app.ui().onboarding.flow().index(), AppModel::permissionsStep);
+        }
+        if (c.fix == "open settings") {
+            EXPECT_EQ(app.ui().settings.navigation.current(), ui::SettingsSection::models);
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "core/tests/support/TempFolder.h"
 #include "platform/fake/FakeAudioDevices.h"
 #include "platform/fake/FakeAutostart.h"
+#include "platform/fake/FakeDesktopApplications.h"
 #include "platform/fake/FakeHotkeyTap.h"
 #include "platform/fake/FakePermissionProbe.h"
 #include "platform/fake/MemorySecretStore.h"
@@ -118,6 +119,8 @@ protected:
         AppEnvironment environment(defaults, main, mainThread, work, probe, tap, devices, autostart, keys, desktop);
         environment.supportDirectory = folder.path();
         environment.version = "1.2.3";
+        environment.runningWindows = &runningWindows;
+        environment.installedApplications = &installedApplications;
         environment.onboardingSteps = onboardingSteps;
         environment.engineBackends = [this] {
             std::vector<std::shared_ptr<EngineBackend>> list;
@@ -185,6 +188,8 @@ protected:
     MemorySecretStore secrets;
     KeychainStore keys{secrets};
     QuietDesktop desktop;
+    fake::FakeRunningWindows runningWindows;
+    fake::FakeInstalledApplications installedApplications;
     std::map<std::string, std::shared_ptr<StubBackend>> backends;
     std::shared_ptr<FakeRecorder> recorder = std::make_shared<FakeRecorder>();
     std::shared_ptr<FakeEffects> effects = std::make_shared<FakeEffects>();

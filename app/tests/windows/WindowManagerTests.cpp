@@ -124,7 +124,7 @@ TEST_F(WindowManagerOnDesktop, SizesFollowTheTable)
     history->resize(300, 200);
     EXPECT_EQ(history->size(), QSize(640, 460));
     QWidget* settings = manager.window(WindowTable::settings);
-    EXPECT_EQ(settings->minimumSize(), QSize(760, 480));
+    EXPECT_EQ(settings->minimumSize(), QSize(760, 540));
     closeAndSettle(WindowTable::onboarding);
     closeAndSettle(WindowTable::history);
     closeAndSettle(WindowTable::settings);

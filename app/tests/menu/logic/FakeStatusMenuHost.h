@@ -49,7 +49,7 @@ public:
     void stopDictation() override { calls.push_back("stop"); }
     void pasteLast() override { calls.push_back("pasteLast"); }
     void transcribeFile(const std::string& path) override { calls.push_back("transcribe " + path); }
-    void openPermissions() override { calls.push_back("permissions"); }
+    void fixHealthProblem() override { calls.push_back("fix health"); }
     void openDictionary() override { calls.push_back("dictionary"); }
     void openHistory(const std::optional<Uuid>& record) override
     {

@@ -98,7 +98,7 @@ TEST_F(StatusMenuContent, AHealthProblemComesFirstAndOpensThePermissions)
     EXPECT_EQ(menu[1].kind, Kind::separator);
     EXPECT_EQ(menu[2].title, "Начать диктовку");
     menu[0].action();
-    EXPECT_EQ(host.calls, std::vector<std::string>{"permissions"});
+    EXPECT_EQ(host.calls, std::vector<std::string>{"fix health"});
 }
 
 TEST_F(StatusMenuContent, StartStopFollowsThePhaseAndActsOnTheStateAtTheClick)

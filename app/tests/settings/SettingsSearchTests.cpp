@@ -1,0 +1,162 @@
+#include <QSignalSpy>
+
+#include "app/settings/shell/SettingsSearchTable.h"
+#include "app/settings/shell/SettingsViewModel.h"
+#include "app/tests/shell/ShellFixture.h"
+
+namespace orvane::test {
+namespace {
+
+using settings::PageRegistry;
+using settings::SettingsSearchTable::items;
+using settings::SettingsViewModel;
+using ui::SettingsSection;
+
+TEST(SettingsSearchTable, ThirtyTwoItemsInTheirSections)
+{
+    std::map<SettingsSection, int> perSection;
+    for (const auto& item : items())
+        ++perSection[item.section];
+    EXPECT_EQ(items().size(), 32u);
+    EXPECT_EQ(perSection, (std::map<SettingsSection, int>{{SettingsSection::general, 8}, {SettingsSection::audio, 5},
+                              {SettingsSection::models, 7}, {SettingsSection::modes, 2},
+                              {SettingsSection::dictionary, 2}, {SettingsSection::history, 2},
+                              {SettingsSection::about, 6}}));
+    EXPECT_EQ(items().front().title, "Горячие клавиши");
+    EXPECT_EQ(items().back().title, "Что нового");
+}
+
+// The window's view-model answers searches through its sidebar and results.
+class SettingsSearch : public ShellTest {
+protected:
+    SettingsSearch()
+    {
+        build();
+        shell = std::make_unique<SettingsViewModel>(*model, pages);
+    }
+
+    QStringList sidebarIDs() const
+    {
+        QStringList ids;
+        for (const QVariant& block : shell->sidebar())
+            for (const QVariant& row : block.toList())
+                ids << row.toMap().value("id").toString();
+        return ids;
+    }
+    // "general: Звук начала и конца записи" per found item, "audio:" for a header alone.
+    QStringList found() const
+    {
+        QStringList lines;
+        for (const QVariant& group : shell->results()) {
+            const QVariantMap map = group.toMap();
+            const QVariantList rows = map.value("items").toList();
+            if (rows.isEmpty())
+                lines << map.value("id").toString() + ":";
+            for (const QVariant& row : rows)
+                lines << map.value("id").toString() + ": " + row.toMap().value("title").toString();
+        }
+        return lines;
+    }
+
+    PageRegistry pages;
+    std::unique_ptr<SettingsViewModel> shell;
+};
+
+TEST_F(SettingsSearch, QueriesAndWhatTheyFind)
+{
+    struct Case {
+        QString query;
+        QStringList found;
+        QStringList sidebar;
+    };
+    const std::vector<Case> cases{
+        {"F6", {"general: Горячие клавиши"}, {"general"}},
+        {"пауза", {"audio: Режим без рук: остановить после тишины", "audio: Музыка и видео во время записи"},
+            {"audio"}},
+        {"api", {"models: Распознавание речи", "models: Обработка текста"}, {"models"}},
+        {"ОБНОВЛ", {"about: Проверять обновления автоматически"}, {"about"}},
+        {"Звук", {"general: Звук начала и конца записи", "audio:"}, {"general", "audio"}},
+        {"галлюцинации", {"models: Отбрасывать «галлюцинации»"}, {"models"}},
+        {"qwertyuiop", {}, {}},
+        {"  F6\t", {"general: Горячие клавиши"}, {"general"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        shell->setQuery(c.query);
+        EXPECT_TRUE(shell->searching());
+        EXPECT_EQ(shell->windowTitle(), shell->texts().value("search").toString());
+        EXPECT_EQ(found(), c.found);
+        EXPECT_EQ(sidebarIDs(), c.sidebar);
+        EXPECT_EQ(shell->selection(), "");
+    }
+}
+
+TEST_F(SettingsSearch, DiacriticsAndCaseAreIgnoredBothWays)
+{
+    shell->setQuery("почта");
+    EXPECT_TRUE(found().isEmpty());
+    shell->setQuery("ЖУРНАЛ");
+    EXPECT_EQ(found(), QStringList{"about: Журнал"});
+    shell->setQuery("обучение");
+    EXPECT_EQ(found(), QStringList{"dictionary: Учиться на моих исправлениях"});
+    // "е" finds a word written with "ё" ("Отправлять отчёты об ошибках", keyword "отчёт").
+    shell->setQuery("отчет");
+    EXPECT_EQ(found(), QStringList{"general: Отправлять отчёты об ошибках"});
+}
+
+TEST_F(SettingsSearch, SpacesOnlyStartNoSearch)
+{
+    shell->setQuery("   ");
+    EXPECT_FALSE(shell->searching());
+    EXPECT_EQ(shell->windowTitle(), "Общие");
+    EXPECT_EQ(sidebarIDs(), (QStringList{"general", "audio", "models", "modes", "dictionary", "history", "about"}));
+    // Nothing is marked while the field holds text.
+    EXPECT_EQ(shell->selection(), "");
+    EXPECT_TRUE(shell->results().isEmpty());
+    shell->setQuery("");
+    EXPECT_EQ(shell->selection(), "general");
+}
+
+TEST_F(SettingsSearch, GoingSomewhereEndsTheSearchAndBackAndForwardWalkTheHistory)
+{
+    QSignalSpy current(shell.get(), &SettingsViewModel::currentChanged);
+    EXPECT_FALSE(shell->canGoBack());
+    shell->setQuery("пауза");
+    shell->go("general");
+    EXPECT_EQ(shell->query(), "");
+    EXPECT_FALSE(shell->canGoBack()) << "the current section adds no step";
+    shell->go("audio");
+    shell->go("models");
+    EXPECT_EQ(current.count(), 2);
+    EXPECT_TRUE(shell->canGoBack());
+    shell->goBack();
+    EXPECT_EQ(shell->currentSection(), "audio");
+    EXPECT_EQ(shell->windowTitle(), "Звук");
+    EXPECT_TRUE(shell->canGoForward());
+    shell->goForward();
+    EXPECT_EQ(shell->currentSection(), "models");
+    shell->goBack();
+    shell->go("about");
+    EXPECT_FALSE(shell->canGoForward());
+}
+
+TEST_F(SettingsSearch, TheFooterFollowsTheHealthProblemAndOpensWhatFixesIt)
+{
+    QSignalSpy health(shell.get(), &SettingsViewModel::healthChanged);
+    EXPECT_EQ(shell->healthProblem(), "Горячая клавиша не работает — нужен Универсальный доступ");
+    calls.clear();
+    shell->fixHealthProblem();
+    EXPECT_EQ(callsMatching("open "), std::vector<std::string>{"open onboarding"});
+
+    // The hotkeys work now; no engine is ready: the models page fixes that.
+    model->setHotkeyTapActive(true);
+    EXPECT_GE(health.count(), 1);
+    EXPECT_EQ(shell->healthProblem(), "Модель распознавания не готова — открой Настройки → Модели");
+    calls.clear();
+    shell->fixHealthProblem();
+    EXPECT_EQ(callsMatching("open "), std::vector<std::string>{"open settings"});
+    EXPECT_EQ(shell->currentSection(), "models");
+}
+
+} // namespace
+} // namespace orvane::test

@@ -1,0 +1,194 @@
+#include <QQmlProperty>
+
+#include "app/settings/pages/PageRegistry.h"
+#include "app/settings/shell/SettingsViewModel.h"
+#include "app/settings/window/SettingsWindowContent.h"
+#include "app/tests/shell/ShellFixture.h"
+#include "core/engine/EngineID.h"
+#include "kit/quickhost/QuickSetup.h"
+#include "kit/tests/support/QuickTestWindow.h"
+
+namespace orvane::test {
+namespace {
+
+using settings::PageEntry;
+using settings::PageRegistry;
+using settings::PageServices;
+using settings::SettingsViewModel;
+using ui::SettingsSection;
+
+class SettingsWindow : public ShellTest { };
+
+TEST_F(SettingsWindow, PagesComeFromTheRegistryAndTheirModelsAreMadeOncePerWindow)
+{
+    AppModel& app = build();
+    PageRegistry pages;
+    int made = 0;
+    AppModel* servedApp = nullptr;
+    const QUrl general(QStringLiteral("qrc:/qt/qml/Test/General.qml"));
+    pages.add(SettingsSection::general, PageEntry{general, [&](PageServices& services) {
+        ++made;
+        servedApp = &services.app;
+        auto model = std::make_unique<QObject>();
+        model->setObjectName("general model");
+        return model;
+    }});
+
+    SettingsViewModel model(app, pages);
+    EXPECT_EQ(model.currentSection(), "general");
+    EXPECT_EQ(model.pageComponent(), general);
+    QObject* first = model.pageModel();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->objectName(), "general model");
+    EXPECT_EQ(servedApp, &app);
+
+    // A section nobody registered: the kit's empty page with the section's title.
+    model.go("audio");
+    EXPECT_EQ(model.pageComponent(), SettingsViewModel::emptyPage);
+    EXPECT_EQ(model.pageModel()->property("title").toString(), "Звук");
+
+    model.go("general");
+    EXPECT_EQ(model.pageModel(), first);
+    EXPECT_EQ(made, 1);
+    // Unknown raw values go nowhere.
+    model.go("nowhere");
+    EXPECT_EQ(model.currentSection(), "general");
+}
+
+TEST_F(SettingsWindow, TheViewModelFollowsNavigationFromElsewhere)
+{
+    AppModel& app = build();
+    PageRegistry pages;
+    SettingsViewModel model(app, pages);
+    int changes = 0;
+    QObject::connect(&model, &SettingsViewModel::currentChanged, [&] { ++changes; });
+    app.ui().settings.navigation.go(SettingsSection::dictionary);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(model.sectionTitle(), "Словарь");
+}
+
+TEST_F(SettingsWindow, ASectionWithoutAPageShowsItsTitle)
+{
+    AppModel& app = build();
+    QuickTestWindow window(settings::makeSettingsWindowContent(app), QSize(900, 640));
+    ASSERT_TRUE(window.loaded());
+    QQuickItem* title = window.item("emptyPage.title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), "Общие");
+
+    app.ui().settings.navigation.go(SettingsSection::audio);
+    window.settle();
+    title = window.item("emptyPage.title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), "Звук");
+    window.screenshot("settings-empty-page");
+}
+
+// The window's content in a window of its own, as the window manager hosts it.
+class SettingsShellWindow : public SettingsWindow {
+protected:
+    QuickTestWindow& open(QSize size = QSize(900, 640))
+    {
+        window = std::make_unique<QuickTestWindow>(settings::makeSettingsWindowContent(build()), size);
+        return *window;
+    }
+    QString title() { return window->widget().window()->windowTitle(); }
+    QString text(const QString& name) { return window->item(name)->property("text").toString(); }
+
+    std::unique_ptr<QuickTestWindow> window;
+};
+
+TEST_F(SettingsShellWindow, SidebarSearchResultsAndBackToTheSection)
+{
+    QuickTestWindow& w = open();
+    ASSERT_TRUE(w.loaded());
+    for (const char* id : {"general", "audio", "models", "modes", "dictionary", "history", "about"})
+        EXPECT_TRUE(w.shows(QString("settings.sidebar.") + id)) << id;
+    EXPECT_EQ(title(), "Общие");
+    w.screenshot("settings-shell-light");
+
+    w.type("settings.search", "F6");
+    EXPECT_EQ(model->ui().settings.navigation.query(), "F6");
+    EXPECT_EQ(title(), "Поиск");
+    EXPECT_TRUE(w.shows("settings.sidebar.general"));
+    EXPECT_FALSE(w.shows("settings.sidebar.audio"));
+    EXPECT_TRUE(w.shows("settings.results.general.0"));
+    EXPECT_FALSE(w.shows("settings.results.general.1"));
+    w.screenshot("settings-search-f6");
+
+    w.click("settings.results.general.0");
+    EXPECT_EQ(model->ui().settings.navigation.query(), "");
+    EXPECT_TRUE(w.shows("settings.sidebar.audio"));
+    EXPECT_EQ(text("settings.search"), "");
+    EXPECT_EQ(title(), "Общие");
+}
+
+TEST_F(SettingsShellWindow, NoResultsNamesTheSearch)
+{
+    QuickTestWindow& w = open();
+    w.type("settings.search", "qwertyuiop");
+    EXPECT_TRUE(w.shows("settings.noResults"));
+    EXPECT_EQ(text("settings.noResults"), "Ничего не найдено по запросу «qwertyuiop»");
+    for (const char* id : {"general", "audio", "models", "modes", "dictionary", "history", "about"})
+        EXPECT_FALSE(w.shows(QString("settings.sidebar.") + id)) << id;
+    w.screenshot("settings-search-nothing");
+}
+
+TEST_F(SettingsShellWindow, BackAndForwardByButtonAndKeys)
+{
+    QuickTestWindow& w = open();
+    EXPECT_FALSE(w.item("settings.back")->isEnabled());
+    w.click("settings.sidebar.audio");
+    w.click("settings.sidebar.about");
+    EXPECT_EQ(title(), "О программе");
+    w.click("settings.back");
+    EXPECT_EQ(title(), "Звук");
+    EXPECT_TRUE(w.item("settings.forward")->isEnabled());
+    w.key(Qt::Key_BracketLeft, Qt::ControlModifier);
+    EXPECT_EQ(title(), "Общие");
+    w.key(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(title(), "Звук");
+    w.key(Qt::Key_BracketRight, Qt::ControlModifier);
+    EXPECT_EQ(title(), "О программе");
+    w.key(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(model->ui().settings.navigation.current(), SettingsSection::audio);
+}
+
+TEST_F(SettingsShellWindow, HealthFooterShowsTheProblemAndOpensItsFix)
+{
+    QuickTestWindow& w = open();
+    ASSERT_TRUE(w.shows("settings.health"));
+    EXPECT_EQ(text("settings.health"), "Горячая клавиша не работает — нужен Универсальный доступ");
+    calls.clear();
+    w.click("settings.health");
+    EXPECT_EQ(callsMatching("open "), std::vector<std::string>{"open onboarding"});
+
+    // The footer follows the problem while the window stays open.
+    model->setHotkeyTapActive(true);
+    w.settle();
+    EXPECT_EQ(text("settings.health"), "Модель распознавания не готова — открой Настройки → Модели");
+}
+
+TEST_F(SettingsShellWindow, TheFooterGoesWhenTheLastProblemDoes)
+{
+    setAvailability(EngineID::appleSpeech, EngineAvailability::ready());
+    QuickTestWindow& w = open();
+    ASSERT_TRUE(w.shows("settings.health"));
+    model->setHotkeyTapActive(true);
+    ASSERT_EQ(model->healthProblem(), std::nullopt);
+    w.settle();
+    EXPECT_FALSE(w.shows("settings.health"));
+}
+
+TEST_F(SettingsShellWindow, DarkScreenshot)
+{
+    kit::QuickSetup::useDarkPalette(true);
+    QuickTestWindow& w = open();
+    w.click("settings.sidebar.models");
+    w.screenshot("settings-shell-dark");
+    window.reset();
+    kit::QuickSetup::useDarkPalette(false);
+}
+
+} // namespace
+} // namespace orvane::test
