@@ -6,6 +6,9 @@
 
 #include <QUrl>
 
+#include "app/settings/helpers/RunningApps.h"
+#include "app/settings/hotkey/HotkeyCapture.h"
+#include "app/settings/hotkey/HotkeyFieldModel.h"
 #include "app/settings/models/AIModelMenuModel.h"
 #include "app/settings/models/APIKeyFieldModel.h"
 #include "app/settings/models/KeyChecks.h"
@@ -57,6 +60,16 @@ modes::ModesServices servicesFor(AppModel& app, const AppEnvironment& environmen
     services.makeKeyField = [&app, host](const QString& providerID, const QString& keyURL, QObject* parent) -> QObject* {
         return new APIKeyFieldModel(host->checks, app.ui().settings, providerID, keyURL, parent);
     };
+    services.makeHotkeyField = [&app](modes::ModesServices::HotkeySlot slot, QObject* parent) -> QObject* {
+        HotkeyFieldModel::Options options{slot.allowNone, slot.placeholder, true, slot.hint};
+        return new HotkeyFieldModel(app, HotkeyCapture::shared(), slot.id, options, std::move(slot.spec),
+            [onChange = std::move(slot.onChange)](std::optional<HotkeySpec> spec) { onChange(spec); }, parent);
+    };
+    if (environment.runningWindows && environment.installedApplications) {
+        services.runningApps = [&environment] {
+            return runningApps(*environment.runningWindows, *environment.installedApplications);
+        };
+    }
     return services;
 }
 

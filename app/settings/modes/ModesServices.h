@@ -16,17 +16,14 @@
 #include <QObject>
 #include <QString>
 
+#include "app/settings/helpers/RunningApps.h"
 #include "core/services/EngineInfo.h"
 #include "core/settings/Hotkey.h"
 #include "engines/services/LLMReadiness.h"
 
 namespace orvane::modes {
 
-struct RunningApp {
-    std::string bundleID;
-    std::string name;
-    friend bool operator==(const RunningApp&, const RunningApp&) = default;
-};
+using settings::RunningApp;
 
 struct ModesServices {
     // The catalog row of an engine id, or nullptr.
