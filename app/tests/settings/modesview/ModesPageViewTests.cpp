@@ -118,6 +118,10 @@ TEST_F(ModesViewTest, InstructionSheetEditsPresetsAndExamples)
     ASSERT_TRUE(window->shows(sheet + ".example0.said.area"));
     window->type(sheet + ".example0.said.area", "well hi there");
     window->type(sheet + ".example0.written.area", "Hello");
+    window->key(Qt::Key_Return);
+    EXPECT_TRUE(window->shows(sheet + ".done")) << "Return in an editor is a line break, not Done";
+    EXPECT_EQ(stored(Mode::emailID()).examples->front().written, "Hello\n");
+    window->key(Qt::Key_Backspace);
     ASSERT_TRUE(stored(Mode::emailID()).examples.has_value());
     EXPECT_EQ(stored(Mode::emailID()).examples->front().said, "well hi there");
     EXPECT_EQ(stored(Mode::emailID()).examples->front().written, "Hello");
