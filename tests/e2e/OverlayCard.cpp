@@ -23,7 +23,7 @@ namespace {
 
 QApplication* drawingApplication = nullptr;
 
-void startDrawing()
+void startApplication()
 {
     if (drawingApplication)
         return;
@@ -42,7 +42,7 @@ struct Drawn {
 
 Drawn draw(const std::string& message, bool canRetry, QSize size)
 {
-    startDrawing();
+    startApplication();
     overlay::OverlayModel model([] { return 0.0; });
     model.setMessage(message);
     model.setCanRetry(canRetry);
@@ -200,6 +200,11 @@ std::optional<QPoint> OverlayCard::retryButton(pid_t pid) const
     if (!drawn.retry)
         return std::nullopt;
     return window->topLeft() + drawn.retry->center().toPoint();
+}
+
+void OverlayCard::startDrawing()
+{
+    startApplication();
 }
 
 void OverlayCard::endDrawing()

@@ -39,7 +39,8 @@ public:
     std::optional<QPoint> retryButton(pid_t pid) const;
 
     // The Qt application the cards are drawn with; made on first use on the
-    // desktop's display, ended before the desktop stops.
+    // desktop's display (or by startDrawing), ended before the desktop stops.
+    static void startDrawing();
     static void endDrawing();
 
 private:

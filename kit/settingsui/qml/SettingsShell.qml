@@ -13,8 +13,8 @@ Rectangle {
     id: root
 
     required property var shell
-    // Shown at the bottom of the sidebar (nothing when null).
-    property Component footer: null
+    // Shown at the bottom of the sidebar while it is visible (nothing when null).
+    property Item footer: null
 
     color: SettingsStyle.pageBackground
 

@@ -10,7 +10,7 @@ Rectangle {
     id: sidebar
 
     required property var shell
-    property Component footer: null
+    property Item footer: null
 
     color: SettingsStyle.sidebarBackground
 
@@ -56,21 +56,36 @@ Rectangle {
                         Repeater {
                             model: block.modelData
 
-                            AbstractButton {
+                            Rectangle {
                                 id: row
                                 required property var modelData
                                 readonly property bool selected: sidebar.shell.selection === modelData.id
+                                function choose() { sidebar.shell.go(modelData.id) }
+
                                 objectName: "settings.sidebar." + modelData.id
                                 Layout.fillWidth: true
                                 implicitHeight: 32
-                                text: modelData.title
+                                radius: 6
+                                color: selected ? SettingsStyle.accent : (tap.pressed ? SettingsStyle.fieldFill : "transparent")
+                                border.width: activeFocus ? 2 : 0
+                                border.color: SettingsStyle.accent
+                                activeFocusOnTab: true
                                 Accessible.role: Accessible.PageTab
                                 Accessible.name: modelData.title
                                 Accessible.selectable: true
                                 Accessible.selected: selected
-                                onClicked: sidebar.shell.go(modelData.id)
+                                Accessible.onPressAction: choose()
+                                Keys.onSpacePressed: choose()
+                                Keys.onReturnPressed: choose()
 
-                                contentItem: RowLayout {
+                                TapHandler {
+                                    id: tap
+                                    onTapped: row.choose()
+                                }
+                                RowLayout {
+                                    anchors.fill: parent
+                                    anchors.leftMargin: 6
+                                    anchors.rightMargin: 6
                                     spacing: 9
                                     IconTile {
                                         symbol: row.modelData.symbol
@@ -79,20 +94,11 @@ Rectangle {
                                     }
                                     Label {
                                         Layout.fillWidth: true
-                                        text: row.text
+                                        text: row.modelData.title
                                         elide: Text.ElideRight
                                         font.pixelSize: SettingsStyle.bodySize
                                         color: row.selected ? SettingsStyle.accentText : SettingsStyle.primary
                                     }
-                                }
-                                leftPadding: 6
-                                rightPadding: 6
-                                background: Rectangle {
-                                    radius: 6
-                                    color: row.selected ? SettingsStyle.accent
-                                                        : (row.pressed ? SettingsStyle.fieldFill : "transparent")
-                                    border.width: row.visualFocus ? 2 : 0
-                                    border.color: SettingsStyle.accent
                                 }
                             }
                         }
@@ -100,10 +106,18 @@ Rectangle {
                 }
             }
         }
-        Loader {
+        Item {
+            id: footerSlot
             Layout.fillWidth: true
-            visible: sidebar.footer !== null
-            sourceComponent: sidebar.footer
+            visible: sidebar.footer !== null && sidebar.footer.visible
+            implicitHeight: sidebar.footer !== null ? sidebar.footer.implicitHeight : 0
+            data: sidebar.footer !== null ? [sidebar.footer] : []
+        }
+        Binding {
+            target: sidebar.footer
+            property: "width"
+            value: footerSlot.width
+            when: sidebar.footer !== null
         }
     }
 }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import TarvikSettingsUI
 
@@ -10,9 +9,7 @@ SettingsShell {
     required property var viewModel
 
     shell: viewModel
-    footer: Component {
-        HealthFooter {
-            viewModel: view.viewModel
-        }
+    footer: HealthFooter {
+        viewModel: view.viewModel
     }
 }

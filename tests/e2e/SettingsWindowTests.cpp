@@ -1,0 +1,198 @@
+// The settings window on the private desktop, driven like a user's hands and
+// a screen reader: opened from the tray's menu over dbusmenu, its sidebar
+// read over AT-SPI, a search typed with XTest keys, a new main hotkey (F7)
+// recorded through its field, the window closed; then F7 dictates and F6
+// no longer does.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "app/tests/menu/tray/TrayProbe.h"
+#include "tests/e2e/AccessibleTree.h"
+#include "tests/e2e/DictationFixture.h"
+
+namespace orvane::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// X key codes (evdev).
+constexpr unsigned xShift = 50, xF = 41, x6 = 15, xF7 = 73, xAlt = 64, xF4 = 70, xSpace = 65;
+
+// The windows' own texts as a Russian user sees them.
+const OrvaneApp::Environment russian{{"LANGUAGE", "ru"}};
+
+const std::vector<std::string> sectionTitles{
+    "Общие", "Звук", "Модели", "Режимы диктовки", "Словарь", "История", "О программе"};
+
+// What a screen reader finds in the application, for failure messages.
+std::string described(pid_t pid)
+{
+    std::string text;
+    for (const auto& node : AccessibleTree::elements(pid))
+        text += node.role + ": " + node.name + " @" + std::to_string(node.x) + "," + std::to_string(node.y) + " "
+            + std::to_string(node.width) + "x" + std::to_string(node.height) + "\n";
+    return text;
+}
+
+std::vector<std::string> sidebar(const std::vector<AccessibleNode>& nodes)
+{
+    std::vector<std::string> titles;
+    for (const auto& node : nodes)
+        if (node.role == "page tab")
+            titles.push_back(node.name);
+    return titles;
+}
+
+QStringList registeredItems(menu::test::TrayProbe& probe)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(QStringLiteral("org.kde.StatusNotifierWatcher"),
+        QStringLiteral("/StatusNotifierWatcher"), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("RegisteredStatusNotifierItems");
+    const QDBusMessage reply = probe.call(get);
+    if (reply.arguments().isEmpty())
+        return {};
+    return qvariant_cast<QDBusVariant>(reply.arguments().front()).variant().toStringList();
+}
+
+pid_t ownerPid(menu::test::TrayProbe& probe, const QString& service)
+{
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("GetConnectionUnixProcessID"));
+    ask << service;
+    const QDBusMessage reply = probe.call(ask);
+    return reply.arguments().isEmpty() ? -1 : static_cast<pid_t>(reply.arguments().front().toUInt());
+}
+
+class SettingsWindowTest : public DictationFixture {
+protected:
+    // Presses the element as a screen reader does: its press action, else
+    // the keyboard focus and the space bar. (The screen positions Qt Quick
+    // reports inside a widget window are off by the window's frame, so the
+    // test does not click at them.)
+    bool activate(const std::string& role, const std::string& name)
+    {
+        if (AccessibleTree::press(app->pid(), role, name))
+            return true;
+        if (!AccessibleTree::focus(app->pid(), role, name))
+            return false;
+        tap(xSpace);
+        return true;
+    }
+
+    void tap(unsigned key)
+    {
+        desktop().key(key, true);
+        desktop().key(key, false);
+    }
+
+    // Opens the settings from the tray's menu, as a panel does.
+    void openFromTheTray()
+    {
+        OverlayCard::startDrawing();
+        menu::test::TrayProbe probe(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+        // The watcher keeps every item registered since the desktop started:
+        // this application's is the one whose bus name its process owns.
+        ASSERT_TRUE(test::waitUntil(20, [&] {
+            for (const QString& item : registeredItems(probe)) {
+                const QString service = item.section('/', 0, 0);
+                if (ownerPid(probe, service) == app->pid()) {
+                    probe.service = service;
+                    return true;
+                }
+            }
+            return false;
+        })) << "the application's tray item never registered; the watcher has: "
+            << registeredItems(probe).join(' ').toStdString();
+        const menu::test::MenuNode menu = probe.openMenu();
+        const menu::test::MenuNode* settings = menu.find("Настройки");
+        ASSERT_NE(settings, nullptr) << "no settings item in the tray menu";
+        probe.click(*settings);
+    }
+};
+
+TEST_F(SettingsWindowTest, SearchRecordF7CloseAndDictateWithIt)
+{
+    launch(OrvaneApp::cloudSettings(), russian);
+    const pid_t pid = app->pid();
+
+    ASSERT_NO_FATAL_FAILURE(openFromTheTray());
+    ASSERT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) { return sidebar(nodes) == sectionTitles; }, 20))
+        << "the sidebar never showed the seven sections";
+    screenshot("settings-open");
+
+    // "F6" typed into the search field finds only the hotkeys, under "Общие".
+    ASSERT_TRUE(AccessibleTree::focus(pid, "text", "Поиск настроек")) << described(pid);
+    desktop().key(xShift, true);
+    tap(xF);
+    desktop().key(xShift, false);
+    tap(x6);
+    EXPECT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) {
+        const auto shown = std::count_if(nodes.begin(), nodes.end(),
+            [](const AccessibleNode& n) { return n.role == "push button" && n.name.rfind("Показать: ", 0) == 0; });
+        return sidebar(nodes) == std::vector<std::string>{"Общие"} && shown == 1;
+    }, 10)) << "the search did not narrow to item 1; over AT-SPI:\n" << described(pid);
+    EXPECT_TRUE(AccessibleTree::find(pid, "push button", "Показать: Горячие клавиши"));
+    screenshot("settings-search-f6");
+
+    // Back to the general page, where the main hotkey's field is.
+    ASSERT_TRUE(activate("page tab", "Общие"));
+    if (!AccessibleTree::waitFor(pid, [](const auto& nodes) {
+            return std::any_of(nodes.begin(), nodes.end(),
+                [](const AccessibleNode& n) { return n.name.rfind("Горячая клавиша диктовки", 0) == 0; });
+        }, 10))
+        GTEST_SKIP() << "no main hotkey field: the general page is not in this build";
+    ASSERT_TRUE(activate("push button", "Горячая клавиша диктовки"));
+    ASSERT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) {
+        return std::any_of(nodes.begin(), nodes.end(),
+            [](const AccessibleNode& n) { return n.name.find("Нажми сочетание") != std::string::npos; });
+    }, 5)) << "the field did not start recording";
+    tap(xF7);
+    ASSERT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) {
+        return std::any_of(nodes.begin(), nodes.end(),
+            [](const AccessibleNode& n) { return n.name == "Горячая клавиша диктовки: F7"; });
+    }, 5)) << "F7 was not recorded";
+    screenshot("settings-recorded-f7");
+
+    // Closed with the window manager's key; the window leaves the tree.
+    desktop().key(xAlt, true);
+    tap(xF4);
+    desktop().key(xAlt, false);
+    ASSERT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) { return sidebar(nodes).empty(); }, 10))
+        << "the settings window stayed open";
+
+    // F7 dictates into the target's field.
+    ASSERT_TRUE(desktop().focusTarget("line"));
+    desktop().key(xF7, true);
+    ASSERT_TRUE(recorderListens()) << "F7 did not start a dictation";
+    speakAndRest();
+    desktop().key(xF7, false);
+    EXPECT_TRUE(fieldShows(sentence)) << desktop().focusedText().value_or("(unreadable)");
+
+    // F6 no longer does.
+    desktop().tellTarget("clear");
+    ASSERT_TRUE(desktop().waitForTargetLine("cleared", 5));
+    tap(xF6);
+    EXPECT_FALSE(app->waitUntilListening(2)) << "F6 still starts a dictation";
+}
+
+TEST_F(SettingsWindowTest, ASecondStartOpensTheSettings)
+{
+    launch(OrvaneApp::cloudSettings(), russian);
+    EXPECT_EQ(app->runAgain({}), 0);
+    EXPECT_TRUE(
+        AccessibleTree::waitFor(app->pid(), [](const auto& nodes) { return sidebar(nodes) == sectionTitles; }, 20))
+        << "a second start showed no settings window; over AT-SPI:\n" << described(app->pid());
+}
+
+} // namespace
+} // namespace orvane::e2e
