@@ -21,10 +21,12 @@ SettingsCard {
             implicitHeight: 22
             Accessible.role: Accessible.Button
             Accessible.name: "Добавить приложение"
-            onClicked: {
+            function openMenu() {
                 appsMenu.apps = card.rules.runningApps()
                 appsMenu.open()
             }
+            onClicked: openMenu()
+            Accessible.onPressAction: openMenu()
             contentItem: RowLayout {
                 spacing: 4
                 SymbolImage {
@@ -101,6 +103,7 @@ SettingsCard {
                     text: "Добавить"
                     enabled: card.rules.canAddSite
                     onClicked: card.rules.addSite()
+                    Accessible.onPressAction: card.rules.addSite()
                 }
             }
             RowHint {

@@ -36,6 +36,7 @@ Item {
             onEntered: row.sheet.hoverEnter(row.exampleId)
             onExited: row.sheet.hoverLeave(row.exampleId)
             onClicked: row.sheet.openExample(row.exampleId)
+            Accessible.onPressAction: row.sheet.openExample(row.exampleId)
         }
         RowLayout {
             anchors.fill: parent
@@ -73,6 +74,7 @@ Item {
                 ToolTip.delay: 600
                 ToolTip.text: "Удалить пример"
                 onClicked: row.sheet.removeExample(row.exampleId)
+                Accessible.onPressAction: row.sheet.removeExample(row.exampleId)
                 contentItem: Item {}
                 background: SymbolImage {
                     symbol: "xmark"
@@ -127,6 +129,7 @@ Item {
                     objectName: row.prefix + ".example" + row.index + ".collapse"
                     text: "Свернуть"
                     onClicked: row.sheet.collapse()
+                    Accessible.onPressAction: row.sheet.collapse()
                 }
                 Item {
                     Layout.fillWidth: true
@@ -135,6 +138,7 @@ Item {
                     objectName: row.prefix + ".example" + row.index + ".delete"
                     text: "Удалить пример"
                     onClicked: row.sheet.removeExample(row.exampleId)
+                    Accessible.onPressAction: row.sheet.removeExample(row.exampleId)
                 }
             }
         }

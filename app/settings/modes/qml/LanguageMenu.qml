@@ -30,6 +30,8 @@ AbstractButton {
 
     onClicked: menu.open()
 
+    Accessible.onPressAction: menu.open()
+
     Menu {
         id: menu
         y: picker.height

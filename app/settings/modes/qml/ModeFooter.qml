@@ -19,6 +19,7 @@ RowLayout {
         Accessible.role: Accessible.Button
         Accessible.name: "Ещё"
         onClicked: footer.card.toggleMore()
+        Accessible.onPressAction: footer.card.toggleMore()
         contentItem: RowLayout {
             spacing: 4
             Text {
@@ -44,6 +45,7 @@ RowLayout {
             objectName: footer.prefix + ".restore"
             text: "Вернуть исходные название и инструкцию"
             onClicked: footer.card.restoreBuiltin()
+            Accessible.onPressAction: footer.card.restoreBuiltin()
         }
         Text {
             visible: footer.card.isDefault
@@ -59,12 +61,14 @@ RowLayout {
             ToolTip.delay: 600
             ToolTip.text: footer.card.makeDefaultTooltip
             onClicked: footer.card.makeDefault()
+            Accessible.onPressAction: footer.card.makeDefault()
         }
         FooterButton {
             visible: !footer.card.isDefault
             objectName: footer.prefix + ".delete"
             text: "Удалить режим"
             onClicked: footer.card.requestDelete()
+            Accessible.onPressAction: footer.card.requestDelete()
         }
     }
 }

@@ -20,6 +20,7 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: header.card.name + (header.card.open ? ": свернуть" : ": открыть")
         onClicked: header.card.toggleOpen()
+        Accessible.onPressAction: header.card.toggleOpen()
     }
 
     RowLayout {

@@ -74,6 +74,7 @@ ColumnLayout {
                         ToolTip.delay: 600
                         ToolTip.text: modelData.tooltip
                         onClicked: stages.card.toggleBadge(index)
+                        Accessible.onPressAction: stages.card.toggleBadge(index)
                     }
                 }
             }
@@ -125,6 +126,7 @@ ColumnLayout {
                     ToolTip.delay: 600
                     ToolTip.text: "Инструкция и примеры для ИИ"
                     onClicked: stages.card.openPromptSheet()
+                    Accessible.onPressAction: stages.card.openPromptSheet()
                     contentItem: RowLayout {
                         spacing: 5
                         SymbolImage {

@@ -35,6 +35,7 @@ SettingsPage {
                 Accessible.role: Accessible.Button
                 Accessible.name: "Добавить режим"
                 onClicked: page.viewModel.addMode()
+                Accessible.onPressAction: page.viewModel.addMode()
                 contentItem: RowLayout {
                     spacing: 4
                     SymbolImage {
@@ -81,6 +82,7 @@ SettingsPage {
                 Accessible.role: Accessible.Button
                 Accessible.name: "Вернуть стандартные режимы"
                 onClicked: page.viewModel.restoreBuiltins()
+                Accessible.onPressAction: page.viewModel.restoreBuiltins()
                 contentItem: Text {
                     text: "Вернуть стандартные режимы"
                     font.pixelSize: SettingsStyle.captionSize

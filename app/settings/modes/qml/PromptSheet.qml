@@ -72,6 +72,7 @@ Popup {
                             text: modelData.label
                             isOn: modelData.on
                             onClicked: sheetPopup.sheet.pickPreset(index)
+                            Accessible.onPressAction: sheetPopup.sheet.pickPreset(index)
                         }
                     }
                     Chip {
@@ -79,6 +80,7 @@ Popup {
                         text: "Своё"
                         isOn: sheetPopup.sheet.ownOn
                         onClicked: sheetPopup.sheet.pickOwn()
+                        Accessible.onPressAction: sheetPopup.sheet.pickOwn()
                     }
                 }
                 GrowingTextEditor {
@@ -124,6 +126,7 @@ Popup {
                     ToolTip.delay: 600
                     ToolTip.text: "Пара «как сказал → как должно стать»: так ИИ лучше всего понимает нужный стиль"
                     onClicked: sheetPopup.sheet.addExample()
+                    Accessible.onPressAction: sheetPopup.sheet.addExample()
                     contentItem: RowLayout {
                         spacing: 4
                         SymbolImage {
@@ -159,6 +162,7 @@ Popup {
                 text: "Готово"
                 prominent: true
                 onClicked: sheetPopup.sheet.done()
+                Accessible.onPressAction: sheetPopup.sheet.done()
             }
         }
     }

@@ -80,6 +80,7 @@ Item {
             ToolTip.delay: 600
             ToolTip.text: "Убрать"
             onClicked: row.rules.removeRule(row.ruleId)
+            Accessible.onPressAction: row.rules.removeRule(row.ruleId)
             contentItem: Item {}
             background: SymbolImage {
                 symbol: "trash"
