@@ -53,7 +53,7 @@ protected:
         const std::function<bool(const std::string&)>& effect, std::optional<unsigned> key = std::nullopt)
     {
         const pid_t pid = app->pid();
-        if (AccessibleTree::press(pid, role, name) && waitForName(effect, 3))
+        if (AccessibleTree::press(pid, role, name) && waitForName(effect, 1))
             return true;
         if (key) {
             if (!AccessibleTree::focus(pid, role, name))
@@ -86,13 +86,16 @@ protected:
         // Over the page, right of the sidebar's tab.
         XTestFakeMotionEvent(display, -1, anchor->x + anchor->width + 200, anchor->y, 0);
         bool shownNow = AccessibleTree::find(pid, role, name).has_value();
-        for (int notch = 0; notch < 40 && !shownNow; ++notch) {
+        for (int notch = 0; notch < 60 && !shownNow; ++notch) {
+            XTestFakeMotionEvent(display, -1, anchor->x + anchor->width + 200, anchor->y, 0);
             XTestFakeButtonEvent(display, 5, True, 0);
             XTestFakeButtonEvent(display, 5, False, 0);
             XFlush(display);
-            shownNow = AccessibleTree::waitFor(pid, [&](const auto&) {
-                return AccessibleTree::find(pid, role, name).has_value();
-            }, 0.3);
+            shownNow = AccessibleTree::waitFor(pid, [&](const auto& nodes) {
+                return std::any_of(nodes.begin(), nodes.end(), [&](const AccessibleNode& n) {
+                    return n.role == role && n.name.rfind(name, 0) == 0;
+                });
+            }, 0.25);
         }
         XCloseDisplay(display);
         return shownNow;
@@ -170,15 +173,15 @@ TEST_F(ModesPageTest, OwnHotkeyAndApplicationRuleMadeOnThePageChooseTheMode)
     ASSERT_TRUE(activate("push button", "Добавить приложение", [&](const std::string& n) { return n == target; }, xSpace))
         << "the target is not in the add menu:\n" << shown();
     // The menu closes; the new row stands at the end of the table, below the window's edge.
-    const auto menuClosed = [&] {
+    const auto menuClosed = [&](double seconds) {
         return AccessibleTree::waitFor(pid, [&](const auto& nodes) {
             return !anyNamed(nodes, [&](const std::string& n) { return n == target; });
-        }, 5);
+        }, seconds);
     };
-    if (!(AccessibleTree::press(pid, "menu item", target) && menuClosed())) {
+    if (!(AccessibleTree::press(pid, "menu item", target) && menuClosed(1))) {
         ASSERT_TRUE(AccessibleTree::focus(pid, "menu item", target)) << shown();
         tap(xReturn);
-        ASSERT_TRUE(menuClosed()) << "the add menu stayed open:\n" << shown();
+        ASSERT_TRUE(menuClosed(5)) << "the add menu stayed open:\n" << shown();
     }
     ASSERT_TRUE(scrollUntilShown("push button", target + ": ")) << shown();
     ASSERT_TRUE(activate("push button", target + ": ", [](const std::string& n) { return n == modeName; }, xSpace))
