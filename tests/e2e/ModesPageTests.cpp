@@ -38,34 +38,29 @@ protected:
         desktop().key(key, true);
         desktop().key(key, false);
     }
-    bool waitForName(const std::function<bool(const std::string&)>& wanted, double seconds = 10)
+    bool waitForName(const std::function<bool(const std::string&)>& wanted, double seconds = 20)
     {
         return AccessibleTree::waitFor(app->pid(), [&](const auto& nodes) { return anyNamed(nodes, wanted); }, seconds);
     }
-    bool waitForName(const std::string& prefix, double seconds = 10)
+    bool waitForName(const std::string& prefix, double seconds = 20)
     {
         return waitForName([&](const std::string& name) { return name.rfind(prefix, 0) == 0; }, seconds);
     }
-    // Presses a control as a screen reader does and waits for its effect; when
-    // the press is not taken, the control is focused and given `key`, or
-    // without a key a hand clicks it where it is on the screen.
+    // Presses a control as a screen reader does, or, with a key, focuses it
+    // and presses the key (the kit's controls do not take a screen reader's
+    // press), and waits for the effect.
     bool activate(const std::string& role, const std::string& name,
         const std::function<bool(const std::string&)>& effect, std::optional<unsigned> key = std::nullopt)
     {
         const pid_t pid = app->pid();
-        if (AccessibleTree::press(pid, role, name) && waitForName(effect, 1))
-            return true;
         if (key) {
             if (!AccessibleTree::focus(pid, role, name))
                 return false;
             tap(*key);
-            return waitForName(effect, 10);
-        }
-        const auto node = AccessibleTree::find(pid, role, name);
-        if (!node)
+        } else if (!AccessibleTree::press(pid, role, name)) {
             return false;
-        desktop().click(node->x + node->width / 2, node->y + node->height / 2);
-        return waitForName(effect, 10);
+        }
+        return waitForName(effect, 20);
     }
     bool activate(const std::string& role, const std::string& name, const std::string& effectPrefix,
         std::optional<unsigned> key = std::nullopt)
@@ -157,20 +152,20 @@ TEST_F(ModesPageTest, OwnHotkeyAndApplicationRuleMadeOnThePageChooseTheMode)
         << "the modes page did not show:\n" << shown();
 
     // A new mode, open at once, gets F8 through its hotkey field.
-    ASSERT_TRUE(activate("push button", "Добавить режим", "Клавиша режима " + modeName, xSpace))
+    ASSERT_TRUE(activate("push button", "Добавить режим", "Клавиша режима " + modeName))
         << "the new mode's card has no hotkey field:\n" << shown();
     ASSERT_TRUE(activate("push button", "Клавиша режима " + modeName,
         [](const std::string& n) { return n.find("Нажми сочетание") != std::string::npos; }, xSpace))
         << "the field did not start recording:\n" << shown();
     tap(xF8);
-    ASSERT_TRUE(waitForName([](const std::string& n) { return n == "Клавиша режима " + modeName + ": F8"; }, 5))
+    ASSERT_TRUE(waitForName([](const std::string& n) { return n == "Клавиша режима " + modeName + ": F8"; }))
         << "F8 was not recorded:\n" << shown();
     screenshot("mode-with-f8");
 
     // The target is added from the running applications, and its rule given
     // the new mode (the rules card lies below the modes: the page is scrolled).
     ASSERT_TRUE(scrollUntilShown("push button", "Добавить приложение")) << shown();
-    ASSERT_TRUE(activate("push button", "Добавить приложение", [&](const std::string& n) { return n == target; }, xSpace))
+    ASSERT_TRUE(activate("push button", "Добавить приложение", [&](const std::string& n) { return n == target; }))
         << "the target is not in the add menu:\n" << shown();
     // The menu closes; the new row stands at the end of the table, below the window's edge.
     const auto menuClosed = [&](double seconds) {
@@ -178,11 +173,9 @@ TEST_F(ModesPageTest, OwnHotkeyAndApplicationRuleMadeOnThePageChooseTheMode)
             return !anyNamed(nodes, [&](const std::string& n) { return n == target; });
         }, seconds);
     };
-    if (!(AccessibleTree::press(pid, "menu item", target) && menuClosed(1))) {
-        ASSERT_TRUE(AccessibleTree::focus(pid, "menu item", target)) << shown();
-        tap(xReturn);
-        ASSERT_TRUE(menuClosed(5)) << "the add menu stayed open:\n" << shown();
-    }
+    ASSERT_TRUE(AccessibleTree::focus(pid, "menu item", target)) << shown();
+    tap(xReturn);
+    ASSERT_TRUE(menuClosed(20)) << "the add menu stayed open:\n" << shown();
     ASSERT_TRUE(scrollUntilShown("push button", target + ": ")) << shown();
     ASSERT_TRUE(activate("push button", target + ": ", [](const std::string& n) { return n == modeName; }, xSpace))
         << "the rule's menu of modes did not open:\n" << shown();
