@@ -15,11 +15,14 @@ namespace orvane {
 
 namespace {
 
+// Whether the hotkey manager would be configured differently: the gesture
+// style, or the shortcuts it listens to with what each one starts. Typing a
+// mode's name or instruction changes the mode list on every key, and must not
+// rebuild the global grabs each time.
 bool hotkeysDiffer(const AppSettings& a, const AppSettings& b)
 {
-    return a.hotkeys.main != b.hotkeys.main || a.hotkeys.style != b.hotkeys.style || a.modes.list != b.modes.list
-        || a.modes.activeID != b.modes.activeID || a.hotkeys.pasteLast != b.hotkeys.pasteLast
-        || a.hotkeys.revert != b.hotkeys.revert;
+    return a.hotkeys.style != b.hotkeys.style
+        || SettingsQueries::assignedHotkeys(a) != SettingsQueries::assignedHotkeys(b);
 }
 
 std::vector<std::optional<LanguageSet>> modeLanguages(const AppSettings& settings)

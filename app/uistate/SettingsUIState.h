@@ -38,6 +38,7 @@ public:
         openModelRow,
         modelsAdvancedOpen,
         moreOpenModeID,
+        confirmDeleteModeID,
         customModelMenu,
         customModelProvider,
         customModelDraft,
@@ -93,6 +94,8 @@ public:
     Observed<Field, std::optional<std::string>> openModelRow{observers_, Field::openModelRow, {}};
     Observed<Field, bool> modelsAdvancedOpen{observers_, Field::modelsAdvancedOpen, false};
     Observed<Field, std::optional<Uuid>> moreOpenModeID{observers_, Field::moreOpenModeID, {}};
+    // The mode whose deletion waits for the user's confirmation.
+    Observed<Field, std::optional<Uuid>> confirmDeleteModeID{observers_, Field::confirmDeleteModeID, {}};
     Observed<Field, std::optional<std::string>> customModelMenu{observers_, Field::customModelMenu, {}};
     Observed<Field, std::string> customModelProvider{observers_, Field::customModelProvider, {}};
     Observed<Field, std::string> customModelDraft{observers_, Field::customModelDraft, {}};

@@ -74,6 +74,9 @@ constexpr std::pair<std::string_view, SymbolIcon> table[] = {
     {"stop.circle", {"media-playback-stop-symbolic", {}}},
     {"playpause.fill", {"media-playback-start-symbolic", {}}},
     {"airpodspro", {"audio-headphones-symbolic", {}}},
+    // Clean-up chips of a mode.
+    {"eraser", {"edit-clear-symbolic", {}}},
+    {"textformat", {"format-text-bold-symbolic", {}}},
 };
 
 } // namespace

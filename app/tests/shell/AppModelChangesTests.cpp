@@ -62,12 +62,28 @@ TEST_F(ChangesTest, EachChangeReconfiguresOnlyWhatItTouches)
                 s.hotkeys.revert = HotkeySpec::f6;
             },
             true, false, false, false},
-        {"a renamed mode", [](AppSettings& s) { s.modes.list.front().name += "!"; }, true, false, false, false},
+        {"a renamed mode", [](AppSettings& s) { s.modes.list.front().name += "!"; }, false, false, false, false},
+        {"a mode's instruction typed",
+            [](AppSettings& s) {
+                s.modes.list.front().setInstruction(s.modes.list.front().instruction + "x");
+            },
+            false, false, false, false},
+        {"a mode's own hotkey", [](AppSettings& s) { s.modes.list.back().hotkey = HotkeySpec::f6; }, true, false,
+            false, false},
+        {"the active mode moved to one with its own hotkey",
+            [](AppSettings& s) {
+                s.modes.list.back().hotkey = HotkeySpec::f6;
+                s.modes.list.front().hotkey = HotkeySpec(ModifierKey::rightOption);
+                s.modes.activeID = s.modes.list.back().id;
+            },
+            true, false, false, false},
+        {"the gesture style", [](AppSettings& s) { s.hotkeys.style = RecordingStyle::toggle; }, true, false, false,
+            false},
         {"the active engine", [](AppSettings& s) { s.recognition.activeEngineID = EngineID::parakeetV3; }, false, true,
             false, false},
         {"the language", [](AppSettings& s) { s.recognition.language = LanguageSet({"de"}); }, false, false, true,
             false},
-        {"a mode's own language", [](AppSettings& s) { s.modes.list.back().language = LanguageSet({"en"}); }, true,
+        {"a mode's own language", [](AppSettings& s) { s.modes.list.back().language = LanguageSet({"en"}); }, false,
             false, true, false},
         {"the reports switch", [](AppSettings& s) { s.general.sendErrorReports = true; }, false, false, false, true},
         {"an unrelated field", [](AppSettings& s) { s.general.playSounds = !s.general.playSounds; }, false, false,

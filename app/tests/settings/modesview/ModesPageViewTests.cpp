@@ -1,0 +1,169 @@
+// The modes page, its cards, the instruction sheet, the deletion question and
+// the rules card, loaded offscreen and driven like a user would.
+
+#include <QQuickItem>
+#include <QTest>
+
+#include "app/tests/settings/modes/ModesFixture.h"
+#include "app/settings/models/AIModelMenuModel.h"
+#include "app/settings/models/APIKeyFieldModel.h"
+#include "app/settings/models/KeyChecks.h"
+#include "app/settings/modes/logic/CleanupBadge.h"
+#include "app/tests/settings/models/ModelsFixture.h"
+#include "kit/tests/support/QuickTestWindow.h"
+
+namespace orvane::modes {
+namespace {
+
+using orvane::test::QuickTestWindow;
+
+const QUrl pageURL(QStringLiteral("qrc:/qt/qml/OrvaneModesPage/ModesPage.qml"));
+
+class ModesViewTest : public test::ModesFixture {
+protected:
+    // The language-model menus and key fields of the models page, over an
+    // in-memory keyring and model lists.
+    ModesViewTest()
+    {
+        services.makeModelMenu = [this](const QString& menuID, ModesServices::PickHandler onPick,
+                                     QObject* parent) -> QObject* {
+            return new settings::AIModelMenuModel(*models.lists, ui, menuID, std::move(onPick), parent);
+        };
+        services.showModelChoice = [](QObject* menu, const std::string& provider, const std::string& model) {
+            static_cast<settings::AIModelMenuModel*>(menu)->setChoice(provider, model);
+        };
+        services.makeKeyField = [this](const QString& provider, const QString& url, QObject* parent) -> QObject* {
+            return new settings::APIKeyFieldModel(checks, ui, provider, url, parent);
+        };
+    }
+    ~ModesViewTest() override { closePage(); }
+
+    orvane::test::ModelsFixture models;
+    settings::KeyChecks checks{models.keys, ui, models.validator, [] {}};
+
+    std::unique_ptr<QuickTestWindow> open(QSize size = QSize(760, 1200))
+    {
+        auto window = std::make_unique<QuickTestWindow>(
+            pageURL, QVariantMap{{"viewModel", QVariant::fromValue(static_cast<QObject*>(&page()))}}, size);
+        EXPECT_TRUE(window->loaded());
+        return window;
+    }
+    int row(const Uuid& id)
+    {
+        const auto& list = settings().modes.list;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].id == id)
+                return static_cast<int>(i);
+        return -1;
+    }
+    QString prefix(const Uuid& id) { return QStringLiteral("modes.card%1").arg(row(id)); }
+};
+
+TEST_F(ModesViewTest, PageListsEveryModeClosedAndTheRules)
+{
+    auto window = open();
+    ASSERT_TRUE(window->loaded());
+    for (std::size_t i = 0; i < settings().modes.list.size(); ++i)
+        EXPECT_TRUE(window->shows(QStringLiteral("modes.card%1.header").arg(i))) << i;
+    EXPECT_FALSE(window->shows("modes.card0.engine")) << "closed cards show no stages";
+    EXPECT_TRUE(window->shows("modes.rules.auto.switch"));
+    EXPECT_FALSE(window->shows("modes.restore"));
+    window->screenshot("modes-page");
+}
+
+TEST_F(ModesViewTest, HeaderOpensACardWithItsStagesFooterAndFurtherOptions)
+{
+    auto window = open();
+    const QString email = prefix(Mode::emailID());
+    window->click(email + ".header");
+    EXPECT_EQ(ui.selectedModeID(), Mode::emailID());
+    EXPECT_TRUE(window->shows(email + ".engine"));
+    EXPECT_TRUE(window->shows(email + ".output"));
+    EXPECT_TRUE(window->shows(email + ".makeDefault"));
+    window->click(email + ".more");
+    EXPECT_TRUE(window->shows(email + ".playback"));
+    window->click(email + ".badge0");
+    EXPECT_FALSE(isOn(CleanupBadge::fillers, stored(Mode::emailID())));
+    window->screenshot("modes-card-open");
+}
+
+TEST_F(ModesViewTest, AddingAModeOpensItsCardAndTheNameIsTypedIntoTheStore)
+{
+    auto window = open();
+    window->click("modes.add");
+    const Mode added = settings().modes.list.back();
+    EXPECT_EQ(added.name, "Новый режим");
+    const QString card = prefix(added.id);
+    ASSERT_TRUE(window->shows(card + ".name"));
+    window->click(card + ".name");
+    window->key(Qt::Key_End);
+    QTest::keyClicks(&window->widget(), " F8");
+    window->settle();
+    EXPECT_EQ(stored(added.id).name, "Новый режим F8") << "every key is written at once";
+}
+
+TEST_F(ModesViewTest, InstructionSheetEditsPresetsAndExamples)
+{
+    auto window = open(QSize(760, 900));
+    const QString email = prefix(Mode::emailID());
+    window->click(email + ".header");
+    ASSERT_TRUE(stored(Mode::emailID()).usesLLM());
+    window->click(email + ".instruction");
+    ASSERT_EQ(ui.promptSheetModeID(), Mode::emailID());
+    const QString sheet = email + ".sheet";
+    ASSERT_TRUE(window->shows(sheet + ".done"));
+    window->click(sheet + ".preset3");
+    EXPECT_EQ(stored(Mode::emailID()).kind, Mode::Kind::translate);
+    window->click(sheet + ".addExample");
+    ASSERT_TRUE(window->shows(sheet + ".example0.said.area"));
+    window->type(sheet + ".example0.said.area", "well hi there");
+    window->type(sheet + ".example0.written.area", "Hello");
+    window->key(Qt::Key_Return);
+    EXPECT_TRUE(window->shows(sheet + ".done")) << "Return in an editor is a line break, not Done";
+    EXPECT_EQ(stored(Mode::emailID()).examples->front().written, "Hello\n");
+    window->key(Qt::Key_Backspace);
+    ASSERT_TRUE(stored(Mode::emailID()).examples.has_value());
+    EXPECT_EQ(stored(Mode::emailID()).examples->front().said, "well hi there");
+    EXPECT_EQ(stored(Mode::emailID()).examples->front().written, "Hello");
+    window->screenshot("modes-prompt-sheet");
+    window->click(sheet + ".example0.collapse");
+    window->click(sheet + ".done");
+    EXPECT_EQ(ui.promptSheetModeID(), std::nullopt);
+    EXPECT_FALSE(window->shows(sheet + ".done"));
+}
+
+TEST_F(ModesViewTest, DeletingAsksNamingWhatGoes)
+{
+    auto window = open();
+    const QString message = prefix(Mode::messageID());
+    window->click(message + ".header");
+    window->click(message + ".delete");
+    ASSERT_TRUE(window->shows(message + ".deleteConfirm"));
+    EXPECT_TRUE(SettingsQueries::mode(settings(), Mode::messageID()));
+    window->screenshot("modes-delete-question");
+    window->click(message + ".deleteConfirm");
+    EXPECT_FALSE(SettingsQueries::mode(settings(), Mode::messageID()));
+    EXPECT_TRUE(window->shows("modes.restore"));
+    window->click("modes.restore");
+    EXPECT_TRUE(SettingsQueries::mode(settings(), Mode::messageID()));
+}
+
+TEST_F(ModesViewTest, SiteFieldShowsTheHintForAHostThatCanNeverMatchAndAddsAGoodOne)
+{
+    auto window = open(QSize(760, 1500));
+    const auto start = settings().modes.appRules.size();
+    window->type("modes.rules.site", "example.org:8080");
+    window->click("modes.rules.addSite");
+    EXPECT_EQ(settings().modes.appRules.size(), start);
+    window->screenshot("modes-rules-refused-site");
+    window->item("modes.rules.site")->setProperty("text", "");
+    ui.newRuleHost.set({});
+    window->type("modes.rules.site", "Docs.Example.org/path");
+    window->click("modes.rules.addSite");
+    ASSERT_EQ(settings().modes.appRules.size(), start + 1);
+    EXPECT_EQ(settings().modes.appRules.back().urlHost, "docs.example.org");
+    EXPECT_EQ(window->item("modes.rules.site")->property("text").toString(), "");
+}
+
+} // namespace
+} // namespace orvane::modes
