@@ -1,0 +1,380 @@
+#include "app/history/HistoryViewModel.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "app/history/HistoryQueries.h"
+#include "app/history/RecordTexts.h"
+#include "core/engine/WAVEncoder.h"
+
+namespace orvane::history {
+
+namespace {
+
+constexpr double secondsPerDay = 86400;
+
+std::optional<AudioClip> readClip(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        return std::nullopt;
+    return WAVEncoder::decode(bytes);
+}
+
+} // namespace
+
+HistoryViewModel::HistoryViewModel(HistoryServices services)
+    : services_(std::move(services))
+    , alive_(std::make_shared<HistoryViewModel*>(this))
+{
+}
+
+HistoryViewModel::~HistoryViewModel()
+{
+    *alive_ = nullptr;
+    if (noticeTimer_)
+        services_.main.cancel(*noticeTimer_);
+}
+
+// ---- Queries ----
+
+const HistoryRecord* HistoryViewModel::record(const Uuid& id) const
+{
+    const auto& records = services_.recent();
+    const auto found = std::find_if(records.begin(), records.end(), [&](const HistoryRecord& r) { return r.id == id; });
+    return found == records.end() ? nullptr : &*found;
+}
+
+std::vector<std::string> HistoryViewModel::modeNamesInHistory() const
+{
+    return HistoryQueries::modeNamesInHistory(services_.recent(), services_.settings.settings().modes.list);
+}
+
+std::vector<Mode> HistoryViewModel::voiceModes() const
+{
+    return HistoryQueries::voiceModes(services_.settings.settings().modes.list);
+}
+
+std::vector<std::string> HistoryViewModel::usableEngines() const
+{
+    return services_.usableEngines ? services_.usableEngines() : std::vector<std::string>{};
+}
+
+std::string HistoryViewModel::engineTitle(const std::string& engineID) const
+{
+    return RecordTexts::engineTitle(engineID, services_.engineName);
+}
+
+bool HistoryViewModel::hasAudio(const HistoryRecord& record) const
+{
+    return services_.store.audioURL(record).has_value();
+}
+
+RerunMenu HistoryViewModel::rerunMenu(const HistoryRecord& record) const
+{
+    const auto modes = voiceModes();
+    const auto engines = usableEngines();
+    return RerunMenu::of(
+        record, hasAudio(record), modes, engines, [this](const std::string& id) { return engineTitle(id); });
+}
+
+// ---- Work on the history queue ----
+
+void HistoryViewModel::onQueue(std::function<void(HistoryStore&)> work)
+{
+    HistoryStore* store = &services_.store;
+    services_.historyQueue([store, work = std::move(work)] { work(*store); });
+}
+
+void HistoryViewModel::reloadAfter(std::function<void(HistoryStore&)> work)
+{
+    std::weak_ptr<HistoryViewModel*> weak = alive_;
+    Scheduler* main = &services_.main;
+    onQueue([weak, main, work = std::move(work)](HistoryStore& store) {
+        if (work)
+            work(store);
+        // Posted in queue order, so a later reload never lands before an earlier one.
+        main->post([weak, records = std::make_shared<std::vector<HistoryRecord>>(store.all())] {
+            if (auto alive = weak.lock(); alive && *alive)
+                (*alive)->services_.setRecent(std::move(*records));
+        });
+    });
+}
+
+void HistoryViewModel::withClip(
+    const HistoryRecord& record, std::function<void(HistoryViewModel&, std::optional<AudioClip>)> done)
+{
+    std::weak_ptr<HistoryViewModel*> weak = alive_;
+    Scheduler* main = &services_.main;
+    onQueue([weak, main, record, done = std::move(done)](HistoryStore& store) {
+        std::optional<AudioClip> clip;
+        if (const auto file = store.audioURL(record))
+            clip = readClip(*file);
+        main->post([weak, done, clip = std::make_shared<std::optional<AudioClip>>(std::move(clip))] {
+            if (auto alive = weak.lock(); alive && *alive)
+                done(**alive, std::move(*clip));
+        });
+    });
+}
+
+void HistoryViewModel::setNotice(std::string text)
+{
+    if (noticeTimer_) {
+        services_.main.cancel(*noticeTimer_);
+        noticeTimer_.reset();
+    }
+    if (!text.empty()) {
+        std::weak_ptr<HistoryViewModel*> weak = alive_;
+        noticeTimer_ = services_.main.after(noticeSeconds, [weak] {
+            if (auto alive = weak.lock(); alive && *alive) {
+                (*alive)->noticeTimer_.reset();
+                (*alive)->setNotice({});
+            }
+        });
+    }
+    if (text == notice_)
+        return;
+    notice_ = std::move(text);
+    observers_.notify(Field::notice);
+}
+
+// ---- Actions on records ----
+
+void HistoryViewModel::saveEdit(const HistoryRecord& record, std::string text)
+{
+    // Only the text changes, on the record as the store holds it when the
+    // write comes up: a re-run stored meanwhile keeps its result.
+    reloadAfter([id = record.id, text = std::move(text)](HistoryStore& store) {
+        auto stored = store.record(id);
+        if (!stored)
+            return;
+        stored->finalText = text;
+        store.update(*stored);
+    });
+}
+
+void HistoryViewModel::remove(const HistoryRecord& record)
+{
+    drafts_.erase(record.id);
+    reloadAfter([id = record.id](HistoryStore& store) { store.deleteRecord(id); });
+}
+
+void HistoryViewModel::deleteAll()
+{
+    drafts_.clear();
+    reloadAfter([](HistoryStore& store) { store.deleteAll(); });
+}
+
+void HistoryViewModel::play(const HistoryRecord& record)
+{
+    withClip(record, [](HistoryViewModel& model, std::optional<AudioClip> clip) {
+        if (clip)
+            model.services_.player.play(std::move(clip->samples), clip->sampleRate);
+        else
+            model.setNotice(std::string(noAudioNotice));
+    });
+}
+
+void HistoryViewModel::restoreVersion(const HistoryRecord& record, std::size_t shown)
+{
+    const auto index = HistoryQueries::restoreIndex(record, shown);
+    if (!index)
+        return;
+    auto versions = services_.ui.shownVersion();
+    versions.erase(record.id);
+    services_.ui.shownVersion.set(std::move(versions));
+    reloadAfter([id = record.id, index = *index](HistoryStore& store) { store.restoreVersion(id, index); });
+}
+
+void HistoryViewModel::rerun(const HistoryRecord& record, const Mode& mode)
+{
+    if (!services_.reprocessing.isIdle()) {
+        setNotice(std::string(busyNotice));
+        return;
+    }
+    auto versions = services_.ui.shownVersion();
+    versions.erase(record.id);
+    services_.ui.shownVersion.set(std::move(versions));
+    withClip(record, [record, mode](HistoryViewModel& model, std::optional<AudioClip> clip) {
+        Reprocessing& reprocessing = model.services_.reprocessing;
+        if (!reprocessing.isIdle())
+            model.setNotice(std::string(busyNotice));
+        else if (clip)
+            reprocessing.reprocess(record, std::move(*clip), std::nullopt, mode);
+        else if (!record.rawText.empty())
+            reprocessing.reprocessText(record, mode);
+        else
+            model.setNotice(std::string(nothingToRerunNotice));
+    });
+}
+
+void HistoryViewModel::retranscribe(const HistoryRecord& record, const std::string& engineID)
+{
+    if (!services_.reprocessing.isIdle()) {
+        setNotice(std::string(busyNotice));
+        return;
+    }
+    auto versions = services_.ui.shownVersion();
+    versions.erase(record.id);
+    services_.ui.shownVersion.set(std::move(versions));
+    withClip(record, [record, engineID](HistoryViewModel& model, std::optional<AudioClip> clip) {
+        Reprocessing& reprocessing = model.services_.reprocessing;
+        if (!clip)
+            model.setNotice(std::string(noAudioNotice));
+        else if (!reprocessing.isIdle())
+            model.setNotice(std::string(busyNotice));
+        else
+            reprocessing.reprocess(record, std::move(*clip), engineID, std::nullopt);
+    });
+}
+
+void HistoryViewModel::addTerm(const std::string& term)
+{
+    services_.settings.update([&](AppSettings& settings) { settings.text.dictionary.addTerm(term); });
+}
+
+void HistoryViewModel::copy(const std::string& text)
+{
+    if (services_.copyText)
+        services_.copyText(text);
+}
+
+void HistoryViewModel::openFolder()
+{
+    if (services_.openFolder)
+        services_.openFolder(services_.store.directory());
+}
+
+// ---- Rows ----
+
+void HistoryViewModel::toggle(const HistoryRecord& record)
+{
+    ui::HistoryUIState& ui = services_.ui;
+    if (ui.expandedRecordID() != record.id) {
+        ui.expandedRecordID.set(record.id);
+        return;
+    }
+    ui.expandedRecordID.set(std::nullopt);
+    if (ui.editingRecordID() == record.id) {
+        stashDraft();
+        ui.editingRecordID.set(std::nullopt);
+    }
+    if (ui.focusedRecordID() == record.id)
+        ui.focusedRecordID.set(std::nullopt);
+}
+
+void HistoryViewModel::showVersion(const HistoryRecord& record, std::size_t index)
+{
+    auto versions = services_.ui.shownVersion();
+    versions[record.id] = static_cast<int>(std::min(index, record.allVersions().size() - 1));
+    services_.ui.shownVersion.set(std::move(versions));
+}
+
+void HistoryViewModel::toggleRaw(const HistoryRecord& record)
+{
+    ui::HistoryUIState& ui = services_.ui;
+    ui.rawShownRecordID.set(ui.rawShownRecordID() == record.id ? std::nullopt : std::optional(record.id));
+}
+
+void HistoryViewModel::stashDraft()
+{
+    ui::HistoryUIState& ui = services_.ui;
+    const auto editing = ui.editingRecordID();
+    if (!editing)
+        return;
+    const HistoryRecord* edited = record(*editing);
+    if (edited && ui.editDraft() != edited->finalText)
+        drafts_[*editing] = ui.editDraft();
+    else
+        drafts_.erase(*editing);
+}
+
+void HistoryViewModel::startEditing(const HistoryRecord& record)
+{
+    ui::HistoryUIState& ui = services_.ui;
+    if (ui.editingRecordID() != record.id)
+        stashDraft();
+    auto versions = ui.shownVersion();
+    versions.erase(record.id);
+    ui.shownVersion.set(std::move(versions));
+    const auto draft = drafts_.find(record.id);
+    if (ui.editingRecordID() != record.id)
+        ui.editDraft.set(draft != drafts_.end() ? draft->second : record.finalText);
+    ui.editingRecordID.set(record.id);
+}
+
+void HistoryViewModel::setDraft(std::string text)
+{
+    services_.ui.editDraft.set(std::move(text));
+}
+
+void HistoryViewModel::saveEditing()
+{
+    ui::HistoryUIState& ui = services_.ui;
+    const auto editing = ui.editingRecordID();
+    if (!editing)
+        return;
+    if (const HistoryRecord* edited = record(*editing))
+        saveEdit(*edited, ui.editDraft());
+    drafts_.erase(*editing);
+    ui.editingRecordID.set(std::nullopt);
+}
+
+void HistoryViewModel::cancelEditing()
+{
+    ui::HistoryUIState& ui = services_.ui;
+    if (const auto editing = ui.editingRecordID())
+        drafts_.erase(*editing);
+    ui.editingRecordID.set(std::nullopt);
+}
+
+// ---- Retention ----
+
+void HistoryViewModel::setTextRetention(std::int64_t days)
+{
+    const std::int64_t current = services_.settings.settings().history.textRetentionDays;
+    if (days < current) {
+        const Date limit = services_.main.clock().now() - static_cast<double>(std::max<std::int64_t>(1, days)) * secondsPerDay;
+        const auto& records = services_.recent();
+        const auto removed = static_cast<std::size_t>(
+            std::count_if(records.begin(), records.end(), [&](const HistoryRecord& r) { return r.date < limit; }));
+        if (removed > 0) {
+            retentionQuestion_ = RetentionQuestion{days, removed,
+                "Хранить текст " + RecordTexts::textRetentionTitle(days) + "?",
+                "Записи старше этого срока будут удалены сразу вместе с аудио. Будет удалено записей: "
+                    + std::to_string(removed) + "."};
+            observers_.notify(Field::retentionQuestion);
+            return;
+        }
+    }
+    services_.settings.update([days](AppSettings& settings) { settings.history.textRetentionDays = days; });
+}
+
+void HistoryViewModel::confirmRetention()
+{
+    if (!retentionQuestion_)
+        return;
+    const std::int64_t days = retentionQuestion_->days;
+    retentionQuestion_.reset();
+    observers_.notify(Field::retentionQuestion);
+    services_.settings.update([days](AppSettings& settings) { settings.history.textRetentionDays = days; });
+}
+
+void HistoryViewModel::cancelRetention()
+{
+    if (!retentionQuestion_)
+        return;
+    retentionQuestion_.reset();
+    observers_.notify(Field::retentionQuestion);
+}
+
+void HistoryViewModel::setAudioRetention(std::int64_t days)
+{
+    services_.settings.update([days](AppSettings& settings) { settings.history.audioRetentionDays = days; });
+}
+
+} // namespace orvane::history
