@@ -78,6 +78,8 @@ public:
     // The windows' transient state (settings, history, onboarding).
     ui::UIState& ui() { return ui_; }
     const std::string& version() const { return environment_.version; }
+    // The platform services and hooks the model was built with (the settings pages read devices and the like).
+    const AppEnvironment& environment() const { return environment_; }
 
     bool hotkeyTapActive() const { return hotkeyTapActive_; }
     void setHotkeyTapActive(bool active);

@@ -1,0 +1,189 @@
+#include "kit/tests/support/QuickTestWindow.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "kit/quickhost/QuickContent.h"
+#include "kit/quickhost/QuickSetup.h"
+
+namespace orvane::test {
+
+namespace {
+
+QApplication* theApp = nullptr;
+
+// The binary's QApplication, made before the first test and gone after the last.
+class QuickEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("QT_QUICK_BACKEND", "software", 1);
+        static int argc = 1;
+        static char name[] = "orvane_quick_tests";
+        static char* argv[] = {name, nullptr};
+        theApp = new QApplication(argc, argv);
+    }
+    void TearDown() override
+    {
+        delete theApp;
+        theApp = nullptr;
+    }
+};
+
+[[maybe_unused]] auto* const registered = ::testing::AddGlobalTestEnvironment(new QuickEnvironment);
+
+void application()
+{
+    EXPECT_NE(theApp, nullptr) << "no QApplication: the quick test environment did not start";
+}
+
+QQuickItem* findItem(QQuickItem* under, const QString& objectName)
+{
+    if (!under)
+        return nullptr;
+    if (under->objectName() == objectName)
+        return under;
+    // Children of items first (what is drawn), then other QObject children
+    // (items of popups and loaders are reached through their visual parents).
+    for (QQuickItem* child : under->childItems())
+        if (QQuickItem* found = findItem(child, objectName))
+            return found;
+    return under->findChild<QQuickItem*>(objectName);
+}
+
+} // namespace
+
+void prepareQuickTests()
+{
+    application();
+    kit::QuickSetup::prepare();
+}
+
+std::filesystem::path artefactsFolder()
+{
+    return ORVANE_ARTEFACTS_DIR;
+}
+
+QuickTestWindow::QuickTestWindow(const QUrl& component, const QVariantMap& properties, QSize size)
+{
+    application();
+    kit::QuickContent content = kit::makeQuickContent(component, properties);
+    EXPECT_TRUE(content.errors.isEmpty()) << content.errors.toStdString();
+    widget_ = content.widget.get();
+    window_ = std::move(content.widget);
+    window_->resize(size);
+    window_->show();
+    settle();
+}
+
+QuickTestWindow::QuickTestWindow(std::unique_ptr<QWidget> content, QSize size)
+{
+    application();
+    window_ = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window_.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    widget_ = qobject_cast<QQuickWidget*>(content.get());
+    EXPECT_NE(widget_, nullptr) << "the content is not a QQuickWidget";
+    layout->addWidget(content.release());
+    window_->resize(size);
+    window_->show();
+    settle();
+}
+
+QuickTestWindow::~QuickTestWindow() = default;
+
+QQuickItem* QuickTestWindow::root() const
+{
+    return widget_ ? widget_->rootObject() : nullptr;
+}
+
+QQuickItem* QuickTestWindow::item(const QString& objectName)
+{
+    QQuickItem* found = findItem(root(), objectName);
+    if (!found && widget_)
+        found = findItem(widget_->quickWindow()->contentItem(), objectName);
+    EXPECT_NE(found, nullptr) << "no item named " << objectName.toStdString();
+    return found;
+}
+
+bool QuickTestWindow::shows(const QString& objectName)
+{
+    QQuickItem* found = findItem(root(), objectName);
+    if (!found && widget_)
+        found = findItem(widget_->quickWindow()->contentItem(), objectName);
+    return found && found->isVisible();
+}
+
+void QuickTestWindow::click(const QString& objectName)
+{
+    QQuickItem* target = item(objectName);
+    if (!target)
+        return;
+    EXPECT_TRUE(target->isVisible()) << objectName.toStdString() << " is not visible";
+    const QPointF middle = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(widget_, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    settle();
+}
+
+void QuickTestWindow::type(const QString& objectName, const QString& text)
+{
+    click(objectName);
+    QTest::keyClicks(widget_, text);
+    settle();
+}
+
+void QuickTestWindow::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(widget_, key, modifiers);
+    settle();
+}
+
+void QuickTestWindow::settle()
+{
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Layouts are polished when a frame is drawn: draw one.
+        if (widget_)
+            (void)widget_->grabFramebuffer();
+    }
+}
+
+void QuickTestWindow::resize(QSize size)
+{
+    window_->resize(size);
+    settle();
+}
+
+std::filesystem::path QuickTestWindow::screenshot(const std::string& name)
+{
+    settle();
+    const std::filesystem::path folder = artefactsFolder() / "screenshots";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / (name + ".png");
+    const QImage picture = widget_ ? widget_->grabFramebuffer() : QImage();
+    EXPECT_FALSE(picture.isNull()) << "nothing drawn for " << name;
+    EXPECT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG")) << file;
+    std::printf("screenshot: %s\n", file.c_str());
+    return file;
+}
+
+} // namespace orvane::test
+
+// Qt Quick's software renderer keeps the pictures of images (QPixmap-backed
+// textures and their paint engines) past the end of the process; the leak
+// checker is told so for every binary that loads QML.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:QSGTexture::QSGTexture\n"
+           "leak:QPixmap::fromImage\n"
+           "leak:QRasterPaintEngine\n"
+           "leak:QImage::paintEngine\n"
+           "leak:QImageData::create\n"
+           "leak:libfontconfig.so\n";
+}

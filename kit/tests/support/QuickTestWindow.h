@@ -1,0 +1,66 @@
+#pragma once
+
+// A QML component (a page, a control, a whole window's content) loaded for
+// real in a test, under the offscreen platform with the software renderer:
+// items found by objectName, clicked and typed into with QTest, and the
+// picture saved as a PNG artefact. The first window makes the test binary's
+// QApplication (offscreen); a binary that uses this needs no other.
+
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace orvane::test {
+
+class QuickTestWindow {
+public:
+    // Loads the component with these initial properties (its required ones
+    // included) in a widget of `size`, shown offscreen. A component that does
+    // not load fails the test with the QML errors.
+    QuickTestWindow(const QUrl& component, const QVariantMap& properties, QSize size = QSize(760, 600));
+    // Hosts a widget made elsewhere (a window's content), shown offscreen.
+    QuickTestWindow(std::unique_ptr<QWidget> content, QSize size);
+    ~QuickTestWindow();
+    QuickTestWindow(const QuickTestWindow&) = delete;
+    QuickTestWindow& operator=(const QuickTestWindow&) = delete;
+
+    bool loaded() const { return root() != nullptr; }
+    QQuickWidget& widget() { return *widget_; }
+    QQuickItem* root() const;
+    // The first item with this objectName; nullptr (and a test failure) when none.
+    QQuickItem* item(const QString& objectName);
+    // Whether an item with this objectName exists and is visible, without failing.
+    bool shows(const QString& objectName);
+
+    // Clicks the middle of the item (it must be visible).
+    void click(const QString& objectName);
+    // Clicks the item to focus it, then types the text.
+    void type(const QString& objectName, const QString& text);
+    // Presses a key with modifiers on whatever has the focus.
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Lets bindings, layouts and loaders settle.
+    void settle();
+    void resize(QSize size);
+
+    // Saves the picture as <artefacts>/screenshots/<name>.png, prints the path
+    // and gives it back.
+    std::filesystem::path screenshot(const std::string& name);
+
+private:
+    std::unique_ptr<QWidget> window_;
+    QQuickWidget* widget_ = nullptr;
+};
+
+// The test binary's QApplication on the offscreen platform, with Qt Quick prepared.
+void prepareQuickTests();
+
+// Where the test binaries leave their artefacts (the build's artefacts folder).
+std::filesystem::path artefactsFolder();
+
+} // namespace orvane::test
