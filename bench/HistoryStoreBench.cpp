@@ -1,6 +1,13 @@
-// History store with 50,000 records: loading, listing, searching and adding.
+// History store with 50,000 records dated within the default retention (the
+// last 30 days), so that they are kept: loading, the newest records, listing,
+// searching and adding, each beside a baseline of the same run (an empty
+// history, the plain scan of every record), and the memory the store keeps.
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +15,10 @@
 #include <random>
 #include <string>
 
+#include "bench/ProcessUsage.h"
+#include "core/common/Dates.h"
 #include "core/common/Json.h"
+#include "core/common/TextServices.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/SQLiteDatabase.h"
 
@@ -19,13 +29,17 @@ namespace {
 constexpr int recordCount = 50000;
 
 const char* const vocabulary[] = {"встреча", "отчёт", "письмо", "завтра", "проект", "клиент", "договор", "срок",
-    "задача", "сегодня", "meeting", "deploy", "review", "ветка", "релиз", "тест", "сборка", "ошибка", "идея", "план"};
+    "задача", "сегодня", "meeting", "deploy", "review", "ветка", "релиз", "тест", "сборка", "ошибка", "идея", "план",
+    "Нужно", "обсудить", "с", "командой", "и", "потом", "the", "release", "notes", "for", "customer", "проверить",
+    "исправить", "почту", "вечером", "утром", "согласовать", "бюджет", "презентация", "quarter"};
 
-HistoryRecord makeRecord(std::mt19937& random, int index)
+// The newest record is a minute old; the oldest about 17 days.
+HistoryRecord makeRecord(std::mt19937& random, int index, Date now)
 {
     std::uniform_int_distribution<int> word(0, std::size(vocabulary) - 1);
+    std::uniform_int_distribution<int> length(10, 40);
     std::string text;
-    for (int w = 0; w < 24; ++w) {
+    for (int w = 0, words = length(random); w < words; ++w) {
         if (w)
             text += ' ';
         text += vocabulary[word(random)];
@@ -34,7 +48,7 @@ HistoryRecord makeRecord(std::mt19937& random, int index)
         text += " Уникальное";
     HistoryRecord record{
         .id = Uuid::random(),
-        .date = 700000000.0 + index * 60.0,
+        .date = now - (recordCount - index) * 30.0,
         .rawText = text,
         .finalText = text,
         .engineID = "local.parakeet.v3",
@@ -48,39 +62,50 @@ HistoryRecord makeRecord(std::mt19937& random, int index)
     return record;
 }
 
-// A history folder holding 50,000 records, made once for the whole run.
+std::filesystem::path newFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        std::abort();
+    return pattern;
+}
+
+// History folders made once for the whole run: 50,000 records, and none.
 class Fixture {
 public:
     Fixture()
+        : folder(newFolder())
+        , emptyFolder(newFolder())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvane-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        folder = pattern;
-        std::filesystem::create_directories(folder / "Sessions");
+        {
+            HistoryStore writer(folder);
+            writer.count();
+        }
         SQLiteDatabase db(folder / "history.sqlite");
-        db.execute("CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, json BLOB NOT NULL)");
-        db.setUserVersion(1);
         db.execute("BEGIN");
         std::mt19937 random(7);
+        const Date now = Dates::now();
         for (int i = 0; i < recordCount; ++i) {
-            HistoryRecord record = makeRecord(random, i);
+            HistoryRecord record = makeRecord(random, i, now);
             std::string text = json::dump(record.toJson());
             db.execute("INSERT OR REPLACE INTO records (id, json) VALUES (?, ?)",
                 {record.id.string(), SQLiteDatabase::Blob(text.begin(), text.end())});
         }
         db.execute("COMMIT");
         store = std::make_unique<HistoryStore>(folder);
-        store->all();
+        store->count();
+        store->matching("x"); // the rows written above are indexed here
     }
     ~Fixture()
     {
         store.reset();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove_all(emptyFolder, ignored);
     }
 
     std::filesystem::path folder;
+    std::filesystem::path emptyFolder;
     std::unique_ptr<HistoryStore> store;
 };
 
@@ -90,15 +115,68 @@ Fixture& fixture()
     return f;
 }
 
+// Megabytes of resident memory a new store on `folder` adds once loaded, and
+// once it has answered a search, measured in a child process of its own.
+std::pair<double, double> residentGrowth(const std::filesystem::path& folder)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        std::abort();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::malloc_trim(0);
+        const double before = bench::residentMegabytes(::getpid());
+        HistoryStore store(folder);
+        store.count();
+        ::malloc_trim(0);
+        double figures[2] = {bench::residentMegabytes(::getpid()) - before, 0};
+        benchmark::DoNotOptimize(store.matching("уникальное"));
+        benchmark::DoNotOptimize(store.newest(10));
+        ::malloc_trim(0);
+        figures[1] = bench::residentMegabytes(::getpid()) - before;
+        if (::write(channel[1], figures, sizeof figures) != sizeof figures)
+            ::_exit(1);
+        ::_exit(0);
+    }
+    double figures[2] = {0, 0};
+    if (::read(channel[0], figures, sizeof figures) != sizeof figures)
+        std::abort();
+    ::waitpid(child, nullptr, 0);
+    ::close(channel[0]);
+    ::close(channel[1]);
+    return {figures[0], figures[1]};
+}
+
+void loadWith(benchmark::State& state, const std::filesystem::path& folder)
+{
+    for (auto _ : state) {
+        HistoryStore store(folder);
+        benchmark::DoNotOptimize(store.count());
+    }
+    const auto [loaded, searched] = residentGrowth(folder);
+    state.counters["kept_MB"] = loaded;
+    state.counters["searched_MB"] = searched;
+}
+
+void BM_HistoryLoadEmpty(benchmark::State& state)
+{
+    loadWith(state, fixture().emptyFolder);
+}
+BENCHMARK(BM_HistoryLoadEmpty)->Unit(benchmark::kMillisecond);
+
 void BM_HistoryLoad50k(benchmark::State& state)
 {
-    auto& f = fixture();
-    for (auto _ : state) {
-        HistoryStore store(f.folder);
-        benchmark::DoNotOptimize(store.record(Uuid()));
-    }
+    loadWith(state, fixture().folder);
 }
 BENCHMARK(BM_HistoryLoad50k)->Unit(benchmark::kMillisecond);
+
+void BM_HistoryNewest10Of50k(benchmark::State& state)
+{
+    auto& store = *fixture().store;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.newest(10));
+}
+BENCHMARK(BM_HistoryNewest10Of50k)->Unit(benchmark::kMicrosecond);
 
 void BM_HistoryList50k(benchmark::State& state)
 {
@@ -108,25 +186,61 @@ void BM_HistoryList50k(benchmark::State& state)
 }
 BENCHMARK(BM_HistoryList50k)->Unit(benchmark::kMillisecond);
 
-void BM_HistorySearch50kRare(benchmark::State& state)
+// The baseline of the searches below: every record read and its folded
+// texts scanned, as a search without an index does.
+void BM_HistoryPlainScan50k(benchmark::State& state)
 {
     auto& store = *fixture().store;
-    store.search("x"); // search keys are built at the first search
+    const std::vector<HistoryRecord> records = store.all();
+    const std::string needle = TextServices::caseFolded("уникальное");
     for (auto _ : state) {
-        auto found = store.search("уникальное");
-        if (found.size() != recordCount / 1000)
+        std::size_t found = 0;
+        for (const auto& r : records)
+            if (TextServices::caseFolded(r.finalText).find(needle) != std::string::npos
+                || TextServices::caseFolded(r.rawText).find(needle) != std::string::npos)
+                ++found;
+        if (found != recordCount / 1000)
             state.SkipWithError("wrong match count");
-        benchmark::DoNotOptimize(found);
     }
+}
+BENCHMARK(BM_HistoryPlainScan50k)->Unit(benchmark::kMillisecond);
+
+void searchFor(benchmark::State& state, const char* query, bool readRecords)
+{
+    auto& store = *fixture().store;
+    std::size_t found = 0;
+    for (auto _ : state)
+        found = readRecords ? store.search(query).size() : store.matching(query).size();
+    state.counters["found"] = double(found);
+}
+
+void BM_HistorySearch50kRare(benchmark::State& state)
+{
+    searchFor(state, "уникальное", true);
 }
 BENCHMARK(BM_HistorySearch50kRare)->Unit(benchmark::kMillisecond);
 
+void BM_HistoryMatching50kRare(benchmark::State& state)
+{
+    searchFor(state, "уникальное", false);
+}
+BENCHMARK(BM_HistoryMatching50kRare)->Unit(benchmark::kMillisecond);
+
+void BM_HistoryMatching50kCommon(benchmark::State& state)
+{
+    searchFor(state, "Встреча", false);
+}
+BENCHMARK(BM_HistoryMatching50kCommon)->Unit(benchmark::kMillisecond);
+
+void BM_HistoryMatching50kShort(benchmark::State& state)
+{
+    searchFor(state, "ъ", false);
+}
+BENCHMARK(BM_HistoryMatching50kShort)->Unit(benchmark::kMillisecond);
+
 void BM_HistorySearch50kNone(benchmark::State& state)
 {
-    auto& store = *fixture().store;
-    store.search("x");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(store.search("Нет Такого Слова"));
+    searchFor(state, "Нет Такого Слова", true);
 }
 BENCHMARK(BM_HistorySearch50kNone)->Unit(benchmark::kMillisecond);
 
@@ -135,8 +249,9 @@ void BM_HistoryAddTo50k(benchmark::State& state)
     auto& store = *fixture().store;
     std::mt19937 random(11);
     int index = recordCount;
+    const Date now = Dates::now();
     for (auto _ : state)
-        store.add(makeRecord(random, index++));
+        store.add(makeRecord(random, index++, now + 3600));
 }
 BENCHMARK(BM_HistoryAddTo50k)->Unit(benchmark::kMicrosecond);
 

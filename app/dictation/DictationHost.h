@@ -6,6 +6,7 @@
 // device, the window opener, the history store with the list of recent
 // records, the engine catalog and the user dictionary.
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -22,6 +23,10 @@
 namespace orvane {
 
 enum class MicrophonePermission { granted, denied, notDetermined };
+
+// How many of the newest records the host keeps as its recent list: what the
+// status menu shows and what "paste last" and a retry read.
+inline constexpr std::size_t recentRecordCount = 10;
 
 class DictationHost {
 public:
@@ -61,7 +66,7 @@ public:
     // them in order on a queue of its own (see HistoryQueue).
     virtual HistoryStore& history() = 0;
     // The recent records the status menu shows, newest first: the host's own
-    // list (up to the whole history), valid until it is replaced.
+    // list (the newest recentRecordCount records), valid until it is replaced.
     virtual const std::vector<HistoryRecord>& recentRecords() const = 0;
     // Replaces them (after a save or an insertion mark); main thread.
     virtual void setRecentRecords(std::vector<HistoryRecord> records) = 0;

@@ -336,7 +336,7 @@ void DictationController::refreshRecent()
     std::weak_ptr<DictationController*> weak = self_;
     Scheduler& main = main_;
     deps_.historyQueue->async([store, weak, &main] {
-        auto all = std::make_shared<std::vector<HistoryRecord>>(store->all());
+        auto all = std::make_shared<std::vector<HistoryRecord>>(store->newest(recentRecordCount));
         main.post([weak, all] {
             if (auto self = weak.lock())
                 (*self)->host_.setRecentRecords(std::move(*all));

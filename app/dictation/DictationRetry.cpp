@@ -57,9 +57,9 @@ void DictationController::retryLast()
         } else {
             // Without a failed dictation, the newest record, unless its text
             // went in already: a retry never inserts a text a second time.
-            auto all = store->all();
-            if (!all.empty() && !all.front().inserted)
-                record = all.front();
+            auto newest = store->newest(1);
+            if (!newest.empty() && !newest.front().inserted)
+                record = newest.front();
         }
         std::optional<AudioClip> clip;
         if (record)

@@ -106,7 +106,7 @@ void AppModel::runMaintenance()
     HistoryStore* history = &history_;
     onHistory([weak, main, history, textDays, audioDays, now] {
         history->purge(textDays, audioDays, now);
-        main->post([weak, records = history->all()]() mutable {
+        main->post([weak, records = history->newest(recentRecordCount)]() mutable {
             if (auto alive = weak.lock(); alive && *alive)
                 (*alive)->setRecent(std::move(records));
         });

@@ -106,7 +106,7 @@ void AppModel::startHistoryTask()
         const int recovered = history->recoverOrphans(now);
         if (recovered > 0)
             Log::warn("Восстановлено записей после сбоя: " + std::to_string(recovered));
-        main->post([weak, records = history->all()]() mutable {
+        main->post([weak, records = history->newest(recentRecordCount)]() mutable {
             auto alive = weak.lock();
             if (!alive || !*alive)
                 return;

@@ -66,16 +66,24 @@ void HistoryStore::purge(int textDays, int audioDays, Date now)
 
     // Audio of old records. A record whose text did not reach a field keeps
     // its audio for three days whatever the setting; recovered records keep theirs.
-    for (HistoryRecord record : ordered()) {
-        if (!record.audioFile || record.recovered == true)
+    std::vector<Uuid> losingAudio;
+    for (const auto& entry : records_.newestFirst()) {
+        const RecordSummary& summary = entry.record;
+        if (!summary.audioFile || summary.recovered)
             continue;
-        if (audioDays != 0 && !(record.date < audioLimit))
+        if (audioDays != 0 && !(summary.date < audioLimit))
             continue;
-        if (!record.inserted && record.date > now - threeDays)
+        if (!summary.inserted && summary.date > now - threeDays)
             continue;
-        std::string name = *record.audioFile;
-        record.audioFile.reset();
-        persist(record);
+        losingAudio.push_back(summary.id);
+    }
+    for (const Uuid& id : losingAudio) {
+        std::optional<HistoryRecord> record = read(*find(id));
+        if (!record || !record->audioFile)
+            continue;
+        std::string name = *record->audioFile;
+        record->audioFile.reset();
+        persist(*record);
         removeAudioIfUnnamed(name);
     }
 

@@ -9,37 +9,21 @@
 #include "core/common/CoreLog.h"
 #include "core/common/Json.h"
 #include "core/common/TextServices.h"
-#include "core/history/RecordText.h"
+#include "core/history/SearchIndex.h"
 #include "core/history/SQLiteDatabase.h"
 #include "core/history/SessionFiles.h"
+#include "core/history/StoredRow.h"
 
 namespace orvane {
 
 namespace {
 
 constexpr std::string_view createTable = "CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, json BLOB NOT NULL)";
-constexpr std::string_view selectRecords = "SELECT json FROM records";
+constexpr std::string_view selectRecords = "SELECT rowid, json FROM records";
+constexpr std::string_view selectRow = "SELECT json FROM records WHERE rowid = ?";
 constexpr std::string_view largestRowid = "SELECT max(rowid) FROM records";
 constexpr std::string_view insertRecord = "INSERT OR REPLACE INTO records (id, json) VALUES (?, ?)";
 constexpr std::string_view deleteRecordRow = "DELETE FROM records WHERE id = ?";
-
-std::vector<SQLiteDatabase::Value> rowValues(const HistoryRecord& record)
-{
-    std::string text = json::dump(record.toJson());
-    return {record.id.string(), SQLiteDatabase::Blob(text.begin(), text.end())};
-}
-
-// Never part of valid UTF-8.
-constexpr char separator = '\xFF';
-
-std::string_view textOf(const SQLiteDatabase::ColumnView& value)
-{
-    if (const auto* blob = std::get_if<SQLiteDatabase::BlobView>(&value))
-        return {reinterpret_cast<const char*>(blob->data()), blob->size()};
-    if (const auto* text = std::get_if<std::string_view>(&value))
-        return *text;
-    return {};
-}
 
 } // namespace
 
@@ -56,7 +40,9 @@ HistoryStore::HistoryStore(std::filesystem::path directory)
 HistoryStore::~HistoryStore()
 {
     // A write that failed earlier gets a last chance before memory goes.
-    if (db_ && !unsaved_.empty())
+    if (!db_)
+        return;
+    if (!unsaved_.empty())
         retryUnsaved();
     if (!unsaved_.empty())
         CoreLog::error("История: не сохранено записей · " + std::to_string(unsaved_.size()));
@@ -119,19 +105,11 @@ void HistoryStore::load()
         records_.reserve(expectedRecords(*db));
         int unreadable = 0;
         auto readRow = [&](std::span<const SQLiteDatabase::ColumnView> row) {
-            const auto* blob = row.empty() ? nullptr : std::get_if<SQLiteDatabase::BlobView>(&row[0]);
-            const std::string_view text = row.empty() ? std::string_view() : textOf(row[0]);
-            // The quick reading takes the form this store writes; anything
-            // else gets the full one, which decides.
-            std::optional<HistoryRecord> record = blob ? RecordText::read(text) : std::nullopt;
-            if (!record && blob) {
-                try {
-                    record = HistoryRecord::fromJson(json::parse(text));
-                } catch (const std::exception&) {
-                }
-            }
-            if (record) {
-                put(std::move(*record));
+            const auto* rowid = std::get_if<std::int64_t>(&row[0]);
+            const bool blob = std::holds_alternative<SQLiteDatabase::BlobView>(row[1]);
+            const std::string_view text = StoredRow::bytes(row[1]);
+            if (auto record = blob && rowid ? StoredRow::decode(text) : std::nullopt) {
+                put(RecordSummary::of(*record, *rowid));
                 return;
             }
             ++unreadable;
@@ -151,6 +129,13 @@ void HistoryStore::load()
         setStorageError(error);
         CoreLog::error("История не сохраняется: новые записи будут потеряны при выходе");
         return;
+    }
+    try {
+        SearchIndex::prepare(*db_);
+        SearchIndex::refresh(*db_);
+        indexed_ = true;
+    } catch (const std::exception& error) {
+        CoreLog::warn(std::string("История: поиск без указателя · ") + error.what());
     }
     try {
         importLegacyJSON();
@@ -192,12 +177,15 @@ void HistoryStore::importLegacyJSON()
         CoreLog::warn("История: не прочитано записей в history.json · " + std::to_string(unreadable));
 
     if (!kept.empty()) {
+        std::vector<std::int64_t> rows;
         bool begun = false;
         try {
             db_->execute("BEGIN");
             begun = true;
-            for (const auto& record : kept)
-                db_->execute(insertRecord, rowValues(record));
+            for (auto& record : kept) {
+                db_->execute(insertRecord, StoredRow::values(record));
+                rows.push_back(db_->lastInsertedRow());
+            }
             db_->execute("COMMIT");
         } catch (...) {
             if (begun) {
@@ -212,8 +200,8 @@ void HistoryStore::importLegacyJSON()
                     unloadedAudio_.insert(*record.audioFile);
             throw;
         }
-        for (auto& record : kept)
-            put(std::move(record));
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            put(RecordSummary::of(kept[i], rows[i]));
         CoreLog::info("История: импортировано записей · " + std::to_string(kept.size()));
     }
 
@@ -225,47 +213,49 @@ void HistoryStore::importLegacyJSON()
 
 // MARK: - Writing
 
-bool HistoryStore::write(const HistoryRecord& record)
+std::int64_t HistoryStore::write(const HistoryRecord& record)
 {
     try {
-        db_->execute(insertRecord, rowValues(record));
-        return true;
+        db_->execute(insertRecord, StoredRow::values(record));
+        return db_->lastInsertedRow();
     } catch (const std::exception& error) {
         setStorageError(error);
-        return false;
+        return 0;
     }
 }
 
 void HistoryStore::retryUnsaved()
 {
     while (!unsaved_.empty()) {
-        Uuid id = *unsaved_.begin();
-        if (const HistoryRecord* record = find(id)) {
-            if (!write(*record))
-                return;
+        auto next = unsaved_.begin();
+        const std::int64_t row = write(next->second);
+        if (row == 0)
+            return;
+        if (const RecordSummary* stored = find(next->first)) {
+            RecordSummary summary = *stored;
+            summary.row = row;
+            put(std::move(summary));
         }
-        unsaved_.erase(id);
+        unsaved_.erase(next);
     }
 }
 
 void HistoryStore::persist(const HistoryRecord& record)
 {
-    put(HistoryRecord(record));
-    if (!db_)
+    const std::int64_t row = db_ ? write(record) : 0;
+    put(RecordSummary::of(record, row));
+    if (row == 0) {
+        // Memory holds the record until a later write reaches the table.
+        unsaved_.insert_or_assign(record.id, record);
         return;
-    if (write(record)) {
-        unsaved_.erase(record.id);
-        retryUnsaved();
-    } else {
-        unsaved_.insert(record.id);
     }
+    unsaved_.erase(record.id);
+    retryUnsaved();
 }
 
 void HistoryStore::remove(const std::vector<Uuid>& ids)
 {
-    if (!ids.empty())
-        searchIndexValid_ = false;
-    for (const HistoryRecord& removed : records_.erase(ids))
+    for (const RecordSummary& removed : records_.erase(ids))
         countAudioName(removed.audioFile, -1);
     for (const auto& id : ids)
         unsaved_.erase(id);
@@ -290,59 +280,106 @@ void HistoryStore::remove(const std::vector<Uuid>& ids)
     }
 }
 
-// MARK: - Memory
+// MARK: - Records
 
-const HistoryRecord* HistoryStore::find(const Uuid& id) const
+const RecordSummary* HistoryStore::find(const Uuid& id) const
 {
     return records_.find(id);
 }
 
-void HistoryStore::put(HistoryRecord&& record)
+std::optional<HistoryRecord> HistoryStore::read(const RecordSummary& summary)
 {
-    searchIndexValid_ = false;
+    if (auto kept = unsaved_.find(summary.id); kept != unsaved_.end())
+        return kept->second;
+    if (!db_ || summary.row == 0)
+        return std::nullopt;
+    std::optional<HistoryRecord> record;
+    try {
+        db_->forEachRow(selectRow, {summary.row}, [&](std::span<const SQLiteDatabase::ColumnView> row) {
+            if (std::holds_alternative<SQLiteDatabase::BlobView>(row[0]))
+                record = StoredRow::decode(StoredRow::bytes(row[0]));
+        });
+    } catch (const std::exception& error) {
+        setStorageError(error);
+        return std::nullopt;
+    }
+    // A row that another program changed since loading is not this record.
+    if (!record || record->id != summary.id)
+        return std::nullopt;
+    return record;
+}
+
+void HistoryStore::put(RecordSummary&& summary)
+{
     if (!audioNamesCounted_) {
-        records_.put(std::move(record));
+        records_.put(std::move(summary));
         return;
     }
-    const Uuid id = record.id;
-    if (auto previous = records_.put(std::move(record)))
+    countAudioName(summary.audioFile, +1);
+    if (auto previous = records_.put(std::move(summary)))
         countAudioName(previous->audioFile, -1);
-    countAudioName(records_.find(id)->audioFile, +1);
 }
 
-void HistoryStore::buildSearchIndex() const
-{
-    if (searchIndexValid_)
-        return;
-    std::size_t size = 0;
-    for (const auto& entry : records_.newestFirst()) {
-        if (!entry.searchKey) {
-            std::string searchKey = TextServices::caseFolded(entry.record.finalText);
-            std::string rawKey = TextServices::caseFolded(entry.record.rawText);
-            if (rawKey != searchKey)
-                searchKey.append(1, separator).append(rawKey);
-            entry.searchKey = std::move(searchKey);
-        }
-        size += entry.searchKey->size() + 1;
-    }
-    searchText_.clear();
-    searchText_.reserve(size);
-    searchIndex_.clear();
-    searchIndex_.reserve(records_.size());
-    for (const auto& entry : records_.newestFirst()) {
-        searchText_.append(*entry.searchKey).append(1, separator);
-        searchIndex_.emplace_back(searchText_.size(), &entry);
-    }
-    searchIndexValid_ = true;
-}
-
-std::vector<HistoryRecord> HistoryStore::ordered() const
+std::vector<HistoryRecord> HistoryStore::readAll(std::span<const Uuid> ids)
 {
     std::vector<HistoryRecord> list;
-    list.reserve(records_.size());
-    for (const auto& entry : records_.newestFirst())
-        list.push_back(entry.record);
+    list.reserve(ids.size());
+    for (const Uuid& id : ids)
+        if (const RecordSummary* summary = find(id))
+            if (auto record = read(*summary))
+                list.push_back(std::move(*record));
     return list;
+}
+
+std::vector<Uuid> HistoryStore::orderedIDs() const
+{
+    std::vector<Uuid> ids;
+    ids.reserve(records_.size());
+    for (const auto& entry : records_.newestFirst())
+        ids.push_back(entry.record.id);
+    return ids;
+}
+
+std::vector<Uuid> HistoryStore::matchingIDs(std::string_view foldedNeedle)
+{
+    if (!db_ || !indexed_)
+        return scan(foldedNeedle);
+    std::vector<Uuid> hits;
+    try {
+        SearchIndex::refresh(*db_);
+        hits = SearchIndex::find(*db_, foldedNeedle);
+    } catch (const std::exception& error) {
+        CoreLog::warn(std::string("История: поиск без указателя · ") + error.what());
+        return scan(foldedNeedle);
+    }
+    // The index knows the rows; a record whose latest state did not reach
+    // its row is matched in memory.
+    std::vector<const RecordSummary*> found;
+    found.reserve(hits.size() + unsaved_.size());
+    for (const Uuid& id : hits)
+        if (const RecordSummary* summary = find(id); summary && !unsaved_.contains(id))
+            found.push_back(summary);
+    for (const auto& [id, record] : unsaved_)
+        if (SearchIndex::matches(record, foldedNeedle))
+            if (const RecordSummary* summary = find(id))
+                found.push_back(summary);
+    std::sort(found.begin(), found.end(), [](const RecordSummary* a, const RecordSummary* b) {
+        return RecordTable<RecordSummary>::newerFirst(*a, *b);
+    });
+    std::vector<Uuid> ids;
+    ids.reserve(found.size());
+    for (const RecordSummary* summary : found)
+        ids.push_back(summary->id);
+    return ids;
+}
+
+std::vector<Uuid> HistoryStore::scan(std::string_view foldedNeedle)
+{
+    std::vector<Uuid> ids;
+    for (const Uuid& id : orderedIDs())
+        if (auto record = read(*find(id)); record && SearchIndex::matches(*record, foldedNeedle))
+            ids.push_back(id);
+    return ids;
 }
 
 // MARK: - Audio files
@@ -401,7 +438,43 @@ std::vector<HistoryRecord> HistoryStore::all()
 {
     std::lock_guard lock(mutex_);
     load();
-    return ordered();
+    return readAll(orderedIDs());
+}
+
+std::size_t HistoryStore::count()
+{
+    std::lock_guard lock(mutex_);
+    load();
+    return records_.size();
+}
+
+std::vector<HistoryRecord> HistoryStore::newest(std::size_t count)
+{
+    std::lock_guard lock(mutex_);
+    load();
+    std::vector<HistoryRecord> list;
+    list.reserve(std::min(count, records_.size()));
+    for (const auto& entry : records_.newestFirst()) {
+        if (list.size() == count)
+            break;
+        if (auto record = read(entry.record))
+            list.push_back(std::move(*record));
+    }
+    return list;
+}
+
+std::vector<Uuid> HistoryStore::ids()
+{
+    std::lock_guard lock(mutex_);
+    load();
+    return orderedIDs();
+}
+
+std::vector<HistoryRecord> HistoryStore::records(std::span<const Uuid> ids)
+{
+    std::lock_guard lock(mutex_);
+    load();
+    return readAll(ids);
 }
 
 void HistoryStore::add(HistoryRecord record)
@@ -423,26 +496,28 @@ void HistoryStore::markInserted(const Uuid& id, std::optional<std::string> appNa
 {
     std::lock_guard lock(mutex_);
     load();
-    const HistoryRecord* stored = find(id);
+    const RecordSummary* stored = find(id);
     if (!stored) {
         lateInserted_[id] = {std::move(appName), std::move(bundleID)};
         return;
     }
-    HistoryRecord copy = *stored;
-    copy.inserted = true;
+    std::optional<HistoryRecord> copy = read(*stored);
+    if (!copy)
+        return;
+    copy->inserted = true;
     if (appName)
-        copy.appName = std::move(appName);
+        copy->appName = std::move(appName);
     if (bundleID)
-        copy.bundleID = std::move(bundleID);
-    persist(copy);
+        copy->bundleID = std::move(bundleID);
+    persist(*copy);
 }
 
 std::optional<HistoryRecord> HistoryStore::record(const Uuid& id)
 {
     std::lock_guard lock(mutex_);
     load();
-    if (const HistoryRecord* stored = find(id))
-        return *stored;
+    if (const RecordSummary* stored = find(id))
+        return read(*stored);
     return std::nullopt;
 }
 
@@ -459,12 +534,12 @@ void HistoryStore::restoreVersion(const Uuid& id, std::ptrdiff_t index)
 {
     std::lock_guard lock(mutex_);
     load();
-    const HistoryRecord* stored = find(id);
-    if (!stored)
+    const RecordSummary* stored = find(id);
+    std::optional<HistoryRecord> copy = stored ? read(*stored) : std::nullopt;
+    if (!copy)
         return;
-    HistoryRecord copy = *stored;
-    copy.restoreVersion(index);
-    persist(copy);
+    copy->restoreVersion(index);
+    persist(*copy);
 }
 
 void HistoryStore::deleteRecord(const Uuid& id)
@@ -472,7 +547,7 @@ void HistoryStore::deleteRecord(const Uuid& id)
     std::lock_guard lock(mutex_);
     load();
     std::optional<std::string> audio;
-    if (const HistoryRecord* stored = find(id))
+    if (const RecordSummary* stored = find(id))
         audio = stored->audioFile;
     remove({id});
     if (audio)
@@ -502,23 +577,18 @@ std::vector<HistoryRecord> HistoryStore::search(std::string_view query)
     load();
     std::string trimmed = TextServices::trimmedSpaces(query);
     if (trimmed.empty())
-        return ordered();
-    // Folded valid UTF-8 never holds the separator, so no match spans two records.
-    std::string needle = TextServices::caseFolded(trimmed);
-    buildSearchIndex();
-    std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
-    std::vector<HistoryRecord> found;
-    for (auto from = searchText_.cbegin();;) {
-        auto match = std::search(from, searchText_.cend(), searcher);
-        if (match == searchText_.cend())
-            break;
-        auto position = static_cast<std::size_t>(match - searchText_.cbegin());
-        auto owner = std::upper_bound(searchIndex_.begin(), searchIndex_.end(), position,
-            [](std::size_t p, const auto& slot) { return p < slot.first; });
-        found.push_back(owner->second->record);
-        from = searchText_.cbegin() + static_cast<std::ptrdiff_t>(owner->first);
-    }
-    return found;
+        return readAll(orderedIDs());
+    return readAll(matchingIDs(TextServices::caseFolded(trimmed)));
+}
+
+std::vector<Uuid> HistoryStore::matching(std::string_view query)
+{
+    std::lock_guard lock(mutex_);
+    load();
+    std::string trimmed = TextServices::trimmedSpaces(query);
+    if (trimmed.empty())
+        return orderedIDs();
+    return matchingIDs(TextServices::caseFolded(trimmed));
 }
 
 } // namespace orvane

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,21 +17,26 @@
 #include "core/common/OrvaneError.h"
 #include "core/common/Uuid.h"
 #include "core/history/HistoryRecord.h"
+#include "core/history/RecordSummary.h"
 #include "core/history/RecordTable.h"
 
 namespace orvane {
 
 class SQLiteDatabase;
 
-// The one owner of the dictation history. Every record lives in memory and
-// is mirrored as one JSON document into "history.sqlite" inside `directory`;
-// recordings are files in `directory`/"Sessions". All operations run one at a
-// time (callers on other threads wait) and none throws: a storage failure is
-// kept in `storageError()` and logged, and memory always holds the result.
+// The one owner of the dictation history. Every record is stored as one JSON
+// document in "history.sqlite" inside `directory`; memory keeps a small
+// summary of each (id, date, audio file, row) in date order, and a record's
+// texts are read from the table when asked for, so that a history of tens of
+// thousands of records costs a few megabytes. A search index in the same
+// file answers searches (see SearchIndex). Recordings are files in
+// `directory`/"Sessions". All operations run one at a time (callers on other
+// threads wait) and none throws: a storage failure is kept in
+// `storageError()` and logged, and what callers read always holds the result.
 //
 // The store loads at its first operation (other than `storageError()` and
-// `audioURL()`). When the database cannot be opened the store keeps working
-// in memory only and says so through `storageError()` and the log.
+// `audioURL()`). When the database cannot be opened the store keeps its
+// records in memory only and says so through `storageError()` and the log.
 class HistoryStore {
 public:
     // Creates `directory`/"Sessions" (and missing parents); opens nothing.
@@ -45,8 +51,18 @@ public:
     // The last storage failure; does not load.
     std::optional<OrvaneError> storageError() const;
 
-    // Every record, newest `date` first.
+    // Every record, newest `date` first. Reads the whole history: lists
+    // that show part of it take `ids()` or `newest()` and read `records()`.
     std::vector<HistoryRecord> all();
+    // How many records there are.
+    std::size_t count();
+    // The newest `count` records (fewer when there are fewer), newest first.
+    std::vector<HistoryRecord> newest(std::size_t count);
+    // The ids of every record, newest first (the order of all()).
+    std::vector<Uuid> ids();
+    // The records with these ids in the order given; ids that are not
+    // stored are passed over.
+    std::vector<HistoryRecord> records(std::span<const Uuid> ids);
     // Stores a new record (or replaces one with its id), applying an
     // insertion mark that arrived before it.
     void add(HistoryRecord record);
@@ -65,6 +81,8 @@ public:
     // Records whose final or raw text contains the query, ignoring case,
     // newest first. A query that is blank after trimming gives all().
     std::vector<HistoryRecord> search(std::string_view query);
+    // The ids of the records search() gives, in its order, without reading them.
+    std::vector<Uuid> matching(std::string_view query);
     // Where the record's audio is, when the file exists; does not load.
     std::optional<std::filesystem::path> audioURL(const HistoryRecord& record) const;
 
@@ -84,16 +102,21 @@ private:
     void importLegacyJSON();
     void persist(const HistoryRecord& record);
     void remove(const std::vector<Uuid>& ids);
-    bool write(const HistoryRecord& record);
+    // Writes one row; gives its rowid, or 0 after a failure (reported).
+    std::int64_t write(const HistoryRecord& record);
     void retryUnsaved();
     void setStorageError(const OrvaneError& error);
     void setStorageError(const std::exception& error);
 
-    // Memory only.
-    const HistoryRecord* find(const Uuid& id) const;
-    void put(HistoryRecord&& record);
-    std::vector<HistoryRecord> ordered() const;
-    void buildSearchIndex() const;
+    // Records.
+    const RecordSummary* find(const Uuid& id) const;
+    std::optional<HistoryRecord> read(const RecordSummary& summary);
+    void put(RecordSummary&& summary);
+    std::vector<HistoryRecord> readAll(std::span<const Uuid> ids);
+    std::vector<Uuid> orderedIDs() const;
+    // The ids of the records whose texts hold the folded needle, newest first.
+    std::vector<Uuid> matchingIDs(std::string_view foldedNeedle);
+    std::vector<Uuid> scan(std::string_view foldedNeedle);
 
     // Audio files.
     bool isNamed(const std::string& fileName) const;
@@ -105,12 +128,7 @@ private:
     const std::filesystem::path audioDirectory_;
 
     mutable std::mutex mutex_;
-    RecordTable records_;
-    // The search keys of all records in date order, each ended by the
-    // separator, and the end offset of each record's part.
-    mutable std::string searchText_;
-    mutable std::vector<std::pair<std::size_t, const RecordTable::Entry*>> searchIndex_;
-    mutable bool searchIndexValid_ = false;
+    RecordTable<RecordSummary> records_;
     // How many records name each file; counted at the first question about a
     // file (loading does not need it) and kept up to date from then on.
     mutable std::unordered_map<std::string, int> audioNames_;
@@ -119,10 +137,13 @@ private:
     // run (rows of the table that could not be read, a legacy file whose
     // import failed): they are never treated as unnamed.
     std::unordered_set<std::string> unloadedAudio_;
-    // Records whose latest state has not reached the table yet.
-    std::unordered_set<Uuid> unsaved_;
+    // Records whose latest state has not reached the table (every record when
+    // no database is open): memory holds them whole.
+    std::unordered_map<Uuid, HistoryRecord> unsaved_;
     bool loaded_ = false;
     std::unique_ptr<SQLiteDatabase> db_;
+    // The search index is usable (searches scan the records otherwise).
+    bool indexed_ = false;
     std::optional<OrvaneError> storageError_;
     std::unordered_map<Uuid, std::pair<std::optional<std::string>, std::optional<std::string>>> lateInserted_;
 };

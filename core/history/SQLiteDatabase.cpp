@@ -198,6 +198,11 @@ std::vector<SQLiteDatabase::Row> SQLiteDatabase::query(std::string_view sql, con
     return rows;
 }
 
+std::int64_t SQLiteDatabase::lastInsertedRow() const
+{
+    return sqlite3_last_insert_rowid(db_.get());
+}
+
 std::int64_t SQLiteDatabase::userVersion()
 {
     try {

@@ -53,6 +53,10 @@ public:
     void forEachRow(std::string_view sql, const std::vector<Value>& values,
         const std::function<void(std::span<const ColumnView>)>& visit, Reading reading = Reading::pageByPage);
 
+    // The rowid of the row the last successful INSERT of this connection
+    // made (rows made by triggers aside); 0 before any.
+    std::int64_t lastInsertedRow() const;
+
     // "PRAGMA user_version". Reading gives 0 when it cannot be read; a failed
     // write is only logged.
     std::int64_t userVersion();

@@ -28,8 +28,8 @@ public:
     // Hands a changed document back to the settings store (its change path
     // schedules the save and tells the root model).
     virtual void setSettings(const AppSettings& settings) = 0;
-    // The recent records, newest first (the whole history: read in place,
-    // the menu shows the first few).
+    // The recent records, newest first (the newest few of the history, read
+    // in place).
     virtual const std::vector<HistoryRecord>& recent() const = 0;
     // What keeps dictation from working, as a sentence; nothing when healthy.
     virtual std::optional<std::string> healthProblem() const = 0;

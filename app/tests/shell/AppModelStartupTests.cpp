@@ -141,6 +141,29 @@ TEST_F(ShellTest, HistoryTaskRecoversOrphansLoadsRecentAndRunsMaintenance)
     EXPECT_EQ(app.recent().front().finalText, "запись 0");
 }
 
+// The recent list is the newest few records, never a copy of the history.
+TEST_F(ShellTest, RecentHoldsOnlyTheNewestRecords)
+{
+    const Date now = main.clock().now();
+    {
+        HistoryStore seed(folder.path());
+        for (int i = 0; i < 25; ++i) {
+            HistoryRecord record;
+            record.id = Uuid::random();
+            record.date = now - 60 * (i + 1);
+            record.finalText = "запись " + std::to_string(i);
+            seed.add(record);
+        }
+    }
+    AppModel& app = build();
+    app.start();
+    settle();
+    ASSERT_EQ(app.recent().size(), recentRecordCount);
+    EXPECT_EQ(app.recent().front().finalText, "запись 0");
+    EXPECT_EQ(app.recent().back().finalText, "запись " + std::to_string(recentRecordCount - 1));
+    EXPECT_EQ(app.history().count(), 25u);
+}
+
 TEST_F(ShellTest, MaintenanceRunsEveryTenMinutesAndUnloadsOnlyIdleEngines)
 {
     AppModel& app = build();

@@ -16,7 +16,7 @@ using namespace orvane::test;
 
 namespace {
 
-std::vector<Uuid> idsOf(const RecordTable& table)
+std::vector<Uuid> idsOf(const RecordTable<HistoryRecord>& table)
 {
     std::vector<Uuid> ids;
     for (const auto& entry : table.newestFirst())
@@ -56,7 +56,7 @@ bool same(const std::optional<HistoryRecord>& a, const std::optional<HistoryReco
     return a && b ? same(*a, *b) : a.has_value() == b.has_value();
 }
 
-void expectSame(const RecordTable& table, const std::map<Uuid, HistoryRecord>& model)
+void expectSame(const RecordTable<HistoryRecord>& table, const std::map<Uuid, HistoryRecord>& model)
 {
     ASSERT_EQ(table.size(), model.size());
     ASSERT_EQ(idsOf(table), expectedOrder(model));
@@ -79,7 +79,7 @@ TEST(RecordTable, AgreesWithAPlainMapThroughAddsReplacementsAndRemovals)
     auto randomDate = [&] {
         return random() % 12 == 0 ? std::numeric_limits<Date>::quiet_NaN() : baseDate + (random() % 40) * 60.0;
     };
-    RecordTable table;
+    RecordTable<HistoryRecord> table;
     std::map<Uuid, HistoryRecord> model;
     std::vector<Uuid> seen;
     for (int step = 0; step < 1500; ++step) {
@@ -148,22 +148,19 @@ TEST(RecordTable, ListsNewestFirstWhateverTheArrivalOrder)
             std::reverse(arrival.begin(), arrival.end());
         if (round == 2)
             std::shuffle(arrival.begin(), arrival.end(), std::mt19937(5));
-        RecordTable table;
+        RecordTable<HistoryRecord> table;
         table.reserve(arrival.size());
         for (auto& record : arrival)
             table.put(std::move(record));
         EXPECT_EQ(idsOf(table), newestFirst) << "round " << round;
     }
 
-    RecordTable table;
+    RecordTable<HistoryRecord> table;
     HistoryRecord first = makeRecord(baseDate, "первая");
     table.put(HistoryRecord(first));
     table.put(makeRecord(baseDate + 1, "вторая"));
-    auto older = [&]() -> const RecordTable::Entry& { return *std::next(table.newestFirst().begin()); };
-    older().searchKey = "первая";
-    EXPECT_EQ(older().searchKey, "первая");
+    auto older = [&]() -> const RecordTable<HistoryRecord>::Entry& { return *std::next(table.newestFirst().begin()); };
     first.finalText = "новая";
-    table.put(std::move(first));
+    EXPECT_EQ(table.put(HistoryRecord(first))->finalText, "первая");
     EXPECT_EQ(older().record.finalText, "новая");
-    EXPECT_EQ(older().searchKey, std::nullopt);
 }

@@ -1,0 +1,206 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/common/TextServices.h"
+#include "core/history/HistoryStore.h"
+#include "core/history/SQLiteDatabase.h"
+#include "core/tests/history/HistoryTestSupport.h"
+#include "core/tests/support/TempFolder.h"
+
+using namespace orvane;
+using namespace orvane::test;
+using ::testing::ElementsAre;
+
+namespace {
+
+std::vector<std::string> finalTexts(const std::vector<HistoryRecord>& records)
+{
+    std::vector<std::string> texts;
+    for (const auto& r : records)
+        texts.push_back(r.finalText);
+    return texts;
+}
+
+std::vector<Uuid> idsOf(const std::vector<HistoryRecord>& records)
+{
+    std::vector<Uuid> ids;
+    for (const auto& r : records)
+        ids.push_back(r.id);
+    return ids;
+}
+
+// The search without any index: every record, newest first, whose final or
+// raw text contains the trimmed query ignoring case.
+std::vector<Uuid> plainSearch(const std::vector<HistoryRecord>& newestFirst, std::string_view query)
+{
+    const std::string needle = TextServices::caseFolded(TextServices::trimmedSpaces(query));
+    std::vector<Uuid> ids;
+    for (const auto& r : newestFirst)
+        if (TextServices::caseFolded(r.finalText).find(needle) != std::string::npos
+            || TextServices::caseFolded(r.rawText).find(needle) != std::string::npos)
+            ids.push_back(r.id);
+    return ids;
+}
+
+void writeRow(const std::filesystem::path& folder, const HistoryRecord& record)
+{
+    SQLiteDatabase db(folder / "history.sqlite");
+    const std::string text = json::dump(record.toJson());
+    db.execute("INSERT OR REPLACE INTO records (id, json) VALUES (?, ?)",
+        {record.id.string(), SQLiteDatabase::Blob(text.begin(), text.end())});
+}
+
+const char* const words[] = {"Встреча", "отчёт", "ПИСЬМО", "завтра", "Ёлка", "ёж", "Meeting", "deploy", "REVIEW",
+    "Straße", "strasse", "ΣΟΦΟΣ", "σοφος", "İstanbul", "K", "ﬁle", "a", "я", "«ок»", "12:30", "\"кавычки\""};
+
+// Records of random words in random case, some with a raw text of their own.
+std::vector<HistoryRecord> mixedRecords(std::size_t count)
+{
+    std::mt19937 random(41);
+    auto text = [&] {
+        std::string t;
+        const std::size_t length = 1 + random() % 8;
+        for (std::size_t w = 0; w < length; ++w) {
+            if (w)
+                t += ' ';
+            std::string word = words[random() % std::size(words)];
+            switch (random() % 3) {
+            case 0: word = TextServices::uppercased(word); break;
+            case 1: word = TextServices::lowercased(word); break;
+            default: break;
+            }
+            t += word;
+        }
+        return t;
+    };
+    std::vector<HistoryRecord> records;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string final = text();
+        records.push_back(makeRecord(baseDate + static_cast<Date>(random() % 50) * 60, final, i % 3 ? final : text()));
+    }
+    return records;
+}
+
+} // namespace
+
+// What the index answers is what a plain scan of the same records answers:
+// Cyrillic and Latin, any case, queries of one and two characters (which the
+// trigram index cannot answer) and long ones, words across a space, quotes.
+TEST(HistorySearch, AgreesWithAPlainScanOfTheRecords)
+{
+    TempFolder folder;
+    HistoryStore store(folder.path());
+    for (const auto& record : mixedRecords(300))
+        store.add(record);
+    const std::vector<HistoryRecord> all = store.all();
+    ASSERT_EQ(all.size(), 300u);
+
+    const char* const queries[] = {
+        "в", "Я", "ё", "Ё", "ok", "a", "σ", "k", "1", "»", "\"", // short
+        "вс", "ОТ", "ёж", "me", "ß", "fi", "ss", // short
+        "встреча", "ВСТРЕЧА", "вСтРеЧа", "отчет", "отчёт", "ЁЛКА", "елка", // Cyrillic
+        "meeting", "DEPLOY", "Review", "strasse", "STRASSE", "straße", "file", "σοφοσ", "ΣΟΦΟΣ", // Latin, Greek
+        "istanbul", "i̇stanbul", // dotted capital I folds to i and a combining dot
+        "завтра meeting", "ёж я", "письмо завтра ёлка", "«ок»", "\"кавычки\"", "12:30", // across words, marks
+        "  отчёт\t", "встреча встреча встреча встреча встреча встреча встреча встреча", // trimmed, long
+        "нет такого слова", "xyz",
+    };
+    for (const char* query : queries) {
+        EXPECT_EQ(idsOf(store.search(query)), plainSearch(all, query)) << query;
+        EXPECT_EQ(store.matching(query), plainSearch(all, query)) << query;
+    }
+}
+
+// Rows that another program wrote into the file (an older build, by hand)
+// are found by their new texts, and never by texts they no longer hold.
+TEST(HistorySearch, FollowsRowsWrittenByAnotherProgram)
+{
+    TempFolder folder;
+    HistoryRecord kept = makeRecord(baseDate, "Старая встреча");
+    HistoryRecord replaced = makeRecord(baseDate + 1, "Прежний отчёт");
+    HistoryRecord removed = makeRecord(baseDate + 2, "Удалённое письмо");
+    {
+        HistoryStore store(folder.path());
+        for (const auto& r : {kept, replaced, removed})
+            store.add(r);
+        EXPECT_THAT(finalTexts(store.search("отчёт")), ElementsAre("Прежний отчёт"));
+    }
+    replaced.finalText = replaced.rawText = "Новый план";
+    writeRow(folder.path(), replaced);
+    HistoryRecord added = makeRecord(baseDate + 3, "Добавленный план");
+    writeRow(folder.path(), added);
+    SQLiteDatabase(folder / "history.sqlite").execute("DELETE FROM records WHERE id = ?", {removed.id.string()});
+
+    HistoryStore store(folder.path());
+    EXPECT_TRUE(store.search("отчёт").empty());
+    EXPECT_TRUE(store.search("письмо").empty());
+    EXPECT_THAT(finalTexts(store.search("ПЛАН")), ElementsAre("Добавленный план", "Новый план"));
+    EXPECT_THAT(finalTexts(store.search("ст")), ElementsAre("Старая встреча"));
+}
+
+// A history written before the index existed gets it at the first start.
+TEST(HistorySearch, IndexesAHistoryStoredWithoutIt)
+{
+    TempFolder folder;
+    {
+        SQLiteDatabase db(folder / "history.sqlite");
+        db.execute("CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, json BLOB NOT NULL)");
+        db.setUserVersion(1);
+    }
+    writeRow(folder.path(), makeRecord(baseDate, "Первая заметка"));
+    writeRow(folder.path(), makeRecord(baseDate + 1, "Вторая заметка"));
+    HistoryStore store(folder.path());
+    EXPECT_THAT(finalTexts(store.search("заметка")), ElementsAre("Вторая заметка", "Первая заметка"));
+    EXPECT_THAT(finalTexts(store.search("ая")), ElementsAre("Вторая заметка", "Первая заметка"));
+}
+
+// A record whose latest state did not reach the table is searched as memory
+// holds it, not as its row still reads.
+TEST(HistorySearch, SearchesARecordWhoseWriteFailedAsMemoryHoldsIt)
+{
+    TempFolder folder;
+    HistoryStore store(folder.path());
+    HistoryRecord record = makeRecord(baseDate, "Черновик письма");
+    store.add(record);
+    SQLiteDatabase(folder / "history.sqlite")
+        .execute("CREATE TRIGGER block BEFORE INSERT ON records BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    record.finalText = record.rawText = "Готовое письмо";
+    store.update(record);
+    ASSERT_TRUE(store.storageError());
+    EXPECT_TRUE(store.search("черновик").empty());
+    EXPECT_THAT(finalTexts(store.search("готовое")), ElementsAre("Готовое письмо"));
+    EXPECT_THAT(finalTexts(store.search("пи")), ElementsAre("Готовое письмо"));
+}
+
+// Without a database every record lives in memory and is searched there.
+TEST(HistorySearch, SearchesInMemoryWithoutADatabase)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "history.sqlite");
+    HistoryStore store(folder.path());
+    store.add(makeRecord(baseDate, "Только в памяти"));
+    store.add(makeRecord(baseDate + 1, "Тоже в памяти"));
+    ASSERT_TRUE(store.storageError());
+    EXPECT_THAT(finalTexts(store.search("ПАМЯТИ")), ElementsAre("Тоже в памяти", "Только в памяти"));
+    EXPECT_THAT(finalTexts(store.newest(1)), ElementsAre("Тоже в памяти"));
+}
+
+// The partial reads give what all() gives, in parts.
+TEST(HistorySearch, PartialReadsAgreeWithTheWholeList)
+{
+    TempFolder folder;
+    HistoryStore store(folder.path());
+    for (const auto& record : mixedRecords(40))
+        store.add(record);
+    const std::vector<HistoryRecord> all = store.all();
+    EXPECT_EQ(store.count(), all.size());
+    EXPECT_EQ(store.ids(), idsOf(all));
+    EXPECT_EQ(store.newest(10), std::vector(all.begin(), all.begin() + 10));
+    EXPECT_EQ(store.newest(1000), all);
+    EXPECT_TRUE(store.newest(0).empty());
+    const std::vector<Uuid> some = {all[7].id, Uuid::random(), all[2].id};
+    EXPECT_EQ(store.records(some), (std::vector{all[7], all[2]}));
+    EXPECT_EQ(store.matching(" "), idsOf(all));
+}
