@@ -156,7 +156,8 @@ void DictationController::rerunSteps(const HistoryRecord& record, const Mode& mo
             next.processingTime = now - start;
             next.keepVersions(record, now);
             HistoryStore* store = &c.host_.history();
-            c.deps_.historyQueue->async([store, next] { store->update(next); });
+            c.deps_.historyQueue->async(
+                [store, next] { store->update(HistoryDraft::onStored(next, store->record(next.id))); });
             c.refreshRecent();
             c.pending_->show({result.text, record.id, "Обработано заново: «" + mode.name + "»", false}, false);
             c.finishIdle();

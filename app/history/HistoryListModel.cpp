@@ -17,10 +17,12 @@ QString q(const std::string& text)
 
 } // namespace
 
-HistoryListModel::HistoryListModel(HistoryViewModel& model, const DateTexts& dates, QObject* parent)
+HistoryListModel::HistoryListModel(
+    HistoryViewModel& model, const DateTexts& dates, HistoryDigest::PageReader read, QObject* parent)
     : QAbstractListModel(parent)
     , model_(model)
     , dates_(dates)
+    , rows_(std::move(read))
 {
     uiObserver_ = model_.services().ui.observers().add([this](ui::HistoryUIState::Field field, ui::Change change) {
         if (change == ui::Change::didChange)
@@ -33,25 +35,35 @@ HistoryListModel::~HistoryListModel()
     model_.services().ui.observers().remove(uiObserver_);
 }
 
-void HistoryListModel::reload(Date now)
-{
-    rows_.setRecords(model_.services().recent());
-    refilter(now);
-}
-
-void HistoryListModel::refilter(Date now)
+void HistoryListModel::show(const std::optional<std::vector<Uuid>>& matching, Date now)
 {
     const ui::HistoryUIState& ui = model_.services().ui;
     now_ = now;
-    beginResetModel();
-    const auto matching = rows_.filtered(ui.query(), ui.modeFilter());
-    rows_.build(matching, dates_, now);
+    const std::vector<HistoryRows::Row> rowsBefore = rows_.rows();
+    const std::vector<std::string> titlesBefore = rows_.titles();
+    const std::vector<Uuid> idsBefore = rows_.shownIDs();
+
+    rows_.show(matching, ui.modeFilter(), dates_, now);
     expanded_ = ui.expandedRecordID();
     hovered_ = ui.hoveredRecordID();
     editing_ = ui.editingRecordID();
     rawShown_ = ui.rawShownRecordID();
     shownVersion_ = ui.shownVersion();
+
+    if (rows_.rows() == rowsBefore && rows_.titles() == titlesBefore && rows_.shownIDs() == idsBefore) {
+        if (!rowsBefore.empty())
+            emit dataChanged(index(0), index(static_cast<int>(rowsBefore.size()) - 1));
+        return;
+    }
+    beginResetModel();
     endResetModel();
+}
+
+void HistoryListModel::refreshRecords()
+{
+    rows_.forgetRecords();
+    if (rowCount() > 0)
+        emit dataChanged(index(0), index(rowCount() - 1));
 }
 
 int HistoryListModel::rowOf(const Uuid& id) const
@@ -65,7 +77,7 @@ const HistoryRecord* HistoryListModel::recordAt(int row) const
     if (row < 0 || static_cast<std::size_t>(row) >= rows_.rows().size())
         return nullptr;
     const auto& entry = rows_.rows()[static_cast<std::size_t>(row)];
-    return entry.record < 0 ? nullptr : &rows_.records()[static_cast<std::size_t>(entry.record)];
+    return entry.record < 0 ? nullptr : rows_.record(static_cast<std::size_t>(entry.record));
 }
 
 void HistoryListModel::refreshRecord(const std::optional<Uuid>& id)
@@ -125,7 +137,12 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const
         default: return {};
         }
     }
-    return recordData(rows_.records()[static_cast<std::size_t>(row.record)], role);
+    if (role == recordIDRole)
+        return q(rows_.idAt(static_cast<std::size_t>(row.record)).string());
+    const HistoryRecord* record = rows_.record(static_cast<std::size_t>(row.record));
+    if (!record)
+        return role == isDayRole ? QVariant(false) : QVariant();
+    return recordData(*record, role);
 }
 
 QVariant HistoryListModel::recordData(const HistoryRecord& record, int role) const

@@ -51,20 +51,23 @@ public:
         hasDraftRole,
     };
 
-    HistoryListModel(HistoryViewModel& model, const DateTexts& dates, QObject* parent = nullptr);
+    HistoryListModel(HistoryViewModel& model, const DateTexts& dates, HistoryDigest::PageReader read,
+        QObject* parent = nullptr);
     ~HistoryListModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // The list again from the recent records (after they were replaced) and
-    // the search and filter of the UI state, as of `now`.
-    void reload(Date now);
-    // The rows for a new search or filter over the same records.
-    void refilter(Date now);
-    // Search keys made ahead of the first keystroke.
-    void prepareSearch() const { rows_.prepareSearch(); }
+    // A new summary of the stored records; the rows follow at the next `show`.
+    void setDigest(std::shared_ptr<const HistoryDigest> digest) { rows_.setDigest(std::move(digest)); }
+    const HistoryDigest& digest() const { return rows_.digest(); }
+    // The rows for a search (the ids it found; none: no search) and the mode
+    // filter of the UI state, as of `now`. Rows that stay where they were are
+    // refreshed in place, so the view keeps its place.
+    void show(const std::optional<std::vector<Uuid>>& matching, Date now);
+    // Reads the shown records again.
+    void refreshRecords();
     // The row showing a record; -1 when none does.
     int rowOf(const Uuid& id) const;
     // The record a row shows, or nullptr.

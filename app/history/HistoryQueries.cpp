@@ -5,12 +5,10 @@
 
 namespace orvane::history::HistoryQueries {
 
-std::vector<std::string> modeNamesInHistory(std::span<const HistoryRecord> records, std::span<const Mode> modes)
+std::vector<std::string> modeNamesInHistory(const std::set<std::string>& namesInUse, std::span<const Mode> modes)
 {
-    std::set<std::string> names;
-    for (const HistoryRecord& record : records)
-        if (!record.modeName.empty())
-            names.insert(record.modeName);
+    std::set<std::string> names = namesInUse;
+    names.erase(std::string());
     std::vector<std::string> out;
     for (const Mode& mode : modes)
         if (names.erase(mode.name) > 0)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ namespace orvane::history::HistoryQueries {
 
 // The mode names the records use (empty names left out): those of the
 // configured modes in their order, then the others in character-code order.
-std::vector<std::string> modeNamesInHistory(std::span<const HistoryRecord> records, std::span<const Mode> modes);
+std::vector<std::string> modeNamesInHistory(const std::set<std::string>& namesInUse, std::span<const Mode> modes);
 // The configured modes that take their input from the voice.
 std::vector<Mode> voiceModes(std::span<const Mode> modes);
 // The engine ids of the catalog, in its order, that can run now (`canRun`).

@@ -2,91 +2,66 @@
 
 #include <algorithm>
 
-#include "core/common/TextServices.h"
-
 namespace orvane::history {
 
-namespace {
-
-constexpr char separator = '\0';
-
-std::string_view trimmedSpacesAndTabs(std::string_view text)
+HistoryRows::HistoryRows(HistoryDigest::PageReader read)
+    : read_(std::move(read))
+    , digest_(std::make_shared<HistoryDigest>())
 {
-    const auto begin = text.find_first_not_of(" \t");
-    if (begin == std::string_view::npos)
-        return {};
-    const auto end = text.find_last_not_of(" \t");
-    return text.substr(begin, end - begin + 1);
 }
 
-} // namespace
-
-void HistoryRows::setRecords(std::span<const HistoryRecord> records)
+void HistoryRows::setDigest(std::shared_ptr<const HistoryDigest> digest)
 {
-    records_ = records;
-    keys_.clear();
-    keys_.shrink_to_fit();
-    keyEnds_.clear();
-    keyEnds_.shrink_to_fit();
-    keysBuilt_ = false;
+    digest_ = digest ? std::move(digest) : std::make_shared<HistoryDigest>();
+    positions_.clear();
+    forgetRecords();
 }
 
-void HistoryRows::prepareSearch() const
+void HistoryRows::show(const std::optional<std::vector<Uuid>>& matching, const std::optional<std::string>& mode,
+    const DateTexts& dates, Date now)
 {
-    if (keysBuilt_)
-        return;
-    keyEnds_.reserve(records_.size());
-    for (const HistoryRecord& record : records_) {
-        keys_ += TextServices::caseFolded(record.finalText);
-        keys_ += separator;
-        keys_ += TextServices::caseFolded(record.rawText);
-        keys_ += separator;
-        keyEnds_.push_back(keys_.size());
+    const auto& entries = digest_->entries();
+    std::optional<std::uint32_t> modeIndex;
+    if (mode) {
+        modeIndex = digest_->modeIndex(*mode);
+        if (!modeIndex)
+            modeIndex = UINT32_MAX; // no record has it
     }
-    keysBuilt_ = true;
-}
+    auto modeMatches = [&](std::uint32_t index) { return !modeIndex || entries[index].mode == *modeIndex; };
 
-std::vector<std::uint32_t> HistoryRows::filtered(std::string_view query, const std::optional<std::string>& mode) const
-{
-    const std::string_view trimmed = trimmedSpacesAndTabs(query);
-    std::vector<std::uint32_t> out;
-    auto modeMatches = [&](std::size_t i) { return !mode || records_[i].modeName == *mode; };
-    if (trimmed.empty()) {
-        out.reserve(records_.size());
-        for (std::size_t i = 0; i < records_.size(); ++i)
+    shown_.clear();
+    if (!matching) {
+        shown_.reserve(entries.size());
+        for (std::uint32_t i = 0; i < entries.size(); ++i)
             if (modeMatches(i))
-                out.push_back(static_cast<std::uint32_t>(i));
-        return out;
+                shown_.push_back(i);
+    } else {
+        if (positions_.empty()) {
+            positions_.reserve(entries.size());
+            for (std::uint32_t i = 0; i < entries.size(); ++i)
+                positions_.emplace(entries[i].id, i);
+        }
+        shown_.reserve(matching->size());
+        for (const Uuid& id : *matching)
+            if (const auto found = positions_.find(id); found != positions_.end() && modeMatches(found->second))
+                shown_.push_back(found->second);
+        // The digest's order, whatever order the search gave.
+        std::sort(shown_.begin(), shown_.end());
     }
-    prepareSearch();
-    const std::string needle = TextServices::caseFolded(trimmed);
-    const std::string_view keys = keys_;
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t hit = keys.find(needle, from);
-        if (hit == std::string_view::npos)
-            break;
-        const auto end = std::upper_bound(keyEnds_.begin(), keyEnds_.end(), hit);
-        const auto index = static_cast<std::size_t>(end - keyEnds_.begin());
-        if (index >= records_.size())
-            break;
-        if (modeMatches(index))
-            out.push_back(static_cast<std::uint32_t>(index));
-        from = *end;
-    }
-    return out;
-}
 
-void HistoryRows::build(std::span<const std::uint32_t> matching, const DateTexts& dates, Date now)
-{
+    shownIDs_.clear();
+    shownIDs_.reserve(shown_.size());
+    for (const std::uint32_t index : shown_)
+        shownIDs_.push_back(entries[index].id);
+
     rows_.clear();
     titles_.clear();
-    rows_.reserve(matching.size() + 16);
+    rows_.reserve(shown_.size() + 16);
     bool open = false;
     Date dayBegin = 0;
     Date dayEnd = 0;
-    for (const std::uint32_t index : matching) {
-        const Date date = records_[index].date;
+    for (std::size_t position = 0; position < shown_.size(); ++position) {
+        const Date date = entries[shown_[position]].date;
         if (!open || date < dayBegin || !(date < dayEnd)) {
             dayBegin = dates.dayStart(date);
             dayEnd = dates.nextDayStart(date);
@@ -94,16 +69,59 @@ void HistoryRows::build(std::span<const std::uint32_t> matching, const DateTexts
             titles_.push_back(dates.dayTitle(dayBegin, now));
             open = true;
         }
-        rows_.push_back({static_cast<std::int32_t>(index), 0});
+        rows_.push_back({static_cast<std::int32_t>(position), 0});
     }
+    forgetRecords();
 }
 
 std::optional<std::size_t> HistoryRows::rowOf(const Uuid& id) const
 {
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].record >= 0 && records_[static_cast<std::size_t>(rows_[i].record)].id == id)
+        if (rows_[i].record >= 0 && idAt(static_cast<std::size_t>(rows_[i].record)) == id)
             return i;
     return std::nullopt;
+}
+
+const HistoryRecord* HistoryRows::record(std::size_t position) const
+{
+    if (position >= shown_.size())
+        return nullptr;
+    const std::size_t pageIndex = position / pageSize;
+    auto found = pages_.find(pageIndex);
+    if (found == pages_.end()) {
+        if (pages_.size() >= pagesKept) {
+            auto oldest = std::min_element(
+                pages_.begin(), pages_.end(), [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+            pages_.erase(oldest);
+        }
+        const std::size_t begin = pageIndex * pageSize;
+        const std::size_t end = std::min(shown_.size(), begin + pageSize);
+        std::vector<Uuid> ids;
+        ids.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i)
+            ids.push_back(idAt(i));
+        Page page;
+        page.records.resize(ids.size());
+        std::vector<HistoryRecord> read = read_ ? read_(ids) : std::vector<HistoryRecord>{};
+        // The reader skips records that are gone: match the rest by id.
+        std::size_t at = 0;
+        for (HistoryRecord& record : read) {
+            while (at < ids.size() && ids[at] != record.id)
+                ++at;
+            if (at == ids.size())
+                break;
+            page.records[at++] = std::move(record);
+        }
+        found = pages_.emplace(pageIndex, std::move(page)).first;
+    }
+    found->second.used = ++clock_;
+    const HistoryRecord& record = found->second.records[position % pageSize];
+    return record.id.isNil() ? nullptr : &record;
+}
+
+void HistoryRows::forgetRecords() const
+{
+    pages_.clear();
 }
 
 } // namespace orvane::history

@@ -1,62 +1,79 @@
 #pragma once
 
-// The rows of the history list for a search and a mode filter: the records
-// that match, newest first, each run of one calendar day under its title.
-// The search keys of all records are made once per list of records (at the
-// first search that needs them) and kept in one block of text, so a
-// keystroke is one pass over that block. Main thread only.
+// The rows of the history list: the records of the digest that match a search
+// and a mode filter, newest first, each run of one calendar day under its
+// title, and the records of the rows on screen, read from the store a page at
+// a time when the view first asks for them. Main thread only.
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/history/DateTexts.h"
-#include "core/history/HistoryRecord.h"
+#include "app/history/HistoryDigest.h"
 
 namespace orvane::history {
 
 class HistoryRows {
 public:
     struct Row {
-        // The record's position in the list given to `setRecords`; -1 for a day title.
+        // The position of the record among the shown records; -1 for a day title.
         std::int32_t record = -1;
         // The index of the title in `titles()` for a day title.
         std::uint32_t title = 0;
         friend bool operator==(const Row&, const Row&) = default;
     };
 
-    // The records (newest first) stay owned by the caller and must outlive
-    // their use here; a new list forgets the search keys.
-    void setRecords(std::span<const HistoryRecord> records);
-    std::span<const HistoryRecord> records() const { return records_; }
+    static constexpr std::size_t pageSize = 64;
+    static constexpr std::size_t pagesKept = 8;
 
-    // The indices of the matching records, in list order: the query trimmed of
-    // spaces and tabs found in the final or the raw text ignoring case; the
-    // mode name equal when one is given.
-    std::vector<std::uint32_t> filtered(std::string_view query, const std::optional<std::string>& mode) const;
+    explicit HistoryRows(HistoryDigest::PageReader read);
 
-    // The list's rows for the given matching records: a day title before
-    // every run of records of one day.
-    void build(std::span<const std::uint32_t> matching, const DateTexts& dates, Date now);
+    void setDigest(std::shared_ptr<const HistoryDigest> digest);
+    const HistoryDigest& digest() const { return *digest_; }
+
+    // The search and filter: `matching` the ids a search found (none: no
+    // search), `mode` a stored mode name to match exactly (none: every mode).
+    // Builds the rows as of `now`.
+    void show(const std::optional<std::vector<Uuid>>& matching, const std::optional<std::string>& mode,
+        const DateTexts& dates, Date now);
+
     const std::vector<Row>& rows() const { return rows_; }
     const std::vector<std::string>& titles() const { return titles_; }
+    std::size_t recordCount() const { return shown_.size(); }
+    const Uuid& idAt(std::size_t position) const { return shownIDs_[position]; }
+    // The ids of the shown records, in list order.
+    const std::vector<Uuid>& shownIDs() const { return shownIDs_; }
     // The row of a record id; none when it is not shown.
     std::optional<std::size_t> rowOf(const Uuid& id) const;
-
-    // Makes the search keys now (otherwise the first search does).
-    void prepareSearch() const;
+    // The record shown at a position, read with its page; nullptr when the
+    // store no longer has it.
+    const HistoryRecord* record(std::size_t position) const;
+    // Forgets the records read, so the next question reads them again.
+    void forgetRecords() const;
 
 private:
-    std::span<const HistoryRecord> records_;
-    mutable std::string keys_;
-    // The end of each record's part of `keys_`, in list order.
-    mutable std::vector<std::size_t> keyEnds_;
-    mutable bool keysBuilt_ = false;
+    struct Page {
+        std::vector<HistoryRecord> records; // by position within the page; absent ones have a nil id
+        std::uint64_t used = 0;
+    };
+
+    HistoryDigest::PageReader read_;
+    std::shared_ptr<const HistoryDigest> digest_;
+    mutable std::unordered_map<Uuid, std::uint32_t> positions_; // digest index by id, made at the first search
+    std::vector<std::uint32_t> shown_;                          // digest indices of the shown records
+    std::vector<Uuid> shownIDs_;                                // their ids (kept when the digest is replaced)
     std::vector<Row> rows_;
     std::vector<std::string> titles_;
+    mutable std::map<std::size_t, Page> pages_;
+    mutable std::uint64_t clock_ = 0;
 };
 
 } // namespace orvane::history

@@ -31,7 +31,9 @@ HistoryScreen::HistoryScreen(HistoryViewModel& model, std::function<Date()> now,
     , now_(std::move(now))
     , dates_(dates ? std::move(dates) : std::make_unique<DateTexts>())
     , engines_(std::move(engines))
-    , list_(std::make_unique<HistoryListModel>(model, *dates_))
+    , list_(std::make_unique<HistoryListModel>(model, *dates_,
+          [&store = model.services().store](std::span<const Uuid> ids) { return store.records(ids); }))
+    , alive_(std::make_shared<HistoryScreen*>(this))
 {
     HistoryServices& services = model_.services();
     uiObserver_ = services.ui.observers().add([this](ui::HistoryUIState::Field field, ui::Change change) {
@@ -56,19 +58,24 @@ HistoryScreen::HistoryScreen(HistoryViewModel& model, std::function<Date()> now,
         }
     });
     modelObserver_ = model_.addObserver([this](HistoryViewModel::Field field) {
-        if (field == HistoryViewModel::Field::notice)
-            emit noticeChanged();
-        else
-            emit retentionQuestionChanged();
+        switch (field) {
+        case HistoryViewModel::Field::notice: emit noticeChanged(); break;
+        case HistoryViewModel::Field::retentionQuestion: emit retentionQuestionChanged(); break;
+        case HistoryViewModel::Field::records: reread(); break;
+        }
     });
     settingsObserver_ = services.settings.addObserver([this] { emit settingsChanged(); });
     if (services.observeRecent)
-        unobserveRecords_ = services.observeRecent([this] { recordsReplaced(); });
-    recordsReplaced();
+        unobserveRecords_ = services.observeRecent([this] { reread(); });
+    // The newest records at once, the whole history from the queue.
+    list_->setDigest(std::make_shared<HistoryDigest>(HistoryDigest::of(services.store.newest(firstPage))));
+    refilter();
+    reread();
 }
 
 HistoryScreen::~HistoryScreen()
 {
+    *alive_ = nullptr;
     HistoryServices& services = model_.services();
     if (unobserveRecords_)
         unobserveRecords_();
@@ -77,17 +84,47 @@ HistoryScreen::~HistoryScreen()
     services.ui.observers().remove(uiObserver_);
 }
 
-void HistoryScreen::recordsReplaced()
+void HistoryScreen::reread()
 {
-    list_->reload(now_());
-    statistics_ = q(RecordTexts::statistics(UsageStats::compute(model_.services().recent(), std::nullopt, engines_)));
+    HistoryServices& services = model_.services();
+    std::weak_ptr<HistoryScreen*> weak = alive_;
+    Scheduler* main = &services.main;
+    HistoryStore* store = &services.store;
+    const std::uint64_t generation = ++generation_;
+    services.historyQueue([weak, main, store, generation, engines = engines_] {
+        const std::vector<Uuid> ids = store->ids();
+        auto digest = std::make_shared<const HistoryDigest>(HistoryDigest::read(
+            ids, [store](std::span<const Uuid> page) { return store->records(page); }, engines));
+        main->post([weak, generation, digest] {
+            // Only the newest reading counts: an older one never replaces it.
+            if (auto alive = weak.lock(); alive && *alive && (*alive)->generation_ == generation)
+                (*alive)->digestRead(digest);
+        });
+    });
+}
+
+void HistoryScreen::digestRead(std::shared_ptr<const HistoryDigest> digest)
+{
+    list_->setDigest(std::move(digest));
+    statistics_ = q(RecordTexts::statistics(list_->digest().statistics()));
+    loading_ = false;
+    refilter();
     emit recordsChanged();
-    emit listChanged();
+    if (const int row = focusedRow(); row >= 0)
+        emit scrollRequested(row);
 }
 
 void HistoryScreen::refilter()
 {
-    list_->refilter(now_());
+    const ui::HistoryUIState& ui = model_.services().ui;
+    const std::string& query = ui.query();
+    const auto begin = query.find_first_not_of(" \t");
+    std::optional<std::vector<Uuid>> matching;
+    if (begin != std::string::npos) {
+        const auto end = query.find_last_not_of(" \t");
+        matching = model_.services().store.matching(query.substr(begin, end - begin + 1));
+    }
+    list_->show(matching, now_());
     emit listChanged();
 }
 
@@ -110,7 +147,7 @@ QString HistoryScreen::modeFilterTitle() const
 QStringList HistoryScreen::modeNames() const
 {
     QStringList out;
-    for (const std::string& name : model_.modeNamesInHistory())
+    for (const std::string& name : model_.modeNamesInHistory(list_->digest().modeNames()))
         out << q(name);
     return out;
 }
@@ -175,6 +212,11 @@ void HistoryScreen::clearModeFilter()
     model_.services().ui.modeFilter.set(std::nullopt);
 }
 
+void HistoryScreen::setTextRetention(int days)
+{
+    model_.setTextRetention(days, [this](Date limit) { return list_->digest().countBefore(limit); });
+}
+
 void HistoryScreen::askClear()
 {
     model_.services().ui.showClearConfirm.set(true);
@@ -193,15 +235,17 @@ void HistoryScreen::dismissClear()
 
 // ---- Rows ----
 
-const HistoryRecord* HistoryScreen::find(const QString& id) const
+std::optional<HistoryRecord> HistoryScreen::find(const QString& id) const
 {
     const auto uuid = Uuid::parse(id.toStdString());
-    return uuid ? model_.record(*uuid) : nullptr;
+    if (!uuid)
+        return std::nullopt;
+    return model_.record(*uuid);
 }
 
 void HistoryScreen::toggle(const QString& id)
 {
-    if (const HistoryRecord* record = find(id))
+    if (const auto record = find(id))
         model_.toggle(*record);
 }
 
@@ -219,13 +263,13 @@ void HistoryScreen::setHovered(const QString& id, bool inside)
 
 void HistoryScreen::copyCurrent(const QString& id)
 {
-    if (const HistoryRecord* record = find(id))
+    if (const auto record = find(id))
         model_.copy(record->finalText);
 }
 
 void HistoryScreen::copyShown(const QString& id)
 {
-    if (const HistoryRecord* record = find(id)) {
+    if (const auto record = find(id)) {
         const auto versions = record->allVersions();
         model_.copy(versions[HistoryQueries::shownIndex(model_.services().ui.shownVersion(), record->id, versions.size())]
                 .finalText);
@@ -234,7 +278,7 @@ void HistoryScreen::copyShown(const QString& id)
 
 void HistoryScreen::copyRaw(const QString& id)
 {
-    if (const HistoryRecord* record = find(id)) {
+    if (const auto record = find(id)) {
         const auto versions = record->allVersions();
         model_.copy(versions[HistoryQueries::shownIndex(model_.services().ui.shownVersion(), record->id, versions.size())]
                 .rawText);
@@ -243,38 +287,38 @@ void HistoryScreen::copyRaw(const QString& id)
 
 void HistoryScreen::toggleRaw(const QString& id)
 {
-    if (const HistoryRecord* record = find(id))
+    if (const auto record = find(id))
         model_.toggleRaw(*record);
 }
 
 void HistoryScreen::play(const QString& id)
 {
-    if (const HistoryRecord* record = find(id))
+    if (const auto record = find(id))
         model_.play(*record);
 }
 
 void HistoryScreen::remove(const QString& id)
 {
-    if (const HistoryRecord* record = find(id))
+    if (const auto record = find(id))
         model_.remove(*record);
 }
 
 void HistoryScreen::showVersion(const QString& id, int index)
 {
-    if (const HistoryRecord* record = find(id); record && index >= 0)
+    if (const auto record = find(id); record && index >= 0)
         model_.showVersion(*record, static_cast<std::size_t>(index));
 }
 
 void HistoryScreen::restoreShown(const QString& id)
 {
-    if (const HistoryRecord* record = find(id))
+    if (const auto record = find(id))
         model_.restoreVersion(*record,
             HistoryQueries::shownIndex(model_.services().ui.shownVersion(), record->id, record->allVersions().size()));
 }
 
 void HistoryScreen::startEditing(const QString& id)
 {
-    if (const HistoryRecord* record = find(id))
+    if (const auto record = find(id))
         model_.startEditing(*record);
 }
 
@@ -290,7 +334,7 @@ void HistoryScreen::addTerm(const QString& word)
 
 QVariantMap HistoryScreen::rerunMenu(const QString& id) const
 {
-    const HistoryRecord* record = find(id);
+    const auto record = find(id);
     if (!record)
         return {};
     const RerunMenu menu = model_.rerunMenu(*record);
@@ -306,7 +350,7 @@ QVariantMap HistoryScreen::rerunMenu(const QString& id) const
 
 void HistoryScreen::rerun(const QString& id, const QString& modeID)
 {
-    const HistoryRecord* record = find(id);
+    const auto record = find(id);
     const auto mode = Uuid::parse(modeID.toStdString());
     if (!record || !mode)
         return;
@@ -319,7 +363,7 @@ void HistoryScreen::rerun(const QString& id, const QString& modeID)
 
 void HistoryScreen::retranscribe(const QString& id, const QString& engineID)
 {
-    if (const HistoryRecord* record = find(id))
+    if (const auto record = find(id))
         model_.retranscribe(*record, engineID.toStdString());
 }
 

@@ -30,6 +30,7 @@ class HistoryScreen : public QObject {
     Q_PROPERTY(bool empty READ empty NOTIFY listChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY listChanged)
     Q_PROPERTY(QString statistics READ statistics NOTIFY recordsChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY recordsChanged)
     Q_PROPERTY(QVariantList textRetentionOptions READ textRetentionOptions NOTIFY settingsChanged)
     Q_PROPERTY(QVariantList audioRetentionOptions READ audioRetentionOptions NOTIFY settingsChanged)
     Q_PROPERTY(bool showClearConfirm READ showClearConfirm NOTIFY showClearConfirmChanged)
@@ -39,6 +40,9 @@ class HistoryScreen : public QObject {
     Q_PROPERTY(QString retentionQuestionMessage READ retentionQuestionMessage NOTIFY retentionQuestionChanged)
 
 public:
+    // How many of the newest records show before the whole history is read.
+    static constexpr std::size_t firstPage = 64;
+
     // `now` is the clock the day titles are worked out against.
     HistoryScreen(HistoryViewModel& model, std::function<Date()> now, std::unique_ptr<DateTexts> dates = nullptr,
         std::vector<UsageStats::Engine> engines = {}, QObject* parent = nullptr);
@@ -51,6 +55,8 @@ public:
     QObject* records() { return list_.get(); }
     HistoryListModel& list() { return *list_; }
     bool empty() const { return list_->rowCount() == 0; }
+    // True until the whole history has been read once (the newest records show before).
+    bool loading() const { return loading_; }
     QString emptyText() const;
     QString statistics() const { return statistics_; }
     QVariantList textRetentionOptions() const;
@@ -67,7 +73,7 @@ public:
     // ---- Toolbar ----
     Q_INVOKABLE void setModeFilter(const QString& name);
     Q_INVOKABLE void clearModeFilter();
-    Q_INVOKABLE void setTextRetention(int days) { model_.setTextRetention(days); }
+    Q_INVOKABLE void setTextRetention(int days);
     Q_INVOKABLE void setAudioRetention(int days) { model_.setAudioRetention(days); }
     Q_INVOKABLE void confirmRetention() { model_.confirmRetention(); }
     Q_INVOKABLE void cancelRetention() { model_.cancelRetention(); }
@@ -110,8 +116,10 @@ signals:
     void scrollRequested(int row);
 
 private:
-    const HistoryRecord* find(const QString& id) const;
-    void recordsReplaced();
+    std::optional<HistoryRecord> find(const QString& id) const;
+    // Reads the summary of every record again on the history queue.
+    void reread();
+    void digestRead(std::shared_ptr<const HistoryDigest> digest);
     void refilter();
 
     HistoryViewModel& model_;
@@ -120,6 +128,9 @@ private:
     std::vector<UsageStats::Engine> engines_;
     std::unique_ptr<HistoryListModel> list_;
     QString statistics_;
+    bool loading_ = true;
+    std::uint64_t generation_ = 0;
+    std::shared_ptr<HistoryScreen*> alive_;
     int uiObserver_ = 0;
     int modelObserver_ = 0;
     int settingsObserver_ = 0;

@@ -42,16 +42,14 @@ HistoryViewModel::~HistoryViewModel()
 
 // ---- Queries ----
 
-const HistoryRecord* HistoryViewModel::record(const Uuid& id) const
+std::optional<HistoryRecord> HistoryViewModel::record(const Uuid& id) const
 {
-    const auto& records = services_.recent();
-    const auto found = std::find_if(records.begin(), records.end(), [&](const HistoryRecord& r) { return r.id == id; });
-    return found == records.end() ? nullptr : &*found;
+    return services_.store.record(id);
 }
 
-std::vector<std::string> HistoryViewModel::modeNamesInHistory() const
+std::vector<std::string> HistoryViewModel::modeNamesInHistory(const std::set<std::string>& namesInUse) const
 {
-    return HistoryQueries::modeNamesInHistory(services_.recent(), services_.settings.settings().modes.list);
+    return HistoryQueries::modeNamesInHistory(namesInUse, services_.settings.settings().modes.list);
 }
 
 std::vector<Mode> HistoryViewModel::voiceModes() const
@@ -94,13 +92,18 @@ void HistoryViewModel::reloadAfter(std::function<void(HistoryStore&)> work)
 {
     std::weak_ptr<HistoryViewModel*> weak = alive_;
     Scheduler* main = &services_.main;
-    onQueue([weak, main, work = std::move(work)](HistoryStore& store) {
+    const std::size_t count = services_.recentCount;
+    onQueue([weak, main, count, work = std::move(work)](HistoryStore& store) {
         if (work)
             work(store);
         // Posted in queue order, so a later reload never lands before an earlier one.
-        main->post([weak, records = std::make_shared<std::vector<HistoryRecord>>(store.all())] {
-            if (auto alive = weak.lock(); alive && *alive)
-                (*alive)->services_.setRecent(std::move(*records));
+        main->post([weak, records = std::make_shared<std::vector<HistoryRecord>>(store.newest(count))] {
+            if (auto alive = weak.lock(); alive && *alive) {
+                HistoryViewModel& model = **alive;
+                if (model.services_.setRecent)
+                    model.services_.setRecent(std::move(*records));
+                model.observers_.notify(Field::records);
+            }
         });
     });
 }
@@ -204,9 +207,9 @@ void HistoryViewModel::rerun(const HistoryRecord& record, const Mode& mode)
         if (!reprocessing.isIdle())
             model.setNotice(std::string(busyNotice));
         else if (clip)
-            reprocessing.reprocess(record, std::move(*clip), std::nullopt, mode);
+            reprocessing.reprocess(record, std::move(*clip), std::nullopt, mode, model.whenReprocessed());
         else if (!record.rawText.empty())
-            reprocessing.reprocessText(record, mode);
+            reprocessing.reprocessText(record, mode, model.whenReprocessed());
         else
             model.setNotice(std::string(nothingToRerunNotice));
     });
@@ -228,8 +231,18 @@ void HistoryViewModel::retranscribe(const HistoryRecord& record, const std::stri
         else if (!reprocessing.isIdle())
             model.setNotice(std::string(busyNotice));
         else
-            reprocessing.reprocess(record, std::move(*clip), engineID, std::nullopt);
+            reprocessing.reprocess(record, std::move(*clip), engineID, std::nullopt, model.whenReprocessed());
     });
+}
+
+std::function<void()> HistoryViewModel::whenReprocessed()
+{
+    // The controller stores the result on the history queue: the window
+    // reads the store once that write has been made.
+    return [this, weak = std::weak_ptr<HistoryViewModel*>(alive_)] {
+        if (auto alive = weak.lock(); alive && *alive)
+            reloadAfter({});
+    };
 }
 
 void HistoryViewModel::addTerm(const std::string& term)
@@ -286,7 +299,7 @@ void HistoryViewModel::stashDraft()
     const auto editing = ui.editingRecordID();
     if (!editing)
         return;
-    const HistoryRecord* edited = record(*editing);
+    const auto edited = record(*editing);
     if (edited && ui.editDraft() != edited->finalText)
         drafts_[*editing] = ui.editDraft();
     else
@@ -318,7 +331,7 @@ void HistoryViewModel::saveEditing()
     const auto editing = ui.editingRecordID();
     if (!editing)
         return;
-    if (const HistoryRecord* edited = record(*editing))
+    if (const auto edited = record(*editing))
         saveEdit(*edited, ui.editDraft());
     drafts_.erase(*editing);
     ui.editingRecordID.set(std::nullopt);
@@ -334,14 +347,17 @@ void HistoryViewModel::cancelEditing()
 
 // ---- Retention ----
 
-void HistoryViewModel::setTextRetention(std::int64_t days)
+Date HistoryViewModel::retentionLimit(std::int64_t days, Date now)
+{
+    // As the store's purge counts it.
+    return now - static_cast<double>(std::max<std::int64_t>(1, days)) * secondsPerDay;
+}
+
+void HistoryViewModel::setTextRetention(std::int64_t days, const std::function<std::size_t(Date)>& countBefore)
 {
     const std::int64_t current = services_.settings.settings().history.textRetentionDays;
-    if (days < current) {
-        const Date limit = services_.main.clock().now() - static_cast<double>(std::max<std::int64_t>(1, days)) * secondsPerDay;
-        const auto& records = services_.recent();
-        const auto removed = static_cast<std::size_t>(
-            std::count_if(records.begin(), records.end(), [&](const HistoryRecord& r) { return r.date < limit; }));
+    if (days < current && countBefore) {
+        const std::size_t removed = countBefore(retentionLimit(days, services_.main.clock().now()));
         if (removed > 0) {
             retentionQuestion_ = RetentionQuestion{days, removed,
                 "Хранить текст " + RecordTexts::textRetentionTitle(days) + "?",

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,12 @@ struct HistoryServices {
     // Runs store work one piece at a time off the main thread, in order; the
     // queue the dictation controller stores its results on.
     std::function<void(Task)> historyQueue;
-    std::function<const std::vector<HistoryRecord>&()> recent;
+    // The root model's recent records: how many it keeps (the newest), and
+    // their replacement after a change.
+    std::size_t recentCount = 10;
     std::function<void(std::vector<HistoryRecord>)> setRecent;
-    // Calls the handler after every replacement of the recent records; gives
-    // back what stops that.
+    // Calls the handler after every replacement of the recent records (a new
+    // dictation, a re-run, maintenance); gives back what stops that.
     std::function<std::function<void()>(std::function<void()>)> observeRecent;
     // The catalog's engines that can run now, in catalog order.
     std::function<std::vector<std::string>()> usableEngines;
@@ -53,7 +56,8 @@ struct HistoryServices {
 
 class HistoryViewModel {
 public:
-    enum class Field { notice, retentionQuestion };
+    // `records`: the stored records changed through this model (the store work has ended).
+    enum class Field { notice, retentionQuestion, records };
     using Observer = ObserverList<Field>::Observer;
     using ObserverId = ObserverList<Field>::Id;
 
@@ -81,8 +85,10 @@ public:
     void removeObserver(ObserverId id) { observers_.remove(id); }
 
     // ---- Queries ----
-    const HistoryRecord* record(const Uuid& id) const;
-    std::vector<std::string> modeNamesInHistory() const;
+    // The stored record; read from the store.
+    std::optional<HistoryRecord> record(const Uuid& id) const;
+    // The mode filter's names for the names the records use.
+    std::vector<std::string> modeNamesInHistory(const std::set<std::string>& namesInUse) const;
     std::vector<Mode> voiceModes() const;
     std::vector<std::string> usableEngines() const;
     std::string engineTitle(const std::string& engineID) const;
@@ -120,8 +126,11 @@ public:
     bool hasUnsavedDraft(const Uuid& id) const { return drafts_.contains(id); }
 
     // ---- Retention ----
-    // A shorter text period that removes records asks first; anything else is stored at once.
-    void setTextRetention(std::int64_t days);
+    // Records older than this go with a text retention of `days`.
+    static Date retentionLimit(std::int64_t days, Date now);
+    // A shorter text period that removes records asks first; anything else
+    // is stored at once. `countBefore` counts the records dated before a limit.
+    void setTextRetention(std::int64_t days, const std::function<std::size_t(Date)>& countBefore);
     void confirmRetention();
     void cancelRetention();
     void setAudioRetention(std::int64_t days);
@@ -130,6 +139,8 @@ private:
     void onQueue(std::function<void(HistoryStore&)> work);
     void reloadAfter(std::function<void(HistoryStore&)> work);
     void setNotice(std::string text);
+    // Reloads after a re-processing has ended.
+    std::function<void()> whenReprocessed();
     // Keeps the draft of the record being edited when its editor goes out of sight.
     void stashDraft();
     // With the audio of `record` read on the history queue: `done` on the main thread.

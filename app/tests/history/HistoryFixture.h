@@ -27,18 +27,29 @@ public:
     };
     bool isIdle() const override { return idle; }
     void reprocess(const HistoryRecord& record, AudioClip clip, std::optional<std::string> engineID,
-        std::optional<Mode> mode) override
+        std::optional<Mode> mode, std::function<void()> done) override
     {
         calls.push_back({record.id, clip.samples.size(), std::move(engineID),
             mode ? std::optional(mode->name) : std::nullopt});
+        pending.push_back(std::move(done));
     }
-    void reprocessText(const HistoryRecord& record, const Mode& mode) override
+    void reprocessText(const HistoryRecord& record, const Mode& mode, std::function<void()> done) override
     {
         calls.push_back({record.id, 0, std::nullopt, mode.name});
+        pending.push_back(std::move(done));
+    }
+    // Ends the runs asked for.
+    void finish()
+    {
+        auto ending = std::move(pending);
+        pending.clear();
+        for (auto& done : ending)
+            done();
     }
 
     bool idle = true;
     std::vector<Call> calls;
+    std::vector<std::function<void()>> pending;
 };
 
 class FakePlayer final : public ClipPlayer {
@@ -66,7 +77,6 @@ protected:
             .reprocessing = reprocessing,
             .player = player,
             .historyQueue = [](Task task) { task(); },
-            .recent = [this]() -> const std::vector<HistoryRecord>& { return recent; },
             .setRecent =
                 [this](std::vector<HistoryRecord> records) {
                     recent = std::move(records);
@@ -86,11 +96,9 @@ protected:
         };
     }
 
-    // Stores the record and loads the recent list from the store.
     HistoryRecord add(HistoryRecord record)
     {
         store.add(record);
-        recent = store.all();
         return record;
     }
     HistoryRecord make(Date date, std::string finalText, std::string rawText = {})
@@ -125,6 +133,7 @@ protected:
     ui::HistoryUIState ui;
     FakeReprocessing reprocessing;
     FakePlayer player;
+    // The root model's recent records as the view model last set them.
     std::vector<HistoryRecord> recent;
     std::vector<std::function<void()>> recentObservers;
     std::vector<std::string> copied;

@@ -30,9 +30,8 @@ Mode mode(std::string name, Mode::Input input = Mode::Input::voice)
 TEST(HistoryQueries, ModeNamesPutConfiguredModesFirstThenTheRestInCodeOrder)
 {
     const std::vector<Mode> modes = {mode("Письмо"), mode("Чистый"), mode("Неиспользуемый")};
-    const std::vector<HistoryRecord> records
-        = {withMode("Чистый"), withMode("Старое имя"), withMode(""), withMode("Письмо"), withMode("Zeta"), withMode("Чистый")};
-    EXPECT_EQ(HistoryQueries::modeNamesInHistory(records, modes),
+    const std::set<std::string> used = {"Чистый", "Старое имя", "", "Письмо", "Zeta"};
+    EXPECT_EQ(HistoryQueries::modeNamesInHistory(used, modes),
         (std::vector<std::string>{"Письмо", "Чистый", "Zeta", "Старое имя"}));
     EXPECT_TRUE(HistoryQueries::modeNamesInHistory({}, modes).empty());
 }

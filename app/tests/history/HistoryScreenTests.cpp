@@ -18,10 +18,13 @@ protected:
         older = add(make(now() - 86400 * 10, "Старая запись"));
     }
     Date now() const { return main.clock().now(); }
+    // The window's view-model once it has read the whole history.
     std::unique_ptr<HistoryScreen> open()
     {
-        return std::make_unique<HistoryScreen>(
+        auto screen = std::make_unique<HistoryScreen>(
             model, [this] { return now(); }, std::make_unique<DateTexts>("Europe/Moscow"));
+        main.runPending();
+        return screen;
     }
     QVariant data(HistoryScreen& screen, int row, int role)
     {
@@ -64,9 +67,51 @@ TEST_F(HistoryScreenTest, ListsDaysAndRecordsAndTheStatisticsOfTheWholeHistory)
     EXPECT_EQ(screen->modeNames(), QStringList{QString::fromStdString(Mode::clean().name)});
 }
 
+TEST_F(HistoryScreenTest, SearchFindsFinalOrRawTextIgnoringCaseAndSpacesAround)
+{
+    add(make(now() - 30, "Итог", "черновик про Москву"));
+    add(make(now() - 40, "Ёлка и ещё", "ёлка"));
+    auto screen = open();
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (int row = 0; row < screen->list().rowCount(); ++row)
+            if (!data(*screen, row, HistoryListModel::isDayRole).toBool())
+                out.push_back(data(*screen, row, HistoryListModel::previewRole).toString().toStdString());
+        return out;
+    };
+    using Texts = std::vector<std::string>;
+    const std::pair<QString, Texts> cases[] = {
+        {"", {"Итог", "Ёлка и ещё", "Сегодняшняя запись", "Вчерашняя запись", "Старая запись"}},
+        {" \t ", {"Итог", "Ёлка и ещё", "Сегодняшняя запись", "Вчерашняя запись", "Старая запись"}},
+        {"  ВЧЕРАШНЯЯ ", {"Вчерашняя запись"}},
+        {"москв", {"Итог"}}, // only the raw text has it
+        {"ёЛКА", {"Ёлка и ещё"}},
+        {"запись", {"Сегодняшняя запись", "Вчерашняя запись", "Старая запись"}},
+        {"нет такого", {}},
+    };
+    for (const auto& [query, expected] : cases) {
+        screen->setQuery(query);
+        EXPECT_EQ(texts(), expected) << query.toStdString();
+    }
+}
+
+TEST_F(HistoryScreenTest, TheNewestRecordsShowBeforeTheWholeHistoryIsRead)
+{
+    for (int i = 0; i < 100; ++i)
+        add(make(now() - 120 - i, "запись " + std::to_string(i)));
+    HistoryScreen screen(model, [this] { return now(); }, std::make_unique<DateTexts>("Europe/Moscow"));
+    EXPECT_TRUE(screen.loading());
+    EXPECT_FALSE(screen.empty());
+    EXPECT_EQ(screen.list().rowCount(), 1 + static_cast<int>(HistoryScreen::firstPage));
+    main.runPending();
+    EXPECT_FALSE(screen.loading());
+    EXPECT_EQ(screen.list().rowCount(), 1 + 101 + 1 + 1 + 1 + 1);
+    EXPECT_EQ(screen.statistics(), "103 диктовок · 206 слов · сэкономлено 5 мин");
+}
+
 TEST_F(HistoryScreenTest, AnEmptyHistory)
 {
-    recent.clear();
+    store.deleteAll();
     auto screen = open();
     EXPECT_TRUE(screen->empty());
     EXPECT_EQ(screen->emptyText(), "Здесь появятся твои диктовки");
@@ -184,7 +229,7 @@ TEST_F(HistoryScreenTest, RetentionPickersMarkTheStoredValue)
     EXPECT_TRUE(screen->showClearConfirm());
     screen->dismissClear();
     EXPECT_FALSE(screen->showClearConfirm());
-    EXPECT_EQ(recent.size(), 3u);
+    EXPECT_EQ(store.count(), 3u);
     screen->askClear();
     screen->confirmClear();
     main.runPending();

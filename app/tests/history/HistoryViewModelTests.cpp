@@ -36,6 +36,19 @@ TEST_F(HistoryViewModelTest, SavingAnEditChangesOnlyTheTextOfTheStoredRecordAsIt
     EXPECT_EQ(recent[0], *stored);
 }
 
+TEST_F(HistoryViewModelTest, TheRecentListHoldsTheNewestRecordsAfterEveryChange)
+{
+    for (int i = 0; i < 15; ++i)
+        add(make(now() - i, "запись " + std::to_string(i)));
+    int changes = 0;
+    model.addObserver([&](HistoryViewModel::Field field) { changes += field == HistoryViewModel::Field::records; });
+    model.remove(*store.record(store.ids().front()));
+    main.runPending();
+    ASSERT_EQ(recent.size(), 10u);
+    EXPECT_EQ(recent.front().finalText, "запись 1");
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(HistoryViewModelTest, AnEmptyEditIsStoredAsAnEmptyText)
 {
     const HistoryRecord r = add(make(now(), "текст"));
@@ -164,6 +177,13 @@ TEST_F(HistoryViewModelTest, RetranscribeNeedsTheAudioFileAndAnIdleController)
     EXPECT_EQ(reprocessing.calls.size(), 1u);
     EXPECT_EQ(model.notice(), HistoryViewModel::busyNotice);
 
+    // The window reads the store again once a run has stored its result.
+    int changes = 0;
+    model.addObserver([&](HistoryViewModel::Field field) { changes += field == HistoryViewModel::Field::records; });
+    reprocessing.finish();
+    main.runPending();
+    EXPECT_EQ(changes, 1);
+
     // The notice goes by itself.
     main.advance(HistoryViewModel::noticeSeconds + 1);
     EXPECT_EQ(model.notice(), "");
@@ -262,15 +282,16 @@ TEST_F(HistoryViewModelTest, CollapsingClearsFocusAndOpeningTheEditorShowsTheCur
 TEST_F(HistoryViewModelTest, AShorterTextRetentionAsksFirstWithTheNumberOfRecordsItRemoves)
 {
     settings.update([](AppSettings& s) { s.history.textRetentionDays = 90; });
-    add(make(now() - 40 * day, "старая"));
-    add(make(now() - 20 * day, "средняя"));
-    add(make(now() - 1 * day, "новая"));
+    std::vector<Date> dates = {now() - 40 * day, now() - 20 * day, now() - 1 * day};
+    auto countBefore = [&](Date limit) {
+        return static_cast<std::size_t>(std::count_if(dates.begin(), dates.end(), [&](Date d) { return d < limit; }));
+    };
 
-    model.setTextRetention(365); // longer: at once
+    model.setTextRetention(365, countBefore); // longer: at once
     EXPECT_EQ(settings.settings().history.textRetentionDays, 365);
     EXPECT_FALSE(model.retentionQuestion());
 
-    model.setTextRetention(7);
+    model.setTextRetention(7, countBefore);
     ASSERT_TRUE(model.retentionQuestion());
     EXPECT_EQ(model.retentionQuestion()->removedRecords, 2u);
     EXPECT_NE(model.retentionQuestion()->message.find("Будет удалено записей: 2."), std::string::npos);
@@ -279,17 +300,17 @@ TEST_F(HistoryViewModelTest, AShorterTextRetentionAsksFirstWithTheNumberOfRecord
     EXPECT_FALSE(model.retentionQuestion());
     EXPECT_EQ(settings.settings().history.textRetentionDays, 365);
 
-    model.setTextRetention(30);
+    model.setTextRetention(30, countBefore);
     ASSERT_TRUE(model.retentionQuestion());
     EXPECT_EQ(model.retentionQuestion()->removedRecords, 1u);
     model.confirmRetention();
     EXPECT_EQ(settings.settings().history.textRetentionDays, 30);
 
-    model.setTextRetention(7);
+    model.setTextRetention(7, countBefore);
     model.cancelRetention();
     settings.update([](AppSettings& s) { s.history.textRetentionDays = 30; });
-    recent = {recent.front()}; // only the newest left: nothing to remove, no question
-    model.setTextRetention(7);
+    dates = {dates.back()}; // only the newest left: nothing to remove, no question
+    model.setTextRetention(7, countBefore);
     EXPECT_FALSE(model.retentionQuestion());
     EXPECT_EQ(settings.settings().history.textRetentionDays, 7);
 
@@ -308,8 +329,8 @@ TEST_F(HistoryViewModelTest, CopyAndOpenFolderGoToTheDesktop)
 
 TEST_F(HistoryViewModelTest, ModeNamesAndVoiceModesComeFromTheSettingsAndTheList)
 {
-    add(make(now(), "x"));
-    EXPECT_EQ(model.modeNamesInHistory(), std::vector<std::string>{Mode::clean().name});
+    EXPECT_EQ(model.modeNamesInHistory({"", "Старый", Mode::clean().name}),
+        (std::vector<std::string>{Mode::clean().name, "Старый"}));
     for (const Mode& m : model.voiceModes())
         EXPECT_EQ(m.inputKind(), Mode::Input::voice);
     EXPECT_EQ(model.engineTitle("text"), "текст");
