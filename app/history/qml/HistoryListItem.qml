@@ -1,21 +1,20 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import TarvikSettingsUI
 
-// One row of the list: a day's title or a record.
+// One row of the list: a day's title or a record (made only for a record).
 Item {
-    id: item
+    id: listItem
 
     required property var viewModel
     required property var model
     required property int index
 
-    implicitHeight: item.model.isDay ? dayTitle.implicitHeight : (row.item ? row.item.implicitHeight : 0)
+    implicitHeight: listItem.model.isDay ? dayTitle.implicitHeight : (row.item ? row.item.implicitHeight : 0)
 
     Text {
         id: dayTitle
-        visible: item.model.isDay
-        text: item.model.isDay ? item.model.title : ""
+        visible: listItem.model.isDay
+        text: listItem.model.isDay ? listItem.model.title : ""
         color: SettingsStyle.secondary
         font.pixelSize: SettingsStyle.captionSize
         font.weight: Font.DemiBold
@@ -29,12 +28,17 @@ Item {
 
     Loader {
         id: row
-        active: !item.model.isDay
-        width: item.width
-        sourceComponent: HistoryRow {
-            viewModel: item.viewModel
-            record: item.model
-            rowIndex: item.index
+        active: !listItem.model.isDay
+        width: listItem.width
+        sourceComponent: recordRow
+    }
+
+    Component {
+        id: recordRow
+        HistoryRow {
+            viewModel: listItem.viewModel
+            record: listItem.model
+            rowIndex: listItem.index
         }
     }
 }
