@@ -320,9 +320,9 @@ void HistoryViewModel::startEditing(const HistoryRecord& record)
     ui.editingRecordID.set(record.id);
 }
 
-void HistoryViewModel::setDraft(std::string text)
+void HistoryViewModel::setDraft(const std::string& text)
 {
-    services_.ui.editDraft.set(std::move(text));
+    services_.ui.editDraft.set(text);
 }
 
 void HistoryViewModel::saveEditing()

@@ -118,7 +118,7 @@ public:
     // Opens the editor with the record's unsaved draft when it has one, else
     // with its current final text.
     void startEditing(const HistoryRecord& record);
-    void setDraft(std::string text);
+    void setDraft(const std::string& text);
     // Saves the draft of the record being edited and closes the editor.
     void saveEditing();
     void cancelEditing();
