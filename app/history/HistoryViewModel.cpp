@@ -1,8 +1,6 @@
 #include "app/history/HistoryViewModel.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "app/history/HistoryQueries.h"
 #include "app/history/RecordTexts.h"
@@ -13,17 +11,6 @@ namespace orvane::history {
 namespace {
 
 constexpr double secondsPerDay = 86400;
-
-std::optional<AudioClip> readClip(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        return std::nullopt;
-    return WAVEncoder::decode(bytes);
-}
 
 } // namespace
 
@@ -116,7 +103,7 @@ void HistoryViewModel::withClip(
     onQueue([weak, main, record, done = std::move(done)](HistoryStore& store) {
         std::optional<AudioClip> clip;
         if (const auto file = store.audioURL(record))
-            clip = readClip(*file);
+            clip = WAVEncoder::decodeFile(*file);
         main->post([weak, done, clip = std::make_shared<std::optional<AudioClip>>(std::move(clip))] {
             if (auto alive = weak.lock(); alive && *alive)
                 done(**alive, std::move(*clip));
@@ -187,21 +174,31 @@ void HistoryViewModel::restoreVersion(const HistoryRecord& record, std::size_t s
     const auto index = HistoryQueries::restoreIndex(record, shown);
     if (!index)
         return;
-    auto versions = services_.ui.shownVersion();
-    versions.erase(record.id);
-    services_.ui.shownVersion.set(std::move(versions));
+    forgetShownVersion(record.id);
     reloadAfter([id = record.id, index = *index](HistoryStore& store) { store.restoreVersion(id, index); });
+}
+
+void HistoryViewModel::forgetShownVersion(const Uuid& id)
+{
+    auto versions = services_.ui.shownVersion();
+    versions.erase(id);
+    services_.ui.shownVersion.set(std::move(versions));
+}
+
+bool HistoryViewModel::beginReprocessing(const HistoryRecord& record)
+{
+    if (!services_.reprocessing.isIdle()) {
+        setNotice(std::string(busyNotice));
+        return false;
+    }
+    forgetShownVersion(record.id);
+    return true;
 }
 
 void HistoryViewModel::rerun(const HistoryRecord& record, const Mode& mode)
 {
-    if (!services_.reprocessing.isIdle()) {
-        setNotice(std::string(busyNotice));
+    if (!beginReprocessing(record))
         return;
-    }
-    auto versions = services_.ui.shownVersion();
-    versions.erase(record.id);
-    services_.ui.shownVersion.set(std::move(versions));
     withClip(record, [record, mode](HistoryViewModel& model, std::optional<AudioClip> clip) {
         Reprocessing& reprocessing = model.services_.reprocessing;
         if (!reprocessing.isIdle())
@@ -217,13 +214,8 @@ void HistoryViewModel::rerun(const HistoryRecord& record, const Mode& mode)
 
 void HistoryViewModel::retranscribe(const HistoryRecord& record, const std::string& engineID)
 {
-    if (!services_.reprocessing.isIdle()) {
-        setNotice(std::string(busyNotice));
+    if (!beginReprocessing(record))
         return;
-    }
-    auto versions = services_.ui.shownVersion();
-    versions.erase(record.id);
-    services_.ui.shownVersion.set(std::move(versions));
     withClip(record, [record, engineID](HistoryViewModel& model, std::optional<AudioClip> clip) {
         Reprocessing& reprocessing = model.services_.reprocessing;
         if (!clip)
@@ -311,9 +303,7 @@ void HistoryViewModel::startEditing(const HistoryRecord& record)
     ui::HistoryUIState& ui = services_.ui;
     if (ui.editingRecordID() != record.id)
         stashDraft();
-    auto versions = ui.shownVersion();
-    versions.erase(record.id);
-    ui.shownVersion.set(std::move(versions));
+    forgetShownVersion(record.id);
     const auto draft = drafts_.find(record.id);
     if (ui.editingRecordID() != record.id)
         ui.editDraft.set(draft != drafts_.end() ? draft->second : record.finalText);

@@ -139,6 +139,9 @@ private:
     void onQueue(std::function<void(HistoryStore&)> work);
     void reloadAfter(std::function<void(HistoryStore&)> work);
     void setNotice(std::string text);
+    void forgetShownVersion(const Uuid& id);
+    // Whether a re-run can start now (says why not); forgets the shown version.
+    bool beginReprocessing(const HistoryRecord& record);
     // Reloads after a re-processing has ended.
     std::function<void()> whenReprocessed();
     // Keeps the draft of the record being edited when its editor goes out of sight.

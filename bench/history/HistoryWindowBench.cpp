@@ -127,7 +127,7 @@ public:
     std::filesystem::path folder;
     std::unique_ptr<HistoryStore> store;
     DefaultsStore defaults;
-    QtScheduler main;
+    kit::QtScheduler main;
     SettingsStore settings{defaults, main};
     ui::HistoryUIState ui;
     NoReprocessing reprocessing;
