@@ -38,20 +38,20 @@ struct HistoryServices {
     ClipPlayer& player;
     // Runs store work one piece at a time off the main thread, in order; the
     // queue the dictation controller stores its results on.
-    std::function<void(Task)> historyQueue;
+    std::function<void(Task)> historyQueue{};
     // The root model's recent records: how many it keeps (the newest), and
     // their replacement after a change.
     std::size_t recentCount = 10;
-    std::function<void(std::vector<HistoryRecord>)> setRecent;
+    std::function<void(std::vector<HistoryRecord>)> setRecent{};
     // Calls the handler after every replacement of the recent records (a new
     // dictation, a re-run, maintenance); gives back what stops that.
-    std::function<std::function<void()>(std::function<void()>)> observeRecent;
+    std::function<std::function<void()>(std::function<void()>)> observeRecent{};
     // The catalog's engines that can run now, in catalog order.
-    std::function<std::vector<std::string>()> usableEngines;
+    std::function<std::vector<std::string>()> usableEngines{};
     // The catalog's name of an engine.
-    std::function<std::optional<std::string>(const std::string&)> engineName;
-    std::function<void(const std::string&)> copyText;
-    std::function<void(const std::filesystem::path&)> openFolder;
+    std::function<std::optional<std::string>(const std::string&)> engineName{};
+    std::function<void(const std::string&)> copyText{};
+    std::function<void(const std::filesystem::path&)> openFolder{};
 };
 
 class HistoryViewModel {

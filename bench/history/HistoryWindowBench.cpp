@@ -220,14 +220,24 @@ void BM_HistorySearchKeystroke50k(benchmark::State& state)
         QStringLiteral("встр"), QStringLiteral("встре"), QStringLiteral("встреч"), QStringLiteral("уникальное"),
         QStringLiteral("")};
     std::size_t next = 0;
+    double searching = 0;
+    double listing = 0;
     for (auto _ : state) {
         const QString& query = queries[next++ % std::size(queries)];
         QElapsedTimer timer;
         timer.start();
+        // The store's search alone, then the whole keystroke.
+        if (!query.isEmpty())
+            f.store->matching(query.toStdString());
+        searching += seconds(timer);
+        timer.restart();
         window.screen->setQuery(query);
+        listing += seconds(timer);
         drawn(window);
         state.SetIterationTime(seconds(timer));
     }
+    state.counters["store_search_ms"] = searching / static_cast<double>(state.iterations()) * 1000;
+    state.counters["list_rebuild_ms"] = listing / static_cast<double>(state.iterations()) * 1000;
     state.counters["rss_open_MB"] = bench::residentMegabytes(::getpid());
 }
 BENCHMARK(BM_HistorySearchKeystroke50k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(80);

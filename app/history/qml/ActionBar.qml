@@ -87,7 +87,6 @@ RowLayout {
                     text: deleteItem.text
                     color: SettingsStyle.red
                     font.pixelSize: SettingsStyle.bodySize
-                    leftPadding: deleteItem.leftPadding
                     verticalAlignment: Text.AlignVCenter
                 }
                 onTriggered: bar.viewModel.remove(bar.recordID)

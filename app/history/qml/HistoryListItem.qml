@@ -28,17 +28,12 @@ Item {
 
     Loader {
         id: row
-        active: !listItem.model.isDay
         width: listItem.width
-        sourceComponent: recordRow
     }
 
-    Component {
-        id: recordRow
-        HistoryRow {
-            viewModel: listItem.viewModel
-            record: listItem.model
-            rowIndex: listItem.index
-        }
+    Component.onCompleted: {
+        if (!listItem.model.isDay)
+            row.setSource("HistoryRow.qml",
+                          { viewModel: listItem.viewModel, record: listItem.model, rowIndex: listItem.index });
     }
 }

@@ -15,9 +15,9 @@ Popup {
     signal accepted()
     signal dismissed()
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(420, parent ? parent.width - 40 : 420)
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 3) : 0
+    width: parent ? Math.min(420, parent.width - 40) : 420
     modal: true
     padding: 20
     visible: shown

@@ -28,23 +28,13 @@ Rectangle {
         x: 12
         y: row.expanded ? 12 : 8
         width: row.width - 24
-        sourceComponent: row.expanded ? full : compact
     }
 
-    Component {
-        id: compact
-        HistoryRowCompact {
-            viewModel: row.viewModel
-            record: row.record
-            rowIndex: row.rowIndex
-        }
+    // The form for the row's state, made with the row's record.
+    function showForm() {
+        form.setSource(row.expanded ? "HistoryRowFull.qml" : "HistoryRowCompact.qml",
+                       { viewModel: row.viewModel, record: row.record, rowIndex: row.rowIndex });
     }
-    Component {
-        id: full
-        HistoryRowFull {
-            viewModel: row.viewModel
-            record: row.record
-            rowIndex: row.rowIndex
-        }
-    }
+    onExpandedChanged: showForm()
+    Component.onCompleted: showForm()
 }

@@ -114,6 +114,16 @@ ColumnLayout {
         Layout.fillWidth: true
     }
 
+    Text {
+        objectName: full.name + ".draftNote"
+        visible: !full.record.editing && full.record.hasDraft
+        text: "Есть несохранённая правка — «Исправить» продолжит её"
+        color: SettingsStyle.secondary
+        font.pixelSize: SettingsStyle.captionSize
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+
     ActionBar {
         visible: !full.record.editing
         viewModel: full.viewModel

@@ -32,6 +32,7 @@ AbstractButton {
     Menu {
         id: menu
         y: button.height
+        width: 340
 
         Menu {
             title: "Хранить текст"
@@ -85,15 +86,21 @@ AbstractButton {
                 text: clearItem.text
                 color: SettingsStyle.red
                 font.pixelSize: SettingsStyle.bodySize
-                leftPadding: clearItem.leftPadding
                 verticalAlignment: Text.AlignVCenter
             }
             onTriggered: button.viewModel.askClear()
         }
         MenuSeparator {}
         MenuItem {
+            id: privacy
             text: "Хранится только на этом компьютере, без шифрования. Не диктуй пароли и коды."
             enabled: false
+            contentItem: Text {
+                text: privacy.text
+                color: SettingsStyle.tertiary
+                font.pixelSize: SettingsStyle.captionSize
+                wrapMode: Text.Wrap
+            }
         }
     }
 }

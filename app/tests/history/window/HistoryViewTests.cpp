@@ -143,6 +143,45 @@ TEST_F(HistoryViewTest, SearchingWithoutMatchesShowsTheEmptyState)
     window->screenshot("history-nothing-found");
 }
 
+TEST_F(HistoryViewTest, AShorterTextRetentionAsksWithTheNumberOfRecordsItRemoves)
+{
+    open();
+    window->click("history.storage");
+    settle();
+    window->screenshot("history-storage-menu");
+    window->key(Qt::Key_Escape);
+    settle();
+    screen->setTextRetention(7); // the submenu's first option
+    settle();
+    ASSERT_TRUE(window->shows("history.retentionQuestion.confirm"));
+    window->screenshot("history-retention-question");
+    EXPECT_TRUE(screen->retentionQuestionMessage().contains("Будет удалено записей: 1."));
+    window->click("history.retentionQuestion.confirm");
+    settle();
+    EXPECT_EQ(settings.settings().history.textRetentionDays, 7);
+    EXPECT_FALSE(window->shows("history.retentionQuestion.confirm"));
+}
+
+TEST_F(HistoryViewTest, ALeftEditIsNotedOnItsRow)
+{
+    open();
+    window->click("history.row.2.compact");
+    settle();
+    window->click("history.row.2.edit");
+    settle();
+    window->type("history.row.2.editor.area", " draft");
+    window->click("history.row.2.header"); // collapsed: the edit is kept aside
+    settle();
+    EXPECT_EQ(ui.editingRecordID(), std::nullopt);
+    window->click("history.row.2.compact");
+    settle();
+    ASSERT_TRUE(window->shows("history.row.2.draftNote"));
+    window->screenshot("history-row-draft");
+    window->click("history.row.2.edit");
+    settle();
+    EXPECT_TRUE(ui.editDraft().ends_with(" draft"));
+}
+
 TEST_F(HistoryViewTest, AnEmptyHistory)
 {
     store.deleteAll();
