@@ -8,14 +8,14 @@ Rectangle {
     required property var viewModel
     required property var record
     required property int rowIndex
-    readonly property string recordID: record.recordID
-    readonly property bool expanded: record.expanded
+    readonly property string recordID: record?.recordID ?? ""
+    readonly property bool expanded: record?.expanded ?? false
 
     objectName: "history.row." + rowIndex
     implicitHeight: form.implicitHeight + (expanded ? 24 : 16)
     radius: 10
     color: expanded ? SettingsStyle.cardFill
-                    : (record.hovered ? Qt.rgba(SettingsStyle.primary.r, SettingsStyle.primary.g,
+                    : (record?.hovered ? Qt.rgba(SettingsStyle.primary.r, SettingsStyle.primary.g,
                                                 SettingsStyle.primary.b, 0.03)
                                       : "transparent")
 

@@ -13,12 +13,12 @@ AbstractButton {
     required property var viewModel
     required property var record
     required property int rowIndex
-    readonly property string recordID: record.recordID
+    readonly property string recordID: record?.recordID ?? ""
 
     objectName: "history.row." + rowIndex + ".compact"
     implicitHeight: line.implicitHeight
     Accessible.role: Accessible.Button
-    Accessible.name: record.preview
+    Accessible.name: record?.preview ?? ""
     onClicked: viewModel.toggle(recordID)
 
     RowLayout {
@@ -27,7 +27,7 @@ AbstractButton {
         spacing: 12
 
         Text {
-            text: compact.record.time
+            text: compact.record?.time ?? ""
             color: SettingsStyle.secondary
             font.pixelSize: SettingsStyle.controlSize
             Layout.preferredWidth: 40
@@ -35,8 +35,8 @@ AbstractButton {
             topPadding: 1
         }
         Text {
-            text: compact.record.preview
-            color: compact.record.previewSecondary ? SettingsStyle.secondary : SettingsStyle.primary
+            text: compact.record?.preview ?? ""
+            color: compact.record?.previewSecondary ? SettingsStyle.secondary : SettingsStyle.primary
             font.pixelSize: SettingsStyle.bodySize
             maximumLineCount: 2
             wrapMode: Text.Wrap
@@ -52,36 +52,36 @@ AbstractButton {
             RowLayout {
                 id: trailing
                 anchors.right: parent.right
-                spacing: compact.record.hovered ? 10 : 6
+                spacing: (compact.record?.hovered ?? false) ? 10 : 6
 
                 Tag {
-                    visible: !compact.record.hovered && compact.record.notInserted
+                    visible: !(compact.record?.hovered ?? false) && (compact.record?.notInserted ?? false)
                     text: "не вставлено"
                 }
                 Text {
-                    visible: !compact.record.hovered && compact.record.appName !== ""
-                    text: compact.record.appName
+                    visible: !(compact.record?.hovered ?? false) && (compact.record?.appName ?? "") !== ""
+                    text: (compact.record?.appName ?? "")
                     color: SettingsStyle.secondary
                     font.pixelSize: SettingsStyle.captionSize
                     elide: Text.ElideRight
                     Layout.maximumWidth: 140
                 }
                 IconButton {
-                    visible: compact.record.hovered
+                    visible: (compact.record?.hovered ?? false)
                     objectName: compact.objectName + ".copy"
                     symbol: "doc.on.doc"
                     help: "Скопировать"
                     onClicked: compact.viewModel.copyCurrent(compact.recordID)
                 }
                 IconButton {
-                    visible: compact.record.hovered && compact.record.hasAudio
+                    visible: (compact.record?.hovered ?? false) && (compact.record?.hasAudio ?? false)
                     objectName: compact.objectName + ".play"
                     symbol: "play.fill"
                     help: "Прослушать"
                     onClicked: compact.viewModel.play(compact.recordID)
                 }
                 IconButton {
-                    visible: compact.record.hovered
+                    visible: (compact.record?.hovered ?? false)
                     objectName: compact.objectName + ".rerun"
                     symbol: "arrow.clockwise"
                     help: "Распознать заново"
