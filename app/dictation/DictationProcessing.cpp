@@ -323,7 +323,7 @@ void DictationController::save(const HistoryDraft& draft, HistoryDraft::Result r
     const bool existing = draft.job().isRerun();
     deps_.historyQueue->async([store, record = std::move(record), existing] {
         if (existing)
-            store->update(record);
+            store->update(HistoryDraft::onStored(record, store->record(record.id)));
         else
             store->add(record);
     });

@@ -2,8 +2,6 @@
 // of an error, re-recognition from the history window (with another engine or
 // mode), and a re-run of a mode's text steps on a record's raw text.
 
-#include <fstream>
-#include <iterator>
 
 #include "app/dictation/DictationController.h"
 #include "core/engine/WAVEncoder.h"
@@ -15,18 +13,6 @@ namespace orvane {
 namespace {
 
 constexpr const char* nothingToRetry = "Нет сохранённой записи для повтора.";
-
-// The record's audio as a clip; none when the file is gone or unreadable.
-std::optional<AudioClip> readClip(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        return std::nullopt;
-    return WAVEncoder::decode(bytes);
-}
 
 // The UUID a record's audio file is named by: its name with every ".wav" removed.
 std::optional<Uuid> audioIDOf(const HistoryRecord& record)
@@ -64,7 +50,7 @@ void DictationController::retryLast()
         std::optional<AudioClip> clip;
         if (record)
             if (auto file = store->audioURL(*record))
-                clip = readClip(*file);
+                clip = WAVEncoder::decodeFile(*file);
         main.post([weak, record = std::move(record), clip = std::move(clip)]() mutable {
             auto self = weak.lock();
             if (!self)
@@ -156,7 +142,8 @@ void DictationController::rerunSteps(const HistoryRecord& record, const Mode& mo
             next.processingTime = now - start;
             next.keepVersions(record, now);
             HistoryStore* store = &c.host_.history();
-            c.deps_.historyQueue->async([store, next] { store->update(next); });
+            c.deps_.historyQueue->async(
+                [store, next] { store->update(HistoryDraft::onStored(next, store->record(next.id))); });
             c.refreshRecent();
             c.pending_->show({result.text, record.id, "Обработано заново: «" + mode.name + "»", false}, false);
             c.finishIdle();

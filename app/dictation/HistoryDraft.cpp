@@ -7,6 +7,13 @@ std::string HistoryDraft::audioFileName() const
     return job_.audioID.string() + ".wav";
 }
 
+HistoryRecord HistoryDraft::onStored(HistoryRecord next, const std::optional<HistoryRecord>& stored)
+{
+    if (stored && next.revisedAt)
+        next.keepVersions(*stored, *next.revisedAt);
+    return next;
+}
+
 HistoryRecord HistoryDraft::record(const Result& result, Date now) const
 {
     const std::optional<HistoryRecord>& existing = job_.existing;

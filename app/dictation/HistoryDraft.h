@@ -39,6 +39,10 @@ public:
 
     // The record of a save at `now`.
     HistoryRecord record(const Result& result, Date now) const;
+    // A re-run's new state carried onto the record as the store holds it
+    // when the write comes up: a change stored meanwhile (an edited text)
+    // becomes the version the new state replaces, instead of being lost.
+    static HistoryRecord onStored(HistoryRecord next, const std::optional<HistoryRecord>& stored);
     // The audio file's name: the audio id's text followed by ".wav".
     std::string audioFileName() const;
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/dictation/EngineReportPolicy.h"
+#include "app/history/window/HistoryWindow.h"
 #include "app/launch/DesktopDictation.h"
 #include "app/launch/DesktopShell.h"
 #include "app/launch/WakeWatcher.h"
@@ -36,6 +37,7 @@
 #include "platform/linux/XdgAutostart.h"
 #include "platform/permissions/LinuxPermissionProbe.h"
 #include "platform/pulse/PulseAudioDevices.h"
+#include "platform/pulse/PulseClipPlayer.h"
 #include "platform/pulse/PulseConnection.h"
 #include "platform/secret/LibsecretStore.h"
 #include "platform/x11/X11HotkeyTap.h"
@@ -98,7 +100,11 @@ struct OrvaneApplication::Parts {
     X11RunningWindows runningWindows;
     XdgInstalledApplications installedApplications;
     DesktopDictation dictation{pulse, devices, defaults, main, ownKeys};
+    // Where the history window plays recordings.
+    pulse::PulseClipPlayer clips{pulse};
     std::unique_ptr<AppModel> model;
+    // Outlives the windows, which the shell closes first.
+    std::unique_ptr<history::HistoryWindow> history;
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<DesktopShell> shell;
     // The hotkey tap's X connection, read on the main thread.
@@ -161,6 +167,9 @@ OrvaneApplication::OrvaneApplication()
         });
     };
     p.shell = std::make_unique<DesktopShell>(*p.model, p.windows, p.defaults, p.whatsNew, p.bundle, p.updates);
+    p.history = std::make_unique<history::HistoryWindow>(*p.model, p.clips, p.main);
+    p.shell->windows().registerWindow(windows::WindowTable::history,
+        windows::WindowTable::historyWindow([&p] { return p.history->makeContent(); }));
     p.shell->hookInto(delegateHooks);
     delegateHooks.flushReports = [](double seconds) { ErrorReporter::flush(seconds); };
     p.delegate = std::make_unique<AppDelegate>(*p.model, std::move(delegateHooks));

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace orvane::WAVEncoder {
 
@@ -154,6 +156,24 @@ std::optional<AudioClip> decode(std::span<const std::uint8_t> bytes)
         clip.samples[i] = static_cast<float>(v) / 32767.0f;
     }
     return clip;
+}
+
+std::optional<AudioClip> decodeFile(const std::filesystem::path& file)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    try {
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in.bad())
+            return std::nullopt;
+        return decode(bytes);
+    } catch (const std::ios_base::failure&) {
+        return std::nullopt; // a read error part way
+    }
 }
 
 } // namespace orvane::WAVEncoder

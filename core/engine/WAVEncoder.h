@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <vector>
@@ -22,5 +23,7 @@ std::vector<std::uint8_t> pcm(std::span<const float> samples);
 // Absent when the bytes are not a readable 16-bit WAV (shorter than the header
 // included). Never reads outside the buffer.
 std::optional<AudioClip> decode(std::span<const std::uint8_t> bytes);
+// A WAV file read whole and decoded; absent when it cannot be read or decoded.
+std::optional<AudioClip> decodeFile(const std::filesystem::path& file);
 
 } // namespace orvane::WAVEncoder

@@ -36,6 +36,8 @@ public:
     bool start(const std::string& targetPath, const std::string& trayHostPath = {});
     const std::string& error() const { return error_; }
     const std::string& display() const { return desktop_->display(); }
+    // The desktop's private session bus.
+    const std::string& sessionBus() const { return desktop_->sessionBus(); }
     pid_t targetPid() const { return target_->pid(); }
 
     // Lines the target printed ("text line …", "key …", "focused …") since

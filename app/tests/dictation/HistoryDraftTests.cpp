@@ -79,6 +79,29 @@ TEST(HistoryDraft, AReRunKeepsIdDateAndPushesADifferentState)
     EXPECT_FALSE(other.recovered);
 }
 
+TEST(HistoryDraft, AReRunLandsOnTheRecordAsStoredNowSoAnEditMadeMeanwhileBecomesItsVersion)
+{
+    Job job = newDictation();
+    const HistoryRecord stored = HistoryDraft(job, 10).record(result("раз", "Раз.", "whisper"), 12);
+    job.existing = stored;
+    const HistoryRecord next = HistoryDraft(job, 500).record(result("раз", "Раз, два.", "parakeet"), 503);
+
+    // Nothing stored meanwhile: the state as built.
+    EXPECT_EQ(HistoryDraft::onStored(next, stored), next);
+    // The record is gone: nothing to carry over.
+    EXPECT_EQ(HistoryDraft::onStored(next, std::nullopt), next);
+
+    // The user saved an edit while the re-run ran.
+    HistoryRecord edited = stored;
+    edited.finalText = "Раз (исправлено).";
+    const HistoryRecord landed = HistoryDraft::onStored(next, edited);
+    EXPECT_EQ(landed.finalText, "Раз, два.");
+    ASSERT_TRUE(landed.versions);
+    ASSERT_EQ(landed.versions->size(), 1u);
+    EXPECT_EQ(landed.versions->front().finalText, "Раз (исправлено).");
+    EXPECT_EQ(landed.revisedAt, 503);
+}
+
 TEST(HistoryDraft, AFailedFirstStateIsNoVersion)
 {
     Job job = newDictation();

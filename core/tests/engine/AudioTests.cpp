@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 
 #include "core/engine/AudioDSP.h"
 #include "core/engine/WAVEncoder.h"
+#include "core/tests/support/TempFolder.h"
 
 using namespace orvane;
 using Bytes = std::vector<std::uint8_t>;
@@ -338,4 +340,21 @@ TEST(WAVEncoder, DamagedAndHostileFilesAreAbsentNeverOutOfBounds)
     EXPECT_EQ(z->samples.size(), 2u);
     EXPECT_EQ(z->sampleRate, 0);
     EXPECT_EQ(AudioDSP::trimSilence(*z, 0.25).samples.size(), 2u);
+}
+
+TEST(WAVEncoder, DecodeFileReadsAWholeFileAndRefusesWhatItCannotRead)
+{
+    orvane::test::TempFolder folder;
+    AudioClip clip;
+    clip.samples.assign(800, 0.25f);
+    const auto bytes = WAVEncoder::encode(clip);
+    std::ofstream(folder / "good.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(folder / "text.wav") << "not a recording";
+    const auto read = WAVEncoder::decodeFile(folder / "good.wav");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->samples.size(), 800u);
+    EXPECT_EQ(WAVEncoder::decodeFile(folder / "text.wav"), std::nullopt);
+    EXPECT_EQ(WAVEncoder::decodeFile(folder / "missing.wav"), std::nullopt);
+    EXPECT_EQ(WAVEncoder::decodeFile(folder.path()), std::nullopt); // a folder
 }

@@ -9,7 +9,7 @@
 #include "app/settings/models/APIKeyFieldModel.h"
 #include "app/settings/models/KeyChecks.h"
 #include "app/settings/modes/logic/CleanupBadge.h"
-#include "app/tests/settings/models/ModelsFixture.h"
+#include "app/tests/settingsmodels/ModelsFixture.h"
 #include "kit/tests/support/QuickTestWindow.h"
 
 namespace orvane::modes {

@@ -1,0 +1,49 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+
+// The records by day. Only the rows in view are made; the focused record is
+// scrolled to the top once the list has laid out.
+ListView {
+    id: list
+
+    required property var viewModel
+
+    objectName: "history.list"
+    clip: true
+    spacing: 2
+    leftMargin: 12
+    rightMargin: 12
+    bottomMargin: 16
+    boundsBehavior: Flickable.StopAtBounds
+    model: viewModel.records
+    ScrollBar.vertical: ScrollBar {
+        policy: ScrollBar.AlwaysOn
+    }
+
+    delegate: HistoryListItem {
+        viewModel: list.viewModel
+        width: list.width - list.leftMargin - list.rightMargin
+    }
+
+    // After the list has laid out: on the next turn of the event loop.
+    function scrollTo(row: int) {
+        if (row < 0)
+            return;
+        scroll.row = row;
+        scroll.restart();
+    }
+
+    Timer {
+        id: scroll
+        property int row: -1
+        interval: 0
+        onTriggered: list.positionViewAtIndex(row, ListView.Beginning)
+    }
+
+    Connections {
+        target: list.viewModel
+        function onScrollRequested(row: int) { list.scrollTo(row); }
+    }
+    Component.onCompleted: scrollTo(viewModel.focusedRow())
+}

@@ -1,0 +1,100 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TarvikSettingsUI
+
+// The one-line form of a record: time, a two-line preview and, on the right,
+// its status, or the quick buttons while the pointer is over it. A click
+// anywhere else expands it.
+AbstractButton {
+    id: compact
+
+    required property var viewModel
+    required property var record
+    required property int rowIndex
+    readonly property string recordID: record?.recordID ?? ""
+
+    objectName: "history.row." + rowIndex + ".compact"
+    implicitHeight: line.implicitHeight
+    Accessible.role: Accessible.Button
+    Accessible.name: record?.preview ?? ""
+    onClicked: viewModel.toggle(recordID)
+
+    RowLayout {
+        id: line
+        width: compact.width
+        spacing: 12
+
+        Text {
+            text: compact.record?.time ?? ""
+            color: SettingsStyle.secondary
+            font.pixelSize: SettingsStyle.controlSize
+            Layout.preferredWidth: 40
+            Layout.alignment: Qt.AlignTop
+            topPadding: 1
+        }
+        Text {
+            text: compact.record?.preview ?? ""
+            color: compact.record?.previewSecondary ? SettingsStyle.secondary : SettingsStyle.primary
+            font.pixelSize: SettingsStyle.bodySize
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+        }
+        Item {
+            implicitWidth: Math.max(90, trailing.implicitWidth)
+            implicitHeight: trailing.implicitHeight
+            Layout.alignment: Qt.AlignTop
+
+            RowLayout {
+                id: trailing
+                anchors.right: parent.right
+                spacing: (compact.record?.hovered ?? false) ? 10 : 6
+
+                Tag {
+                    visible: !(compact.record?.hovered ?? false) && (compact.record?.notInserted ?? false)
+                    text: "не вставлено"
+                }
+                Text {
+                    visible: !(compact.record?.hovered ?? false) && (compact.record?.appName ?? "") !== ""
+                    text: (compact.record?.appName ?? "")
+                    color: SettingsStyle.secondary
+                    font.pixelSize: SettingsStyle.captionSize
+                    elide: Text.ElideRight
+                    Layout.maximumWidth: 140
+                }
+                IconButton {
+                    visible: (compact.record?.hovered ?? false)
+                    objectName: compact.objectName + ".copy"
+                    symbol: "doc.on.doc"
+                    help: "Скопировать"
+                    onClicked: compact.viewModel.copyCurrent(compact.recordID)
+                }
+                IconButton {
+                    visible: (compact.record?.hovered ?? false) && (compact.record?.hasAudio ?? false)
+                    objectName: compact.objectName + ".play"
+                    symbol: "play.fill"
+                    help: "Прослушать"
+                    onClicked: compact.viewModel.play(compact.recordID)
+                }
+                IconButton {
+                    visible: (compact.record?.hovered ?? false)
+                    objectName: compact.objectName + ".rerun"
+                    symbol: "arrow.clockwise"
+                    help: "Распознать заново"
+                    onClicked: rerunMenu.popup()
+
+                    RerunMenu {
+                        id: rerunMenu
+                        objectName: compact.objectName + ".rerunMenu"
+                        viewModel: compact.viewModel
+                        recordID: compact.recordID
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,106 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import TarvikSettingsUI
+
+// The storage menu: how long text and audio stay, the history's folder,
+// deleting everything, and where the history is kept.
+AbstractButton {
+    id: button
+
+    required property var viewModel
+
+    objectName: "history.storage"
+    implicitWidth: 28
+    implicitHeight: 28
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: "Хранение и очистка истории"
+    ToolTip.visible: hovered
+    ToolTip.text: "Хранение и очистка истории"
+    ToolTip.delay: 600
+
+    contentItem: Item {
+        SymbolImage {
+            anchors.centerIn: parent
+            symbol: "ellipsis.circle"
+            size: 14
+            color: SettingsStyle.secondary
+        }
+    }
+    onClicked: menu.open()
+
+    Menu {
+        id: menu
+        y: button.height
+        width: 340
+
+        Menu {
+            title: "Хранить текст"
+
+            Repeater {
+                model: button.viewModel.textRetentionOptions
+
+                MenuItem {
+                    required property var modelData
+                    required property int index
+                    objectName: "history.textRetention." + index
+                    text: modelData.title
+                    checkable: true
+                    checked: modelData.checked
+                    Accessible.name: "Хранить текст: " + modelData.title
+                    onTriggered: button.viewModel.setTextRetention(modelData.value)
+                }
+            }
+        }
+        Menu {
+            title: "Хранить аудио"
+
+            Repeater {
+                model: button.viewModel.audioRetentionOptions
+
+                MenuItem {
+                    required property var modelData
+                    required property int index
+                    objectName: "history.audioRetention." + index
+                    text: modelData.title
+                    checkable: true
+                    checked: modelData.checked
+                    Accessible.name: "Хранить аудио: " + modelData.title
+                    onTriggered: button.viewModel.setAudioRetention(modelData.value)
+                }
+            }
+        }
+        MenuSeparator {}
+        MenuItem {
+            objectName: "history.openFolder"
+            text: "Открыть папку истории"
+            Accessible.name: text
+            onTriggered: button.viewModel.openFolder()
+        }
+        MenuItem {
+            id: clearItem
+            objectName: "history.clear"
+            text: "Очистить историю…"
+            Accessible.name: text
+            contentItem: Text {
+                text: clearItem.text
+                color: SettingsStyle.red
+                font.pixelSize: SettingsStyle.bodySize
+                verticalAlignment: Text.AlignVCenter
+            }
+            onTriggered: button.viewModel.askClear()
+        }
+        MenuSeparator {}
+        MenuItem {
+            id: privacy
+            text: "Хранится только на этом компьютере, без шифрования. Не диктуй пароли и коды."
+            enabled: false
+            contentItem: Text {
+                text: privacy.text
+                color: SettingsStyle.tertiary
+                font.pixelSize: SettingsStyle.captionSize
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+}

@@ -1,0 +1,199 @@
+// The history window on the private desktop: after two dictations the user
+// opens it from the tray, finds the newest record as a screen reader would,
+// listens to it, corrects it, re-runs it in another mode and deletes it.
+
+#include <atspi/atspi.h>
+
+#include <QDBusVariant>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "app/tests/menu/tray/TrayProbe.h"
+#include "core/tests/support/TempFolder.h"
+#include "platform/pulse/PulseCapture.h"
+#include "platform/pulse/PulseConnection.h"
+#include "tests/e2e/AccessibleElements.h"
+#include "tests/e2e/DictationFixture.h"
+
+namespace orvane::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The loudest sample the output sink plays from construction on.
+class OutputMonitor {
+public:
+    OutputMonitor()
+    {
+        engine_->setDevice("out.monitor");
+        engine_->inputFormat();
+        engine_->start(
+            0,
+            [this](const CaptureBuffer& buffer) {
+                std::lock_guard lock(mutex_);
+                for (float s : buffer.samples)
+                    peak_ = std::max(peak_, std::abs(s));
+            },
+            [] {});
+    }
+    ~OutputMonitor() { engine_->stop(); }
+    float peak()
+    {
+        std::lock_guard lock(mutex_);
+        return peak_;
+    }
+
+private:
+    std::shared_ptr<pulse::PulseConnection> connection_ = std::make_shared<pulse::PulseConnection>();
+    pulse::PulseCapture capture_{connection_};
+    std::unique_ptr<CaptureEngine> engine_ = capture_.makeEngine();
+    std::mutex mutex_;
+    float peak_ = 0;
+};
+
+class HistoryWindowTest : public DictationFixture {
+protected:
+    // Opens the tray menu as the desktop's tray host does and clicks the item.
+    void clickTrayItem(const QString& label)
+    {
+        OverlayCard::overlayWindow(app->pid()); // the test's Qt application, for the bus connection
+        menu::test::TrayProbe probe(desktop().sessionBus());
+        auto watcher = QDBusMessage::createMethodCall("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+            "org.freedesktop.DBus.Properties", "Get");
+        watcher << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("RegisteredStatusNotifierItems");
+        const QStringList items = probe.call(watcher).arguments().value(0).value<QDBusVariant>().variant().toStringList();
+        ASSERT_FALSE(items.isEmpty()) << "no tray item registered";
+        probe.service = items.front().section('/', 0, 0);
+        const menu::test::MenuNode menu = probe.openMenu();
+        const menu::test::MenuNode* item = menu.find(label);
+        std::string labels;
+        for (const QString& text : menu.labels())
+            labels += text.toStdString() + " | ";
+        ASSERT_TRUE(item) << "no tray item " << label.toStdString() << " in " << items.join(",").toStdString() << ": "
+                          << labels;
+        probe.click(*item);
+    }
+    AtspiAccessible* control(const std::string& role, const std::string& name, double seconds = 15)
+    {
+        return AccessibleTree::waitFor(app->pid(), role, name, seconds);
+    }
+    // Clicks the middle of the element with the pointer, as a user's hand would.
+    bool click(AtspiAccessible* element)
+    {
+        const auto middle = AccessibleTree::center(element);
+        if (!middle)
+            return false;
+        const auto [dx, dy] = quickOffset();
+        desktop().click(middle->first + dx, middle->second + dy);
+        return true;
+    }
+    // Qt Quick in a widget (Qt 6.4) reports its items' places from the
+    // window's frame, not from its inside: the title bar's height too high.
+    // The widget itself reports the inside; the difference is the shift.
+    std::pair<int, int> quickOffset()
+    {
+        const auto quick = AccessibleTree::topLevelOrigin(app->pid(), "frame", "Offscreen");
+        const auto widget = AccessibleTree::topLevelOrigin(app->pid(), "filler", "История");
+        if (!quick || !widget)
+            return {0, 0};
+        return {widget->first - quick->first, widget->second - quick->second};
+    }
+    // Control and a letter, as a hand presses them.
+    void chord(const char* letter)
+    {
+        const unsigned control = AccessibleTree::keycode(desktop().display(), "Control_L");
+        const unsigned key = AccessibleTree::keycode(desktop().display(), letter);
+        ASSERT_TRUE(control && key);
+        desktop().key(control, true);
+        desktop().key(key, true);
+        desktop().key(key, false);
+        desktop().key(control, false);
+        std::this_thread::sleep_for(200ms);
+    }
+    std::optional<HistoryRecord> newest()
+    {
+        const auto records = OrvaneApp::history();
+        return records.empty() ? std::nullopt : std::optional(records.front());
+    }
+};
+
+TEST_F(HistoryWindowTest, FindListenCorrectRerunAndDeleteTheNewestRecord)
+{
+    AppSettings settings = OrvaneApp::cloudSettings();
+    settings.insertion.method = InsertionMethod::accessibility;
+    launch(settings);
+    for (int take = 1; take <= 2; ++take) {
+        holdAndSpeak();
+        ASSERT_TRUE(test::waitUntil(20, [&] { return recordCount() == static_cast<std::size_t>(take); }))
+            << app->standardError();
+    }
+    const std::optional<HistoryRecord> record = newest();
+    ASSERT_TRUE(record && record->audioFile);
+
+    clickTrayItem(QStringLiteral("Вся история"));
+    // Both records hold the same sentence: the list shows the newest first.
+    AtspiAccessible* row = control("push button", sentence);
+    ASSERT_TRUE(row) << "the history window shows no record";
+    screenshot("history-open");
+    ASSERT_TRUE(click(row));
+
+    ASSERT_TRUE(control("push button", "Прослушать")) << "the row did not expand";
+    screenshot("history-expanded");
+    // Listening: the recording is heard on the sound server.
+    {
+        OutputMonitor monitor;
+        ASSERT_TRUE(click(control("push button", "Прослушать")));
+        EXPECT_TRUE(test::waitUntil(10, [&] { return monitor.peak() > 0.05f; })) << "nothing heard";
+    }
+
+    // Correcting.
+    ASSERT_TRUE(click(control("push button", "Исправить")));
+    const std::string corrected = "Исправленный текст диктовки";
+    AtspiAccessible* editor = control("text", "Текст записи");
+    ASSERT_TRUE(editor) << "no editor";
+    // Qt Quick's text areas take no text over AT-SPI: the hand selects all and pastes.
+    ASSERT_TRUE(click(editor));
+    chord("a");
+    desktop().setClipboard(corrected);
+    chord("v");
+    ASSERT_TRUE(test::waitUntil(5, [&] {
+        AtspiText* text = atspi_accessible_get_text_iface(editor);
+        gchar* contents = text ? atspi_text_get_text(text, 0, -1, nullptr) : nullptr;
+        const bool pasted = contents && std::string(contents) == corrected;
+        g_free(contents);
+        if (text)
+            g_object_unref(text);
+        return pasted;
+    })) << "the editor did not take the pasted text";
+    screenshot("history-editing");
+    ASSERT_TRUE(click(control("push button", "Сохранить")));
+    ASSERT_TRUE(test::waitUntil(10, [&] {
+        const auto now = newest();
+        return now && now->id == record->id && now->finalText == corrected;
+    })) << "the correction was not stored";
+
+    // Re-running it in another mode: the fake service recognises it again.
+    const std::string otherMode = Mode::clean().name;
+    ASSERT_TRUE(click(control("push button", "Распознать заново")));
+    ASSERT_TRUE(click(control("menu item", otherMode)));
+    ASSERT_TRUE(test::waitUntil(30, [&] {
+        const auto now = newest();
+        return now && now->id == record->id && now->modeName == otherMode && now->versions;
+    })) << "the re-run was not stored";
+    // The corrected text became the version the re-run replaced.
+    const auto rerun = newest();
+    EXPECT_EQ(rerun->versions->back().finalText, corrected);
+    screenshot("history-rerun");
+
+    // Deleting it.
+    ASSERT_TRUE(click(control("push button", "Ещё")));
+    ASSERT_TRUE(click(control("menu item", "Удалить")));
+    ASSERT_TRUE(test::waitUntil(10, [&] { return recordCount() == 1; })) << "the record was not deleted";
+    EXPECT_FALSE(audioKept(*record));
+}
+
+} // namespace
+} // namespace orvane::e2e
