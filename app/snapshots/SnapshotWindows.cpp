@@ -37,9 +37,4 @@ std::unique_ptr<QWidget> promptSheet(AppModel& app)
     return std::move(content.widget);
 }
 
-std::unique_ptr<QWidget> history(AppModel&)
-{
-    return nullptr;
-}
-
 } // namespace orvane::SnapshotWindows

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/dictation/DictationHost.h"
+#include "app/history/window/HistoryWindow.h"
 #include "app/launch/OrvaneApplication.h"
 #include "app/onboarding/OnboardingContent.h"
 #include "app/onboarding/OnboardingWindow.h"
@@ -70,9 +72,10 @@ void settle(double seconds)
 
 class Run {
 public:
-    Run(Options options, AppModel& app)
+    Run(Options options, AppModel& app, Uuid expandedRecord)
         : options_(std::move(options))
         , app_(app)
+        , expandedRecord_(expandedRecord)
     {
     }
 
@@ -86,6 +89,9 @@ private:
 
     Options options_;
     AppModel& app_;
+    Uuid expandedRecord_;
+    SnapshotWindows::SilentPlayer player_;
+    std::unique_ptr<history::HistoryWindow> history_;
     int written_ = 0;
     int failed_ = 0;
 };
@@ -172,7 +178,9 @@ int Run::sequence()
         shoot(names[next++], OnboardingWindow::makeContent(app_, [] {}), QSize(780, 560), 0.4);
     }
 
-    shoot(names[next++], SnapshotWindows::history(app_), QSize(760, 560), 0.4);
+    history_ = std::make_unique<history::HistoryWindow>(app_, player_, app_.environment().main);
+    app_.ui().history.expandedRecordID.set(expandedRecord_);
+    shoot(names[next++], history_->makeContent(), QSize(760, 560), 0.4);
 
     for (const auto& state : SnapshotDemo::pillStates()) {
         shootPill(names[next++], state, PillStyleID::plain);
@@ -216,13 +224,14 @@ std::optional<int> runIfRequested(int argc, char** argv)
         app.settingsStore().setEphemeral(true);
         app.environment().keys.setDemo(true);
         app.settingsStore().set(SnapshotDemo::settings());
-        for (const HistoryRecord& record : SnapshotDemo::history(Dates::now()))
+        const std::vector<HistoryRecord> records = SnapshotDemo::history(Dates::now());
+        for (const HistoryRecord& record : records)
             app.history().add(record);
-        app.setRecent(app.history().all());
+        app.setRecent(app.history().newest(recentRecordCount));
         const ModelsTab tab = app.ui().settings.modelsTab();
         app.ui().onboarding.setFlow(
             std::make_shared<ui::OnboardingFlow>(OnboardingContent::steps(), app.environment().defaults, std::nullopt));
-        Run run(*chosen, app);
+        Run run(*chosen, app, records[1].id);
         status = run.sequence();
         app.ui().settings.setModelsTab(tab);
     }
