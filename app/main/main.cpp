@@ -16,6 +16,7 @@
 #include "app/shell/AppLogging.h"
 #include "app/shell/DesktopEntry.h"
 #include "app/shell/LaunchRequest.h"
+#include "app/snapshots/Snapshots.h"
 #include "app/tools/ToolArguments.h"
 #include "app/tools/launch/ToolLaunch.h"
 #include "core/common/XdgPaths.h"
@@ -37,8 +38,10 @@ int main(int argc, char** argv)
 {
     using namespace orvane;
 
-    // The developer tools come first: a run they claim never reaches the
-    // running instance nor starts the shell.
+    // The view snapshots and the developer tools come first: a run they claim
+    // never reaches the running instance nor starts the shell.
+    if (const auto code = Snapshots::runIfRequested(argc, argv))
+        return *code;
     if (const auto code = CLITools::runIfRequested(argc, argv))
         return *code;
 
