@@ -21,6 +21,7 @@
 #include "app/shell/AppModel.h"
 #include "app/snapshots/SnapshotDemo.h"
 #include "app/snapshots/SnapshotWindows.h"
+#include "app/uistate/ModelsTab.h"
 #include "core/common/Dates.h"
 #include "core/engine/EngineID.h"
 #include "core/settings/SettingsStore.h"
@@ -154,16 +155,16 @@ int Run::sequence()
     std::size_t next = 0;
 
     ui.selectedModeID.set(Mode::emailID());
-    ui.setModelsTab(ModelsTab::speech);
+    ui.setModelsTab(ui::ModelsTab::speech);
     for (ui::SettingsSection section : ui::allSettingsSections) {
         ui.navigation.go(section);
         shootSettings(names[next++]);
     }
     ui.navigation.go(ui::SettingsSection::models);
-    ui.setModelsTab(ModelsTab::text);
+    ui.setModelsTab(ui::ModelsTab::text);
     ui.openModelRow.set("text-" + std::string(LLMProviderID::anthropic));
     shootSettings(names[next++]);
-    ui.setModelsTab(ModelsTab::speech);
+    ui.setModelsTab(ui::ModelsTab::speech);
     ui.openModelRow.set(std::nullopt);
     ui.navigation.setQuery("клав");
     shootSettings(names[next++]);
@@ -228,7 +229,7 @@ std::optional<int> runIfRequested(int argc, char** argv)
         for (const HistoryRecord& record : records)
             app.history().add(record);
         app.setRecent(app.history().newest(recentRecordCount));
-        const ModelsTab tab = app.ui().settings.modelsTab();
+        const ui::ModelsTab tab = app.ui().settings.modelsTab();
         app.ui().onboarding.setFlow(
             std::make_shared<ui::OnboardingFlow>(OnboardingContent::steps(), app.environment().defaults, std::nullopt));
         Run run(*chosen, app, records[1].id);
