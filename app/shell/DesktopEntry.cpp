@@ -84,7 +84,7 @@ std::string text(const std::filesystem::path& executable)
            "Exec="
         + execArgument(executable.string())
         + " %u\n"
-          "Icon=audio-input-microphone\n"
+          "Icon=orvane\n"
           "Terminal=false\n"
           "StartupNotify=false\n"
           "Categories=Utility;Accessibility;\n"

@@ -1,0 +1,29 @@
+# Installs the build into a fresh prefix and checks what a desktop needs of
+# it: the program, the desktop entry naming the installed program and the
+# icon, the icon in the hicolor theme, and the licences.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}" RESULT_VARIABLE result
+  OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+foreach(file bin/orvane share/applications/orvane.desktop share/icons/hicolor/scalable/apps/orvane.svg
+    share/licenses/orvane/whisper.cpp-MIT.txt)
+  if(NOT EXISTS "${PREFIX}/${file}")
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+# The installed program starts from there, its libraries found.
+execute_process(COMMAND "${PREFIX}/bin/orvane" --version RESULT_VARIABLE result OUTPUT_VARIABLE version
+  ERROR_VARIABLE error)
+if(NOT result EQUAL 0 OR NOT version MATCHES "^Orvane ")
+  message(FATAL_ERROR "the installed program does not start: ${result} ${version} ${error}")
+endif()
+file(READ "${PREFIX}/share/applications/orvane.desktop" entry)
+foreach(line "Exec=${PREFIX}/bin/orvane %u" "Icon=orvane" "MimeType=x-scheme-handler/orvane;")
+  string(FIND "${entry}" "${line}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the desktop entry lacks \"${line}\":\n${entry}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${PREFIX}")
