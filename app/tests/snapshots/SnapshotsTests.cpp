@@ -116,16 +116,20 @@ TEST_F(SnapshotProgramTest, EveryPictureIsWrittenWithoutTouchingTheUsersFiles)
         const fs::path file = light / name;
         const auto size = pngSize(file);
         ASSERT_TRUE(size) << name << " is missing or no PNG";
+        std::optional<std::pair<int, int>> expected;
         if (name.starts_with("settings-") && name != "settings-prompt.png")
-            EXPECT_EQ(*size, std::make_pair(900, 640)) << name;
-        if (name.starts_with("onboarding-"))
-            EXPECT_EQ(*size, std::make_pair(780, 560)) << name;
-        if (name == "settings-prompt.png")
-            EXPECT_EQ(*size, std::make_pair(640, 600));
-        if (name == "history.png")
-            EXPECT_EQ(*size, std::make_pair(760, 560));
-        if (name.starts_with("overlay-"))
+            expected = std::make_pair(900, 640);
+        else if (name.starts_with("onboarding-"))
+            expected = std::make_pair(780, 560);
+        else if (name == "settings-prompt.png")
+            expected = std::make_pair(640, 600);
+        else if (name == "history.png")
+            expected = std::make_pair(760, 560);
+        if (expected) {
+            EXPECT_EQ(*size, *expected) << name;
+        } else {
             EXPECT_GT(size->first, 40) << name;
+        }
         const auto written = fs::last_write_time(file);
         EXPECT_LE(previous, written) << name << " was written before the picture listed ahead of it";
         previous = written;
