@@ -71,17 +71,20 @@ TEST_F(SettingsWindow, TheViewModelFollowsNavigationFromElsewhere)
 TEST_F(SettingsWindow, ASectionWithoutAPageShowsItsTitle)
 {
     AppModel& app = build();
+    // The history lives in a window of its own; its section has no page.
+    app.ui().settings.navigation.go(SettingsSection::history);
     QuickTestWindow window(settings::makeSettingsWindowContent(app), QSize(900, 640));
     ASSERT_TRUE(window.loaded());
     QQuickItem* title = window.item("emptyPage.title");
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->property("text").toString(), "Общие");
+    EXPECT_EQ(title->property("text").toString(), "История");
 
-    app.ui().settings.navigation.go(SettingsSection::audio);
+    app.ui().settings.navigation.go(SettingsSection::general);
     window.settle();
-    title = window.item("emptyPage.title");
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->property("text").toString(), "Звук");
+    EXPECT_FALSE(window.shows("emptyPage.title"));
+    app.ui().settings.navigation.go(SettingsSection::history);
+    window.settle();
+    ASSERT_TRUE(window.shows("emptyPage.title"));
     window.screenshot("settings-empty-page");
 }
 

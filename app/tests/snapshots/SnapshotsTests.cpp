@@ -111,7 +111,7 @@ TEST_F(SnapshotProgramTest, EveryPictureIsWrittenWithoutTouchingTheUsersFiles)
     EXPECT_EQ(run.lines().back(), "snapshots → " + light.string());
 
     const auto names = Snapshots::fileNames();
-    fs::file_time_type previous{};
+    auto previous = fs::file_time_type::min();
     for (const auto& name : names) {
         const fs::path file = light / name;
         const auto size = pngSize(file);
