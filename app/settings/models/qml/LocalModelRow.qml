@@ -75,6 +75,7 @@ RowLayout {
                 id: status
                 objectName: root.objectName + ".status"
                 visible: root.row.statusKind !== "setupBar"
+                width: parent.width
                 spacing: 4
                 readonly property color tint: root.row.statusTone === "ok" ? SettingsStyle.green
                     : (root.row.statusTone === "warn" ? SettingsStyle.orange : SettingsStyle.secondary)
@@ -86,7 +87,10 @@ RowLayout {
                     color: status.tint
                 }
                 Label {
+                    Layout.fillWidth: true
                     text: root.row.statusText
+                    // A reason can be long (it may name a folder): it wraps.
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     font.pixelSize: SettingsStyle.captionSize
                     color: status.tint
                 }
