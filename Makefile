@@ -13,7 +13,7 @@ BENCH_DIR   ?= build/bench
 RUN_DIR     ?= build/run
 CMAKE_FLAGS ?=
 
-.PHONY: deps run test bench clean
+.PHONY: deps run test test-optimised bench clean
 
 deps:
 	./scripts/install-deps
@@ -27,6 +27,10 @@ test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 300
+
+# The same tests in an optimised build without sanitizers (code that works only
+# under the sanitizer's allocator fails here); the desktop roads are left out.
+test-optimised: deps
 	cmake -S . -B $(OPT_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANITIZE=OFF -DORVANE_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(OPT_DIR) -j $(JOBS)
 	ctest --test-dir $(OPT_DIR) --output-on-failure -j $(JOBS) --timeout 300 -E '^orvane_e2e_'
