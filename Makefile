@@ -1,9 +1,7 @@
 # Orvane: the two everyday commands, plus benchmarks.
 #   make run    install what is missing, build, start Orvane in the tray
-#   make test   install what is missing, build with sanitizers, run every test;
-#               then build optimised and run the tests again but the desktop
-#               roads (code that works only under the sanitizer's allocator
-#               shows there)
+#   make test   install what is missing, build with sanitizers, run every test
+#   make test-optimised  the tests again in an optimised build (desktop roads left out)
 #   make bench  install what is missing, release build, run the benchmarks
 
 JOBS        ?= $(shell nproc)
