@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 
+#include "bench/BenchHistory.h"
 #include "bench/ProcessUsage.h"
 #include "core/common/Dates.h"
 #include "core/common/Json.h"
@@ -28,40 +29,12 @@ using namespace orvane;
 
 namespace {
 
-constexpr int recordCount = 50000;
-
-const char* const vocabulary[] = {"встреча", "отчёт", "письмо", "завтра", "проект", "клиент", "договор", "срок",
-    "задача", "сегодня", "meeting", "deploy", "review", "ветка", "релиз", "тест", "сборка", "ошибка", "идея", "план",
-    "Нужно", "обсудить", "с", "командой", "и", "потом", "the", "release", "notes", "for", "customer", "проверить",
-    "исправить", "почту", "вечером", "утром", "согласовать", "бюджет", "презентация", "quarter"};
+constexpr int recordCount = bench::historyRecordCount;
 
 // The newest record is a minute old; the oldest about 17 days.
 HistoryRecord makeRecord(std::mt19937& random, int index, Date now)
 {
-    std::uniform_int_distribution<int> word(0, std::size(vocabulary) - 1);
-    std::uniform_int_distribution<int> length(10, 40);
-    std::string text;
-    for (int w = 0, words = length(random); w < words; ++w) {
-        if (w)
-            text += ' ';
-        text += vocabulary[word(random)];
-    }
-    if (index % 1000 == 0)
-        text += " Уникальное";
-    HistoryRecord record{
-        .id = Uuid::random(),
-        .date = now - (recordCount - index) * 30.0,
-        .rawText = text,
-        .finalText = text,
-        .engineID = "local.parakeet.v3",
-        .modeName = "Обычный",
-        .audioDuration = 6.5,
-        .processingTime = 0.4,
-        .inserted = true,
-    };
-    record.audioFile = record.id.string() + ".wav";
-    record.appName = "Текстовый редактор";
-    return record;
+    return bench::makeBenchRecord(random, index, now, {.alternatingModes = false, .withAudioFile = true});
 }
 
 std::filesystem::path newFolder()

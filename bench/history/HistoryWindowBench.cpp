@@ -17,6 +17,7 @@
 
 #include "app/history/HistoryScreen.h"
 #include "app/history/HistoryViewModel.h"
+#include "bench/BenchHistory.h"
 #include "bench/ProcessUsage.h"
 #include "core/common/SerialQueue.h"
 #include "core/history/SQLiteDatabase.h"
@@ -27,38 +28,11 @@ using namespace orvane;
 
 namespace {
 
-constexpr int recordCount = 50000;
-
-const char* const vocabulary[] = {"встреча", "отчёт", "письмо", "завтра", "проект", "клиент", "договор", "срок",
-    "задача", "сегодня", "meeting", "deploy", "review", "ветка", "релиз", "тест", "сборка", "ошибка", "идея", "план",
-    "Нужно", "обсудить", "с", "командой", "и", "потом", "the", "release", "notes", "for", "customer", "проверить",
-    "исправить", "почту", "вечером", "утром", "согласовать", "бюджет", "презентация", "quarter"};
+constexpr int recordCount = bench::historyRecordCount;
 
 HistoryRecord makeRecord(std::mt19937& random, int index, Date now)
 {
-    std::uniform_int_distribution<int> word(0, static_cast<int>(std::size(vocabulary)) - 1);
-    std::uniform_int_distribution<int> length(10, 40);
-    std::string text;
-    for (int w = 0, words = length(random); w < words; ++w) {
-        if (w)
-            text += ' ';
-        text += vocabulary[word(random)];
-    }
-    if (index % 1000 == 0)
-        text += " Уникальное";
-    HistoryRecord record{
-        .id = Uuid::random(),
-        .date = now - (recordCount - index) * 30.0,
-        .rawText = text,
-        .finalText = text,
-        .engineID = "local.parakeet.v3",
-        .modeName = index % 3 ? "Обычный" : "Письмо",
-        .audioDuration = 6.5,
-        .processingTime = 0.4,
-        .inserted = true,
-    };
-    record.appName = "Текстовый редактор";
-    return record;
+    return bench::makeBenchRecord(random, index, now, {.alternatingModes = true, .withAudioFile = false});
 }
 
 class NoReprocessing final : public history::Reprocessing {
