@@ -1,131 +1,54 @@
 #include "tests/e2e/AccessibleTree.h"
 
-#include <atspi/atspi.h>
-
 #include <chrono>
 #include <thread>
+
+#include "tests/e2e/AccessibleUI.h"
 
 namespace orvane::e2e::AccessibleTree {
 
 namespace {
 
-std::string take(gchar* text)
+AccessibleNode nodeOf(const AccessibleElement& element)
 {
-    std::string out = text ? text : "";
-    g_free(text);
-    return out;
+    const QRect place = element.extents();
+    return {element.role(), element.name(), place.x(), place.y(), place.width(), place.height(), true};
 }
 
-AtspiAccessible* application(pid_t pid)
+// The first showing element with the role and name prefix.
+std::optional<AccessibleElement> first(pid_t pid, const std::string& role, const std::string& prefix)
 {
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    if (!desktop)
-        return nullptr;
-    AtspiAccessible* found = nullptr;
-    const gint count = atspi_accessible_get_child_count(desktop, nullptr);
-    for (gint i = 0; i < count && !found; ++i) {
-        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-        if (!app)
-            continue;
-        if (static_cast<pid_t>(atspi_accessible_get_process_id(app, nullptr)) == pid) {
-            atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
-            found = app;
-        } else {
-            g_object_unref(app);
-        }
-    }
-    g_object_unref(desktop);
-    return found;
-}
-
-bool isShowing(AtspiAccessible* object)
-{
-    AtspiStateSet* states = atspi_accessible_get_state_set(object);
-    const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
-    if (states)
-        g_object_unref(states);
-    return showing;
-}
-
-// Calls `visit` for every showing element under `object`; stops when it returns true.
-bool walk(AtspiAccessible* object, int depth, const std::function<bool(AtspiAccessible*)>& visit)
-{
-    if (depth > 40)
-        return false;
-    const gint count = atspi_accessible_get_child_count(object, nullptr);
-    for (gint i = 0; i < count; ++i) {
-        AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, nullptr);
-        if (!child)
-            continue;
-        bool stop = false;
-        if (isShowing(child))
-            stop = visit(child) || walk(child, depth + 1, visit);
-        g_object_unref(child);
-        if (stop)
-            return true;
-    }
-    return false;
-}
-
-AccessibleNode describe(AtspiAccessible* object)
-{
-    AccessibleNode node;
-    node.role = take(atspi_accessible_get_role_name(object, nullptr));
-    node.name = take(atspi_accessible_get_name(object, nullptr));
-    node.showing = true;
-    if (AtspiComponent* component = atspi_accessible_get_component_iface(object)) {
-        if (AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
-            node.x = rect->x;
-            node.y = rect->y;
-            node.width = rect->width;
-            node.height = rect->height;
-            g_free(rect);
-        }
-        g_object_unref(component);
-    }
-    return node;
-}
-
-// Runs `act` on the first showing element with the role and name prefix.
-bool onFirst(pid_t pid, const std::string& role, const std::string& prefix,
-    const std::function<bool(AtspiAccessible*)>& act)
-{
-    AtspiAccessible* app = application(pid);
+    const auto app = AccessibleUI::application(pid);
     if (!app)
-        return false;
-    bool done = false;
-    walk(app, 0, [&](AtspiAccessible* object) {
-        const AccessibleNode node = describe(object);
-        if (node.role != role || node.name.rfind(prefix, 0) != 0)
+        return std::nullopt;
+    std::optional<AccessibleElement> found;
+    app->forEachShowing([&](const AccessibleElement& element) {
+        if (element.role() != role || !element.name().starts_with(prefix))
             return false;
-        done = act(object);
+        found = element;
         return true;
     });
-    g_object_unref(app);
-    return done;
+    return found;
 }
 
 } // namespace
 
 std::vector<AccessibleNode> elements(pid_t pid)
 {
-    atspi_init();
     std::vector<AccessibleNode> out;
-    AtspiAccessible* app = application(pid);
-    if (!app)
-        return out;
-    walk(app, 0, [&](AtspiAccessible* object) {
-        out.push_back(describe(object));
-        return false;
-    });
-    g_object_unref(app);
+    if (const auto app = AccessibleUI::application(pid)) {
+        app->forEachShowing([&out](const AccessibleElement& element) {
+            out.push_back(nodeOf(element));
+            return false;
+        });
+    }
     return out;
 }
 
 std::optional<AccessibleNode> find(pid_t pid, const std::string& role, const std::string& prefix)
 {
     for (const auto& node : elements(pid))
-        if (node.role == role && node.name.rfind(prefix, 0) == 0)
+        if (node.role == role && node.name.starts_with(prefix))
             return node;
     return std::nullopt;
 }
@@ -143,33 +66,14 @@ bool waitFor(pid_t pid, const std::function<bool(const std::vector<AccessibleNod
 
 bool press(pid_t pid, const std::string& role, const std::string& prefix)
 {
-    atspi_init();
-    return onFirst(pid, role, prefix, [](AtspiAccessible* object) {
-        AtspiAction* action = atspi_accessible_get_action_iface(object);
-        if (!action)
-            return false;
-        // Qt lists "SetFocus" first for a focusable element: find "Press" by name.
-        bool done = false;
-        const gint count = atspi_action_get_n_actions(action, nullptr);
-        for (gint i = 0; i < count && !done; ++i)
-            if (take(atspi_action_get_action_name(action, i, nullptr)) == "Press")
-                done = atspi_action_do_action(action, i, nullptr);
-        g_object_unref(action);
-        return done;
-    });
+    const auto element = first(pid, role, prefix);
+    return element && element->doAction("Press");
 }
 
 bool focus(pid_t pid, const std::string& role, const std::string& prefix)
 {
-    atspi_init();
-    return onFirst(pid, role, prefix, [](AtspiAccessible* object) {
-        AtspiComponent* component = atspi_accessible_get_component_iface(object);
-        if (!component)
-            return false;
-        const bool done = atspi_component_grab_focus(component, nullptr);
-        g_object_unref(component);
-        return done;
-    });
+    const auto element = first(pid, role, prefix);
+    return element && element->focus();
 }
 
 } // namespace orvane::e2e::AccessibleTree

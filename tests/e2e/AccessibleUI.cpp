@@ -44,6 +44,16 @@ std::optional<AccessibleElement> search(
     return std::nullopt;
 }
 
+bool hasState(AtspiAccessible* accessible, AtspiStateType state)
+{
+    AtspiStateSet* states = atspi_accessible_get_state_set(accessible);
+    if (!states)
+        return false;
+    const bool has = atspi_state_set_contains(states, state);
+    g_object_unref(states);
+    return has;
+}
+
 std::optional<AccessibleElement> waitUntilFound(
     pid_t pid, double seconds, const std::function<std::optional<AccessibleElement>(const AccessibleElement&)>& find)
 {
@@ -118,12 +128,12 @@ QRect AccessibleElement::extents() const
 
 bool AccessibleElement::isShowing() const
 {
-    AtspiStateSet* states = atspi_accessible_get_state_set(accessible_);
-    if (!states)
-        return false;
-    const bool showing = atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
-    g_object_unref(states);
-    return showing;
+    return hasState(accessible_, ATSPI_STATE_SHOWING);
+}
+
+bool AccessibleElement::isChecked() const
+{
+    return hasState(accessible_, ATSPI_STATE_CHECKED) || hasState(accessible_, ATSPI_STATE_SELECTED);
 }
 
 std::vector<std::string> AccessibleElement::actions() const
@@ -158,6 +168,82 @@ bool AccessibleElement::doAction(const std::string& name) const
         return done;
     }
     return false;
+}
+
+bool AccessibleElement::press() const
+{
+    for (const std::string& action : actions())
+        if (action == "Press" || action == "press" || action == "click" || action == "Toggle" || action == "toggle")
+            return doAction(action);
+    return false;
+}
+
+bool AccessibleElement::focus() const
+{
+    AtspiComponent* component = atspi_accessible_get_component_iface(accessible_);
+    if (!component)
+        return false;
+    GError* error = nullptr;
+    const bool done = atspi_component_grab_focus(component, &error);
+    g_clear_error(&error);
+    g_object_unref(component);
+    return done;
+}
+
+std::string AccessibleElement::text() const
+{
+    AtspiText* text = atspi_accessible_get_text_iface(accessible_);
+    if (!text)
+        return name();
+    GError* error = nullptr;
+    const gint length = atspi_text_get_character_count(text, &error);
+    g_clear_error(&error);
+    std::string value = takeString(atspi_text_get_text(text, 0, length, &error));
+    g_clear_error(&error);
+    g_object_unref(text);
+    return value;
+}
+
+bool AccessibleElement::setText(const std::string& text) const
+{
+    AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(accessible_);
+    if (!editable)
+        return false;
+    GError* error = nullptr;
+    const bool done = atspi_editable_text_set_text_contents(editable, text.c_str(), &error);
+    g_clear_error(&error);
+    g_object_unref(editable);
+    return done;
+}
+
+std::vector<AccessibleElement> AccessibleElement::children() const
+{
+    std::vector<AccessibleElement> list;
+    GError* error = nullptr;
+    const gint count = atspi_accessible_get_child_count(accessible_, &error);
+    g_clear_error(&error);
+    for (gint i = 0; i < count; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(accessible_, i, &error);
+        g_clear_error(&error);
+        if (!child)
+            continue;
+        list.emplace_back(child);
+        g_object_unref(child);
+    }
+    return list;
+}
+
+bool AccessibleElement::forEachShowing(const std::function<bool(const AccessibleElement&)>& visit) const
+{
+    std::function<bool(const AccessibleElement&, int)> walk = [&](const AccessibleElement& at, int depth) {
+        if (depth > 40)
+            return false;
+        for (const AccessibleElement& child : at.children())
+            if (child.isShowing() && (visit(child) || walk(child, depth + 1)))
+                return true;
+        return false;
+    };
+    return walk(*this, 0);
 }
 
 std::optional<AccessibleElement> AccessibleElement::find(const std::string& name, const std::string& role) const
@@ -236,6 +322,17 @@ std::optional<AccessibleElement> waitForPrefix(
     pid_t pid, const std::string& prefix, const std::string& role, double seconds)
 {
     return waitUntilFound(pid, seconds, [&](const AccessibleElement& app) { return app.findPrefix(prefix, role); });
+}
+
+std::optional<AccessibleElement> topLevel(pid_t pid, const std::string& name, const std::string& role)
+{
+    const auto app = application(pid);
+    if (!app)
+        return std::nullopt;
+    for (const AccessibleElement& window : app->children())
+        if (window.name() == name && (role.empty() || window.role() == role))
+            return window;
+    return std::nullopt;
 }
 
 } // namespace AccessibleUI

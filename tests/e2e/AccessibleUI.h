@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,22 @@ public:
     std::vector<std::string> actions() const;
     // Calls the action with this name; false when it has none or it failed.
     bool doAction(const std::string& action) const;
+    // Runs the element's press or toggle action, as a screen reader does
+    // (Qt lists "SetFocus" before them for a focusable element).
+    bool press() const;
+    // Gives the element the keyboard focus.
+    bool focus() const;
+    // A text element's content; any other element's name.
+    std::string text() const;
+    // Replaces an editable text's content; false when the element takes none.
+    bool setText(const std::string& text) const;
+    // Checked (switch, check box, radio button) or selected (tab).
+    bool isChecked() const;
+    // The element's children, showing or not.
+    std::vector<AccessibleElement> children() const;
+    // Calls `visit` for every showing element under this one, depth first,
+    // going into showing elements only; stops as soon as `visit` says true.
+    bool forEachShowing(const std::function<bool(const AccessibleElement&)>& visit) const;
     // The first showing element under this one (this one included) whose
     // name is `name` and, when given, whose role is `role`.
     std::optional<AccessibleElement> find(const std::string& name, const std::string& role = {}) const;
@@ -56,6 +73,9 @@ std::optional<AccessibleElement> application(pid_t pid);
 std::optional<AccessibleElement> waitFor(pid_t pid, const std::string& name, const std::string& role = {}, double seconds = 10);
 std::optional<AccessibleElement> waitForPrefix(
     pid_t pid, const std::string& prefix, const std::string& role = {}, double seconds = 10);
+// The top-level element (a window) of `pid` named `name` and, when given,
+// whose role is `role`, showing or not.
+std::optional<AccessibleElement> topLevel(pid_t pid, const std::string& name, const std::string& role = {});
 
 } // namespace AccessibleUI
 } // namespace orvane::e2e

@@ -160,6 +160,16 @@ void E2EDesktop::key(unsigned keycode, bool down)
     XCloseDisplay(d);
 }
 
+unsigned E2EDesktop::keycode(const char* keysym)
+{
+    Display* d = XOpenDisplay(display().c_str());
+    if (!d)
+        return 0;
+    const unsigned code = XKeysymToKeycode(d, XStringToKeysym(keysym));
+    XCloseDisplay(d);
+    return code;
+}
+
 void E2EDesktop::click(int x, int y)
 {
     Display* d = XOpenDisplay(display().c_str());

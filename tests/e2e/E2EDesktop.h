@@ -54,6 +54,8 @@ public:
     std::optional<std::string> focusedText();
     // Presses or releases a key through XTest (X key code of the evdev map).
     void key(unsigned keycode, bool down);
+    // The key code of a key symbol's name ("Control_L", "a"); 0 when there is none.
+    unsigned keycode(const char* keysym);
     // Moves the pointer to a screen point and clicks the left button there.
     void click(int x, int y);
     // Plays a WAV into the virtual microphone in real time; returns when done.

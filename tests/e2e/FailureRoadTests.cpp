@@ -9,7 +9,8 @@
 #include <thread>
 
 #include "core/engine/EngineID.h"
-#include "tests/e2e/AccessibleWindow.h"
+#include "platform/tests/audio/ChildProcess.h"
+#include "tests/e2e/AccessibleUI.h"
 #include "tests/e2e/DictationFixture.h"
 #include "tests/e2e/MicrophonelessSoundServer.h"
 #include "tests/e2e/OverlayCard.h"
@@ -86,12 +87,10 @@ TEST_F(FailureRoadTest, NoMicrophoneShowsTheAccessCardAndRecordsNothing)
     ASSERT_EQ(bare.sources(), "") << "it has no microphone";
     launch(OrvaneApp::cloudSettings(), {{"PULSE_SERVER", bare.address()}});
     // A missing permission opens the guide; the user closes it and goes back to the field.
-    AccessibleWindow guide(app->pid(), "Добро пожаловать в Orvane");
-    ASSERT_TRUE(guide.waitUntilShown(20)) << "the guide did not open for the missing permission";
+    const auto guideShown = [this] { return AccessibleUI::topLevel(app->pid(), "Добро пожаловать в Orvane").has_value(); };
+    ASSERT_TRUE(test::waitUntil(20, guideShown)) << "the guide did not open for the missing permission";
     auto close = E2EDesktop::launch({"wmctrl", "-c", "Добро пожаловать в Orvane"});
-    for (int i = 0; i < 100 && guide.isShown(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_FALSE(guide.isShown()) << "the guide stayed open";
+    ASSERT_TRUE(test::waitUntil(10, [&] { return !guideShown(); })) << "the guide stayed open";
     ASSERT_TRUE(desktop().focusTarget("line"));
 
     // Nothing can listen: the key is held while the phrase plays all the same.

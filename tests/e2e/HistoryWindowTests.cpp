@@ -2,8 +2,6 @@
 // opens it from the tray, finds the newest record as a screen reader would,
 // listens to it, corrects it, re-runs it in another mode and deletes it.
 
-#include <atspi/atspi.h>
-
 #include <QDBusVariant>
 #include <QString>
 #include <QStringList>
@@ -15,7 +13,7 @@
 #include "core/tests/support/TempFolder.h"
 #include "platform/pulse/PulseCapture.h"
 #include "platform/pulse/PulseConnection.h"
-#include "tests/e2e/AccessibleElements.h"
+#include "tests/e2e/AccessibleUI.h"
 #include "tests/e2e/DictationFixture.h"
 
 namespace orvane::e2e {
@@ -76,18 +74,18 @@ protected:
                           << labels;
         probe.click(*item);
     }
-    AtspiAccessible* control(const std::string& role, const std::string& name, double seconds = 15)
+    std::optional<AccessibleElement> control(const std::string& role, const std::string& name, double seconds = 15)
     {
-        return AccessibleTree::waitFor(app->pid(), role, name, seconds);
+        return AccessibleUI::waitFor(app->pid(), name, role, seconds);
     }
     // Clicks the middle of the element with the pointer, as a user's hand would.
-    bool click(AtspiAccessible* element)
+    bool click(const std::optional<AccessibleElement>& element)
     {
-        const auto middle = AccessibleTree::center(element);
-        if (!middle)
+        const QRect place = element ? element->extents() : QRect();
+        if (place.isEmpty())
             return false;
         const auto [dx, dy] = quickOffset();
-        desktop().click(middle->first + dx, middle->second + dy);
+        desktop().click(place.center().x() + dx, place.center().y() + dy);
         return true;
     }
     // Qt Quick in a widget (Qt 6.4) reports its items' places from the
@@ -95,17 +93,18 @@ protected:
     // The widget itself reports the inside; the difference is the shift.
     std::pair<int, int> quickOffset()
     {
-        const auto quick = AccessibleTree::topLevelOrigin(app->pid(), "frame", "Offscreen");
-        const auto widget = AccessibleTree::topLevelOrigin(app->pid(), "filler", "История");
+        const auto quick = AccessibleUI::topLevel(app->pid(), "Offscreen", "frame");
+        const auto widget = AccessibleUI::topLevel(app->pid(), "История", "filler");
         if (!quick || !widget)
             return {0, 0};
-        return {widget->first - quick->first, widget->second - quick->second};
+        const QPoint shift = widget->extents().topLeft() - quick->extents().topLeft();
+        return {shift.x(), shift.y()};
     }
     // Control and a letter, as a hand presses them.
     void chord(const char* letter)
     {
-        const unsigned control = AccessibleTree::keycode(desktop().display(), "Control_L");
-        const unsigned key = AccessibleTree::keycode(desktop().display(), letter);
+        const unsigned control = desktop().keycode("Control_L");
+        const unsigned key = desktop().keycode(letter);
         ASSERT_TRUE(control && key);
         desktop().key(control, true);
         desktop().key(key, true);
@@ -135,7 +134,7 @@ TEST_F(HistoryWindowTest, FindListenCorrectRerunAndDeleteTheNewestRecord)
 
     clickTrayItem(QStringLiteral("Вся история"));
     // Both records hold the same sentence: the list shows the newest first.
-    AtspiAccessible* row = control("push button", sentence);
+    const auto row = control("push button", sentence);
     ASSERT_TRUE(row) << "the history window shows no record";
     screenshot("history-open");
     ASSERT_TRUE(click(row));
@@ -152,22 +151,15 @@ TEST_F(HistoryWindowTest, FindListenCorrectRerunAndDeleteTheNewestRecord)
     // Correcting.
     ASSERT_TRUE(click(control("push button", "Исправить")));
     const std::string corrected = "Исправленный текст диктовки";
-    AtspiAccessible* editor = control("text", "Текст записи");
+    const auto editor = control("text", "Текст записи");
     ASSERT_TRUE(editor) << "no editor";
     // Qt Quick's text areas take no text over AT-SPI: the hand selects all and pastes.
     ASSERT_TRUE(click(editor));
     chord("a");
     desktop().setClipboard(corrected);
     chord("v");
-    ASSERT_TRUE(test::waitUntil(5, [&] {
-        AtspiText* text = atspi_accessible_get_text_iface(editor);
-        gchar* contents = text ? atspi_text_get_text(text, 0, -1, nullptr) : nullptr;
-        const bool pasted = contents && std::string(contents) == corrected;
-        g_free(contents);
-        if (text)
-            g_object_unref(text);
-        return pasted;
-    })) << "the editor did not take the pasted text";
+    ASSERT_TRUE(test::waitUntil(5, [&] { return editor->text() == corrected; }))
+        << "the editor did not take the pasted text";
     screenshot("history-editing");
     ASSERT_TRUE(click(control("push button", "Сохранить")));
     ASSERT_TRUE(test::waitUntil(10, [&] {

@@ -11,7 +11,8 @@
 #include "core/common/DefaultsStore.h"
 #include "core/common/XdgPaths.h"
 #include "core/settings/SettingsStore.h"
-#include "tests/e2e/AccessibleWindow.h"
+#include "platform/tests/audio/ChildProcess.h"
+#include "tests/e2e/AccessibleUI.h"
 #include "tests/e2e/DictationFixture.h"
 
 namespace orvane::e2e {
@@ -35,24 +36,32 @@ protected:
         return AppSettings::fromJson(*store.value(SettingsStore::key));
     }
 
-    std::string tree(AccessibleWindow& window)
+    // Every showing element of the application, for a failure message.
+    std::string tree() const
     {
-        return ::testing::PrintToString(window.describe());
+        const auto application = AccessibleUI::application(app->pid());
+        return application ? application->describe() : "(the application is not on the accessibility bus)";
+    }
+    bool guideShown() const { return AccessibleUI::topLevel(app->pid(), title).has_value(); }
+    // The guide's control with this name and role, once it shows.
+    std::optional<AccessibleElement> control(const std::string& name, const std::string& role) const
+    {
+        return AccessibleUI::waitFor(app->pid(), name, role);
     }
 };
 
 TEST_F(OnboardingTest, TheGuideIsWalkedDictatedIntoAndFinished)
 {
     launch(firstStart());
-    AccessibleWindow guide(app->pid(), title);
-    ASSERT_TRUE(guide.waitUntilShown(20)) << "the first start showed no guide";
-    ASSERT_TRUE(guide.waitFor({"Говори — текст появится там, где курсор", "label"})) << tree(guide);
+    ASSERT_TRUE(test::waitUntil(20, [&] { return guideShown(); })) << "the first start showed no guide";
+    ASSERT_TRUE(control("Говори — текст появится там, где курсор", "label")) << tree();
     screenshot("welcome");
 
     const std::vector<std::string> headings{"Нужны разрешения", "Модель распознавания", "Плашка записи", "Горячая клавиша"};
     for (const auto& heading : headings) {
-        ASSERT_TRUE(guide.press({"Далее", "push button"})) << tree(guide);
-        ASSERT_TRUE(guide.waitFor({heading, "label"})) << heading << "\n" << tree(guide);
+        const auto next = control("Далее", "push button");
+        ASSERT_TRUE(next && next->press()) << tree();
+        ASSERT_TRUE(control(heading, "label")) << heading << "\n" << tree();
     }
     screenshot("hotkey-step");
     // The question about reports was shown; reports stay off until the user turns them on.
@@ -61,38 +70,27 @@ TEST_F(OnboardingTest, TheGuideIsWalkedDictatedIntoAndFinished)
     EXPECT_FALSE(shown.general.sendErrorReports);
 
     // The user clicks into the test field and dictates with the hotkey.
-    const AccessibleWindow::Control field{"Поле для проверки диктовки", "text"};
-    const auto point = guide.centre(field);
-    ASSERT_TRUE(point) << tree(guide);
-    desktop().click(point->first, point->second);
+    const auto field = control("Поле для проверки диктовки", "text");
+    ASSERT_TRUE(field && !field->extents().isEmpty()) << tree();
+    desktop().click(field->extents().center().x(), field->extents().center().y());
     holdAndSpeak();
-    bool arrived = false;
-    for (int i = 0; i < 150 && !arrived; ++i) {
-        arrived = guide.text(field, 1).value_or("").find(sentence) != std::string::npos;
-        if (!arrived)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_TRUE(arrived) << "the field holds «" << guide.text(field, 1).value_or("?") << "»";
+    EXPECT_TRUE(test::waitUntil(15, [&] { return field->text().find(sentence) != std::string::npos; }))
+        << "the field holds «" << field->text() << "»";
     screenshot("dictated");
 
-    ASSERT_TRUE(guide.press({"Готово", "push button"})) << tree(guide);
-    EXPECT_TRUE(guide.waitUntilGone({"Горячая клавиша", "label"}, 10)) << "the guide stayed open";
+    const auto done = control("Готово", "push button");
+    ASSERT_TRUE(done && done->press()) << tree();
+    EXPECT_TRUE(test::waitUntil(10, [&] { return !AccessibleUI::waitFor(app->pid(), "Горячая клавиша", "label", 0); }))
+        << "the guide stayed open";
     // The settings are written a moment after the change.
-    bool completed = false;
-    for (int i = 0; i < 50 && !completed; ++i) {
-        completed = stored().general.onboardingCompleted;
-        if (!completed)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_TRUE(completed);
+    EXPECT_TRUE(test::waitUntil(5, [] { return stored().general.onboardingCompleted; }));
 
     app->stop();
     app = std::make_unique<OrvaneApp>(ORVANE_APP, service.baseURL());
     ASSERT_TRUE(app->waitUntilReady(desktop().display(), xF6, 30)) << app->log();
     // The guide would open 0.4 s after the start; give it far more.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    AccessibleWindow again(app->pid(), title);
-    EXPECT_FALSE(again.isShown()) << "the guide opened again after it was finished";
+    EXPECT_FALSE(guideShown()) << "the guide opened again after it was finished";
 }
 
 } // namespace
