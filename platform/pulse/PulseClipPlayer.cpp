@@ -100,57 +100,34 @@ private:
 PulseClipPlayer::PulseClipPlayer(std::shared_ptr<PulseConnection> connection)
     : connection_(std::move(connection))
     , current_(std::make_shared<Playback*>(nullptr))
-    , worker_([this](std::stop_token stop) { run(stop); })
 {
 }
 
 PulseClipPlayer::~PulseClipPlayer()
 {
-    worker_.request_stop();
-    worker_.join();
-    PulseConnection::Lock lock(*connection_);
-    if (Playback* playing = *current_)
-        playing->stop();
+    // Whatever plays ends with the player.
+    worker_.sync([this] { replace({}, 0); });
 }
 
 void PulseClipPlayer::play(std::vector<float> samples, double sampleRate)
 {
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back({false, std::move(samples), sampleRate});
-    }
-    wake_.notify_one();
+    worker_.post([this, samples = std::move(samples), sampleRate]() mutable { replace(std::move(samples), sampleRate); });
 }
 
 void PulseClipPlayer::stop()
 {
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back({true, {}, 0});
-    }
-    wake_.notify_one();
+    worker_.post([this] { replace({}, 0); });
 }
 
-void PulseClipPlayer::run(std::stop_token stop)
+void PulseClipPlayer::replace(std::vector<float> samples, double sampleRate)
 {
-    for (;;) {
-        Request request;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, stop, [this] { return !queue_.empty(); });
-            if (stop.stop_requested())
-                return;
-            request = std::move(queue_.front());
-            queue_.pop_front();
-        }
-        PulseConnection::Lock lock(*connection_);
-        if (Playback* playing = *current_)
-            playing->stop();
-        if (request.stop || request.samples.empty())
-            continue;
-        if (pa_context* context = connection_->context())
-            Playback::start(context, std::move(request.samples), request.sampleRate, current_);
-    }
+    PulseConnection::Lock lock(*connection_);
+    if (Playback* playing = *current_)
+        playing->stop();
+    if (samples.empty())
+        return;
+    if (pa_context* context = connection_->context())
+        Playback::start(context, std::move(samples), sampleRate, current_);
 }
 
 } // namespace orvane::pulse

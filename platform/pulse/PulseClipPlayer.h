@@ -7,14 +7,10 @@
 // over in one piece. A playback lives until it has played to its end (or was
 // stopped, or the server went away). Without a server nothing plays.
 
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <stop_token>
-#include <thread>
 #include <vector>
 
+#include "core/common/SerialQueue.h"
 #include "platform/ClipPlayer.h"
 
 namespace orvane::pulse {
@@ -35,22 +31,14 @@ public:
     class Playback;
 
 private:
-    struct Request {
-        bool stop = false;
-        std::vector<float> samples;
-        double sampleRate = 0;
-    };
-
-    void run(std::stop_token stop);
+    // On the worker: stops the clip playing, then starts these samples (none: only stops).
+    void replace(std::vector<float> samples, double sampleRate);
 
     std::shared_ptr<PulseConnection> connection_;
     // The playback on its way, under the connection's lock; it clears this
     // when it ends.
     std::shared_ptr<Playback*> current_;
-    std::mutex mutex_;
-    std::condition_variable_any wake_;
-    std::deque<Request> queue_; // under mutex_
-    std::jthread worker_;       // last: stopped and joined first
+    SerialQueue worker_{"orvane.clipplayer"}; // last: ended first
 };
 
 } // namespace orvane::pulse
