@@ -143,4 +143,15 @@ std::optional<std::string> note(const LanguageSupport& support, const LanguageSe
     return name + " понимает один язык за раз — " + effect + ".";
 }
 
+std::string title(PlaybackAction action)
+{
+    switch (action) {
+    case PlaybackAction::keep: return "Не трогать";
+    case PlaybackAction::pause: return "Ставить на паузу";
+    case PlaybackAction::lower: return "Приглушать";
+    case PlaybackAction::mute: return "Выключать звук";
+    }
+    return {};
+}
+
 } // namespace orvane::CoreTexts

@@ -16,6 +16,7 @@
 #include "core/engine/LanguageSet.h"
 #include "core/engine/LanguageSupport.h"
 #include "core/settings/Hotkey.h"
+#include "core/settings/StoredEnums.h"
 
 namespace orvane::CoreTexts {
 
@@ -38,6 +39,9 @@ const std::vector<LanguageSet>& commonLanguageSets();
 // "Авто" for the automatic set; otherwise the names (or unknown codes as they
 // are) joined by " + ".
 std::string title(const LanguageSet& set);
+
+// What happens to the sound playing while the user dictates ("Не трогать", …).
+std::string title(PlaybackAction action);
 
 // Why an engine named `engineName` will not use `set` as chosen, and what it
 // uses instead; absent when the engine takes the set unchanged.

@@ -39,15 +39,5 @@ std::string handsFreeTitle(double seconds)
     return number + " секунды";
 }
 
-std::string playbackTitle(PlaybackAction action)
-{
-    switch (action) {
-    case PlaybackAction::keep: return "Не трогать";
-    case PlaybackAction::pause: return "Ставить на паузу";
-    case PlaybackAction::lower: return "Приглушать";
-    case PlaybackAction::mute: return "Выключать звук";
-    }
-    return {};
-}
 
 } // namespace orvane::settings::AudioRules

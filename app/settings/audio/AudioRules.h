@@ -23,7 +23,4 @@ inline constexpr std::array<double, 5> handsFreeOptions{0, 1.5, 2, 3, 5};
 // ("2 секунды", "4 секунды").
 std::string handsFreeTitle(double seconds);
 
-// "Не трогать", "Ставить на паузу", "Приглушать", "Выключать звук".
-std::string playbackTitle(PlaybackAction action);
-
 } // namespace orvane::settings::AudioRules

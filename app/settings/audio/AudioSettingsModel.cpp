@@ -1,6 +1,7 @@
 #include "app/settings/audio/AudioSettingsModel.h"
 
 #include "app/settings/audio/AudioRules.h"
+#include "core/queries/CoreTexts.h"
 #include "app/settings/general/CaseIndex.h"
 
 #include <algorithm>
@@ -113,7 +114,7 @@ QStringList AudioSettingsModel::playbackTitles()
 {
     QStringList titles;
     for (PlaybackAction action : allCases<PlaybackAction>())
-        titles.push_back(q(AudioRules::playbackTitle(action)));
+        titles.push_back(q(CoreTexts::title(action)));
     return titles;
 }
 

@@ -6,6 +6,7 @@
 #include "app/settings/modes/MenuOptions.h"
 #include "app/settings/modes/ModeCardModel.h"
 #include "app/settings/modes/logic/ModeTexts.h"
+#include "core/queries/CoreTexts.h"
 #include "core/queries/SettingsQueries.h"
 
 namespace orvane::modes {
@@ -133,7 +134,7 @@ QVariantList ModeCardModel::playbackOptions() const
 {
     QVariantList options{menuOption(0, playbackInheritedLabel(store_.settings().audio.playback))};
     for (const auto& [action, name] : CaseNames<PlaybackAction>::table)
-        options.push_back(menuOption(static_cast<int>(options.size()), playbackLabel(action)));
+        options.push_back(menuOption(static_cast<int>(options.size()), CoreTexts::title(action)));
     return options;
 }
 

@@ -64,6 +64,14 @@ TEST(CoreTexts, HotkeyDisplayString)
         EXPECT_EQ(CoreTexts::displayString(spec), text) << json::dump(spec.toJson());
 }
 
+TEST(CoreTexts, PlaybackTitles)
+{
+    EXPECT_EQ(CoreTexts::title(PlaybackAction::keep), "Не трогать");
+    EXPECT_EQ(CoreTexts::title(PlaybackAction::pause), "Ставить на паузу");
+    EXPECT_EQ(CoreTexts::title(PlaybackAction::lower), "Приглушать");
+    EXPECT_EQ(CoreTexts::title(PlaybackAction::mute), "Выключать звук");
+}
+
 TEST(CoreTexts, LanguageNamesAndCommonChoices)
 {
     const std::map<std::string, std::string, std::less<>> expected{

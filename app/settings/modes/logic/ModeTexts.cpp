@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/common/TextServices.h"
+#include "core/queries/CoreTexts.h"
 
 namespace orvane::modes {
 
@@ -82,20 +83,10 @@ std::string inputLabel(Mode::Input input)
     return input == Mode::Input::selection ? "Выделенный текст (бета)" : "Голос";
 }
 
-std::string playbackLabel(PlaybackAction action)
-{
-    switch (action) {
-    case PlaybackAction::keep: return "Не трогать";
-    case PlaybackAction::pause: return "Ставить на паузу";
-    case PlaybackAction::lower: return "Приглушать";
-    case PlaybackAction::mute: return "Выключать звук";
-    }
-    return {};
-}
 
 std::string playbackInheritedLabel(PlaybackAction general)
 {
-    return "Как в общих (" + TextServices::lowercased(playbackLabel(general)) + ")";
+    return "Как в общих (" + TextServices::lowercased(CoreTexts::title(general)) + ")";
 }
 
 std::string vadInheritedLabel(bool general)

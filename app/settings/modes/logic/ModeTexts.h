@@ -35,9 +35,8 @@ std::string outputLabel(Mode::Output output);
 
 std::string inputLabel(Mode::Input input);
 
-// The playback menu's label of an action ("Не трогать", …), and of following
-// the general setting ("Как в общих (…)").
-std::string playbackLabel(PlaybackAction action);
+// The playback menu's label of following the general setting ("Как в общих
+// (…)"); an action's own label is CoreTexts::title.
 std::string playbackInheritedLabel(PlaybackAction general);
 // The voice-detection menu: inherited "Как в общих (вкл|выкл)", "Включён", "Выключен".
 std::string vadInheritedLabel(bool general);

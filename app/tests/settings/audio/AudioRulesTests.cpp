@@ -32,13 +32,6 @@ TEST(AudioRules, HandsFreeTitlesKeepTheFractionOfAStoredValue)
     }
 }
 
-TEST(AudioRules, PlaybackTitles)
-{
-    EXPECT_EQ(AudioRules::playbackTitle(PlaybackAction::keep), "Не трогать");
-    EXPECT_EQ(AudioRules::playbackTitle(PlaybackAction::pause), "Ставить на паузу");
-    EXPECT_EQ(AudioRules::playbackTitle(PlaybackAction::lower), "Приглушать");
-    EXPECT_EQ(AudioRules::playbackTitle(PlaybackAction::mute), "Выключать звук");
-}
 
 } // namespace
 } // namespace orvane::settings
