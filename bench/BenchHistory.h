@@ -4,11 +4,18 @@
 // English words, one every 30 seconds up to a minute ago, every thousandth
 // with the rare word "Уникальное".
 
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
+#include <unistd.h>
 
+#include "core/common/Json.h"
 #include "core/history/HistoryRecord.h"
+#include "core/history/HistoryStore.h"
+#include "core/history/SQLiteDatabase.h"
 
 namespace orvane::bench {
 
@@ -52,6 +59,39 @@ inline HistoryRecord makeBenchRecord(std::mt19937& random, int index, Date now, 
         record.audioFile = record.id.string() + ".wav";
     record.appName = "Текстовый редактор";
     return record;
+}
+
+// A new empty folder under the temporary folder.
+inline std::filesystem::path newBenchFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        std::abort();
+    return pattern;
+}
+
+// Writes `historyRecordCount` records of `shape`, drawn from `seed`, the
+// newest a minute before `now`, into a new history in `folder` in one
+// transaction, as a long-used application leaves it; `each` sees every record.
+inline void writeBenchHistory(const std::filesystem::path& folder, BenchRecordShape shape, unsigned seed, Date now,
+    const std::function<void(const HistoryRecord&)>& each = {})
+{
+    {
+        HistoryStore writer(folder);
+        writer.count();
+    }
+    SQLiteDatabase db(folder / "history.sqlite");
+    db.execute("BEGIN");
+    std::mt19937 random(seed);
+    for (int i = 0; i < historyRecordCount; ++i) {
+        const HistoryRecord record = makeBenchRecord(random, i, now, shape);
+        const std::string text = json::dump(record.toJson());
+        db.execute("INSERT OR REPLACE INTO records (id, json) VALUES (?, ?)",
+            {record.id.string(), SQLiteDatabase::Blob(text.begin(), text.end())});
+        if (each)
+            each(record);
+    }
+    db.execute("COMMIT");
 }
 
 } // namespace orvane::bench

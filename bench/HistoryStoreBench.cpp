@@ -32,17 +32,16 @@ namespace {
 constexpr int recordCount = bench::historyRecordCount;
 
 // The newest record is a minute old; the oldest about 17 days.
+constexpr bench::BenchRecordShape shape{.alternatingModes = false, .withAudioFile = true};
+
 HistoryRecord makeRecord(std::mt19937& random, int index, Date now)
 {
-    return bench::makeBenchRecord(random, index, now, {.alternatingModes = false, .withAudioFile = true});
+    return bench::makeBenchRecord(random, index, now, shape);
 }
 
 std::filesystem::path newFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        std::abort();
-    return pattern;
+    return bench::newBenchFolder();
 }
 
 // History folders made once for the whole run: 50,000 records, and none.
@@ -52,21 +51,7 @@ public:
         : folder(newFolder())
         , emptyFolder(newFolder())
     {
-        {
-            HistoryStore writer(folder);
-            writer.count();
-        }
-        SQLiteDatabase db(folder / "history.sqlite");
-        db.execute("BEGIN");
-        std::mt19937 random(7);
-        const Date now = Dates::now();
-        for (int i = 0; i < recordCount; ++i) {
-            HistoryRecord record = makeRecord(random, i, now);
-            std::string text = json::dump(record.toJson());
-            db.execute("INSERT OR REPLACE INTO records (id, json) VALUES (?, ?)",
-                {record.id.string(), SQLiteDatabase::Blob(text.begin(), text.end())});
-        }
-        db.execute("COMMIT");
+        bench::writeBenchHistory(folder, shape, 7, Dates::now());
         store = std::make_unique<HistoryStore>(folder);
         store->count();
         store->matching("x"); // the rows written above are indexed here
@@ -235,22 +220,9 @@ BENCHMARK(BM_HistoryAddTo50k)->Unit(benchmark::kMicrosecond);
 std::filesystem::path historyWithAudio()
 {
     const std::filesystem::path folder = newFolder();
-    {
-        HistoryStore writer(folder);
-        writer.count();
-    }
-    SQLiteDatabase db(folder / "history.sqlite");
-    db.execute("BEGIN");
-    std::mt19937 random(13);
-    const Date now = Dates::now() - 10 * 86400.0;
-    for (int i = 0; i < recordCount; ++i) {
-        HistoryRecord record = makeRecord(random, i, now);
-        std::string text = json::dump(record.toJson());
-        db.execute("INSERT OR REPLACE INTO records (id, json) VALUES (?, ?)",
-            {record.id.string(), SQLiteDatabase::Blob(text.begin(), text.end())});
+    bench::writeBenchHistory(folder, shape, 13, Dates::now() - 10 * 86400.0, [&folder](const HistoryRecord& record) {
         std::ofstream(folder / "Sessions" / *record.audioFile) << "RIFF";
-    }
-    db.execute("COMMIT");
+    });
     return folder;
 }
 

@@ -13,27 +13,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <random>
 
 #include "app/history/HistoryScreen.h"
 #include "app/history/HistoryViewModel.h"
 #include "bench/BenchHistory.h"
 #include "bench/ProcessUsage.h"
+#include "core/common/Dates.h"
 #include "core/common/SerialQueue.h"
-#include "core/history/SQLiteDatabase.h"
 #include "kit/common/QtScheduler.h"
 #include "kit/quickhost/QuickContent.h"
 
 using namespace orvane;
 
 namespace {
-
-constexpr int recordCount = bench::historyRecordCount;
-
-HistoryRecord makeRecord(std::mt19937& random, int index, Date now)
-{
-    return bench::makeBenchRecord(random, index, now, {.alternatingModes = true, .withAudioFile = false});
-}
 
 class NoReprocessing final : public history::Reprocessing {
 public:
@@ -57,25 +49,8 @@ class Fixture {
 public:
     Fixture()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvane-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        folder = pattern;
-        {
-            HistoryStore writer(folder);
-            writer.count();
-        }
-        SQLiteDatabase db(folder / "history.sqlite");
-        db.execute("BEGIN");
-        std::mt19937 random(7);
-        const Date now = Dates::now();
-        for (int i = 0; i < recordCount; ++i) {
-            const HistoryRecord record = makeRecord(random, i, now);
-            const std::string text = json::dump(record.toJson());
-            db.execute("INSERT OR REPLACE INTO records (id, json) VALUES (?, ?)",
-                {record.id.string(), SQLiteDatabase::Blob(text.begin(), text.end())});
-        }
-        db.execute("COMMIT");
+        folder = bench::newBenchFolder();
+        bench::writeBenchHistory(folder, {.alternatingModes = true, .withAudioFile = false}, 7, Dates::now());
         store = std::make_unique<HistoryStore>(folder);
         store->count();
         store->matching("x"); // indexed here, as at the application's start
