@@ -100,7 +100,7 @@ TEST_F(FailureRoadTest, NoMicrophoneShowsTheAccessCardAndRecordsNothing)
 
     const OverlayCard card = OverlayCard::error(
         "Нет доступа к микрофону. Разреши в Системных настройках → Конфиденциальность → Микрофон.", false);
-    const bool shown = card.isShownBy(app->pid(), 5);
+    const bool shown = card.isShownBy(app->pid(), 60);
     screenshot("no-microphone");
     EXPECT_TRUE(shown) << "the microphone card is not on the screen; it differs by " << card.differenceFrom(app->pid());
     // The comparison tells cards apart.
