@@ -21,7 +21,10 @@ Item {
 
         SettingsField {
             objectName: "dictionary.newForms"
+            // In a narrow window the two fields share what is left evenly;
+            // in a wide one the forms take all beyond the replacement's 130.
             Layout.fillWidth: true
+            Layout.minimumWidth: 90
             text: newRow.viewModel.newFrom
             placeholderText: "Новое слово или формы через запятую"
             Accessible.name: "Слова"
@@ -36,7 +39,9 @@ Item {
         }
         SettingsField {
             objectName: "dictionary.newReplacement"
-            Layout.preferredWidth: 130
+            Layout.fillWidth: true
+            Layout.minimumWidth: 90
+            Layout.maximumWidth: 130
             text: newRow.viewModel.newTo
             placeholderText: "необязательно"
             Accessible.name: "Замена"
