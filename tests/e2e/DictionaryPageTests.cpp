@@ -17,17 +17,17 @@ namespace {
 class DictionaryPageTest : public DictationFixture {
 protected:
     // Types into the field as a user does: the field focused as a screen
-    // reader focuses it, the keys typed with xdotool once it has the focus,
-    // then the field read back until it holds the whole text, so that no later
-    // key (Return) overtakes a letter still on its way.
+    // reader focuses it, the keys typed through XTest once it has the focus
+    // (each character on a key of its own, as a Russian layout has it), then
+    // the field read back until it holds the whole text, so that no later key
+    // (Return) overtakes a letter still on its way.
     void typeInto(const std::string& name, const std::string& text)
     {
         const auto field = AccessibleUI::waitFor(app->pid(), name, "text", 20);
         ASSERT_TRUE(field) << "no field \"" << name << "\" on the page";
         ASSERT_TRUE(test::waitUntil(20, [&] { return field->isFocused() || (field->focus() && field->isFocused()); }))
             << "the field \"" << name << "\" did not take the focus";
-        const auto typist = E2EDesktop::launch({"xdotool", "type", "--delay", "40", text});
-        ASSERT_EQ(typist->wait(60), 0) << "xdotool could not type " << text;
+        desktop().type(text);
         ASSERT_TRUE(test::waitUntil(20, [&] { return field->text() == text; }))
             << "the field \"" << name << "\" holds \"" << field->text() << "\" instead of \"" << text << "\"";
     }

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <thread>
 
@@ -32,17 +31,6 @@ namespace fs = std::filesystem;
 constexpr unsigned xReturn = 36, xAlt = 64, xF4 = 70;
 const std::string typedKey = "gsk-e2e-models-key-2048";
 const std::string progressName = "Подготовка модели: ";
-
-// X key codes (evdev + 8) of what the key is made of.
-unsigned keycodeOf(char c)
-{
-    static const std::map<char, unsigned> codes{{'q', 24}, {'w', 25}, {'e', 26}, {'r', 27}, {'t', 28}, {'y', 29},
-        {'u', 30}, {'i', 31}, {'o', 32}, {'p', 33}, {'a', 38}, {'s', 39}, {'d', 40}, {'f', 41}, {'g', 42},
-        {'h', 43}, {'j', 44}, {'k', 45}, {'l', 46}, {'z', 52}, {'x', 53}, {'c', 54}, {'v', 55}, {'b', 56},
-        {'n', 57}, {'m', 58}, {'1', 10}, {'2', 11}, {'3', 12}, {'4', 13}, {'5', 14}, {'6', 15}, {'7', 16},
-        {'8', 17}, {'9', 18}, {'0', 19}, {'-', 20}};
-    return codes.at(c);
-}
 
 // Characters of a UTF-8 text (a password field reads as one mask character
 // per character typed).
@@ -138,13 +126,6 @@ protected:
         }
         return std::nullopt;
     }
-    void type(const std::string& text)
-    {
-        for (char c : text) {
-            desktop().key(keycodeOf(c), true);
-            desktop().key(keycodeOf(c), false);
-        }
-    }
     void pressKey(unsigned keycode)
     {
         desktop().key(keycode, true);
@@ -180,7 +161,7 @@ TEST_F(ModelsPageTest, StoreAKeyDownloadWhisperMakeItTheDefaultAndDictate)
     ASSERT_TRUE(field) << "the row did not open\n" << tree();
     ASSERT_TRUE(test::waitUntil(20, [&] { return field->isFocused() || (field->focus() && field->isFocused()); }))
         << "the key field did not take the focus";
-    type(typedKey);
+    desktop().type(typedKey);
     ASSERT_TRUE(test::waitUntil(20, [&] { return characters(field->text()) == typedKey.size(); }))
         << "the field holds " << characters(field->text()) << " characters";
     pressKey(xReturn);
