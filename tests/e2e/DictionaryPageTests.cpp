@@ -37,7 +37,7 @@ TEST_F(DictionaryPageTest, AFormAddedOnThePageIsReplacedInADictation)
 {
     AppSettings settings = OrvaneApp::cloudSettings();
     settings.insertion.method = InsertionMethod::accessibility;
-    launch(settings);
+    launch(settings, {{"LANGUAGE", "ru"}});
 
     ASSERT_TRUE(test::waitUntil(20, [&] { return clickTrayMenuItem(app->pid(), "Словарь"); }))
         << "no \"Словарь…\" in the tray menu";

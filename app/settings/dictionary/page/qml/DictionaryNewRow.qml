@@ -21,10 +21,12 @@ Item {
 
         SettingsField {
             objectName: "dictionary.newForms"
-            // In a narrow window the two fields share what is left evenly;
-            // in a wide one the forms take all beyond the replacement's 130.
+            // Both fields start from 90: the replacement grows to its 130
+            // first, the forms take the rest; a narrow window shrinks the
+            // replacement back towards 90, so neither becomes a sliver.
             Layout.fillWidth: true
             Layout.minimumWidth: 90
+            Layout.preferredWidth: 90
             text: newRow.viewModel.newFrom
             placeholderText: "Новое слово или формы через запятую"
             Accessible.name: "Слова"
@@ -41,6 +43,7 @@ Item {
             objectName: "dictionary.newReplacement"
             Layout.fillWidth: true
             Layout.minimumWidth: 90
+            Layout.preferredWidth: 130
             Layout.maximumWidth: 130
             text: newRow.viewModel.newTo
             placeholderText: "необязательно"
