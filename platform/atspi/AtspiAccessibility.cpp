@@ -96,7 +96,13 @@ ElementRef AtspiAccessibility::application(std::int32_t pid)
         const guint appPid = atspi_accessible_get_process_id(app, &error);
         g_clear_error(&error);
         if (static_cast<std::int32_t>(appPid) == pid) {
-            atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
+            // Nothing is kept but the states, which are read afresh each
+            // time (see AtspiElement). The library itself asks about the
+            // states of an element while it handles a reply on a direct
+            // connection to the application (GTK offers one); an uncached
+            // question there is a call on the same connection from inside
+            // its own dispatch, which never returns.
+            atspi_accessible_set_cache_mask(app, ATSPI_CACHE_STATES);
             found = AtspiElement::wrap(app, std::make_shared<int>(-1));
         }
         g_object_unref(app);
