@@ -133,6 +133,11 @@ bool DesktopDictation::settle(double seconds)
     return parts_->work.settle(seconds);
 }
 
+void DesktopDictation::setKeyboardHold(KeyboardHold& hold)
+{
+    parts_->inserter->setKeyboardHold(&hold);
+}
+
 void DesktopDictation::setEnhancedChromiumAccessibility(bool on)
 {
     parts_->focus.useEnhancedChromiumAccessibility = on;

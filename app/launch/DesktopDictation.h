@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/dictation/DictationDeps.h"
+#include "platform/KeyboardHold.h"
 
 namespace orvane {
 
@@ -50,6 +51,8 @@ public:
     bool settle(double seconds);
     // Whether a capture also wakes the enhanced tree of Chromium-family browsers.
     void setEnhancedChromiumAccessibility(bool on);
+    // Our hotkey grab, which insertions wait out (it outlives this object).
+    void setKeyboardHold(KeyboardHold& hold);
     // Undoes sound changes a crash left behind.
     void repairAfterCrash();
     // Finishes restores that waited for a device to come back.

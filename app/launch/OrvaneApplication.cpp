@@ -120,6 +120,8 @@ OrvaneApplication::OrvaneApplication()
     // The tap connects when the hotkeys start and again after its connection
     // was lost; it says when its descriptor changes.
     p.tap.onDescriptorChange([this](int descriptor) { watchTap(descriptor); });
+    // An insertion never reads the focus while the stopping key's grab holds the keyboard.
+    p.dictation.setKeyboardHold(p.tap);
     // whisper.cpp's own lines belong in the log file, not on standard error.
     whisper::WhisperContext::routeLogToCoreLog();
 
