@@ -136,6 +136,8 @@ bool DesktopDictation::settle(double seconds)
 void DesktopDictation::setKeyboardHold(KeyboardHold& hold)
 {
     parts_->inserter->setKeyboardHold(&hold);
+    parts_->focus.setKeyboardHold(&hold);
+    parts_->focus.capture(true, false);
 }
 
 void DesktopDictation::setEnhancedChromiumAccessibility(bool on)

@@ -51,7 +51,10 @@ public:
     bool settle(double seconds);
     // Whether a capture also wakes the enhanced tree of Chromium-family browsers.
     void setEnhancedChromiumAccessibility(bool on);
-    // Our hotkey grab, which insertions wait out (it outlives this object).
+    // Our hotkey grab (it outlives this object): insertions wait it out, and
+    // focus reads during it take the element focused before it. Reads the
+    // focus once now, so that a hotkey pressed before any focus change is
+    // reported still finds its field.
     void setKeyboardHold(KeyboardHold& hold);
     // Undoes sound changes a crash left behind.
     void repairAfterCrash();

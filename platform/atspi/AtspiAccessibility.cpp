@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/atspi/AtspiElement.h"
+#include "platform/atspi/AtspiFocusTracker.h"
 
 namespace orvane {
 
@@ -46,6 +47,30 @@ GVariant* a11yStatus(const char* method, GVariant* parameters)
 AtspiAccessibility::AtspiAccessibility()
 {
     initialised();
+}
+
+AtspiAccessibility::~AtspiAccessibility() = default;
+
+void AtspiAccessibility::noteFocused(AccessibleElement& element)
+{
+    const auto* atspi = dynamic_cast<const AtspiElement*>(&element);
+    if (!atspi || !initialised())
+        return;
+    if (!tracker_)
+        tracker_ = std::make_unique<AtspiFocusTracker>();
+    tracker_->note(atspi->object());
+}
+
+ElementRef AtspiAccessibility::lastFocused(AccessibleElement& application)
+{
+    const auto* atspi = dynamic_cast<const AtspiElement*>(&application);
+    if (!atspi || !tracker_)
+        return nullptr;
+    AtspiAccessible* element = tracker_->last(atspi->object());
+    ElementRef out = AtspiElement::wrap(element, nullptr);
+    if (element)
+        g_object_unref(element);
+    return out;
 }
 
 bool AtspiAccessibility::isTrusted()

@@ -395,6 +395,11 @@ std::optional<ScreenRect> AtspiElement::bounds(TextSpan span)
     }
     const auto start = static_cast<gint>(toNative(*value, span.start));
     const auto end = static_cast<gint>(toNative(*value, span.start + span.length));
+    // Past the end of the text, or an empty range: nothing to measure.
+    if (end <= start) {
+        g_object_unref(text);
+        return std::nullopt;
+    }
     ErrorSink error;
     std::optional<ScreenRect> out = end == start + 1
         ? rect(atspi_text_get_character_extents(text, start, ATSPI_COORD_TYPE_SCREEN, &error))

@@ -87,6 +87,47 @@ protected:
     std::string text;
 };
 
+// The first dictation finds the field empty (no caret to measure: the
+// field's place), the second after the text inserted (the caret's place).
+TEST_F(GtkFieldTest, ThePillStandsByTheField)
+{
+    AppSettings settings = OrvaneApp::cloudSettings();
+    settings.insertion.method = InsertionMethod::accessibility;
+    launch(settings);
+    ASSERT_TRUE(field.isValid()) << "the window did not say where its field is";
+
+    std::size_t round = 0;
+    for (const char* anchor : {"Плашка: field(text)", "Плашка: caret · "}) {
+        ++round;
+        SCOPED_TRACE(anchor);
+        const std::size_t before = app->log().size();
+        desktop().key(xF6, true);
+        ASSERT_TRUE(recorderListens());
+        ASSERT_TRUE(test::waitUntil(10, [&] { return app->log().find("Плашка: ", before) != std::string::npos; }))
+            << "the pill was not placed";
+        std::optional<QRect> pill;
+        test::waitUntil(5, [&] { return (pill = OverlayCard::overlayWindow(app->pid())).has_value(); });
+        speakAndRest();
+        desktop().key(xF6, false);
+
+        const std::string line = pillLine();
+        EXPECT_TRUE(line.starts_with(anchor)) << line;
+        ASSERT_TRUE(pill) << "no overlay while recording";
+        // Just under the field or just over it, starting within its width.
+        const int below = pill->top() - field.bottom();
+        const int above = field.top() - pill->bottom();
+        EXPECT_TRUE((below >= -20 && below <= 80) || (above >= -20 && above <= 80))
+            << "field " << field.x() << "," << field.y() << " " << field.width() << "×" << field.height() << ", pill "
+            << pill->x() << "," << pill->y() << " " << pill->width() << "×" << pill->height();
+        EXPECT_TRUE(pill->left() >= field.left() - 40 && pill->left() <= field.right())
+            << "pill at x " << pill->x() << ", field from x " << field.left() << " to " << field.right();
+        screenshot("pill-" + std::to_string(round));
+
+        ASSERT_TRUE(service.waitForUploads(round, 60)) << "nothing was uploaded";
+        EXPECT_TRUE(fieldShows([&](const std::string& t) { return occurrences(t, sentence) == round; }, 60)) << text;
+    }
+}
+
 // The stopping key stays down while the answer comes back and, as long as the
 // application does not insert before it is up, a little longer (as a slow
 // finger on a loaded machine would hold it); several rounds, each tap being

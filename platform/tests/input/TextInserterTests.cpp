@@ -9,6 +9,7 @@ namespace orvane {
 namespace {
 
 using testing::FakeDesktop;
+using testing::FakeKeyboardHold;
 using testing::LogCapture;
 using Kind = InsertionOutcome::Kind;
 using Sent = FakeKeySender::Sent;
@@ -69,27 +70,6 @@ TEST(RestoreWait, GrowsWithTheTextWithinBounds)
         cyrillic += "ж";
     EXPECT_EQ(TextInserter::restoreWaitMs(400, cyrillic), 500) << "characters, not bytes";
 }
-
-// Our hotkey grab as the tap reports it: held until the test lets go.
-class FakeKeyboardHold final : public KeyboardHold {
-public:
-    bool held() const override { return down; }
-    void whenFree(std::function<void()> then) override
-    {
-        if (down)
-            waiting.push_back(std::move(then));
-        else
-            then();
-    }
-    void letGo()
-    {
-        down = false;
-        for (auto& then : std::exchange(waiting, {}))
-            then();
-    }
-    bool down = true;
-    std::vector<std::function<void()>> waiting;
-};
 
 TEST_F(TextInserterTest, OurOwnKeyGrabIsWaitedOutBeforeTheFocusIsRead)
 {
