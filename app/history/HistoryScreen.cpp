@@ -46,7 +46,7 @@ HistoryScreen::HistoryScreen(HistoryViewModel& model, std::function<Date()> now,
             emit queryChanged();
             break;
         case Field::modeFilter:
-            refilter();
+            refilter(false);
             emit modeFilterChanged();
             break;
         case Field::showClearConfirm: emit showClearConfirmChanged(); break;
@@ -114,17 +114,40 @@ void HistoryScreen::digestRead(std::shared_ptr<const HistoryDigest> digest)
         emit scrollRequested(row);
 }
 
-void HistoryScreen::refilter()
+void HistoryScreen::refilter(bool search)
 {
-    const ui::HistoryUIState& ui = model_.services().ui;
-    const std::string& query = ui.query();
+    HistoryServices& services = model_.services();
+    const std::string& query = services.ui.query();
     const auto begin = query.find_first_not_of(" \t");
-    std::optional<std::vector<Uuid>> matching;
-    if (begin != std::string::npos) {
-        const auto end = query.find_last_not_of(" \t");
-        matching = model_.services().store.matching(query.substr(begin, end - begin + 1));
+    const std::uint64_t generation = ++searchGeneration_;
+    if (begin == std::string::npos) {
+        shownQuery_.clear();
+        show(std::nullopt);
+        return;
     }
-    list_->show(matching, now_());
+    std::string trimmed = query.substr(begin, query.find_last_not_of(" \t") - begin + 1);
+    if (!search && matching_ && trimmed == shownQuery_) {
+        show(matching_);
+        return;
+    }
+    std::weak_ptr<HistoryScreen*> weak = alive_;
+    Scheduler* main = &services.main;
+    HistoryStore* store = &services.store;
+    services.historyQueue([weak, main, store, generation, trimmed = std::move(trimmed)]() mutable {
+        std::vector<Uuid> ids = store->matching(trimmed);
+        main->post([weak, generation, trimmed = std::move(trimmed), ids = std::move(ids)]() mutable {
+            if (auto alive = weak.lock(); alive && *alive && (*alive)->searchGeneration_ == generation) {
+                (*alive)->shownQuery_ = std::move(trimmed);
+                (*alive)->show(std::move(ids));
+            }
+        });
+    });
+}
+
+void HistoryScreen::show(std::optional<std::vector<Uuid>> matching)
+{
+    matching_ = std::move(matching);
+    list_->show(matching_, now_());
     emit listChanged();
 }
 

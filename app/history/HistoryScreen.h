@@ -120,7 +120,12 @@ private:
     // Reads the summary of every record again on the history queue.
     void reread();
     void digestRead(std::shared_ptr<const HistoryDigest> digest);
-    void refilter();
+    // Shows the records of the UI state's search and mode filter. The store
+    // is searched on the history queue, so typing never waits for it; until
+    // the answer comes the list keeps what it shows. `search` false reuses the
+    // answer for the same query (the mode filter changed, the store did not).
+    void refilter(bool search = true);
+    void show(std::optional<std::vector<Uuid>> matching);
 
     HistoryViewModel& model_;
     std::function<Date()> now_;
@@ -130,6 +135,11 @@ private:
     QString statistics_;
     bool loading_ = true;
     std::uint64_t generation_ = 0;
+    // The newest search asked for; an older answer is dropped.
+    std::uint64_t searchGeneration_ = 0;
+    // The trimmed query the shown ids answer, and those ids (none: no query).
+    std::string shownQuery_;
+    std::optional<std::vector<Uuid>> matching_;
     std::shared_ptr<HistoryScreen*> alive_;
     int uiObserver_ = 0;
     int modelObserver_ = 0;

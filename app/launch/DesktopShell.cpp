@@ -43,11 +43,13 @@ DesktopShell::DesktopShell(AppModel& app, kit::AppWindows& appWindows, DefaultsS
     WhatsNewWindow& whatsNew, const Bundle& bundle, Updates& updates)
     : appWindows_(appWindows)
     , whatsNew_(whatsNew)
+    , settingsPages_(settings::builtInPages())
     , windows_(appWindows, defaults)
     , menuHost_(app, menuActions(whatsNew, bundle, updates))
 {
-    windows_.registerWindow(windows::WindowTable::settings,
-        windows::WindowTable::settingsWindow([&app] { return settings::makeSettingsWindowContent(app); }));
+    windows_.registerWindow(windows::WindowTable::settings, windows::WindowTable::settingsWindow([this, &app] {
+        return settings::makeSettingsWindowContent(app, settingsPages_);
+    }));
     settings::HotkeyCapture::shared().setMonitor(&keyMonitor_);
     // A recording begun in a window ends when that window closes.
     windows_.willClose = [](const std::string&, QWidget* window) {
@@ -58,6 +60,11 @@ DesktopShell::DesktopShell(AppModel& app, kit::AppWindows& appWindows, DefaultsS
     windows_.registerWindow(windows::WindowTable::onboarding, windows::WindowTable::onboardingWindow([this, &app] {
         return OnboardingWindow::makeContent(app, [this] { windows_.close(windows::WindowTable::onboarding); });
     }));
+}
+
+void DesktopShell::addSettingsPage(ui::SettingsSection section, settings::PageEntry entry)
+{
+    settingsPages_.add(section, std::move(entry));
 }
 
 DesktopShell::~DesktopShell()

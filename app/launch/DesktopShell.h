@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/launch/QtKeyMonitor.h"
+#include "app/settings/pages/PageRegistry.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppMenuHost.h"
 #include "app/uistate/OnboardingFlow.h"
@@ -44,6 +45,9 @@ public:
 
     // Where the application's windows are registered.
     windows::WindowManager& windows() { return windows_; }
+    // Shows `entry` for `section` in the settings windows opened from now on
+    // (a page that needs parts built after the shell).
+    void addSettingsPage(ui::SettingsSection section, settings::PageEntry entry);
 
 private:
     void attachWindows();
@@ -54,6 +58,7 @@ private:
     WhatsNewWindow& whatsNew_;
     // The keys of a hotkey recording.
     QtKeyMonitor keyMonitor_;
+    settings::PageRegistry settingsPages_;
     windows::WindowManager windows_;
     AppMenuHost menuHost_;
     std::unique_ptr<menu::StatusMenuController> statusMenu_;

@@ -172,6 +172,7 @@ OrvaneApplication::OrvaneApplication()
     p.history = std::make_unique<history::HistoryWindow>(*p.model, p.clips, p.main);
     p.shell->windows().registerWindow(windows::WindowTable::history,
         windows::WindowTable::historyWindow([&p] { return p.history->makeContent(); }));
+    p.shell->addSettingsPage(ui::SettingsSection::history, p.history->settingsPage());
     p.shell->hookInto(delegateHooks);
     delegateHooks.flushReports = [](double seconds) { ErrorReporter::flush(seconds); };
     p.delegate = std::make_unique<AppDelegate>(*p.model, std::move(delegateHooks));

@@ -170,23 +170,29 @@ void BM_HistorySearchKeystroke50k(benchmark::State& state)
         QStringLiteral("")};
     std::size_t next = 0;
     double searching = 0;
-    double listing = 0;
+    double typing = 0;
+    bool listed = false;
+    QObject::connect(window.screen, &history::HistoryScreen::listChanged, [&listed] { listed = true; });
     for (auto _ : state) {
         const QString& query = queries[next++ % std::size(queries)];
         QElapsedTimer timer;
         timer.start();
-        // The store's search alone, then the whole keystroke.
+        // The store's search alone, then the whole keystroke: the main
+        // thread's part (what typing waits for), then the list answering.
         if (!query.isEmpty())
             f.store->matching(query.toStdString());
         searching += seconds(timer);
         timer.restart();
+        listed = false;
         window.screen->setQuery(query);
-        listing += seconds(timer);
+        typing += seconds(timer);
+        while (!listed)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         drawn(window);
         state.SetIterationTime(seconds(timer));
     }
     state.counters["store_search_ms"] = searching / static_cast<double>(state.iterations()) * 1000;
-    state.counters["list_rebuild_ms"] = listing / static_cast<double>(state.iterations()) * 1000;
+    state.counters["keystroke_main_thread_ms"] = typing / static_cast<double>(state.iterations()) * 1000;
     state.counters["rss_open_MB"] = bench::residentMegabytes(::getpid());
 }
 BENCHMARK(BM_HistorySearchKeystroke50k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(80);

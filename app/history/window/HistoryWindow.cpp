@@ -89,12 +89,26 @@ HistoryWindow::HistoryWindow(AppModel& app, ClipPlayer& player, Scheduler& main)
 
 HistoryWindow::~HistoryWindow() = default;
 
-std::unique_ptr<QWidget> HistoryWindow::makeContent()
+namespace {
+const QString viewComponent = QStringLiteral("qrc:/qt/qml/OrvaneHistory/HistoryView.qml");
+}
+
+std::unique_ptr<QObject> HistoryWindow::makeScreen()
 {
     Scheduler* main = &model_->services().main;
-    auto screen = std::make_unique<HistoryScreen>(*model_, [main] { return main->clock().now(); });
-    kit::QuickContent content = kit::makeQuickContent(QUrl(QStringLiteral("qrc:/qt/qml/OrvaneHistory/HistoryView.qml")),
-        {{QStringLiteral("viewModel"), QVariant::fromValue(static_cast<QObject*>(screen.get()))}});
+    return std::make_unique<HistoryScreen>(*model_, [main] { return main->clock().now(); });
+}
+
+settings::PageEntry HistoryWindow::settingsPage()
+{
+    return {QUrl(viewComponent), [this](settings::PageServices&) { return makeScreen(); }};
+}
+
+std::unique_ptr<QWidget> HistoryWindow::makeContent()
+{
+    std::unique_ptr<QObject> screen = makeScreen();
+    kit::QuickContent content = kit::makeQuickContent(
+        QUrl(viewComponent), {{QStringLiteral("viewModel"), QVariant::fromValue(screen.get())}});
     if (!content.widget) {
         Log::warn("Окно истории не загрузилось: " + content.errors.toStdString());
         return nullptr;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/history/HistoryViewModel.h"
+#include "app/settings/pages/PageRegistry.h"
 #include "platform/ClipPlayer.h"
 
 namespace orvane {
@@ -30,9 +31,16 @@ public:
     // The window's content: the history view over a view-model of its own,
     // which goes with the widget.
     std::unique_ptr<QWidget> makeContent();
+    // The settings window's section "История": the same view over a
+    // view-model of its own for each time the section is shown. The page
+    // must not outlive this window's parts.
+    settings::PageEntry settingsPage();
 
 private:
     class ControllerReprocessing;
+
+    // The view-model of one showing of the history view.
+    std::unique_ptr<QObject> makeScreen();
 
     AppModel& app_;
     std::unique_ptr<ControllerReprocessing> reprocessing_;

@@ -11,16 +11,6 @@ namespace orvane::settings {
 
 namespace {
 
-const PageRegistry& builtInPages()
-{
-    static const PageRegistry pages = [] {
-        PageRegistry registry;
-        registerAllPages(registry);
-        return registry;
-    }();
-    return pages;
-}
-
 // Keeps the window's title on the section shown (or the search) from the
 // moment the content is shown in its window, and logs its first frame.
 class TitleFollower final : public QObject {
@@ -60,9 +50,19 @@ private:
 
 } // namespace
 
-std::unique_ptr<QWidget> makeSettingsWindowContent(AppModel& app)
+const PageRegistry& builtInPages()
 {
-    auto model = std::make_unique<SettingsViewModel>(app, builtInPages());
+    static const PageRegistry pages = [] {
+        PageRegistry registry;
+        registerAllPages(registry);
+        return registry;
+    }();
+    return pages;
+}
+
+std::unique_ptr<QWidget> makeSettingsWindowContent(AppModel& app, const PageRegistry& pages)
+{
+    auto model = std::make_unique<SettingsViewModel>(app, pages);
     kit::QuickContent content = kit::makeQuickContent(
         QUrl(QStringLiteral("qrc:/qt/qml/OrvaneSettings/SettingsView.qml")), {{"viewModel", QVariant::fromValue(model.get())}});
     QWidget* widget = content.widget.get();

@@ -76,7 +76,13 @@ protected:
             .main = main,
             .reprocessing = reprocessing,
             .player = player,
-            .historyQueue = [](Task task) { task(); },
+            .historyQueue =
+                [this](Task task) {
+                    if (holdQueue)
+                        heldTasks.push_back(std::move(task));
+                    else
+                        task();
+                },
             .setRecent =
                 [this](std::vector<HistoryRecord> records) {
                     recent = std::move(records);
@@ -129,6 +135,10 @@ protected:
     HistoryStore store{folder.path()};
     DefaultsStore defaults;
     ManualScheduler main;
+    // While set, the history queue keeps its tasks in `heldTasks` instead of
+    // running them at once.
+    bool holdQueue = false;
+    std::vector<Task> heldTasks;
     SettingsStore settings{defaults, main};
     ui::HistoryUIState ui;
     FakeReprocessing reprocessing;

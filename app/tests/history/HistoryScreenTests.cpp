@@ -49,11 +49,13 @@ TEST_F(HistoryScreenTest, ListsDaysAndRecordsAndTheStatisticsOfTheWholeHistory)
     EXPECT_FALSE(screen->empty());
 
     screen->setQuery("  старая ");
+    main.runPending();
     EXPECT_EQ(list.rowCount(), 2);
     EXPECT_EQ(data(*screen, 1, HistoryListModel::recordIDRole).toString().toStdString(), older.id.string());
     EXPECT_EQ(screen->statistics(), "3 диктовок · 6 слов · сэкономлено 0 мин");
 
     screen->setQuery("нет такого");
+    main.runPending();
     EXPECT_TRUE(screen->empty());
     EXPECT_EQ(screen->emptyText(), "Ничего не найдено");
     screen->setQuery("   ");
@@ -91,8 +93,47 @@ TEST_F(HistoryScreenTest, SearchFindsFinalOrRawTextIgnoringCaseAndSpacesAround)
     };
     for (const auto& [query, expected] : cases) {
         screen->setQuery(query);
+        main.runPending();
         EXPECT_EQ(texts(), expected) << query.toStdString();
     }
+}
+
+TEST_F(HistoryScreenTest, TheStoreIsSearchedOffTheMainThreadAndOnlyTheNewestAnswerIsShown)
+{
+    auto screen = open();
+    auto shownIDs = [&] {
+        std::vector<std::string> out;
+        for (int row = 0; row < screen->list().rowCount(); ++row)
+            if (!data(*screen, row, HistoryListModel::isDayRole).toBool())
+                out.push_back(data(*screen, row, HistoryListModel::recordIDRole).toString().toStdString());
+        return out;
+    };
+    const std::vector<std::string> everything{today.id.string(), yesterday.id.string(), older.id.string()};
+    holdQueue = true;
+    screen->setQuery("старая");
+    screen->setQuery("вчерашняя");
+    main.runPending();
+    ASSERT_EQ(heldTasks.size(), 2u);
+    // Until an answer comes the list keeps what it showed.
+    EXPECT_EQ(shownIDs(), everything);
+
+    heldTasks[1]();
+    main.runPending();
+    EXPECT_EQ(shownIDs(), std::vector<std::string>{yesterday.id.string()});
+    // The answer to the older query comes late and is dropped.
+    heldTasks[0]();
+    main.runPending();
+    EXPECT_EQ(shownIDs(), std::vector<std::string>{yesterday.id.string()});
+
+    // A mode filter over the same query reuses its answer; clearing the
+    // query shows everything at once.
+    heldTasks.clear();
+    screen->setModeFilter(QString::fromStdString(Mode::clean().name));
+    EXPECT_TRUE(heldTasks.empty());
+    EXPECT_EQ(shownIDs(), std::vector<std::string>{yesterday.id.string()});
+    screen->setQuery(" ");
+    EXPECT_TRUE(heldTasks.empty());
+    EXPECT_EQ(shownIDs(), everything);
 }
 
 TEST_F(HistoryScreenTest, TheNewestRecordsShowBeforeTheWholeHistoryIsRead)

@@ -1,6 +1,9 @@
 #include <QAccessible>
+#include <chrono>
+#include <thread>
 #include <QQmlProperty>
 
+#include "app/history/window/HistoryWindow.h"
 #include "app/settings/pages/PageRegistry.h"
 #include "app/settings/shell/SettingsViewModel.h"
 #include "app/settings/window/SettingsWindowContent.h"
@@ -71,9 +74,11 @@ TEST_F(SettingsWindow, TheViewModelFollowsNavigationFromElsewhere)
 TEST_F(SettingsWindow, ASectionWithoutAPageShowsItsTitle)
 {
     AppModel& app = build();
-    // The history lives in a window of its own; its section has no page.
+    // Only the general page is registered here.
+    PageRegistry pages;
+    pages.add(SettingsSection::general, *settings::builtInPages().find(SettingsSection::general));
     app.ui().settings.navigation.go(SettingsSection::history);
-    QuickTestWindow window(settings::makeSettingsWindowContent(app), QSize(900, 640));
+    QuickTestWindow window(settings::makeSettingsWindowContent(app, pages), QSize(900, 640));
     ASSERT_TRUE(window.loaded());
     QQuickItem* title = window.item("emptyPage.title");
     ASSERT_NE(title, nullptr);
@@ -86,6 +91,49 @@ TEST_F(SettingsWindow, ASectionWithoutAPageShowsItsTitle)
     window.settle();
     ASSERT_TRUE(window.shows("emptyPage.title"));
     window.screenshot("settings-empty-page");
+}
+
+class NoSound final : public ClipPlayer {
+public:
+    void play(std::vector<float>, double) override { }
+    void stop() override { }
+};
+
+TEST_F(SettingsWindow, TheHistorySectionShowsTheHistoryView)
+{
+    AppModel& app = build();
+    HistoryRecord record;
+    record.id = Uuid::random();
+    record.date = main.clock().now() - 60;
+    record.rawText = "запись для раздела истории";
+    record.finalText = "Запись для раздела истории: review";
+    record.engineID = "local.parakeet.v3";
+    record.modeName = "Как есть";
+    app.history().add(record);
+    NoSound player;
+    history::HistoryWindow historyWindow(app, player, main);
+    PageRegistry pages = settings::builtInPages();
+    pages.add(SettingsSection::history, historyWindow.settingsPage());
+    app.ui().settings.navigation.go(SettingsSection::history);
+
+    QuickTestWindow window(settings::makeSettingsWindowContent(app, pages), QSize(900, 640));
+    ASSERT_TRUE(window.loaded());
+    EXPECT_FALSE(window.shows("emptyPage.title"));
+    EXPECT_TRUE(window.shows("history.search"));
+    // The records are read on the history's queue and shown on the main thread.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!window.shows("history.row.1.compact") && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        settle();
+        window.settle();
+    }
+    window.screenshot("settings-history-section");
+    ASSERT_TRUE(window.shows("history.row.1.compact"));
+
+    // The section and the history window share their state: a search typed
+    // in one is the other's.
+    window.type("history.search", "review");
+    EXPECT_EQ(app.ui().history.query.get(), "review");
 }
 
 // The window's content in a window of its own, as the window manager hosts it.
