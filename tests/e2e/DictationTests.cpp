@@ -84,6 +84,29 @@ TEST_F(DictationTest, TapStartsAndASecondTapStops)
     expectTheSentenceInsertedAndKept();
 }
 
+// Qt gives up its window's focus to our grab after a moment (0.4 s): the
+// answer comes back once the stopping key has been down for longer.
+TEST_F(DictationTest, ATapThatStopsInsertsWhenTheAnswerComesWhileTheKeyIsDown)
+{
+    AppSettings settings = OrvaneApp::cloudSettings();
+    settings.insertion.method = InsertionMethod::accessibility;
+    launch(settings);
+
+    desktop().key(xF6, true);
+    desktop().key(xF6, false);
+    ASSERT_TRUE(recorderListens());
+    speakAndRest();
+    service.holdAnswers();
+    desktop().key(xF6, true);
+    ASSERT_TRUE(service.waitForUploads(1, 60)) << "nothing was uploaded";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    service.releaseAnswers();
+    test::waitUntil(2, [&] { return recordCount() >= 1; });
+    desktop().key(xF6, false);
+
+    expectTheSentenceInsertedAndKept();
+}
+
 TEST_F(DictationTest, ToggleLinkStartsAndStops)
 {
     AppSettings settings = OrvaneApp::cloudSettings();

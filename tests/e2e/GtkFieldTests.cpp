@@ -128,10 +128,8 @@ TEST_F(GtkFieldTest, ThePillStandsByTheField)
     }
 }
 
-// The stopping key stays down while the answer comes back and, as long as the
-// application does not insert before it is up, a little longer (as a slow
-// finger on a loaded machine would hold it); several rounds, each tap being
-// a grab of its own.
+// The stopping key stays down while the answer comes back; several rounds,
+// each tap being a grab of its own.
 TEST_F(GtkFieldTest, AQuickTapThatStopsInsertsWhenTheAnswerComesWhileTheKeyIsDown)
 {
     AppSettings settings = OrvaneApp::cloudSettings();
@@ -144,11 +142,7 @@ TEST_F(GtkFieldTest, AQuickTapThatStopsInsertsWhenTheAnswerComesWhileTheKeyIsDow
         desktop().key(xF6, false);
         ASSERT_TRUE(recorderListens());
         speakAndRest();
-        desktop().key(xF6, true);
-        ASSERT_TRUE(service.waitForUploads(round, 60)) << "nothing was uploaded";
-        // Held until the dictation is stored, for two seconds at most.
-        test::waitUntil(2, [&] { return recordCount() >= round; });
-        desktop().key(xF6, false);
+        stopHoldingThroughTheAnswer(round);
 
         EXPECT_TRUE(fieldShows([&](const std::string& t) { return occurrences(t, sentence) == round; }, 60))
             << text;
