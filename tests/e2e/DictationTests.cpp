@@ -33,6 +33,18 @@ protected:
         EXPECT_TRUE(record->inserted);
         EXPECT_TRUE(audioKept(*record)) << record->audioFile.value_or("(no audio file named)");
     }
+    // Launched with insertion through the accessibility bus, a tap starts a
+    // dictation and the phrase is spoken.
+    void launchTapAndSpeak()
+    {
+        AppSettings settings = OrvaneApp::cloudSettings();
+        settings.insertion.method = InsertionMethod::accessibility;
+        launch(settings);
+        desktop().key(xF6, true);
+        desktop().key(xF6, false);
+        ASSERT_TRUE(recorderListens());
+        speakAndRest();
+    }
 };
 
 TEST_F(DictationTest, HoldF6SpeakRelease)
@@ -69,14 +81,7 @@ TEST_F(DictationTest, HoldF6SpeakRelease)
 
 TEST_F(DictationTest, TapStartsAndASecondTapStops)
 {
-    AppSettings settings = OrvaneApp::cloudSettings();
-    settings.insertion.method = InsertionMethod::accessibility;
-    launch(settings);
-
-    desktop().key(xF6, true);
-    desktop().key(xF6, false);
-    ASSERT_TRUE(recorderListens());
-    speakAndRest();
+    ASSERT_NO_FATAL_FAILURE(launchTapAndSpeak());
     desktop().key(xF6, true);
     desktop().key(xF6, false);
 
@@ -88,14 +93,7 @@ TEST_F(DictationTest, TapStartsAndASecondTapStops)
 // answer comes back once the stopping key has been down for longer.
 TEST_F(DictationTest, ATapThatStopsInsertsWhenTheAnswerComesWhileTheKeyIsDown)
 {
-    AppSettings settings = OrvaneApp::cloudSettings();
-    settings.insertion.method = InsertionMethod::accessibility;
-    launch(settings);
-
-    desktop().key(xF6, true);
-    desktop().key(xF6, false);
-    ASSERT_TRUE(recorderListens());
-    speakAndRest();
+    ASSERT_NO_FATAL_FAILURE(launchTapAndSpeak());
     service.holdAnswers();
     desktop().key(xF6, true);
     ASSERT_TRUE(service.waitForUploads(1, 60)) << "nothing was uploaded";
