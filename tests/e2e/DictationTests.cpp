@@ -33,6 +33,18 @@ protected:
         EXPECT_TRUE(record->inserted);
         EXPECT_TRUE(audioKept(*record)) << record->audioFile.value_or("(no audio file named)");
     }
+    // Launched with insertion through the accessibility bus, a tap starts a
+    // dictation and the phrase is spoken.
+    void launchTapAndSpeak()
+    {
+        AppSettings settings = OrvaneApp::cloudSettings();
+        settings.insertion.method = InsertionMethod::accessibility;
+        launch(settings);
+        desktop().key(xF6, true);
+        desktop().key(xF6, false);
+        ASSERT_TRUE(recorderListens());
+        speakAndRest();
+    }
 };
 
 TEST_F(DictationTest, HoldF6SpeakRelease)
@@ -69,18 +81,27 @@ TEST_F(DictationTest, HoldF6SpeakRelease)
 
 TEST_F(DictationTest, TapStartsAndASecondTapStops)
 {
-    AppSettings settings = OrvaneApp::cloudSettings();
-    settings.insertion.method = InsertionMethod::accessibility;
-    launch(settings);
-
-    desktop().key(xF6, true);
-    desktop().key(xF6, false);
-    ASSERT_TRUE(recorderListens());
-    speakAndRest();
+    ASSERT_NO_FATAL_FAILURE(launchTapAndSpeak());
     desktop().key(xF6, true);
     desktop().key(xF6, false);
 
     expectOneGoodUpload();
+    expectTheSentenceInsertedAndKept();
+}
+
+// Qt gives up its window's focus to our grab after a moment (0.4 s): the
+// answer comes back once the stopping key has been down for longer.
+TEST_F(DictationTest, ATapThatStopsInsertsWhenTheAnswerComesWhileTheKeyIsDown)
+{
+    ASSERT_NO_FATAL_FAILURE(launchTapAndSpeak());
+    service.holdAnswers();
+    desktop().key(xF6, true);
+    ASSERT_TRUE(service.waitForUploads(1, 60)) << "nothing was uploaded";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    service.releaseAnswers();
+    test::waitUntil(2, [&] { return recordCount() >= 1; });
+    desktop().key(xF6, false);
+
     expectTheSentenceInsertedAndKept();
 }
 
