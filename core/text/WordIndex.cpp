@@ -62,12 +62,8 @@ std::atomic<uint64_t> lastSerial{0};
 
 } // namespace
 
-bool WordIndex::isLetterOrNumber(UChar32 c)
+bool WordIndex::isOtherLetterOrNumber(UChar32 c)
 {
-    if (c < 0x80)
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-    if (c >= 0x400 && c <= 0x481) // Cyrillic letters
-        return true;
     return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
 }
 

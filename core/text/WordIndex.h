@@ -92,7 +92,14 @@ public:
 
     // Whether every character of `text` folds one-to-one as described above.
     static bool foldsSimply(const icu::UnicodeString& text);
-    static bool isLetterOrNumber(UChar32 c);
+    static bool isLetterOrNumber(UChar32 c)
+    {
+        if (c < 0x80)
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+        if (c >= 0x400 && c <= 0x481) // Cyrillic letters
+            return true;
+        return isOtherLetterOrNumber(c);
+    }
     // The folded form of a word for which foldsSimply() holds, as starts() takes it.
     static std::u16string folded(std::u16string_view word);
 
@@ -108,6 +115,7 @@ private:
         std::vector<int32_t> shifts;
     };
 
+    static bool isOtherLetterOrNumber(UChar32 c);
     static void appendFolded(std::u16string& key, UChar32 c);
     // Records the words of `text`, shifted by `offset`, in the current text;
     // false, recording nothing more, at a character that does not fold simply.
