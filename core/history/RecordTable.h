@@ -166,7 +166,8 @@ std::vector<Uuid> RecordTable<Record>::newestFirst(std::span<const Uuid> ids) co
         for (std::uint32_t slot = 0; slot < chosen.size(); ++slot)
             if (chosen[slot])
                 positions.push_back(positionOf(entries_[slot].record, slot));
-        std::sort(positions.begin(), positions.end(), [](const Position& a, const Position& b) { return before(b, a); });
+        std::sort(
+            positions.begin(), positions.end(), [](const Position& a, const Position& b) { return before(b, a); });
         for (const Position& p : positions)
             result.push_back(p.id);
         return result;

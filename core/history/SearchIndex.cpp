@@ -183,7 +183,7 @@ std::vector<Uuid> find(SQLiteDatabase& db, std::string_view foldedNeedle, KeyRow
     const std::vector<std::int64_t> rows = characterCount(foldedNeedle) >= 3
         ? db.integers("SELECT rowid FROM search_text WHERE search_text MATCH ? ORDER BY rowid", {phrase(foldedNeedle)})
         : db.integers("SELECT rowid FROM search_keys WHERE instr(final, ?1) > 0 OR instr(raw, ?1) > 0 ORDER BY rowid",
-              {std::string(foldedNeedle)});
+            {std::string(foldedNeedle)});
     return keys.ids(db, rows);
 }
 
@@ -195,7 +195,8 @@ void KeyRows::put(std::int64_t row, const Uuid& id)
         rows_.emplace_back(row, id);
         return;
     }
-    auto at = std::lower_bound(rows_.begin(), rows_.end(), row, [](const auto& e, std::int64_t r) { return e.first < r; });
+    auto at
+        = std::lower_bound(rows_.begin(), rows_.end(), row, [](const auto& e, std::int64_t r) { return e.first < r; });
     if (at != rows_.end() && at->first == row)
         at->second = id;
     else
@@ -209,14 +210,15 @@ std::vector<Uuid> KeyRows::ids(SQLiteDatabase& db, std::span<const std::int64_t>
     if (!known_ || dataVersion != dataVersion_) {
         rows_.clear();
         // The unique index on the ids holds the rowids too: the keys' texts are not read.
-        db.forEachRow("SELECT rowid, id FROM search_keys", {}, [&](std::span<const SQLiteDatabase::ColumnView> columns) {
-            const auto* row = std::get_if<std::int64_t>(&columns[0]);
-            const auto* text = std::get_if<std::string_view>(&columns[1]);
-            if (!row || !text)
-                return;
-            if (auto id = Uuid::parse(*text))
-                rows_.emplace_back(*row, *id);
-        });
+        db.forEachRow(
+            "SELECT rowid, id FROM search_keys", {}, [&](std::span<const SQLiteDatabase::ColumnView> columns) {
+                const auto* row = std::get_if<std::int64_t>(&columns[0]);
+                const auto* text = std::get_if<std::string_view>(&columns[1]);
+                if (!row || !text)
+                    return;
+                if (auto id = Uuid::parse(*text))
+                    rows_.emplace_back(*row, *id);
+            });
         std::sort(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         known_ = !version.empty();
         dataVersion_ = dataVersion;

@@ -451,9 +451,9 @@ private:
     // the index stays as it is.
     void apply(const std::vector<Range>& ranges, const UnicodeString& with, bool wholeWords, bool respelling = false)
     {
-        const bool inPlace = respelling && wholeWords
-            && std::all_of(ranges.begin(), ranges.end(),
-                [&](const Range& r) { return r.end - r.start == with.length(); });
+        const bool inPlace = respelling && wholeWords && std::all_of(ranges.begin(), ranges.end(), [&](const Range& r) {
+            return r.end - r.start == with.length();
+        });
         if (inPlace) {
             for (const Range& r : ranges) {
                 if (text_.compare(r.start, r.end - r.start, with) != 0)
