@@ -26,14 +26,26 @@ inline double cpuSeconds(pid_t pid)
     return double(ticks) / double(sysconf(_SC_CLK_TCK));
 }
 
-// Its resident memory in megabytes.
-inline double residentMegabytes(pid_t pid)
+// A line of /proc/PID/status that gives kilobytes, in megabytes.
+inline double statusMegabytes(pid_t pid, const std::string& key)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(in, line);)
-        if (line.starts_with("VmRSS:"))
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.starts_with(key))
+            return std::stod(line.substr(key.size())) / 1024.0;
     return 0;
+}
+
+// Its resident memory in megabytes.
+inline double residentMegabytes(pid_t pid)
+{
+    return statusMegabytes(pid, "VmRSS:");
+}
+
+// The most resident memory it has had, in megabytes.
+inline double peakResidentMegabytes(pid_t pid)
+{
+    return statusMegabytes(pid, "VmHWM:");
 }
 
 } // namespace orvane::bench

@@ -76,6 +76,12 @@ public:
     // Asks the application to expose its full tree (for the browsers that
     // build it on demand); failures are ignored.
     virtual void wake(AccessibleElement& application, bool enhanced) = 0;
+    // Notes an element a focus read found focused.
+    virtual void noteFocused(AccessibleElement& element) = 0;
+    // The element of `application` that last had the keyboard focus, as the
+    // service reported and the reads found it, though it may show no focus
+    // now; null when none is known.
+    virtual ElementRef lastFocused(AccessibleElement& application) = 0;
 };
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/common/TextServices.h"
 #include "core/engine/EngineID.h"
 
 namespace orvane::history::RecordTexts {
@@ -70,7 +71,8 @@ std::string engineTitle(
 
 std::string statistics(const UsageStats& stats)
 {
-    return std::to_string(stats.dictations) + " диктовок · " + std::to_string(stats.words) + " слов · сэкономлено "
+    return TextServices::counted(stats.dictations, "диктовка", "диктовки", "диктовок") + " · "
+        + TextServices::counted(stats.words, "слово", "слова", "слов") + " · сэкономлено "
         + formatDuration(stats.savedSeconds);
 }
 

@@ -133,6 +133,13 @@ bool DesktopDictation::settle(double seconds)
     return parts_->work.settle(seconds);
 }
 
+void DesktopDictation::setKeyboardHold(KeyboardHold& hold)
+{
+    parts_->inserter->setKeyboardHold(&hold);
+    parts_->focus.setKeyboardHold(&hold);
+    parts_->focus.capture(true, false);
+}
+
 void DesktopDictation::setEnhancedChromiumAccessibility(bool on)
 {
     parts_->focus.useEnhancedChromiumAccessibility = on;

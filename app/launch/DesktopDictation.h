@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/dictation/DictationDeps.h"
+#include "platform/KeyboardHold.h"
 
 namespace orvane {
 
@@ -50,6 +51,11 @@ public:
     bool settle(double seconds);
     // Whether a capture also wakes the enhanced tree of Chromium-family browsers.
     void setEnhancedChromiumAccessibility(bool on);
+    // Our hotkey grab (it outlives this object): insertions wait it out, and
+    // focus reads during it take the element focused before it. Reads the
+    // focus once now, so that a hotkey pressed before any focus change is
+    // reported still finds its field.
+    void setKeyboardHold(KeyboardHold& hold);
     // Undoes sound changes a crash left behind.
     void repairAfterCrash();
     // Finishes restores that waited for a device to come back.

@@ -120,6 +120,8 @@ OrvaneApplication::OrvaneApplication()
     // The tap connects when the hotkeys start and again after its connection
     // was lost; it says when its descriptor changes.
     p.tap.onDescriptorChange([this](int descriptor) { watchTap(descriptor); });
+    // Focus reads never see what the hotkey's grab does to the focused application.
+    p.dictation.setKeyboardHold(p.tap);
     // whisper.cpp's own lines belong in the log file, not on standard error.
     whisper::WhisperContext::routeLogToCoreLog();
 

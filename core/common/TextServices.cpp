@@ -312,4 +312,16 @@ std::string repairedUtf8(std::string_view text)
     return out;
 }
 
+std::string counted(std::int64_t count, std::string_view one, std::string_view few, std::string_view many)
+{
+    const std::int64_t tens = (count < 0 ? -count : count) % 100;
+    const std::int64_t ones = tens % 10;
+    std::string_view word = many;
+    if (ones == 1 && tens != 11)
+        word = one;
+    else if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14))
+        word = few;
+    return std::to_string(count) + " " + std::string(word);
+}
+
 } // namespace orvane::TextServices

@@ -5,6 +5,7 @@
 // as U+FFFD replacement characters and never crashes.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,5 +58,10 @@ bool isValidUtf8(std::string_view text);
 // form, a surrogate, a code point above U+10FFFF) replaced by U+FFFD: valid
 // UTF-8 for any bytes.
 std::string repairedUtf8(std::string_view text);
+
+// `count` in digits, a space and the Russian form of the word that number
+// takes: `one` for 1, 21, 101…; `few` for 2–4, 22–24…; `many` for 0, 5–20,
+// 25–30, 111–114… ("1 символ", "3 символа", "12 символов").
+std::string counted(std::int64_t count, std::string_view one, std::string_view few, std::string_view many);
 
 } // namespace orvane::TextServices

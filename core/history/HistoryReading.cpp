@@ -105,31 +105,21 @@ std::vector<Uuid> HistoryStore::matchingIDs(std::string_view foldedNeedle)
         return scan(foldedNeedle);
     std::vector<Uuid> hits;
     try {
-        SearchIndex::refresh(*db_);
-        hits = SearchIndex::find(*db_, foldedNeedle);
+        SearchIndex::refresh(*db_, keyRows_);
+        hits = SearchIndex::find(*db_, foldedNeedle, keyRows_);
     } catch (const std::exception& error) {
         CoreLog::warn(std::string("История: поиск без указателя · ") + error.what());
         return scan(foldedNeedle);
     }
     // The index knows the rows; a record whose latest state did not reach
     // its row is matched in memory.
-    std::vector<const RecordSummary*> found;
-    found.reserve(hits.size() + unsaved_.size());
-    for (const Uuid& id : hits)
-        if (const RecordSummary* summary = find(id); summary && !unsaved_.contains(id))
-            found.push_back(summary);
-    for (const auto& [id, record] : unsaved_)
-        if (SearchIndex::matches(record, foldedNeedle))
-            if (const RecordSummary* summary = find(id))
-                found.push_back(summary);
-    std::sort(found.begin(), found.end(), [](const RecordSummary* a, const RecordSummary* b) {
-        return RecordTable<RecordSummary>::newerFirst(*a, *b);
-    });
-    std::vector<Uuid> ids;
-    ids.reserve(found.size());
-    for (const RecordSummary* summary : found)
-        ids.push_back(summary->id);
-    return ids;
+    if (!unsaved_.empty()) {
+        std::erase_if(hits, [&](const Uuid& id) { return unsaved_.contains(id); });
+        for (const auto& [id, record] : unsaved_)
+            if (SearchIndex::matches(record, foldedNeedle))
+                hits.push_back(id);
+    }
+    return records_.newestFirst(hits);
 }
 
 std::vector<Uuid> HistoryStore::scan(std::string_view foldedNeedle)

@@ -131,7 +131,7 @@ void HistoryStore::load()
     }
     try {
         SearchIndex::prepare(*db_);
-        SearchIndex::refresh(*db_);
+        SearchIndex::refresh(*db_, keyRows_);
         indexed_ = true;
     } catch (const std::exception& error) {
         CoreLog::warn(std::string("История: поиск без указателя · ") + error.what());

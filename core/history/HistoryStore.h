@@ -19,6 +19,7 @@
 #include "core/history/HistoryRecord.h"
 #include "core/history/RecordSummary.h"
 #include "core/history/RecordTable.h"
+#include "core/history/SearchIndex.h"
 
 namespace orvane {
 
@@ -146,6 +147,7 @@ private:
     std::unique_ptr<SQLiteDatabase> db_;
     // The search index is usable (searches scan the records otherwise).
     bool indexed_ = false;
+    SearchIndex::KeyRows keyRows_;
     std::optional<OrvaneError> storageError_;
     std::unordered_map<Uuid, std::pair<std::optional<std::string>, std::optional<std::string>>> lateInserted_;
 };

@@ -56,6 +56,9 @@ public:
     // Whether `a` comes before `b` in the order of newestFirst().
     static bool newerFirst(const Record& a, const Record& b) { return before(positionOf(b, 0), positionOf(a, 0)); }
 
+    // Those of `ids` that are in the table, each once, newest first.
+    std::vector<Uuid> newestFirst(std::span<const Uuid> ids) const;
+
     // Every entry, newest first. Valid until the table changes.
     auto newestFirst() const
     {
@@ -140,6 +143,40 @@ std::optional<Record> RecordTable<Record>::put(Record&& record)
     }
     sorted_ = inOrder;
     return std::nullopt;
+}
+
+template <typename Record>
+std::vector<Uuid> RecordTable<Record>::newestFirst(std::span<const Uuid> ids) const
+{
+    std::vector<bool> chosen(entries_.size());
+    std::size_t count = 0;
+    for (const Uuid& id : ids) {
+        const std::uint32_t slot = slots_.find(id);
+        if (slot != UuidTable::none && !chosen[slot]) {
+            chosen[slot] = true;
+            ++count;
+        }
+    }
+    // A walk of the whole order, or for a few records a sort of their own.
+    std::vector<Uuid> result;
+    result.reserve(count);
+    if (count * 16 < entries_.size()) {
+        std::vector<Position> positions;
+        positions.reserve(count);
+        for (std::uint32_t slot = 0; slot < chosen.size(); ++slot)
+            if (chosen[slot])
+                positions.push_back(positionOf(entries_[slot].record, slot));
+        std::sort(
+            positions.begin(), positions.end(), [](const Position& a, const Position& b) { return before(b, a); });
+        for (const Position& p : positions)
+            result.push_back(p.id);
+        return result;
+    }
+    sort();
+    for (auto p = order_.rbegin(); p != order_.rend() && result.size() < count; ++p)
+        if (chosen[p->slot])
+            result.push_back(p->id);
+    return result;
 }
 
 template <typename Record>

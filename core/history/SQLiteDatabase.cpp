@@ -175,6 +175,20 @@ void SQLiteDatabase::forEachRow(std::string_view sql, const std::vector<Value>& 
         fail("step: ");
 }
 
+std::vector<std::int64_t> SQLiteDatabase::integers(std::string_view sql, const std::vector<Value>& values)
+{
+    Statement statement = prepare(sql, values);
+    std::vector<std::int64_t> result;
+    int rc;
+    while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW)
+        result.push_back(sqlite3_column_int64(statement.handle, 0));
+    if (rc != SQLITE_DONE)
+        fail("step: ");
+    if (statement.finalize() != SQLITE_OK)
+        fail("step: ");
+    return result;
+}
+
 std::vector<SQLiteDatabase::Row> SQLiteDatabase::query(std::string_view sql, const std::vector<Value>& values)
 {
     std::vector<Row> rows;

@@ -53,6 +53,10 @@ public:
     void forEachRow(std::string_view sql, const std::vector<Value>& values,
         const std::function<void(std::span<const ColumnView>)>& visit, Reading reading = Reading::pageByPage);
 
+    // The first column of every row, as integers (0 for a null), in
+    // SQLite's order: a long list of rowids without a visit per row.
+    std::vector<std::int64_t> integers(std::string_view sql, const std::vector<Value>& values = {});
+
     // The rowid of the row the last successful INSERT of this connection
     // made (rows made by triggers aside); 0 before any.
     std::int64_t lastInsertedRow() const;

@@ -1,5 +1,6 @@
 #include "core/history/SearchIndex.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -117,10 +118,26 @@ void prepare(SQLiteDatabase& db)
     });
 }
 
-void refresh(SQLiteDatabase& db)
+namespace {
+void refreshPending(SQLiteDatabase& db, KeyRows& keys);
+}
+
+void refresh(SQLiteDatabase& db, KeyRows& keys)
 {
     if (db.query("SELECT 1 FROM search_pending LIMIT 1").empty())
         return;
+    try {
+        refreshPending(db, keys);
+    } catch (...) {
+        keys.invalidate();
+        throw;
+    }
+}
+
+namespace {
+
+void refreshPending(SQLiteDatabase& db, KeyRows& keys)
+{
     inTransaction(db, [&] {
         // Rows in the order they were written: of two rows with one record
         // id, the later one is the record, as at loading.
@@ -150,6 +167,7 @@ void refresh(SQLiteDatabase& db)
                 db.execute("DELETE FROM search_keys WHERE id = ?", {id});
                 db.execute("INSERT INTO search_keys (id, row, source, final, raw) VALUES (?, ?, ?, ?, ?)",
                     {id, *row, source, std::move(final), std::move(raw)});
+                keys.put(db.lastInsertedRow(), record->id);
             });
         // Rows removed since: their keys go, unless a later row took them over.
         db.execute("DELETE FROM search_keys WHERE row IN (SELECT row FROM search_pending "
@@ -158,21 +176,68 @@ void refresh(SQLiteDatabase& db)
     });
 }
 
-std::vector<Uuid> find(SQLiteDatabase& db, std::string_view foldedNeedle)
+} // namespace
+
+std::vector<Uuid> find(SQLiteDatabase& db, std::string_view foldedNeedle, KeyRows& keys)
 {
+    const std::vector<std::int64_t> rows = characterCount(foldedNeedle) >= 3
+        ? db.integers("SELECT rowid FROM search_text WHERE search_text MATCH ? ORDER BY rowid", {phrase(foldedNeedle)})
+        : db.integers("SELECT rowid FROM search_keys WHERE instr(final, ?1) > 0 OR instr(raw, ?1) > 0 ORDER BY rowid",
+            {std::string(foldedNeedle)});
+    return keys.ids(db, rows);
+}
+
+void KeyRows::put(std::int64_t row, const Uuid& id)
+{
+    if (!known_)
+        return;
+    if (rows_.empty() || rows_.back().first < row) {
+        rows_.emplace_back(row, id);
+        return;
+    }
+    auto at
+        = std::lower_bound(rows_.begin(), rows_.end(), row, [](const auto& e, std::int64_t r) { return e.first < r; });
+    if (at != rows_.end() && at->first == row)
+        at->second = id;
+    else
+        rows_.emplace(at, row, id);
+}
+
+std::vector<Uuid> KeyRows::ids(SQLiteDatabase& db, std::span<const std::int64_t> rows)
+{
+    const std::vector<std::int64_t> version = db.integers("PRAGMA data_version");
+    const std::int64_t dataVersion = version.empty() ? -1 : version.front();
+    if (!known_ || dataVersion != dataVersion_) {
+        rows_.clear();
+        // The unique index on the ids holds the rowids too: the keys' texts are not read.
+        db.forEachRow(
+            "SELECT rowid, id FROM search_keys", {}, [&](std::span<const SQLiteDatabase::ColumnView> columns) {
+                const auto* row = std::get_if<std::int64_t>(&columns[0]);
+                const auto* text = std::get_if<std::string_view>(&columns[1]);
+                if (!row || !text)
+                    return;
+                if (auto id = Uuid::parse(*text))
+                    rows_.emplace_back(*row, *id);
+            });
+        std::sort(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        known_ = !version.empty();
+        dataVersion_ = dataVersion;
+    }
+    // Both lists ascend: each row is looked for from where the last one was
+    // found, in steps that double.
     std::vector<Uuid> ids;
-    auto collect = [&](std::span<const SQLiteDatabase::ColumnView> columns) {
-        if (const auto* text = std::get_if<std::string_view>(&columns[0]))
-            if (auto id = Uuid::parse(*text))
-                ids.push_back(*id);
-    };
-    if (characterCount(foldedNeedle) >= 3) {
-        db.forEachRow("SELECT k.id FROM search_text JOIN search_keys k ON k.rowid = search_text.rowid "
-                      "WHERE search_text MATCH ?",
-            {phrase(foldedNeedle)}, collect);
-    } else {
-        db.forEachRow("SELECT id FROM search_keys WHERE instr(final, ?1) > 0 OR instr(raw, ?1) > 0",
-            {std::string(foldedNeedle)}, collect);
+    ids.reserve(rows.size());
+    const auto before = [](const std::pair<std::int64_t, Uuid>& e, std::int64_t r) { return e.first < r; };
+    auto next = rows_.begin();
+    for (const std::int64_t row : rows) {
+        std::ptrdiff_t step = 1;
+        while (step < rows_.end() - next && next[step].first < row)
+            step *= 2;
+        next = std::lower_bound(next, next + std::min(step + 1, rows_.end() - next), row, before);
+        if (next == rows_.end())
+            break;
+        if (next->first == row)
+            ids.push_back(next->second);
     }
     return ids;
 }

@@ -10,7 +10,10 @@
 // A folded text contains a folded query exactly when the record's text
 // contains the query ignoring case (TextServices::caseFolded on both sides).
 
+#include <cstdint>
+#include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/common/Uuid.h"
@@ -19,18 +22,40 @@
 
 namespace orvane::SearchIndex {
 
+// The ids of the indexed records by the rowids of their keys, read from the
+// database when first needed, so that a search reads neither the keys nor
+// the records. It goes stale when `refresh` changes the keys or another
+// connection writes the file, and is read again at the next search. Rows
+// written by `refresh` are put in as they are written; the rows of removed
+// keys may stay, as the full-text index never gives them.
+class KeyRows {
+public:
+    // The ids of these key rows (ascending), in that order; unknown rows are
+    // passed over. Reads the rows first when stale. Throws OrvaneError::storage.
+    std::vector<Uuid> ids(SQLiteDatabase& db, std::span<const std::int64_t> rows);
+    // The key row `row` now belongs to `id` (this connection wrote it).
+    void put(std::int64_t row, const Uuid& id);
+    void invalidate() { known_ = false; }
+
+private:
+    std::vector<std::pair<std::int64_t, Uuid>> rows_; // ascending by rowid
+    bool known_ = false;
+    std::int64_t dataVersion_ = 0; // of the file when the rows were read
+};
+
 // Creates the index's tables and triggers when they are missing; a new index
 // takes every stored row as pending. Throws OrvaneError::storage.
 void prepare(SQLiteDatabase& db);
 
-// Indexes the pending rows, in one transaction. Throws OrvaneError::storage.
-void refresh(SQLiteDatabase& db);
+// Indexes the pending rows, in one transaction, and tells `keys` the key rows
+// it writes. Throws OrvaneError::storage; `keys` is then stale.
+void refresh(SQLiteDatabase& db, KeyRows& keys);
 
 // The ids (as the records' documents give them) of the indexed records whose
 // folded final or raw text contains `foldedNeedle`, in no order. Queries of
 // three characters or more use the trigram index; shorter ones scan the keys.
 // Throws OrvaneError::storage.
-std::vector<Uuid> find(SQLiteDatabase& db, std::string_view foldedNeedle);
+std::vector<Uuid> find(SQLiteDatabase& db, std::string_view foldedNeedle, KeyRows& keys);
 
 // Whether the record's final or raw text contains the folded needle,
 // ignoring case: what `find` answers, for one record in memory.

@@ -30,7 +30,7 @@ int32_t characterCount(const UnicodeString& text, std::string_view utf8)
 // The runs of letters and numbers of the literal that stand at a fixed
 // distance from the start of any match: all of them, or with widened spaces
 // those before the first space.
-std::vector<WordRule::Anchor> fixedWords(const UnicodeString& literal, bool widenSpaces)
+std::vector<WordRule::Anchor> fixedWords(const UnicodeString& literal, bool widenSpaces, WordIndex::Words& known)
 {
     const char16_t* units = literal.getBuffer();
     const int32_t length = literal.length();
@@ -53,9 +53,12 @@ std::vector<WordRule::Anchor> fixedWords(const UnicodeString& literal, bool wide
         }
     }
     std::vector<WordRule::Anchor> anchors;
-    for (const auto& [start, end] : words)
-        anchors.push_back(WordRule::Anchor{
-            WordIndex::folded(std::u16string_view(units + start, static_cast<std::size_t>(end - start))), start});
+    for (const auto& [start, end] : words) {
+        std::u16string folded
+            = WordIndex::folded(std::u16string_view(units + start, static_cast<std::size_t>(end - start)));
+        const int32_t number = known.add(folded);
+        anchors.push_back(WordRule::Anchor{std::move(folded), number, start});
+    }
     return anchors;
 }
 
@@ -74,7 +77,8 @@ bool comparableByHand(const UnicodeString& literal, bool widenSpaces)
 
 } // namespace
 
-WordRule::WordRule(UnicodeString literal, UnicodeString with, bool widenSpaces, bool caseSensitive)
+WordRule::WordRule(
+    UnicodeString literal, UnicodeString with, bool widenSpaces, bool caseSensitive, WordIndex::Words& words)
     : literal_(std::move(literal))
     , with_(std::move(with))
     , widenSpaces_(widenSpaces)
@@ -84,9 +88,9 @@ WordRule::WordRule(UnicodeString literal, UnicodeString with, bool widenSpaces, 
         return;
     endsWithWhiteSpace_ = u_isUWhiteSpace(literal_.char32At(literal_.length() - 1));
     if (WordIndex::foldsSimply(literal_)) {
-        auto words = fixedWords(literal_, widenSpaces_);
-        if (!words.empty())
-            anchors_ = std::move(words);
+        auto fixed = fixedWords(literal_, widenSpaces_, words);
+        if (!fixed.empty())
+            anchors_ = std::move(fixed);
     }
     matchesByHand_ = comparableByHand(literal_, widenSpaces_);
 }
@@ -123,13 +127,13 @@ DictionaryRules::DictionaryRules(const std::vector<Replacement>& replacements, c
             continue;
         const Replacement& replacement = replacements[rule.index];
         replacements_.emplace_back(
-            std::move(rule.from), TextPatterns::toUnicode(replacement.to), true, replacement.caseSensitive);
+            std::move(rule.from), TextPatterns::toUnicode(replacement.to), true, replacement.caseSensitive, words_);
     }
     for (const std::string& term : terms) {
         if (term.empty())
             continue;
         UnicodeString spelling = TextPatterns::toUnicode(term);
-        terms_.emplace_back(spelling, spelling, false, false);
+        terms_.emplace_back(spelling, spelling, false, false, words_);
     }
 }
 

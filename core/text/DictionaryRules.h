@@ -20,6 +20,7 @@
 
 #include "core/settings/Replacement.h"
 #include "core/settings/UserDictionary.h"
+#include "core/text/WordIndex.h"
 
 namespace orvane {
 
@@ -27,7 +28,9 @@ namespace orvane {
 class WordRule {
 public:
     // With `widenSpaces` a space of the literal matches any run of white space.
-    WordRule(icu::UnicodeString literal, icu::UnicodeString with, bool widenSpaces, bool caseSensitive);
+    // The words the rule is looked up by are added to `words`.
+    WordRule(icu::UnicodeString literal, icu::UnicodeString with, bool widenSpaces, bool caseSensitive,
+        WordIndex::Words& words);
     WordRule(const WordRule&) = delete;
     WordRule& operator=(const WordRule&) = delete;
 
@@ -43,6 +46,7 @@ public:
     // stands from the start of any match.
     struct Anchor {
         std::u16string folded;
+        int32_t word; // the number of `folded` in the dictionary's words
         int32_t offset;
     };
     // Every such run, when the literal folds one to one (see WordIndex);
@@ -82,8 +86,11 @@ public:
     const std::deque<WordRule>& replacements() const { return replacements_; }
     // In the dictionary's order, each written as itself; empty ones left out.
     const std::deque<WordRule>& terms() const { return terms_; }
+    // Every word the rules and terms are looked up by.
+    const WordIndex::Words& words() const { return words_; }
 
 private:
+    WordIndex::Words words_;
     std::deque<WordRule> replacements_;
     std::deque<WordRule> terms_;
 };

@@ -75,56 +75,68 @@ UnicodeString tidiedSpacing(const UnicodeString& input)
     const char16_t* in = input.getBuffer();
     const int32_t n = input.length();
     constexpr std::u16string_view closing = u",.!?;:\u2026";
-    constexpr std::u16string_view separating = u",!?;";
+    const auto isSeparating = [](char16_t c) { return c == u',' || c == u'!' || c == u'?' || c == u';'; };
     // A space goes in after at most every other character.
-    std::u16string out(static_cast<std::size_t>(n) + static_cast<std::size_t>(n) / 2 + 1, u'\0');
-    std::size_t written = 0;
-    char16_t last = 0; // the last character written, as the second replacement leaves it
+    UnicodeString result;
+    char16_t* out = result.getBuffer(n + n / 2 + 1);
+    if (!out)
+        return input;
+    int32_t written = 0;
+    // Whether the last character written, as the second replacement leaves
+    // it, is one that a letter is kept apart from.
+    bool afterSeparating = false;
     for (int32_t i = 0; i < n;) {
-        if (isBlank(in[i])) {
+        const char16_t unit = in[i];
+        if (isBlank(unit)) {
             // A run of blanks is one space, or the blank itself when alone,
             // and nothing before closing punctuation when it is a space.
             int32_t j = i + 1;
             while (j < n && isBlank(in[j]))
                 ++j;
-            const char16_t blank = j - i >= 2 ? u' ' : in[i];
+            const char16_t blank = j - i >= 2 ? u' ' : unit;
             if (!(blank == u' ' && j < n && closing.find(in[j]) != std::u16string_view::npos)) {
                 out[written++] = blank;
-                last = blank;
+                afterSeparating = false;
             }
             i = j;
             continue;
         }
-        const int32_t at = i;
-        UChar32 c;
-        U16_NEXT(in, i, n, c);
-        if (separating.find(last) != std::u16string_view::npos && (U_GET_GC_MASK(c) & U_GC_L_MASK))
-            out[written++] = u' ';
-        for (int32_t k = at; k < i; ++k)
-            out[written++] = in[k];
-        last = in[i - 1];
+        if (afterSeparating) {
+            int32_t next = i;
+            UChar32 c;
+            U16_NEXT(in, next, n, c);
+            if (U_GET_GC_MASK(c) & U_GC_L_MASK)
+                out[written++] = u' ';
+        }
+        // Code units are copied one by one: a separator is never part of a
+        // surrogate pair, and a letter is looked at from its first unit.
+        out[written++] = unit;
+        afterSeparating = isSeparating(unit);
+        ++i;
     }
     // Leading , ; : and white space; trailing white space.
-    const auto length = static_cast<int32_t>(written);
     int32_t start = 0;
-    while (start < length) {
+    while (start < written) {
         int32_t next = start;
         UChar32 c;
-        U16_NEXT(out.data(), next, length, c);
+        U16_NEXT(out, next, written, c);
         if (c != u',' && c != u';' && c != u':' && !isWhiteSpace(c))
             break;
         start = next;
     }
-    int32_t end = length;
+    int32_t end = written;
     while (end > start) {
         int32_t previous = end;
         UChar32 c;
-        U16_PREV(out.data(), start, previous, c);
+        U16_PREV(out, start, previous, c);
         if (!isWhiteSpace(c))
             break;
         end = previous;
     }
-    return UnicodeString(out.data() + start, end - start);
+    if (start > 0)
+        std::copy(out + start, out + end, out);
+    result.releaseBuffer(end - start);
+    return result;
 }
 
 UnicodeString tidied(const UnicodeString& input)
@@ -255,10 +267,14 @@ public:
 
     // Replaces every occurrence of the rule's literal that is neither
     // preceded nor followed by a letter or number by its text, taken literally.
-    void replaceWord(const WordRule& rule)
+    // `words` holds the words the rule is looked up by.
+    void replaceWord(const WordRule& rule, const WordIndex::Words& words)
     {
         if (rule.literal().isEmpty())
             return;
+        // An index of another dictionary's words is of no use here.
+        if (index_ && !index_->indexes(words))
+            index_.reset();
         const UnicodeString& literal = rule.literal();
         const UnicodeString& with = rule.with();
         if (rule.endsWithWhiteSpace()) {
@@ -273,7 +289,7 @@ public:
         }
         // A match that starts at a given place has one end, so the boundary
         // can be checked by hand on the plain pattern's match.
-        const auto anchor = anchorStarts(rule);
+        const auto anchor = anchorStarts(rule, words);
         if (anchor && anchor->words.empty())
             return;
         // Where both fold one to one, the literal is compared with the text
@@ -322,8 +338,11 @@ public:
                 [&](int32_t at) { return boundedEnd(at, static_cast<int32_t>(matcher->end(status))); });
         }
         matcher.reset();
+        // A term compared by hand finds only its own spelling in other letter
+        // cases: the same words, each of the same length.
+        const bool respelling = byHand && !widenSpaces && literal == with;
         if (U_SUCCESS(status))
-            apply(ranges, with, true);
+            apply(ranges, with, true, respelling);
     }
 
 private:
@@ -399,14 +418,14 @@ private:
     };
 
     // Nothing when the index cannot tell.
-    std::optional<Anchor> anchorStarts(const WordRule& rule)
+    std::optional<Anchor> anchorStarts(const WordRule& rule, const WordIndex::Words& words)
     {
-        if (!rule.anchors() || !index().usable())
+        if (!rule.anchors() || !index(words).usable())
             return std::nullopt;
         const WordRule::Anchor* rarest = nullptr;
         std::size_t fewest = 0;
         for (const WordRule::Anchor& word : *rule.anchors()) {
-            const std::size_t count = index().recorded(word.folded);
+            const std::size_t count = index_->recorded(word.word);
             if (!rarest || count < fewest) {
                 rarest = &word;
                 fewest = count;
@@ -414,21 +433,34 @@ private:
             if (count == 0)
                 break;
         }
-        return Anchor{fewest == 0 ? std::vector<int32_t>() : index().starts(rarest->folded), rarest->offset};
+        return Anchor{fewest == 0 ? std::vector<int32_t>() : index_->starts(rarest->word), rarest->offset};
     }
 
-    const WordIndex& index()
+    const WordIndex& index(const WordIndex::Words& words)
     {
-        if (!index_)
-            index_.emplace(text_);
+        if (!index_ || !index_->indexes(words))
+            index_.emplace(text_, words);
         return *index_;
     }
 
     // Replaces the ranges by `with`. With `wholeWords` the ranges are known to
     // have neither letters nor numbers right before or after them, and the
-    // index follows the change instead of being built again.
-    void apply(const std::vector<Range>& ranges, const UnicodeString& with, bool wholeWords)
+    // index follows the change instead of being built again. With
+    // `respelling` each range holds the words of `with` in other letter
+    // cases: where it is as long as `with`, it is written over in place and
+    // the index stays as it is.
+    void apply(const std::vector<Range>& ranges, const UnicodeString& with, bool wholeWords, bool respelling = false)
     {
+        const bool inPlace = respelling && wholeWords && std::all_of(ranges.begin(), ranges.end(), [&](const Range& r) {
+            return r.end - r.start == with.length();
+        });
+        if (inPlace) {
+            for (const Range& r : ranges) {
+                if (text_.compare(r.start, r.end - r.start, with) != 0)
+                    text_.replace(r.start, r.end - r.start, with);
+            }
+            return;
+        }
         int32_t length = text_.length();
         bool changed = false;
         for (const Range& r : ranges) {
@@ -596,7 +628,7 @@ void WorkingText::applyReplacements(const DictionaryRules& rules)
         return;
     TextEditor& edited = editor();
     for (const WordRule& rule : rules.replacements())
-        edited.replaceWord(rule);
+        edited.replaceWord(rule, rules.words());
 }
 
 void WorkingText::normalizeTermCase(const std::vector<std::string>& terms)
@@ -608,7 +640,7 @@ void WorkingText::normalizeTermCase(const DictionaryRules& rules)
 {
     TextEditor& edited = editor();
     for (const WordRule& rule : rules.terms())
-        edited.replaceWord(rule);
+        edited.replaceWord(rule, rules.words());
 }
 
 } // namespace orvane::TextPipeline

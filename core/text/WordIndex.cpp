@@ -1,6 +1,7 @@
 #include "core/text/WordIndex.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
@@ -39,14 +40,30 @@ const icu::UnicodeSet& complexFolding()
     return set;
 }
 
+// The characters of complexFolding() as a bit per code unit of the Basic
+// Multilingual Plane.
+const std::vector<bool>& complexUnits()
+{
+    static const std::vector<bool> bits = [] {
+        std::vector<bool> set(0x10000);
+        for (UChar32 c = 0; c < 0x10000; ++c)
+            set[static_cast<std::size_t>(c)] = complexFolding().contains(c);
+        return set;
+    }();
+    return bits;
+}
+
+bool foldsComplexly(UChar32 c)
+{
+    return c < 0x10000 ? complexUnits()[static_cast<std::size_t>(c)] : complexFolding().contains(c);
+}
+
+std::atomic<uint64_t> lastSerial{0};
+
 } // namespace
 
-bool WordIndex::isLetterOrNumber(UChar32 c)
+bool WordIndex::isOtherLetterOrNumber(UChar32 c)
 {
-    if (c < 0x80)
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-    if (c >= 0x400 && c <= 0x481) // Cyrillic letters
-        return true;
     return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
 }
 
@@ -82,66 +99,189 @@ std::u16string WordIndex::folded(std::u16string_view word)
     return key;
 }
 
+WordIndex::Words::Words()
+    : slots_(16)
+    , serial_(++lastSerial)
+{
+}
+
+uint64_t WordIndex::Words::hashOf(std::u16string_view folded)
+{
+    uint64_t hash = emptyHash;
+    for (char16_t unit : folded)
+        hash = hashed(hash, unit);
+    return hash;
+}
+
+std::u16string_view WordIndex::Words::word(int32_t number) const
+{
+    const auto [offset, length] = spans_[static_cast<std::size_t>(number)];
+    return std::u16string_view(text_).substr(offset, length);
+}
+
+bool WordIndex::Words::mayHold(uint64_t hash) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.number < 0)
+            return false;
+        if (slot.hash == hash)
+            return true;
+    }
+}
+
+int32_t WordIndex::Words::find(std::u16string_view folded, uint64_t hash) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.number < 0)
+            return -1;
+        if (slot.hash == hash && word(slot.number) == folded)
+            return slot.number;
+    }
+}
+
+int32_t WordIndex::Words::add(std::u16string_view folded)
+{
+    const uint64_t hash = hashOf(folded);
+    if (const int32_t known = find(folded, hash); known >= 0)
+        return known;
+    if ((spans_.size() + 1) * 2 > slots_.size())
+        grow();
+    const auto number = static_cast<int32_t>(spans_.size());
+    spans_.emplace_back(static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(folded.size()));
+    text_.append(folded);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i].number >= 0)
+        i = (i + 1) & mask;
+    slots_[i] = Slot{hash, number};
+    return number;
+}
+
+void WordIndex::Words::grow()
+{
+    std::vector<Slot> slots(slots_.size() * 2);
+    const std::size_t mask = slots.size() - 1;
+    for (const Slot& slot : slots_) {
+        if (slot.number < 0)
+            continue;
+        std::size_t i = slot.hash & mask;
+        while (slots[i].number >= 0)
+            i = (i + 1) & mask;
+        slots[i] = slot;
+    }
+    slots_ = std::move(slots);
+}
+
 bool WordIndex::foldsSimply(const icu::UnicodeString& text)
 {
-    // The set as a bit per code unit of the Basic Multilingual Plane.
-    static const std::vector<bool> complexUnits = [] {
-        std::vector<bool> bits(0x10000);
-        for (UChar32 c = 0; c < 0x10000; ++c)
-            bits[static_cast<std::size_t>(c)] = complexFolding().contains(c);
-        return bits;
-    }();
     const char16_t* units = text.getBuffer();
     const int32_t length = text.length();
     for (int32_t i = 0; i < length;) {
         UChar32 c;
         U16_NEXT(units, i, length, c);
-        if (c < 0x10000 ? complexUnits[static_cast<std::size_t>(c)] : complexFolding().contains(c))
+        if (foldsComplexly(c))
             return false;
     }
     return true;
 }
 
 WordIndex::WordIndex(const icu::UnicodeString& text)
+    : own_(std::make_unique<Words>())
+    , words_(own_.get())
+    , serial_(own_->serial())
 {
-    usable_ = foldsSimply(text);
+    usable_ = addWords(text, 0);
     if (!usable_)
-        return;
-    entries_.reserve(static_cast<std::size_t>(text.length()) / 8); // about the words of a text
-    addWords(text, 0);
+        entries_.clear();
 }
 
-void WordIndex::addWords(const icu::UnicodeString& text, int32_t offset)
+WordIndex::WordIndex(const icu::UnicodeString& text, const Words& words)
+    : words_(&words)
+    , serial_(words.serial())
+    , entries_(words.size())
 {
-    // Every character folds one-to-one here (see folded()).
+    usable_ = addWords(text, 0);
+    if (!usable_)
+        entries_.clear();
+}
+
+bool WordIndex::addWords(const icu::UnicodeString& text, int32_t offset)
+{
+    // Every character folds one-to-one here (see folded()) until one that
+    // does not ends the reading. A word is hashed as it is read and folded
+    // into a key only when its hash is known.
     const char16_t* units = text.getBuffer();
     const int32_t length = text.length();
-    std::u16string key;
     int32_t wordStart = -1;
+    uint64_t hash = Words::emptyHash;
     for (int32_t i = 0; i <= length;) {
         const int32_t at = i;
-        UChar32 c = 0;
         bool inWord = false;
+        UChar32 c = 0;
         if (i < length) {
-            U16_NEXT(units, i, length, c);
-            inWord = isLetterOrNumber(c);
+            const char16_t unit = units[i];
+            if (unit < 0x80) {
+                ++i;
+                const char16_t lower = unit | 0x20;
+                inWord = (lower >= u'a' && lower <= u'z') || (unit >= u'0' && unit <= u'9');
+                c = unit >= u'A' && unit <= u'Z' ? lower : unit;
+            } else if (unit >= 0x400 && unit < 0x460) { // basic Cyrillic: Ѐ…Џ, А…Я, а…џ
+                ++i;
+                inWord = true;
+                c = unit < 0x410 ? unit + 0x50 : unit < 0x430 ? unit + 0x20 : unit;
+            } else {
+                U16_NEXT(units, i, length, c);
+                if (foldsComplexly(c))
+                    return false;
+                inWord = isLetterOrNumber(c);
+                c = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+            }
         } else {
             ++i;
         }
         if (inWord) {
             if (wordStart < 0) {
                 wordStart = at;
-                key.clear();
+                hash = Words::emptyHash;
             }
-            appendFolded(key, c);
+            if (U_IS_BMP(c)) {
+                hash = Words::hashed(hash, static_cast<char16_t>(c));
+            } else {
+                hash = Words::hashed(Words::hashed(hash, U16_LEAD(c)), U16_TRAIL(c));
+            }
         } else if (wordStart >= 0) {
-            auto found = entries_.find(std::u16string_view(key));
-            if (found == entries_.end())
-                found = entries_.emplace(key, std::vector<Entry>()).first;
-            found->second.push_back(Entry{offset + wordStart, edits_.size()});
+            record(std::u16string_view(units + wordStart, static_cast<std::size_t>(at - wordStart)), hash,
+                offset + wordStart);
             wordStart = -1;
         }
     }
+    return true;
+}
+
+void WordIndex::record(std::u16string_view word, uint64_t hash, int32_t start)
+{
+    int32_t number = -1;
+    if (words_->mayHold(hash)) {
+        key_.clear();
+        const auto length = static_cast<int32_t>(word.size());
+        for (int32_t i = 0; i < length;) {
+            UChar32 c;
+            U16_NEXT(word.data(), i, length, c);
+            appendFolded(key_, c);
+        }
+        number = words_->find(key_, hash);
+    }
+    if (number < 0 && own_)
+        number = own_->add(folded(word));
+    if (number < 0)
+        return;
+    if (static_cast<std::size_t>(number) >= entries_.size())
+        entries_.resize(static_cast<std::size_t>(number) + 1);
+    entries_[static_cast<std::size_t>(number)].push_back(Entry{start, edits_.size()});
 }
 
 std::optional<int32_t> WordIndex::current(Entry entry) const
@@ -160,14 +300,14 @@ std::optional<int32_t> WordIndex::current(Entry entry) const
     return start;
 }
 
-std::vector<int32_t> WordIndex::starts(std::u16string_view folded) const
+std::vector<int32_t> WordIndex::starts(int32_t word) const
 {
     std::vector<int32_t> result;
-    auto found = entries_.find(folded);
-    if (found == entries_.end())
+    if (word < 0 || static_cast<std::size_t>(word) >= entries_.size())
         return result;
-    result.reserve(found->second.size());
-    for (const Entry& entry : found->second) {
+    const std::vector<Entry>& entries = entries_[static_cast<std::size_t>(word)];
+    result.reserve(entries.size());
+    for (const Entry& entry : entries) {
         if (auto start = current(entry))
             result.push_back(*start);
     }
@@ -175,10 +315,21 @@ std::vector<int32_t> WordIndex::starts(std::u16string_view folded) const
     return result;
 }
 
+std::size_t WordIndex::recorded(int32_t word) const
+{
+    if (word < 0 || static_cast<std::size_t>(word) >= entries_.size())
+        return 0;
+    return entries_[static_cast<std::size_t>(word)].size();
+}
+
+std::vector<int32_t> WordIndex::starts(std::u16string_view folded) const
+{
+    return starts(words_->find(folded));
+}
+
 std::size_t WordIndex::recorded(std::u16string_view folded) const
 {
-    auto found = entries_.find(folded);
-    return found == entries_.end() ? 0 : found->second.size();
+    return recorded(words_->find(folded));
 }
 
 void WordIndex::replace(const std::vector<Range>& ranges, const icu::UnicodeString& with)

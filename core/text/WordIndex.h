@@ -3,7 +3,8 @@
 // Where each word of a text starts, keyed by the word's case-folded form; a
 // word here is a maximal run of letters and numbers. It lets the clean-up
 // functions skip a dictionary rule that cannot match without scanning the
-// text, and try a rule only where its first word occurs.
+// text, and try a rule only where its first word occurs. Given the words a
+// dictionary looks up, it records only those.
 //
 // The index is exact only when case folding maps every character of the text
 // one-to-one onto a character of the same UTF-16 length and of the same kind
@@ -14,7 +15,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <unicode/unistr.h>
@@ -28,15 +30,60 @@ public:
         int32_t end;
     };
 
+    // Folded words, each known by a number counted from 0 in the order the
+    // words were added. Read-only use from several threads at once is safe.
+    class Words {
+    public:
+        Words();
+
+        // The number of `folded`, added when it is new.
+        int32_t add(std::u16string_view folded);
+        // The number of `folded`, or -1 when it is not here; `hash` is hashOf(folded).
+        int32_t find(std::u16string_view folded, uint64_t hash) const;
+        int32_t find(std::u16string_view folded) const { return find(folded, hashOf(folded)); }
+        // Whether a word with this hash may be here.
+        bool mayHold(uint64_t hash) const;
+        std::size_t size() const { return spans_.size(); }
+        // Tells this set apart from every other one made by the process.
+        uint64_t serial() const { return serial_; }
+
+        // The hash of a folded word, also built up one code unit at a time.
+        static constexpr uint64_t emptyHash = 0xcbf29ce484222325ULL;
+        static uint64_t hashed(uint64_t hash, char16_t unit) { return (hash ^ unit) * 0x100000001b3ULL; }
+        static uint64_t hashOf(std::u16string_view folded);
+
+    private:
+        struct Slot {
+            uint64_t hash = 0;
+            int32_t number = -1; // -1: empty
+        };
+
+        std::u16string_view word(int32_t number) const;
+        void grow();
+
+        std::u16string text_;                              // the words one after the other
+        std::vector<std::pair<uint32_t, uint32_t>> spans_; // each word's offset and length in text_
+        std::vector<Slot> slots_;                          // open addressing, at most half full
+        uint64_t serial_;
+    };
+
+    // Every word of the text.
     explicit WordIndex(const icu::UnicodeString& text);
+    // Only the words of `words`, which must outlive the index.
+    WordIndex(const icu::UnicodeString& text, const Words& words);
 
     bool usable() const { return usable_; }
+    // Whether only the words of this set are indexed.
+    bool indexes(const Words& words) const { return !own_ && serial_ == words.serial(); }
     // UTF-16 offsets in the current text, ascending, of the words whose folded
     // form is `folded`.
     std::vector<int32_t> starts(std::u16string_view folded) const;
     // How many starts were ever recorded for `folded` (some may have been
     // replaced since): a cheap upper bound of starts().size().
     std::size_t recorded(std::u16string_view folded) const;
+    // The same for the word numbered `word` in the set the index was made with.
+    std::vector<int32_t> starts(int32_t word) const;
+    std::size_t recorded(int32_t word) const;
 
     // Follows the replacement of each range of the text by `with`. The ranges
     // are ascending and apart, and neither letters nor numbers stand right
@@ -45,16 +92,18 @@ public:
 
     // Whether every character of `text` folds one-to-one as described above.
     static bool foldsSimply(const icu::UnicodeString& text);
-    static bool isLetterOrNumber(UChar32 c);
+    static bool isLetterOrNumber(UChar32 c)
+    {
+        if (c < 0x80)
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+        if (c >= 0x400 && c <= 0x481) // Cyrillic letters
+            return true;
+        return isOtherLetterOrNumber(c);
+    }
     // The folded form of a word for which foldsSimply() holds, as starts() takes it.
     static std::u16string folded(std::u16string_view word);
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::u16string_view key) const { return std::hash<std::u16string_view>{}(key); }
-    };
-
     // A word's start as recorded: in the text as it was after `edits` edits.
     struct Entry {
         int32_t start;
@@ -66,15 +115,24 @@ private:
         std::vector<int32_t> shifts;
     };
 
+    static bool isOtherLetterOrNumber(UChar32 c);
     static void appendFolded(std::u16string& key, UChar32 c);
-    // Records the words of `text`, shifted by `offset`, in the current text.
-    void addWords(const icu::UnicodeString& text, int32_t offset);
+    // Records the words of `text`, shifted by `offset`, in the current text;
+    // false, recording nothing more, at a character that does not fold simply.
+    bool addWords(const icu::UnicodeString& text, int32_t offset);
+    // Records a word of the current text at `start`; `hash` is that of its folded form.
+    void record(std::u16string_view word, uint64_t hash, int32_t start);
     // Where a recorded start is now; nothing when its word was replaced.
     std::optional<int32_t> current(Entry entry) const;
 
-    // Positions are moved when they are read, so that an edit costs only its own ranges.
-    std::unordered_map<std::u16string, std::vector<Entry>, Hash, std::equal_to<>> entries_;
+    std::unique_ptr<Words> own_; // every word, when no set was given
+    const Words* words_;
+    uint64_t serial_;
+    // By word number. Positions are moved when they are read, so that an edit
+    // costs only its own ranges.
+    std::vector<std::vector<Entry>> entries_;
     std::vector<Edit> edits_;
+    std::u16string key_; // the word being recorded, folded
     bool usable_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/atspi/AtspiElement.h"
+#include "platform/atspi/AtspiFocusTracker.h"
 
 namespace orvane {
 
@@ -46,6 +47,30 @@ GVariant* a11yStatus(const char* method, GVariant* parameters)
 AtspiAccessibility::AtspiAccessibility()
 {
     initialised();
+}
+
+AtspiAccessibility::~AtspiAccessibility() = default;
+
+void AtspiAccessibility::noteFocused(AccessibleElement& element)
+{
+    const auto* atspi = dynamic_cast<const AtspiElement*>(&element);
+    if (!atspi || !initialised())
+        return;
+    if (!tracker_)
+        tracker_ = std::make_unique<AtspiFocusTracker>();
+    tracker_->note(atspi->object());
+}
+
+ElementRef AtspiAccessibility::lastFocused(AccessibleElement& application)
+{
+    const auto* atspi = dynamic_cast<const AtspiElement*>(&application);
+    if (!atspi || !tracker_)
+        return nullptr;
+    AtspiAccessible* element = tracker_->last(atspi->object());
+    ElementRef out = AtspiElement::wrap(element, nullptr);
+    if (element)
+        g_object_unref(element);
+    return out;
 }
 
 bool AtspiAccessibility::isTrusted()
@@ -96,7 +121,13 @@ ElementRef AtspiAccessibility::application(std::int32_t pid)
         const guint appPid = atspi_accessible_get_process_id(app, &error);
         g_clear_error(&error);
         if (static_cast<std::int32_t>(appPid) == pid) {
-            atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
+            // Nothing is kept but the states, which are read afresh each
+            // time (see AtspiElement). The library itself asks about the
+            // states of an element while it handles a reply on a direct
+            // connection to the application (GTK offers one); an uncached
+            // question there is a call on the same connection from inside
+            // its own dispatch, which never returns.
+            atspi_accessible_set_cache_mask(app, ATSPI_CACHE_STATES);
             found = AtspiElement::wrap(app, std::make_shared<int>(-1));
         }
         g_object_unref(app);

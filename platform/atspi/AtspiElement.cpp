@@ -62,20 +62,21 @@ std::int64_t utf16Length(const std::string& text)
     return out;
 }
 
-// The object's states, read in one call. With its cache off the library asks
-// the application again for every state looked up in a set, and, as long as
-// the object keeps the set it read, once more before every later question
-// about the object (whether it is transient): the states are kept here as
-// they were read and the object's own copy is let go.
+// The object's states, read afresh in one call. The application's cache
+// keeps states only (see AtspiAccessibility): the object's cached set is
+// dropped first, so that the library asks the application once, and the set
+// it then reads stays as the cache, so that the library's own later
+// questions about the object (whether it is transient) need no call.
 class States {
 public:
     explicit States(AtspiAccessible* object)
     {
+        atspi_accessible_clear_cache(object);
+        g_clear_object(&object->states);
         if (AtspiStateSet* set = atspi_accessible_get_state_set(object)) {
             states_ = set->states;
             g_object_unref(set);
         }
-        g_clear_object(&object->states);
     }
 
     bool known() const { return states_.has_value(); }
@@ -394,6 +395,11 @@ std::optional<ScreenRect> AtspiElement::bounds(TextSpan span)
     }
     const auto start = static_cast<gint>(toNative(*value, span.start));
     const auto end = static_cast<gint>(toNative(*value, span.start + span.length));
+    // Past the end of the text, or an empty range: nothing to measure.
+    if (end <= start) {
+        g_object_unref(text);
+        return std::nullopt;
+    }
     ErrorSink error;
     std::optional<ScreenRect> out = end == start + 1
         ? rect(atspi_text_get_character_extents(text, start, ATSPI_COORD_TYPE_SCREEN, &error))

@@ -35,6 +35,7 @@ public:
     bool insertAtCaret(const std::string& text) override;
 
     AtspiElement(AtspiAccessible* object, std::shared_ptr<int> toolkit);
+    AtspiAccessible* object() const { return object_; }
 
 private:
     bool isQt();

@@ -80,6 +80,14 @@ public:
             if (app.get() == &application)
                 wakes.emplace_back(pid, enhanced);
     }
+    // The element noted last, whatever the application.
+    ElementRef noted;
+    void noteFocused(AccessibleElement& element) override
+    {
+        if (auto* fake = dynamic_cast<FakeElement*>(&element))
+            noted = fake->shared_from_this();
+    }
+    ElementRef lastFocused(AccessibleElement&) override { return noted; }
 };
 
 class FakeActiveApplication final : public ActiveApplicationSource {

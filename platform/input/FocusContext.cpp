@@ -100,6 +100,10 @@ FocusContext FocusReader::capture(bool light, bool wake)
                 && FocusContext::chromiumBundles().contains(*ctx.bundleID));
 
     ctx.focusedElement = ctx.appElement->focusedElement();
+    if (ctx.focusedElement)
+        accessibility_.noteFocused(*ctx.focusedElement);
+    else if (hold_ && hold_->held())
+        ctx.focusedElement = accessibility_.lastFocused(*ctx.appElement);
     ctx.focusedWindow = ctx.appElement->focusedWindow();
     if (ctx.focusedElement) {
         AccessibleElement& element = *ctx.focusedElement;
@@ -129,9 +133,12 @@ std::optional<ScreenRect> FocusReader::caret(AccessibleElement& element)
     const std::optional<TextSpan> selection = element.selection();
     if (!selection)
         return std::nullopt;
-    const std::optional<ScreenRect> whole = element.bounds(*selection);
-    if (hasHeight(whole) && !(whole->x == 0 && whole->y == 0))
-        return whole;
+    // An empty range has no extents (GTK refuses to measure one).
+    if (selection->length > 0) {
+        const std::optional<ScreenRect> whole = element.bounds(*selection);
+        if (hasHeight(whole) && !(whole->x == 0 && whole->y == 0))
+            return whole;
+    }
 
     std::optional<ScreenRect> character;
     double x = 0;

@@ -11,6 +11,7 @@
 
 #include "platform/Accessibility.h"
 #include "platform/ActiveApplication.h"
+#include "platform/KeyboardHold.h"
 
 namespace orvane {
 
@@ -60,6 +61,12 @@ public:
     // enhanced tree; the root model sets it from the insertion settings.
     bool useEnhancedChromiumAccessibility = true;
 
+    // Our hotkey grab (not owned; may be null). While it holds the keyboard
+    // the frontmost application shows no focused element (its toolkit gave
+    // the focus up to the grab): a capture then takes the element that had
+    // the focus before. Every element a capture finds focused is noted.
+    void setKeyboardHold(KeyboardHold* hold) { hold_ = hold; }
+
     // The caret (or selection) rectangle of a text element.
     static std::optional<ScreenRect> caret(AccessibleElement& element);
     // The address of the nearest web document above the element, at most 40 levels up.
@@ -68,6 +75,7 @@ public:
 private:
     ActiveApplicationSource& apps_;
     Accessibility& accessibility_;
+    KeyboardHold* hold_ = nullptr;
 };
 
 } // namespace orvane

@@ -82,15 +82,52 @@ void TextInserter::complete(Done done, InsertionOutcome outcome)
         mainQueue_.post([done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
 }
 
+struct TextInserter::Job {
+    std::string text;
+    std::optional<FocusContext> context;
+    InsertionOptions options;
+    bool verifyFocus = false;
+    Done done;
+    bool started = false;
+};
+
 void TextInserter::insert(std::string text, const std::optional<FocusContext>& context, const InsertionOptions& options,
     bool verifyFocus, Done done)
+{
+    if (!hold_ || !hold_->held())
+        return insertNow(std::move(text), context, options, verifyFocus, std::move(done), focus_.capture(true, true));
+
+    auto job = std::make_shared<Job>(Job{std::move(text), context, options, verifyFocus, std::move(done)});
+    auto go = [this, job] {
+        if (job->started)
+            return;
+        job->started = true;
+        mainQueue_.post([this, job] { insertAfterGrab(job, 0); });
+    };
+    mainQueue_.after(grabWaitSeconds, go);
+    hold_->whenFree(go);
+}
+
+// The grab has ended: the application takes its focus back when it has
+// handled the news, a moment later.
+void TextInserter::insertAfterGrab(std::shared_ptr<Job> job, double waited)
+{
+    FocusContext current = focus_.capture(true, true);
+    if (current.appElement && !current.focusedElement && waited < focusReturnSeconds) {
+        mainQueue_.after(pollSeconds, [this, job, waited] { insertAfterGrab(job, waited + pollSeconds); });
+        return;
+    }
+    insertNow(std::move(job->text), job->context, job->options, job->verifyFocus, std::move(job->done), current);
+}
+
+void TextInserter::insertNow(std::string text, const std::optional<FocusContext>& context,
+    const InsertionOptions& options, bool verifyFocus, Done done, const FocusContext& current)
 {
     if (options.addSpaceAfter && !options.replaceSelection)
         text += " ";
     if (text.empty())
         return complete(std::move(done), InsertionOutcome::failed("Пустой текст"));
 
-    const FocusContext current = focus_.capture(true, true);
     bool leftTextField = false;
     if (verifyFocus && context) {
         if (const std::optional<FocusContext::Drift> drift = context->drift(current)) {

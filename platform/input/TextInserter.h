@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "core/settings/Mode.h"
 #include "platform/Accessibility.h"
 #include "platform/Clipboard.h"
+#include "platform/KeyboardHold.h"
 #include "platform/KeySender.h"
 #include "platform/input/FocusContext.h"
 #include "platform/input/InsertionOutcome.h"
@@ -64,6 +66,10 @@ public:
     static constexpr double afterFetchSeconds = 0.05;
     // How long text for a password field stays on the clipboard.
     static constexpr double passwordClipboardSeconds = 30.0;
+    // How long an insertion waits for our own hotkey grab to end, and then
+    // for the application to show its focused element again.
+    static constexpr double grabWaitSeconds = 5.0;
+    static constexpr double focusReturnSeconds = 1.0;
 
     TextInserter(FocusReader& focus, Accessibility& accessibility, Clipboard& clipboard, KeySender& keys,
         Scheduler& mainQueue, Reporter reporter = {});
@@ -78,8 +84,19 @@ public:
     void insert(std::string text, const std::optional<FocusContext>& context, const InsertionOptions& options,
         bool verifyFocus, Done done) override;
 
+    // While our hotkey grab holds the keyboard (the stopping key is still
+    // down) the focused application has given up its focus to the grab: an
+    // insertion waits until the grab ends (or `grabWaitSeconds` passed), then
+    // reads the focus, and gives the application up to `focusReturnSeconds`
+    // to show the focused element again. Not owned; may be null.
+    void setKeyboardHold(KeyboardHold* hold) { hold_ = hold; }
+
 private:
     struct Paste;
+    struct Job;
+    void insertAfterGrab(std::shared_ptr<Job> job, double waited);
+    void insertNow(std::string text, const std::optional<FocusContext>& context, const InsertionOptions& options,
+        bool verifyFocus, Done done, const FocusContext& current);
     void copyForPasswordField(const std::string& text);
     void paste(std::string text, const FocusContext& current, const InsertionOptions& options, Done done);
     void settlePaste(std::shared_ptr<Paste> job, double waited);
@@ -93,6 +110,7 @@ private:
     KeySender& keys_;
     Scheduler& mainQueue_;
     Reporter reporter_;
+    KeyboardHold* hold_ = nullptr;
 };
 
 } // namespace orvane

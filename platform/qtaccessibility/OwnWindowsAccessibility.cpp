@@ -24,4 +24,17 @@ void OwnWindowsAccessibility::wake(AccessibleElement& application, bool enhanced
         others_.wake(application, enhanced);
 }
 
+void OwnWindowsAccessibility::noteFocused(AccessibleElement& element)
+{
+    if (!dynamic_cast<OwnFocusElement*>(&element))
+        others_.noteFocused(element);
+}
+
+ElementRef OwnWindowsAccessibility::lastFocused(AccessibleElement& application)
+{
+    if (dynamic_cast<OwnFocusElement*>(&application))
+        return nullptr;
+    return others_.lastFocused(application);
+}
+
 } // namespace orvane

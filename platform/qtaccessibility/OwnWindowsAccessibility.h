@@ -17,6 +17,9 @@ public:
     bool isTrusted() override { return others_.isTrusted(); }
     ElementRef application(std::int32_t pid) override;
     void wake(AccessibleElement& application, bool enhanced) override;
+    // Our own windows keep their focus through our grab: asked of the others only.
+    void noteFocused(AccessibleElement& element) override;
+    ElementRef lastFocused(AccessibleElement& application) override;
 
 private:
     Accessibility& others_;

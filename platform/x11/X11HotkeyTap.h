@@ -24,11 +24,12 @@
 #include <vector>
 
 #include "platform/HotkeyTap.h"
+#include "platform/KeyboardHold.h"
 #include "platform/x11/OwnKeyLedger.h"
 
 namespace orvane {
 
-class X11HotkeyTap final : public HotkeyTap {
+class X11HotkeyTap final : public HotkeyTap, public KeyboardHold {
 public:
     // An empty display name means $DISPLAY.
     explicit X11HotkeyTap(std::shared_ptr<OwnKeyLedger> ledger, std::string displayName = {});
@@ -42,6 +43,9 @@ public:
     bool isEnabled() const override;
     void enable() override;
     void setCombos(std::vector<KeyCombo> combos) override;
+
+    bool held() const override { return !kept_.empty(); }
+    void whenFree(std::function<void()> then) override;
 
     // The connection's descriptor to watch for input; -1 while not connected.
     int fileDescriptor() const;
@@ -65,6 +69,9 @@ private:
     double seconds(unsigned long serverTime);
     std::uint64_t flags() const;
     bool isGrabbed(unsigned keyCode, std::uint64_t familyFlags) const;
+    // Forgets a kept key; runs the waiters once none is left.
+    void release(unsigned keyCode);
+    void releaseAll();
 
     std::shared_ptr<OwnKeyLedger> ledger_;
     std::string displayName_;
@@ -78,6 +85,8 @@ private:
     std::set<unsigned> down_;           // keys down as raw events tell
     std::set<unsigned> grabbedDown_;    // keys whose grabbed press was seen and not yet released
     std::set<unsigned> releasedByGrab_; // released through the grab; a raw release after it is the same one
+    std::set<unsigned> kept_;           // kept presses whose grab holds the keyboard
+    std::vector<std::function<void()>> whenFree_;
     std::uint64_t lastServerTime_ = 0;
     std::uint64_t serverTimeWraps_ = 0;
 };

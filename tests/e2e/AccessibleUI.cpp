@@ -190,6 +190,11 @@ bool AccessibleElement::focus() const
     return done;
 }
 
+bool AccessibleElement::isFocused() const
+{
+    return hasState(accessible_, ATSPI_STATE_FOCUSED);
+}
+
 std::string AccessibleElement::text() const
 {
     AtspiText* text = atspi_accessible_get_text_iface(accessible_);

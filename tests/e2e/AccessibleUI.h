@@ -40,6 +40,8 @@ public:
     bool press() const;
     // Gives the element the keyboard focus.
     bool focus() const;
+    // Whether the element has the keyboard focus now.
+    bool isFocused() const;
     // A text element's content; any other element's name.
     std::string text() const;
     // Replaces an editable text's content; false when the element takes none.

@@ -76,6 +76,16 @@ void DictationFixture::speakAndRest()
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
+void DictationFixture::stopHoldingThroughTheAnswer(std::size_t round)
+{
+    desktop().key(xF6, true);
+    const bool uploaded = service.waitForUploads(round, 60);
+    if (uploaded)
+        test::waitUntil(2, [&] { return recordCount() >= round; });
+    desktop().key(xF6, false);
+    ASSERT_TRUE(uploaded) << "nothing was uploaded";
+}
+
 std::future<bool> DictationFixture::speakLater()
 {
     return std::async(std::launch::async, [this] { return desktop().speak(phrase->wav); });

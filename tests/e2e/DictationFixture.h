@@ -46,6 +46,10 @@ protected:
     // Speaks the phrase and rests a moment, as a speaker does before letting
     // go: the sound still on its way through the sound server gets in.
     void speakAndRest();
+    // Stops the dictation of this round (1, 2, …) with F6 held while the
+    // answer comes back and, as long as nothing is stored before the key is
+    // up, two seconds more (a slow finger on a loaded machine); then lets go.
+    void stopHoldingThroughTheAnswer(std::size_t round);
     // Says the phrase into the microphone on a thread of its own.
     std::future<bool> speakLater();
     // Waits until the focused field holds the text.

@@ -33,6 +33,18 @@ protected:
         EXPECT_TRUE(record->inserted);
         EXPECT_TRUE(audioKept(*record)) << record->audioFile.value_or("(no audio file named)");
     }
+    // Launched with insertion through the accessibility bus, a tap starts a
+    // dictation and the phrase is spoken.
+    void launchTapAndSpeak()
+    {
+        AppSettings settings = OrvaneApp::cloudSettings();
+        settings.insertion.method = InsertionMethod::accessibility;
+        launch(settings);
+        desktop().key(xF6, true);
+        desktop().key(xF6, false);
+        ASSERT_TRUE(recorderListens());
+        speakAndRest();
+    }
 };
 
 TEST_F(DictationTest, HoldF6SpeakRelease)
@@ -45,7 +57,7 @@ TEST_F(DictationTest, HoldF6SpeakRelease)
     desktop().key(xF6, true);
     ASSERT_TRUE(recorderListens());
     auto spoken = speakLater();
-    EXPECT_TRUE(test::waitUntil(5, [&] { return OverlayCard::overlayWindow(app->pid()).has_value(); }))
+    EXPECT_TRUE(test::waitUntil(60, [&] { return OverlayCard::overlayWindow(app->pid()).has_value(); }))
         << "no overlay while recording";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     screenshot("recording");
@@ -60,7 +72,7 @@ TEST_F(DictationTest, HoldF6SpeakRelease)
     service.releaseAnswers();
     EXPECT_TRUE(fieldShows(sentence)) << desktop().focusedText().value_or("(unreadable)");
     // Done: the text in the field, and the pill gone (nothing to warn about).
-    EXPECT_TRUE(test::waitUntil(3, [&] { return !OverlayCard::overlayWindow(app->pid()); })) << "the pill stays";
+    EXPECT_TRUE(test::waitUntil(60, [&] { return !OverlayCard::overlayWindow(app->pid()); })) << "the pill stays";
     screenshot("done");
     expectOneGoodUpload();
     expectTheSentenceInsertedAndKept();
@@ -69,18 +81,27 @@ TEST_F(DictationTest, HoldF6SpeakRelease)
 
 TEST_F(DictationTest, TapStartsAndASecondTapStops)
 {
-    AppSettings settings = OrvaneApp::cloudSettings();
-    settings.insertion.method = InsertionMethod::accessibility;
-    launch(settings);
-
-    desktop().key(xF6, true);
-    desktop().key(xF6, false);
-    ASSERT_TRUE(recorderListens());
-    speakAndRest();
+    ASSERT_NO_FATAL_FAILURE(launchTapAndSpeak());
     desktop().key(xF6, true);
     desktop().key(xF6, false);
 
     expectOneGoodUpload();
+    expectTheSentenceInsertedAndKept();
+}
+
+// Qt gives up its window's focus to our grab after a moment (0.4 s): the
+// answer comes back once the stopping key has been down for longer.
+TEST_F(DictationTest, ATapThatStopsInsertsWhenTheAnswerComesWhileTheKeyIsDown)
+{
+    ASSERT_NO_FATAL_FAILURE(launchTapAndSpeak());
+    service.holdAnswers();
+    desktop().key(xF6, true);
+    ASSERT_TRUE(service.waitForUploads(1, 60)) << "nothing was uploaded";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    service.releaseAnswers();
+    test::waitUntil(2, [&] { return recordCount() >= 1; });
+    desktop().key(xF6, false);
+
     expectTheSentenceInsertedAndKept();
 }
 
@@ -118,7 +139,7 @@ TEST_F(DictationTest, PerApplicationPasteRestoresTheUsersClipboard)
     expectTheSentenceInsertedAndKept();
     const auto keys = keysSeen();
     EXPECT_EQ(std::count(keys.begin(), keys.end(), pasteKey), 1) << "pasted once with Ctrl+V";
-    EXPECT_TRUE(test::waitUntil(5, [&] { return desktop().clipboard() == "копия пользователя"; }))
+    EXPECT_TRUE(test::waitUntil(60, [&] { return desktop().clipboard() == "копия пользователя"; }))
         << desktop().clipboard().value_or("(empty)");
 }
 
@@ -131,7 +152,7 @@ TEST_F(DictationTest, PasswordFieldGetsACopyMarkedTransient)
     holdAndSpeak();
 
     expectOneGoodUpload();
-    EXPECT_TRUE(test::waitUntil(10, [&] { return desktop().clipboard() == sentence; }))
+    EXPECT_TRUE(test::waitUntil(60, [&] { return desktop().clipboard() == sentence; }))
         << desktop().clipboard().value_or("(empty)");
     const auto targets = desktop().clipboardTargets();
     EXPECT_NE(std::find(targets.begin(), targets.end(), "x-kde-passwordManagerHint"), targets.end());

@@ -7,6 +7,7 @@
 
 #include "platform/tests/audio/ChildProcess.h"
 #include "tests/e2e/AccessibleTree.h"
+#include "tests/e2e/AccessibleUI.h"
 #include "tests/e2e/DictationFixture.h"
 #include "tests/e2e/TrayMenu.h"
 
@@ -15,13 +16,20 @@ namespace {
 
 class DictionaryPageTest : public DictationFixture {
 protected:
-    // Focuses the field as a screen reader does, then types the text with xdotool.
+    // Types into the field as a user does: the field focused as a screen
+    // reader focuses it, the keys typed through XTest once it has the focus
+    // (each character on a key of its own, as a Russian layout has it), then
+    // the field read back until it holds the whole text, so that no later key
+    // (Return) overtakes a letter still on its way.
     void typeInto(const std::string& name, const std::string& text)
     {
-        ASSERT_TRUE(test::waitUntil(20, [&] { return AccessibleTree::focus(app->pid(), "text", name); }))
-            << "no field \"" << name << "\" on the page";
-        const auto typist = E2EDesktop::launch({"xdotool", "type", "--delay", "40", text});
-        ASSERT_EQ(typist->wait(20), 0) << "xdotool could not type " << text;
+        const auto field = AccessibleUI::waitFor(app->pid(), name, "text", 20);
+        ASSERT_TRUE(field) << "no field \"" << name << "\" on the page";
+        ASSERT_TRUE(test::waitUntil(20, [&] { return field->isFocused() || (field->focus() && field->isFocused()); }))
+            << "the field \"" << name << "\" did not take the focus";
+        desktop().type(text);
+        ASSERT_TRUE(test::waitUntil(20, [&] { return field->text() == text; }))
+            << "the field \"" << name << "\" holds \"" << field->text() << "\" instead of \"" << text << "\"";
     }
 };
 
@@ -29,7 +37,7 @@ TEST_F(DictionaryPageTest, AFormAddedOnThePageIsReplacedInADictation)
 {
     AppSettings settings = OrvaneApp::cloudSettings();
     settings.insertion.method = InsertionMethod::accessibility;
-    launch(settings);
+    launch(settings, {{"LANGUAGE", "ru"}});
 
     ASSERT_TRUE(test::waitUntil(20, [&] { return clickTrayMenuItem(app->pid(), "Словарь"); }))
         << "no \"Словарь…\" in the tray menu";

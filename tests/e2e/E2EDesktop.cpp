@@ -1,6 +1,7 @@
 #include "tests/e2e/E2EDesktop.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <chrono>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "platform/secret/LibsecretStore.h"
 
 // After our headers: Xlib defines macros (Status, None) that clash with them.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <gio/gio.h>
@@ -168,6 +170,59 @@ unsigned E2EDesktop::keycode(const char* keysym)
     const unsigned code = XKeysymToKeycode(d, XStringToKeysym(keysym));
     XCloseDisplay(d);
     return code;
+}
+
+unsigned E2EDesktop::keycodeTyping(std::string_view character)
+{
+    // The character's code point, from its UTF-8 bytes.
+    const auto bytes = reinterpret_cast<const unsigned char*>(character.data());
+    std::uint32_t point = character.empty() ? 0 : bytes[0];
+    if (point >= 0xC0) {
+        const std::size_t length = point >= 0xF0 ? 4 : point >= 0xE0 ? 3 : 2;
+        point &= 0x3Fu >> (length - 1);
+        for (std::size_t i = 1; i < length && i < character.size(); ++i)
+            point = (point << 6) | (bytes[i] & 0x3Fu);
+    }
+    const KeySym wanted = point < 0x100 ? point : (0x01000000 | point);
+    Display* d = XOpenDisplay(display().c_str());
+    if (!d)
+        return 0;
+    KeyCode code = XKeysymToKeycode(d, wanted);
+    if (code == 0 || XkbKeycodeToKeysym(d, code, 0, 0) != wanted) {
+        // A key code whose every level is empty takes the character on both.
+        int low = 0, high = 0, perCode = 0;
+        XDisplayKeycodes(d, &low, &high);
+        KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(low), high - low + 1, &perCode);
+        code = 0;
+        for (int k = high; k >= low && code == 0 && map; --k) {
+            const KeySym* syms = map + (k - low) * perCode;
+            if (std::all_of(syms, syms + perCode, [](KeySym sym) { return sym == NoSymbol; }))
+                code = static_cast<KeyCode>(k);
+        }
+        if (map)
+            XFree(map);
+        if (code != 0) {
+            KeySym both[2] = {wanted, wanted};
+            XChangeKeyboardMapping(d, code, 2, both, 1);
+            XSync(d, False);
+        }
+    }
+    XCloseDisplay(d);
+    return code;
+}
+
+void E2EDesktop::type(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t length = 1;
+        while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+            ++length;
+        if (const unsigned code = keycodeTyping(text.substr(at, length))) {
+            key(code, true);
+            key(code, false);
+        }
+        at += length;
+    }
 }
 
 void E2EDesktop::click(int x, int y)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/tests/support/HeadlessDesktop.h"
@@ -56,6 +57,15 @@ public:
     void key(unsigned keycode, bool down);
     // The key code of a key symbol's name ("Control_L", "a"); 0 when there is none.
     unsigned keycode(const char* keysym);
+    // The key code that types `character` (one UTF-8 character) with no
+    // modifier held. A character the keyboard map has no plain key for gets a
+    // spare key code of its own for the rest of the desktop's life, as a
+    // second layout would give it: unlike a typist that binds a key for each
+    // character and takes it back at once, the map no longer changes while an
+    // application still reads the keys. 0 when no spare key code is left.
+    unsigned keycodeTyping(std::string_view character);
+    // Types the text through XTest, a key press and release per character.
+    void type(std::string_view text);
     // Moves the pointer to a screen point and clicks the left button there.
     void click(int x, int y);
     // Plays a WAV into the virtual microphone in real time; returns when done.

@@ -1,9 +1,9 @@
 // The models page on the private desktop, driven over AT-SPI and XTest: a
 // Groq key typed into a cloud row's field and saved (it lands in the test
 // keyring, never in a file or the log); the scripted tiny Whisper model
-// downloaded from a hub on the loopback with the setup bar on screen while
-// the hub holds the file back; the engine made the default; and a dictation
-// with it.
+// downloaded from a hub on the loopback, the setup bar on screen before the
+// first byte and again halfway, while the hub holds the file back; the engine
+// made the default from the picker, by its name; and a dictation with it.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <thread>
 
@@ -21,7 +20,7 @@
 #include "engines/tests/models/ModelTestHub.h"
 #include "engines/tests/whisper/TinyWhisperModel.h"
 #include "platform/secret/LibsecretStore.h"
-#include "tests/e2e/AccessibleTree.h"
+#include "tests/e2e/AccessibleUI.h"
 #include "tests/e2e/DictationFixture.h"
 
 namespace orvane::e2e {
@@ -29,34 +28,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr unsigned xSpace = 65, xMinus = 20, xTab = 23, xReturn = 36;
+constexpr unsigned xReturn = 36, xAlt = 64, xF4 = 70;
 const std::string typedKey = "gsk-e2e-models-key-2048";
+const std::string progressName = "Подготовка модели: ";
 
-// X key codes (evdev + 8) of what the key is made of.
-unsigned keycodeOf(char c)
+// Characters of a UTF-8 text (a password field reads as one mask character
+// per character typed).
+std::size_t characters(const std::string& text)
 {
-    static const std::map<char, unsigned> codes{{'q', 24}, {'w', 25}, {'e', 26}, {'r', 27}, {'t', 28}, {'y', 29},
-        {'u', 30}, {'i', 31}, {'o', 32}, {'p', 33}, {'a', 38}, {'s', 39}, {'d', 40}, {'f', 41}, {'g', 42},
-        {'h', 43}, {'j', 44}, {'k', 45}, {'l', 46}, {'z', 52}, {'x', 53}, {'c', 54}, {'v', 55}, {'b', 56},
-        {'n', 57}, {'m', 58}, {'1', 10}, {'2', 11}, {'3', 12}, {'4', 13}, {'5', 14}, {'6', 15}, {'7', 16},
-        {'8', 17}, {'9', 18}, {'0', 19}, {'-', xMinus}};
-    return codes.at(c);
-}
-
-std::string described(pid_t pid)
-{
-    std::string text;
-    for (const auto& node : AccessibleTree::elements(pid))
-        text += node.role + ": " + node.name + "\n";
-    return text;
-}
-
-bool shows(const std::vector<AccessibleNode>& nodes, const std::string& role, const std::string& prefix)
-{
-    for (const auto& node : nodes)
-        if (node.role == role && node.name.rfind(prefix, 0) == 0)
-            return true;
-    return false;
+    std::size_t count = 0;
+    for (unsigned char c : text)
+        count += (c & 0xC0) != 0x80 ? 1 : 0;
+    return count;
 }
 
 // Whether any file under the folder holds the text.
@@ -75,6 +58,13 @@ bool anyFileHolds(const fs::path& folder, const std::string& text)
     return false;
 }
 
+// Waits (on the hub's thread) until the test lets the hub go on.
+void holdUntil(const std::atomic<bool>& go)
+{
+    for (int i = 0; i < 1200 && !go; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
 class ModelsPageTest : public DictationFixture {
 protected:
     ModelsPageTest()
@@ -85,39 +75,66 @@ protected:
         std::stringstream bytes;
         bytes << in.rdbuf();
         hub.add("ggml-small-q8_0.bin", bytes.str());
-        // The hub holds the file back until the test has seen the download.
-        hub.beforeFile([this] {
-            for (int i = 0; i < 600 && !letGo; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        });
+        // The hub holds the file back before its first byte and again halfway,
+        // until the test has seen the setup bar at each point.
+        hub.beforeFile([this] { holdUntil(start); });
+        hub.midFile([this] { holdUntil(finish); });
     }
-    ~ModelsPageTest() override { letGo = true; }
+    ~ModelsPageTest() override { start = finish = true; }
 
-    // The keyboard focus and the space bar, as a screen reader user presses
-    // (the press action of Qt Quick buttons does not reach them here).
-    bool activate(const std::string& role, const std::string& name)
+    // Every showing element of the application, for a failure message.
+    std::string tree() const
     {
-        if (!AccessibleTree::focus(app->pid(), role, name))
-            return false;
-        desktop().key(xSpace, true);
-        desktop().key(xSpace, false);
-        return true;
+        const auto application = AccessibleUI::application(app->pid());
+        return application ? application->describe() : "(the application is not on the accessibility bus)";
     }
-    bool waitToSee(const std::string& role, const std::string& prefix, double seconds)
+    std::optional<AccessibleElement> control(const std::string& name, const std::string& role = {}, double seconds = 20)
     {
-        return AccessibleTree::waitFor(
-            app->pid(), [&](const auto& nodes) { return shows(nodes, role, prefix); }, seconds);
+        return AccessibleUI::waitFor(app->pid(), name, role, seconds);
     }
-    void type(const std::string& text)
+    // Presses the control with exactly this name as a screen reader does.
+    void press(const std::string& name, const std::string& role = {})
     {
-        for (char c : text) {
-            desktop().key(keycodeOf(c), true);
-            desktop().key(keycodeOf(c), false);
+        const auto found = control(name, role);
+        ASSERT_TRUE(found) << "no \"" << name << "\" on screen\n" << tree();
+        ASSERT_TRUE(found->press()) << "\"" << name << "\" took no Press";
+    }
+    // The setup bar's percentage once it shows one for which `wanted` holds.
+    std::optional<int> setupBarAt(const std::function<bool(int)>& wanted, double seconds)
+    {
+        std::optional<int> shown;
+        test::waitUntil(seconds, [&] {
+            const auto bar = AccessibleUI::waitForPrefix(app->pid(), progressName, "progress bar", 0);
+            if (!bar)
+                return false;
+            shown = std::atoi(bar->name().substr(progressName.size()).c_str());
+            return wanted(*shown);
+        });
+        return shown && wanted(*shown) ? shown : std::nullopt;
+    }
+    // Turns the mouse wheel over `over` until an element with this role
+    // shows (an opened row may lie below the window's fold, as a user sees it).
+    std::optional<AccessibleElement> scrollTo(const std::string& role, const AccessibleElement& over)
+    {
+        for (int turn = 0; turn < 40; ++turn) {
+            if (auto found = AccessibleUI::waitForPrefix(app->pid(), "", role, 1))
+                return found;
+            const QPoint centre = over.extents().center();
+            E2EDesktop::launch({"xdotool", "mousemove", std::to_string(centre.x()), std::to_string(centre.y()), "click",
+                "5"})
+                ->wait(20);
         }
+        return std::nullopt;
+    }
+    void pressKey(unsigned keycode)
+    {
+        desktop().key(keycode, true);
+        desktop().key(keycode, false);
     }
 
     test::ModelTestHub hub{"ggerganov/whisper.cpp"};
-    std::atomic<bool> letGo{false};
+    std::atomic<bool> start{false};
+    std::atomic<bool> finish{false};
 };
 
 TEST_F(ModelsPageTest, StoreAKeyDownloadWhisperMakeItTheDefaultAndDictate)
@@ -128,23 +145,28 @@ TEST_F(ModelsPageTest, StoreAKeyDownloadWhisperMakeItTheDefaultAndDictate)
     launch(settings, {{"LANGUAGE", "ru"}, {"ORVANE_MODEL_HUB", hub.endpoint()}});
     const pid_t pid = app->pid();
 
+    // A second start opens the settings window.
     ASSERT_EQ(app->runAgain({}), 0);
-    ASSERT_TRUE(waitToSee("page tab", "Модели", 20)) << "no settings window\n" << described(pid);
-    ASSERT_TRUE(activate("page tab", "Модели"));
-    ASSERT_TRUE(waitToSee("push button", "Добавить ключ: Groq", 10)) << described(pid);
+    ASSERT_NO_FATAL_FAILURE(press("Модели", "page tab"));
+    ASSERT_TRUE(control("Добавить ключ: Groq", "push button")) << tree();
     screenshot("models-page");
 
-    // The key, typed like a user into the Groq row's field: the button opens
-    // the row, Tab moves on to the field (which may lie below the window's
-    // fold), Return saves.
-    ASSERT_TRUE(activate("push button", "Добавить ключ: Groq"));
-    desktop().key(xTab, true);
-    desktop().key(xTab, false);
-    type(typedKey);
-    desktop().key(xReturn, true);
-    desktop().key(xReturn, false);
-    ASSERT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) { return !shows(nodes, "push button", "Добавить ключ: Groq"); }, 10))
-        << "the row did not take the key\n" << described(pid);
+    // The key, typed like a user into the Groq row's field once it has the
+    // focus, read back (as its mask) before Return saves it.
+    ASSERT_NO_FATAL_FAILURE(press("Добавить ключ: Groq", "push button"));
+    const auto row = control("Groq", "push button");
+    ASSERT_TRUE(row) << tree();
+    // (A masked field goes without its name over AT-SPI in this Qt: found by its role.)
+    const auto field = scrollTo("password text", *row);
+    ASSERT_TRUE(field) << "the row did not open\n" << tree();
+    ASSERT_TRUE(test::waitUntil(20, [&] { return field->isFocused() || (field->focus() && field->isFocused()); }))
+        << "the key field did not take the focus";
+    desktop().type(typedKey);
+    ASSERT_TRUE(test::waitUntil(20, [&] { return characters(field->text()) == typedKey.size(); }))
+        << "the field holds " << characters(field->text()) << " characters";
+    pressKey(xReturn);
+    ASSERT_TRUE(test::waitUntil(20, [&] { return !control("Добавить ключ: Groq", "push button", 0); }))
+        << "the row did not take the key\n" << tree();
     screenshot("models-key-saved");
     {
         LibsecretStore keyring(5.0);
@@ -158,32 +180,48 @@ TEST_F(ModelsPageTest, StoreAKeyDownloadWhisperMakeItTheDefaultAndDictate)
     }
     EXPECT_EQ(OrvaneApp::logText().find(typedKey), std::string::npos) << "the key is in the log";
 
-    // The download, held by the hub while the bar is on screen.
+    // The download: the setup bar before the first byte, then halfway.
     const std::string small = EngineCatalog::info(EngineID::whisperSmall)->name;
-    ASSERT_TRUE(activate("push button", "Скачать: " + small)) << described(pid);
-    ASSERT_TRUE(waitToSee("progress bar", "Подготовка модели", 20)) << "no setup bar\n" << described(pid);
-    screenshot("models-downloading");
-    letGo = true;
+    ASSERT_NO_FATAL_FAILURE(press("Скачать: " + small, "push button"));
+    const auto before = setupBarAt([](int percent) { return percent >= 0; }, 30);
+    ASSERT_TRUE(before) << "no setup bar\n" << tree();
+    screenshot("models-download-started");
+    start = true;
+    const auto halfway = setupBarAt([&](int percent) { return percent > *before; }, 60);
+    ASSERT_TRUE(halfway) << "the setup bar stayed at " << *before << "%\n" << tree();
+    EXPECT_LT(*halfway, 100);
+    screenshot("models-download-halfway");
+    finish = true;
     EXPECT_TRUE(app->logShows("Модель local.whisper.small скачана", 60));
-    ASSERT_TRUE(waitToSee("push button", "Удалить модель с диска: " + small, 120))
-        << "the engine never became ready\n" << described(pid);
+    ASSERT_TRUE(control("Удалить модель с диска: " + small, "push button", 120))
+        << "the engine never became ready\n" << tree();
     screenshot("models-ready");
 
-    // Made the default engine from the picker at the top of the tab.
-    ASSERT_TRUE(activate("push button", "OpenAI")) << described(pid);
-    ASSERT_TRUE(AccessibleTree::waitFor(pid, [&](const auto& nodes) {
-        return shows(nodes, "menu item", small) || shows(nodes, "check menu item", small);
-    }, 10)) << described(pid);
-    ASSERT_TRUE(activate("check menu item", small) || activate("menu item", small));
+    // Made the default engine: the picker at the top of the tab (its label is
+    // the engine in use), then the downloaded engine's item, by its name.
+    ASSERT_NO_FATAL_FAILURE(press("По умолчанию: " + EngineCatalog::info(EngineID::openAI)->name, "push button"));
+    std::optional<AccessibleElement> item;
+    test::waitUntil(20, [&] {
+        item = AccessibleUI::waitFor(pid, small, "check menu item", 0);
+        if (!item)
+            item = AccessibleUI::waitFor(pid, small, "menu item", 0);
+        return item.has_value();
+    });
+    ASSERT_TRUE(item) << "no item \"" << small << "\" in the picker\n" << tree();
+    ASSERT_TRUE(item->press());
+    EXPECT_TRUE(control("По умолчанию: " + small, "push button")) << "the picker does not show the chosen engine\n"
+                                                                   << tree();
+    EXPECT_TRUE(test::waitUntil(20, [] {
+        return OrvaneApp::storedSettings().recognition.activeEngineID == EngineID::whisperSmall;
+    })) << "the stored default engine is " << OrvaneApp::storedSettings().recognition.activeEngineID;
     EXPECT_TRUE(app->logShows("Модель local.whisper.small готова к работе", 60));
     screenshot("models-default-chosen");
 
     // Closed, then a dictation with the downloaded engine.
-    desktop().key(64, true);
-    desktop().key(70, true);
-    desktop().key(70, false);
-    desktop().key(64, false);
-    ASSERT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) { return !shows(nodes, "page tab", "Модели"); }, 10));
+    desktop().key(xAlt, true);
+    pressKey(xF4);
+    desktop().key(xAlt, false);
+    ASSERT_TRUE(test::waitUntil(20, [&] { return !control("Модели", "page tab", 0); })) << "the window stayed open";
     ASSERT_TRUE(desktop().focusTarget("line"));
     desktop().key(xF6, true);
     ASSERT_TRUE(recorderListens());
@@ -193,6 +231,7 @@ TEST_F(ModelsPageTest, StoreAKeyDownloadWhisperMakeItTheDefaultAndDictate)
     ASSERT_TRUE(record) << "no record names the downloaded engine\n" << OrvaneApp::logText();
     EXPECT_TRUE(isScriptedWord(record->rawText)) << record->rawText;
     EXPECT_TRUE(service.uploads().empty()) << "nothing goes to the cloud";
+    EXPECT_TRUE(app->outsideAttempts().empty()) << "the application tried to go off this machine";
 }
 
 } // namespace

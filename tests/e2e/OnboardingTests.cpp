@@ -8,9 +8,6 @@
 #include <chrono>
 #include <thread>
 
-#include "core/common/DefaultsStore.h"
-#include "core/common/XdgPaths.h"
-#include "core/settings/SettingsStore.h"
 #include "platform/tests/audio/ChildProcess.h"
 #include "tests/e2e/AccessibleUI.h"
 #include "tests/e2e/DictationFixture.h"
@@ -30,11 +27,7 @@ protected:
         return settings;
     }
 
-    static AppSettings stored()
-    {
-        DefaultsStore store(XdgPaths::defaultsFile());
-        return AppSettings::fromJson(*store.value(SettingsStore::key));
-    }
+    static AppSettings stored() { return OrvaneApp::storedSettings(); }
 
     // Every showing element of the application, for a failure message.
     std::string tree() const

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <iterator>
 
+#include <gtest/gtest.h>
+
 #include "core/common/DefaultsStore.h"
+#include "core/common/Json.h"
 #include "core/common/XdgPaths.h"
 #include "core/engine/EngineID.h"
 #include "core/history/HistoryStore.h"
@@ -81,17 +84,25 @@ void OrvaneApp::writeSettings(const AppSettings& settings)
     store.set(SettingsStore::key, settings.toJson());
 }
 
+AppSettings OrvaneApp::storedSettings()
+{
+    DefaultsStore defaults(XdgPaths::defaultsFile());
+    const auto value = defaults.value(SettingsStore::key);
+    return value ? AppSettings::decodeTolerant(json::dump(*value)) : AppSettings();
+}
+
 OrvaneApp::OrvaneApp(const std::string& binary, const std::string& serviceURL, const Environment& environment)
     : binary_(binary)
+    , environment_(trap_.environment())
     , stderrFile_(XdgPaths::stateHome() / "orvane-stderr.txt")
 {
+    environment_.insert(environment_.end(), environment.begin(), environment.end());
     fs::create_directories(stderrFile_.parent_path());
     logBefore_ = logText().size();
     ::setenv("ORVANE_OPENAI_BASE_URL", serviceURL.c_str(), 1);
     // exec keeps the shell's process id, so the application is stopped by it.
-    std::vector<std::string> argv{"sh", "-c", "exec env \"$@\" 2>\"$0\"", stderrFile_.string()};
-    for (const auto& [name, value] : environment)
-        argv.push_back(name + "=" + value);
+    std::vector<std::string> argv{"sh", "-c", "exec \"$@\" 2>\"$0\"", stderrFile_.string()};
+    argv = withEnvironment(std::move(argv));
     argv.push_back(binary_);
     process_ = std::make_unique<test::ChildProcess>(argv);
 }
@@ -99,6 +110,16 @@ OrvaneApp::OrvaneApp(const std::string& binary, const std::string& serviceURL, c
 OrvaneApp::~OrvaneApp()
 {
     stop();
+    for (const std::string& attempt : trap_.attempts())
+        ADD_FAILURE() << "the application tried to reach " << attempt << " off this machine";
+}
+
+std::vector<std::string> OrvaneApp::withEnvironment(std::vector<std::string> argv) const
+{
+    argv.push_back("env");
+    for (const auto& [name, value] : environment_)
+        argv.push_back(name + "=" + value);
+    return argv;
 }
 
 bool OrvaneApp::waitUntilReady(const std::string& display, unsigned keycode, double seconds)
@@ -126,7 +147,8 @@ void OrvaneApp::stop()
 
 int OrvaneApp::runAgain(const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> argv{binary_};
+    std::vector<std::string> argv = withEnvironment({});
+    argv.push_back(binary_);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     test::ChildProcess second(argv);
     return second.wait(60).value_or(-1);

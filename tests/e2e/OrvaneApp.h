@@ -14,6 +14,7 @@
 #include "core/history/HistoryRecord.h"
 #include "core/settings/AppSettings.h"
 #include "platform/tests/audio/ChildProcess.h"
+#include "tests/e2e/OutsideNetworkTrap.h"
 
 namespace orvane::e2e {
 
@@ -25,12 +26,16 @@ public:
     static AppSettings cloudSettings();
     // Writes the settings document where the application reads it.
     static void writeSettings(const AppSettings& settings);
+    // The settings as the application last saved them (the defaults when none).
+    static AppSettings storedSettings();
 
     using Environment = std::vector<std::pair<std::string, std::string>>;
 
     // Starts `binary` with ORVANE_OPENAI_BASE_URL = `serviceURL` and these
     // variables besides this process's; its standard error goes to a file
-    // beside the log.
+    // beside the log. Its requests to anywhere off this machine go to a trap
+    // that refuses them; each one fails the running test when the application
+    // goes.
     OrvaneApp(const std::string& binary, const std::string& serviceURL, const Environment& environment = {});
     ~OrvaneApp();
     OrvaneApp(const OrvaneApp&) = delete;
@@ -50,6 +55,9 @@ public:
     // running instance), waits for it; its exit status.
     int runAgain(const std::vector<std::string>& arguments);
 
+    // What the application tried to reach off this machine, so far.
+    std::vector<std::string> outsideAttempts() const { return trap_.attempts(); }
+
     // Everything in the log folder, and the standard error.
     static std::string logText();
     std::string standardError() const;
@@ -67,7 +75,12 @@ public:
     static std::filesystem::path historyFolder();
 
 private:
+    // The variables of every start of the binary: this process's, then these.
+    std::vector<std::string> withEnvironment(std::vector<std::string> argv) const;
+
     std::string binary_;
+    OutsideNetworkTrap trap_;
+    Environment environment_;
     std::filesystem::path stderrFile_;
     std::size_t logBefore_ = 0;
     std::size_t takesHeard_ = 0;

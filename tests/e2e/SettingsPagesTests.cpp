@@ -10,10 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/common/DefaultsStore.h"
-#include "core/common/XdgPaths.h"
 #include "core/settings/MicPriority.h"
-#include "core/settings/SettingsStore.h"
 #include "platform/tests/audio/ChildProcess.h"
 #include "tests/e2e/AccessibleUI.h"
 #include "tests/e2e/DictationFixture.h"
@@ -64,13 +61,7 @@ private:
 
 class SettingsPagesTest : public DictationFixture {
 protected:
-    // The settings as the application last saved them.
-    static AppSettings stored()
-    {
-        DefaultsStore defaults(XdgPaths::defaultsFile());
-        const auto value = defaults.value(SettingsStore::key);
-        return value ? AppSettings::decodeTolerant(json::dump(*value)) : AppSettings();
-    }
+    static AppSettings stored() { return OrvaneApp::storedSettings(); }
 
     // Opens the settings window through the application's link.
     void openSettings()

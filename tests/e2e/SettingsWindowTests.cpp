@@ -192,6 +192,14 @@ TEST_F(SettingsWindowTest, ASecondStartOpensTheSettings)
     EXPECT_TRUE(
         AccessibleTree::waitFor(app->pid(), [](const auto& nodes) { return sidebar(nodes) == sectionTitles; }, 60))
         << "a second start showed no settings window; over AT-SPI:\n" << described(app->pid());
+
+    // Its section "История" shows the history, with its search field.
+    ASSERT_TRUE(activate("page tab", "История")) << described(app->pid());
+    EXPECT_TRUE(AccessibleTree::waitFor(app->pid(), [](const auto& nodes) {
+        return std::any_of(nodes.begin(), nodes.end(),
+            [](const AccessibleNode& n) { return n.role == "text" && n.name == "Поиск по тексту"; });
+    }, 10)) << "the history section shows no history; over AT-SPI:\n" << described(app->pid());
+    screenshot("settings-history-section");
 }
 
 } // namespace

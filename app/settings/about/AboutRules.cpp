@@ -35,10 +35,10 @@ std::vector<Tile> tiles(
 
 std::string costText(double dollars)
 {
-    char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, std::isfinite(dollars) ? dollars : 0.0,
+    char text[64] = {'$'};
+    const auto end = std::to_chars(text + 1, text + sizeof text, std::isfinite(dollars) ? dollars : 0.0,
         std::chars_format::fixed, 2).ptr;
-    return "$" + std::string(text, end);
+    return std::string(text, end);
 }
 
 Date thirtyDaysBefore(Date now)

@@ -50,7 +50,10 @@ std::string read(const std::filesystem::path& file)
 
 void write(const std::filesystem::path& file, const std::string& text)
 {
-    std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string name = file.filename().string();
+    name.insert(0, 1, '.');
+    name += ".XXXXXX";
+    std::string temp = (file.parent_path() / name).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         throw OrvaneError::storage(systemError(errno));

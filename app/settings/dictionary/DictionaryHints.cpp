@@ -18,7 +18,8 @@ DictionaryHints DictionaryHints::of(const UserDictionary& dictionary)
 
 std::string DictionaryHints::countLine() const
 {
-    return "Подсказок для моделей сейчас: " + std::to_string(count) + " (" + std::to_string(characters) + " символов)";
+    return "Подсказок для моделей сейчас: " + std::to_string(count) + " ("
+        + TextServices::counted(static_cast<std::int64_t>(characters), "символ", "символа", "символов") + ")";
 }
 
 } // namespace orvane::settings

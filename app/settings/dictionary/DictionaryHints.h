@@ -23,7 +23,7 @@ struct DictionaryHints {
 
     // Strictly more than 50 hints or 400 characters.
     bool overLimit() const { return count > maxCount || characters > maxCharacters; }
-    // "Подсказок для моделей сейчас: N (M символов)".
+    // "Подсказок для моделей сейчас: N (M символов)", the word in the form M takes.
     std::string countLine() const;
 
     friend bool operator==(const DictionaryHints&, const DictionaryHints&) = default;

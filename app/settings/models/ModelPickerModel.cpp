@@ -30,6 +30,11 @@ std::vector<Option> options(const ModelListCache& lists, const std::string& id,
 
 namespace settings {
 
+ModelPickerModel::Source ModelPickerModel::Source::of(const EngineInfo& engine)
+{
+    return {engine.id, engine.recommendedModels, engine.modelList, engine.access};
+}
+
 ModelPickerModel::ModelPickerModel(ModelListCache& lists, Source source, std::function<std::string()> selection,
     std::function<void(const std::string&)> select, QObject* parent)
     : QObject(parent)

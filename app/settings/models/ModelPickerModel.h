@@ -16,6 +16,7 @@
 
 #include "core/common/ObserverList.h"
 #include "core/http/APIAccess.h"
+#include "core/services/EngineInfo.h"
 #include "core/services/ModelList.h"
 
 namespace orvane {
@@ -56,6 +57,9 @@ public:
         std::vector<std::string> recommended;
         std::optional<ModelListSpec> spec;
         std::optional<APIAccess> access;
+
+        // What the catalog row of a cloud speech engine offers.
+        static Source of(const EngineInfo& engine);
     };
 
     ModelPickerModel(ModelListCache& lists, Source source, std::function<std::string()> selection,

@@ -28,8 +28,7 @@ SpeechEngineRowModel::SpeechEngineRowModel(ModelsPageContext& context, const Eng
         const QString keyURL = entry_.access ? QString::fromStdString(entry_.access->keyURL) : QString();
         keyField_ = std::make_unique<APIKeyFieldModel>(
             context_.checks, context_.ui, QString::fromStdString(entry_.id), keyURL);
-        picker_ = std::make_unique<ModelPickerModel>(context_.lists,
-            ModelPickerModel::Source{entry_.id, entry_.recommendedModels, entry_.modelList, entry_.access},
+        picker_ = std::make_unique<ModelPickerModel>(context_.lists, ModelPickerModel::Source::of(entry_),
             [this] { return ModelChoice::modelForEngine(context_.settings.settings(), entry_.id); },
             [this](const std::string& model) {
                 context_.settings.update([&](AppSettings& s) { s.recognition.engineModels[entry_.id] = model; });

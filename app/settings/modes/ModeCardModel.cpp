@@ -38,6 +38,10 @@ void ModeCardModel::refresh()
     sheet_.refresh();
     if (aiMenu_ && services_.showModelChoice)
         services_.showModelChoice(aiMenu_, providerID(), aiModel().toStdString());
+    if (services_.showModelPick) {
+        for (const auto& [engine, picker] : modelPickers_)
+            services_.showModelPick(picker);
+    }
     emit changed();
 }
 
@@ -50,6 +54,20 @@ QObject* ModeCardModel::keyField()
     if (!field)
         field = services_.makeKeyField(provider, keyURL(), this);
     return field;
+}
+
+QObject* ModeCardModel::modelPicker()
+{
+    if (!showModelPicker() || !services_.makeModelPicker)
+        return nullptr;
+    const EngineInfo* engine = services_.info(effectiveEngine());
+    QObject*& picker = modelPickers_[engine->id];
+    if (!picker) {
+        picker = services_.makeModelPicker(
+            *engine, [this] { return cloudModel().toStdString(); },
+            [this](const std::string& model) { pickCloudModel(qtText(model)); }, this);
+    }
+    return picker;
 }
 
 QObject* ModeCardModel::hotkeyField()

@@ -38,6 +38,7 @@ class ModeCardModel : public QObject {
     Q_PROPERTY(bool showModelPicker READ showModelPicker NOTIFY changed)
     Q_PROPERTY(QString cloudEngineId READ cloudEngineId NOTIFY changed)
     Q_PROPERTY(QString cloudModel READ cloudModel NOTIFY changed)
+    Q_PROPERTY(QObject* modelPicker READ modelPicker NOTIFY changed)
     Q_PROPERTY(QString languageLabel READ languageLabel NOTIFY changed)
     Q_PROPERTY(QVariantList languageItems READ languageItems NOTIFY changed)
     Q_PROPERTY(bool languageSeveral READ languageSeveral NOTIFY changed)
@@ -101,6 +102,9 @@ public:
     bool showModelPicker() const;
     QString cloudEngineId() const;
     QString cloudModel() const;
+    // The model picker of the effective engine when it is a cloud engine
+    // (one per engine, kept while the card lives); null otherwise.
+    QObject* modelPicker();
     QString languageLabel() const;
     QVariantList languageItems() const;
     bool languageSeveral() const;
@@ -185,6 +189,7 @@ private:
     PromptSheetModel sheet_;
     QObject* aiMenu_ = nullptr;
     std::map<std::string, QObject*> keyFields_;
+    std::map<std::string, QObject*> modelPickers_;
     // The default card's field edits the main hotkey, the others the mode's own.
     std::map<bool, QObject*> hotkeyFields_;
 };

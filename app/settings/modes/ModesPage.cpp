@@ -13,6 +13,7 @@
 #include "app/settings/models/APIKeyFieldModel.h"
 #include "app/settings/models/KeyChecks.h"
 #include "app/settings/models/KeyValidator.h"
+#include "app/settings/models/ModelPickerModel.h"
 #include "app/settings/modes/ModesPageModel.h"
 #include "app/settings/pages/PageRegistry.h"
 #include "app/shell/AppModel.h"
@@ -57,6 +58,12 @@ modes::ModesServices servicesFor(AppModel& app, const AppEnvironment& environmen
     services.showModelChoice = [](QObject* menu, const std::string& providerID, const std::string& model) {
         static_cast<AIModelMenuModel*>(menu)->setChoice(providerID, model);
     };
+    services.makeModelPicker = [&app](const EngineInfo& engine, std::function<std::string()> selection,
+                                   modes::ModesServices::ModelPick onPick, QObject* parent) -> QObject* {
+        return new ModelPickerModel(
+            app.modelLists(), ModelPickerModel::Source::of(engine), std::move(selection), std::move(onPick), parent);
+    };
+    services.showModelPick = [](QObject* picker) { static_cast<ModelPickerModel*>(picker)->selectionChanged(); };
     services.makeKeyField = [&app, host](const QString& providerID, const QString& keyURL, QObject* parent) -> QObject* {
         return new APIKeyFieldModel(host->checks, app.ui().settings, providerID, keyURL, parent);
     };

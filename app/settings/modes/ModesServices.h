@@ -43,6 +43,14 @@ struct ModesServices {
     using PickHandler = std::function<void(const std::string& providerID, const std::string& model)>;
     std::function<QObject*(const QString& menuID, PickHandler onPick, QObject* parent)> makeModelMenu;
     std::function<void(QObject* menu, const std::string& providerID, const std::string& model)> showModelChoice;
+    // The model picker of a cloud speech engine: it shows what `selection`
+    // reads and reports a pick to `onPick`; `showModelPick` tells it that the
+    // card's choice changed.
+    using ModelPick = std::function<void(const std::string& model)>;
+    std::function<QObject*(const EngineInfo& engine, std::function<std::string()> selection, ModelPick onPick,
+        QObject* parent)>
+        makeModelPicker;
+    std::function<void(QObject* picker)> showModelPick;
     // The API-key field of a provider.
     std::function<QObject*(const QString& providerID, const QString& keyURL, QObject* parent)> makeKeyField;
     // The hotkey field of a slot ("main" or "mode-<id>"), with its hint: it

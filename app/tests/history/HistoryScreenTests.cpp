@@ -45,14 +45,14 @@ TEST_F(HistoryScreenTest, ListsDaysAndRecordsAndTheStatisticsOfTheWholeHistory)
     EXPECT_EQ(data(*screen, 1, HistoryListModel::timeRole).toString(), "09:59");
     EXPECT_EQ(data(*screen, 2, HistoryListModel::titleRole).toString(), "Вчера");
     EXPECT_EQ(data(*screen, 4, HistoryListModel::titleRole).toString(), "4 декабря");
-    EXPECT_EQ(screen->statistics(), "3 диктовок · 6 слов · сэкономлено 0 мин");
+    EXPECT_EQ(screen->statistics(), "3 диктовки · 6 слов · сэкономлено 0 мин");
     EXPECT_FALSE(screen->empty());
 
     screen->setQuery("  старая ");
     main.runPending();
     EXPECT_EQ(list.rowCount(), 2);
     EXPECT_EQ(data(*screen, 1, HistoryListModel::recordIDRole).toString().toStdString(), older.id.string());
-    EXPECT_EQ(screen->statistics(), "3 диктовок · 6 слов · сэкономлено 0 мин");
+    EXPECT_EQ(screen->statistics(), "3 диктовки · 6 слов · сэкономлено 0 мин");
 
     screen->setQuery("нет такого");
     main.runPending();
@@ -147,7 +147,7 @@ TEST_F(HistoryScreenTest, TheNewestRecordsShowBeforeTheWholeHistoryIsRead)
     main.runPending();
     EXPECT_FALSE(screen.loading());
     EXPECT_EQ(screen.list().rowCount(), 1 + 101 + 1 + 1 + 1 + 1);
-    EXPECT_EQ(screen.statistics(), "103 диктовок · 206 слов · сэкономлено 5 мин");
+    EXPECT_EQ(screen.statistics(), "103 диктовки · 206 слов · сэкономлено 5 мин");
 }
 
 TEST_F(HistoryScreenTest, AnEmptyHistory)

@@ -2,6 +2,7 @@
 // statistics, retention titles, day titles and times.
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "app/history/DateTexts.h"
 #include "app/history/RecordTexts.h"
@@ -105,6 +106,19 @@ TEST(RecordTexts, StatisticsAndRetentionTitles)
     stats.savedSeconds = 390;
     EXPECT_EQ(RecordTexts::statistics(stats), "12 диктовок · 340 слов · сэкономлено 6 мин");
     EXPECT_EQ(RecordTexts::statistics(UsageStats{}), "0 диктовок · 0 слов · сэкономлено 0 мин");
+    // Each count takes the form its number needs.
+    const std::tuple<int, int, std::string> counts[] = {
+        {1, 1, "1 диктовка · 1 слово"},
+        {2, 4, "2 диктовки · 4 слова"},
+        {21, 22, "21 диктовка · 22 слова"},
+        {11, 111, "11 диктовок · 111 слов"},
+    };
+    for (const auto& [dictations, words, start] : counts) {
+        UsageStats counted;
+        counted.dictations = dictations;
+        counted.words = words;
+        EXPECT_EQ(RecordTexts::statistics(counted), start + " · сэкономлено 0 мин");
+    }
 
     const std::pair<std::int64_t, std::string> text[] = {{7, "7 дней"}, {30, "30 дней"}, {90, "90 дней"}, {365, "Год"}};
     for (const auto& [days, title] : text)

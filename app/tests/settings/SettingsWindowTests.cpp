@@ -261,5 +261,30 @@ TEST_F(SettingsShellWindow, DarkScreenshot)
     kit::QuickSetup::useDarkPalette(false);
 }
 
+// What a user with the smallest window sees of the models page (both tabs) and
+// the dictionary page, in both palettes: the page is there, and the pictures
+// are looked at for clipped or overlapping controls.
+TEST_F(SettingsShellWindow, ModelsAndDictionaryPagesAtTheSmallestWindow)
+{
+    for (const bool dark : {false, true}) {
+        const std::string palette = dark ? "dark" : "light";
+        kit::QuickSetup::useDarkPalette(dark);
+        QuickTestWindow& w = open(QSize(760, 540));
+        ASSERT_TRUE(w.loaded());
+        w.click("settings.sidebar.models");
+        ASSERT_TRUE(w.shows("models.tab.speech")) << palette;
+        w.screenshot("settings-smallest-models-speech-" + palette);
+        w.click("models.tab.text");
+        ASSERT_TRUE(w.shows("models.tab.text"));
+        w.screenshot("settings-smallest-models-text-" + palette);
+        w.click("models.tab.speech");
+        w.click("settings.sidebar.dictionary");
+        ASSERT_TRUE(w.shows("dictionary.import")) << palette;
+        w.screenshot("settings-smallest-dictionary-" + palette);
+        window.reset();
+    }
+    kit::QuickSetup::useDarkPalette(false);
+}
+
 } // namespace
 } // namespace orvane::test

@@ -68,10 +68,14 @@ INSTANTIATE_TEST_SUITE_P(Limits, HintsTest,
         HintsCase{"51 hints", hints(51, 3), {51, 51 * 3 + 50 * 2}, true},
         HintsCase{"user-perceived characters", combiningMarks(), {2, 2 + 2 + 6}, false}));
 
-TEST(DictionaryHints, CountLine)
+TEST(DictionaryHints, CountLineSaysTheCharactersInTheRussianPlural)
 {
     EXPECT_EQ((DictionaryHints{0, 0}.countLine()), "Подсказок для моделей сейчас: 0 (0 символов)");
-    EXPECT_EQ((DictionaryHints{51, 1234}.countLine()), "Подсказок для моделей сейчас: 51 (1234 символов)");
+    EXPECT_EQ((DictionaryHints{1, 1}.countLine()), "Подсказок для моделей сейчас: 1 (1 символ)");
+    EXPECT_EQ((DictionaryHints{12, 73}.countLine()), "Подсказок для моделей сейчас: 12 (73 символа)");
+    EXPECT_EQ((DictionaryHints{3, 21}.countLine()), "Подсказок для моделей сейчас: 3 (21 символ)");
+    EXPECT_EQ((DictionaryHints{51, 1234}.countLine()), "Подсказок для моделей сейчас: 51 (1234 символа)");
+    EXPECT_EQ((DictionaryHints{2, 12}.countLine()), "Подсказок для моделей сейчас: 2 (12 символов)");
 }
 
 } // namespace

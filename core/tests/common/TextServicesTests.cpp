@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/common/SystemLocale.h"
 #include "core/common/TextServices.h"
@@ -15,6 +18,17 @@ TEST(TextServices, TrimsByCharacterClass)
     EXPECT_EQ(ts::trimmed(""), "");
     EXPECT_EQ(ts::trimmedSpaces(" \nx\n "), "\nx\n");
     EXPECT_EQ(ts::trimmed("\u2003emoji 👍\u2003"), "emoji 👍");
+}
+
+TEST(TextServices, CountedTakesTheRussianFormOfTheNumber)
+{
+    const std::vector<std::pair<std::int64_t, std::string>> cases{{0, "0 символов"}, {1, "1 символ"},
+        {2, "2 символа"}, {4, "4 символа"}, {5, "5 символов"}, {11, "11 символов"}, {12, "12 символов"},
+        {14, "14 символов"}, {20, "20 символов"}, {21, "21 символ"}, {22, "22 символа"}, {73, "73 символа"},
+        {100, "100 символов"}, {101, "101 символ"}, {111, "111 символов"}, {112, "112 символов"},
+        {1234, "1234 символа"}, {-1, "-1 символ"}};
+    for (const auto& [count, text] : cases)
+        EXPECT_EQ(ts::counted(count, "символ", "символа", "символов"), text) << count;
 }
 
 TEST(TextServices, CasingIsLocaleIndependent)

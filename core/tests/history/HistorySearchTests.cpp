@@ -145,6 +145,45 @@ TEST(HistorySearch, FollowsRowsWrittenByAnotherProgram)
     EXPECT_TRUE(store.search("встреча").empty());
 }
 
+// Searches between changes find what the records hold at that moment: the
+// store's own adds, edits and removals (the newest key row, once removed,
+// is taken over by the next one written), and rows another store on the
+// same file indexed in the meantime.
+TEST(HistorySearch, FollowsChangesBetweenSearches)
+{
+    TempFolder folder;
+    HistoryStore store(folder.path());
+    const HistoryRecord first = makeRecord(baseDate, "Первая встреча");
+    const HistoryRecord last = makeRecord(baseDate + 1, "Последняя омега");
+    store.add(first);
+    store.add(last);
+    EXPECT_THAT(finalTexts(store.search("омега")), ElementsAre("Последняя омега"));
+
+    store.deleteRecord(last.id);
+    EXPECT_TRUE(store.matching("омега").empty());
+    const HistoryRecord delta = makeRecord(baseDate + 2, "Новая дельта");
+    store.add(delta);
+    EXPECT_EQ(store.matching("дельта"), std::vector<Uuid>{delta.id});
+
+    HistoryRecord edited = first;
+    edited.finalText = edited.rawText = "Первая гамма";
+    store.update(edited);
+    EXPECT_EQ(store.matching("гамма"), std::vector<Uuid>{first.id});
+    EXPECT_TRUE(store.matching("встреча").empty());
+
+    // Another store removes the record of the newest key row and writes one
+    // of its own; this store knows neither change.
+    {
+        HistoryStore other(folder.path());
+        other.deleteRecord(first.id);
+        EXPECT_TRUE(other.matching("гамма").empty());
+        other.add(makeRecord(baseDate + 3, "Чужая сигма"));
+        EXPECT_EQ(other.matching("сигма").size(), 1u);
+    }
+    EXPECT_TRUE(store.matching("сигма").empty());
+    EXPECT_EQ(store.matching("дельта"), std::vector<Uuid>{delta.id});
+}
+
 // A history written before the index existed gets it at the first start.
 TEST(HistorySearch, IndexesAHistoryStoredWithoutIt)
 {

@@ -65,6 +65,21 @@ void expectSame(const RecordTable<HistoryRecord>& table, const std::map<Uuid, Hi
         ASSERT_TRUE(found);
         EXPECT_TRUE(same(*found, record)) << id.string();
     }
+    // Some of the ids, in any order, named twice or never there, come back
+    // newest first and once each: many of them (the whole order walked) and
+    // a few (sorted alone).
+    const std::vector<Uuid> order = expectedOrder(model);
+    for (const std::size_t every : {2u, 41u}) {
+        std::vector<Uuid> asked{Uuid::random()};
+        std::vector<Uuid> expected;
+        for (std::size_t i = 0; i < order.size(); i += every) {
+            asked.insert(asked.begin(), order[i]);
+            expected.push_back(order[i]);
+        }
+        if (!expected.empty())
+            asked.push_back(expected.back());
+        EXPECT_EQ(table.newestFirst(asked), expected) << "every " << every;
+    }
 }
 
 } // namespace

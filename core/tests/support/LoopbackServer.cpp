@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -134,19 +137,32 @@ LoopbackServer::LoopbackServer()
         }
 
         Handler handler;
+        std::function<void(const ReceivedRequest&)> halfway;
         {
             std::unique_lock lock(mutex_);
             requests_.push_back(received);
             changed_.notify_all();
             changed_.wait(lock, [this] { return !held_; });
             handler = handler_;
+            halfway = halfway_;
         }
         CannedReply reply = handler(received);
         res.status = reply.status;
         for (const auto& [name, value] : reply.headers)
             res.set_header(name, value);
-        if (!reply.body.empty() || reply.status != 204)
+        if (halfway && reply.body.size() > 1) {
+            auto body = std::make_shared<const std::string>(std::move(reply.body));
+            const std::size_t half = body->size() / 2;
+            res.set_content_provider(body->size(), reply.contentType,
+                [body, half, halfway, received](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    if (offset == half)
+                        halfway(received);
+                    const std::size_t end = offset < half ? half : body->size();
+                    return sink.write(body->data() + offset, std::min(length, end - offset));
+                });
+        } else if (!reply.body.empty() || reply.status != 204) {
             res.set_content(reply.body, reply.contentType.c_str());
+        }
     };
 
     const std::string any = ".*";
@@ -187,6 +203,12 @@ std::string LoopbackServer::url(std::string_view path) const
         result += '/';
     result += path;
     return result;
+}
+
+void LoopbackServer::pauseHalfway(std::function<void(const ReceivedRequest&)> hook)
+{
+    std::lock_guard lock(mutex_);
+    halfway_ = std::move(hook);
 }
 
 void LoopbackServer::reply(CannedReply reply)

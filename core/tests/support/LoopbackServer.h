@@ -80,6 +80,11 @@ public:
     void reply(CannedReply reply);
     void handle(Handler handler);
 
+    // Runs on the server's thread once the first half of a reply's body has
+    // gone out and before the rest goes (a transfer that stalls halfway while
+    // it runs); it is given the request answered.
+    void pauseHalfway(std::function<void(const ReceivedRequest&)> hook);
+
     // While held, requests are recorded but their replies wait for release.
     void holdReplies();
     void releaseReplies();
@@ -102,6 +107,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     Handler handler_;
+    std::function<void(const ReceivedRequest&)> halfway_;
     bool held_ = false;
     std::vector<ReceivedRequest> requests_;
 };

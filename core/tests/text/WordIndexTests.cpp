@@ -59,3 +59,51 @@ TEST(WordIndex, FollowsReplacements)
     index.replace({{3, 6}}, icu::UnicodeString(u"ß"));
     EXPECT_FALSE(index.usable());
 }
+
+// Given the words a dictionary looks up, the index records those alone, by
+// the numbers the set gave them, in every script and letter case; the text
+// and the words it gains by a replacement are read alike.
+TEST(WordIndex, RecordsOnlyTheGivenWords)
+{
+    WordIndex::Words words;
+    const int32_t cat = words.add(u"кот");
+    const int32_t ok = words.add(u"ok");
+    const int32_t emoji = words.add(u"𝐀bc");
+    EXPECT_EQ(words.add(u"кот"), cat);
+    EXPECT_EQ(words.find(u"ok"), ok);
+    EXPECT_EQ(words.find(u"и"), -1);
+    EXPECT_EQ(words.size(), 3u);
+
+    WordIndex index(icu::UnicodeString(u"Кот, КОТ и котёнок; OK-ok 𝐀BC"), words);
+    ASSERT_TRUE(index.usable());
+    EXPECT_TRUE(index.indexes(words));
+    EXPECT_FALSE(index.indexes(WordIndex::Words()));
+    EXPECT_EQ(index.starts(cat), (std::vector<int32_t>{0, 5}));
+    EXPECT_EQ(index.starts(ok), (std::vector<int32_t>{20, 23}));
+    EXPECT_EQ(index.starts(emoji), (std::vector<int32_t>{26}));
+    EXPECT_EQ(starts(index, u"кот"), (std::vector<int32_t>{0, 5}));
+    EXPECT_TRUE(starts(index, u"и").empty());
+    EXPECT_EQ(index.recorded(u"котёнок"), 0u);
+
+    // "Кот" becomes "ok и кот": the new words are read with the same set.
+    index.replace({{0, 3}}, icu::UnicodeString(u"ok и кот"));
+    EXPECT_EQ(index.starts(cat), (std::vector<int32_t>{5, 10}));
+    EXPECT_EQ(index.starts(ok), (std::vector<int32_t>{0, 25, 28}));
+}
+
+// Many words: every one keeps its number as the set grows.
+TEST(WordIndex, WordsKeepTheirNumbersAsTheSetGrows)
+{
+    WordIndex::Words words;
+    std::vector<std::u16string> added;
+    for (int i = 0; i < 2000; ++i) {
+        std::u16string word = u"w";
+        for (char c : std::to_string(i * 7919))
+            word += static_cast<char16_t>(c);
+        added.push_back(word);
+        EXPECT_EQ(words.add(word), i);
+    }
+    for (std::size_t i = 0; i < added.size(); ++i)
+        EXPECT_EQ(words.find(added[i]), static_cast<int32_t>(i));
+    EXPECT_EQ(words.find(u"w"), -1);
+}

@@ -34,6 +34,15 @@ public:
     // Runs on the server's thread before a file is answered: a hub that answers
     // slowly, or when the test's clock says so. Set before the first request.
     void beforeFile(std::function<void()> hook) { beforeFile_ = std::move(hook); }
+    // Runs on the server's thread once half of a file has been sent, before
+    // the rest: a download that stalls halfway while the hook runs.
+    void midFile(std::function<void()> hook)
+    {
+        server_.pauseHalfway([this, hook = std::move(hook)](const ReceivedRequest& request) {
+            if (request.path.starts_with("/" + repository_ + "/resolve/"))
+                hook();
+        });
+    }
     // The listing's reply, replacing the generated one.
     void listingReply(CannedReply reply) { listing_ = std::move(reply); }
 

@@ -47,6 +47,8 @@ AbstractButton {
                 checkable: true
                 checked: modelData.value === picker.currentValue
                 Accessible.name: modelData.title
+                // A click (here, a screen reader's Press) triggers the item and closes the menu.
+                Accessible.onPressAction: if (enabled) clicked()
                 onTriggered: picker.activated(modelData.value)
             }
         }

@@ -183,7 +183,11 @@ TEST_F(DesktopInputTest, TheHotkeysReleaseEndsAHoldAndATapReadLateStaysATap)
     tap = std::make_unique<X11HotkeyTap>(ledger);
     HotkeyManager manager(*tap, queue);
     std::vector<Action> fired;
-    manager.onDictation = [&](Action action, std::optional<Uuid>) { fired.push_back(action); };
+    std::vector<bool> heldWhenFired; // whether our grab held the keyboard then
+    manager.onDictation = [&](Action action, std::optional<Uuid>) {
+        fired.push_back(action);
+        heldWhenFired.push_back(tap->held());
+    };
     AppSettings settings; // F6 dictates, hybrid style
     manager.configure(settings);
     ASSERT_TRUE(manager.start());
@@ -197,9 +201,13 @@ TEST_F(DesktopInputTest, TheHotkeysReleaseEndsAHoldAndATapReadLateStaysATap)
         SCOPED_TRACE(c.name);
         manager.resetGesture();
         fired.clear();
+        heldWhenFired.clear();
         lines.clear();
         press(xF6, true);
         ASSERT_TRUE(pump(60, [&] { return !fired.empty(); })) << "the press starts";
+        EXPECT_EQ(heldWhenFired.front(), true) << "the press's grab holds the keyboard";
+        int freed = 0;
+        tap->whenFree([&] { ++freed; });
         if (c.readWhileHeld) {
             pump(0.8, {});
             press(xF6, false);
@@ -210,6 +218,8 @@ TEST_F(DesktopInputTest, TheHotkeysReleaseEndsAHoldAndATapReadLateStaysATap)
         EXPECT_TRUE(pump(60, [&] { return manager.heldComboKey() == std::nullopt; })) << "the release is seen";
         pump(0.2, {});
         EXPECT_EQ(fired, c.expected);
+        EXPECT_FALSE(tap->held());
+        EXPECT_EQ(freed, 1) << "the release frees the keyboard once";
         EXPECT_FALSE(sawKey(qtKeyF6)) << "the hotkey never reaches the application";
     }
 }

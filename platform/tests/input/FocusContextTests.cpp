@@ -37,6 +37,32 @@ TEST_F(FocusContextTest, WithoutAccessibilityOnlyTheApplicationIsKnown)
     EXPECT_FALSE(ctx.isSecureField);
 }
 
+// While our grab holds the keyboard the application shows no focused
+// element: the one found before stands in, and only then.
+TEST_F(FocusContextTest, DuringOurKeyGrabTheElementFocusedBeforeStandsIn)
+{
+    testing::FakeKeyboardHold hold;
+    reader.setKeyboardHold(&hold);
+    EXPECT_EQ(capture().focusedElement, field) << "a focus found is noted";
+    field->rect = ScreenRect{100, 200, 300, 30};
+    app->focus = nullptr;
+
+    struct Case {
+        const char* name;
+        bool held;
+        bool expectField;
+    };
+    for (const Case c : {Case{"held", true, true}, Case{"free", false, false}}) {
+        SCOPED_TRACE(c.name);
+        hold.down = c.held;
+        const FocusContext ctx = capture();
+        EXPECT_EQ(ctx.focusedElement == field, c.expectField);
+        EXPECT_EQ(ctx.isTextInput, c.expectField);
+        EXPECT_EQ(ctx.elementRect.has_value(), c.expectField) << "the pill is placed by the field";
+    }
+    reader.setKeyboardHold(nullptr);
+}
+
 TEST_F(FocusContextTest, RolesDecideTextInputAndPasswordFields)
 {
     struct Case {

@@ -5,6 +5,7 @@
 // key sender whose Ctrl+V makes the application paste.
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeKeySender.h"
+#include "platform/KeyboardHold.h"
 #include "platform/input/FocusContext.h"
 
 namespace orvane::testing {
@@ -30,6 +32,27 @@ struct LogCapture {
     {
         return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), text));
     }
+};
+
+// Our hotkey grab as the tap reports it: held until the test lets go.
+class FakeKeyboardHold final : public KeyboardHold {
+public:
+    bool held() const override { return down; }
+    void whenFree(std::function<void()> then) override
+    {
+        if (down)
+            waiting.push_back(std::move(then));
+        else
+            then();
+    }
+    void letGo()
+    {
+        down = false;
+        for (auto& then : std::exchange(waiting, {}))
+            then();
+    }
+    bool down = true;
+    std::vector<std::function<void()>> waiting;
 };
 
 struct FakeDesktop {

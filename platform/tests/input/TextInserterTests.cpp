@@ -9,6 +9,7 @@ namespace orvane {
 namespace {
 
 using testing::FakeDesktop;
+using testing::FakeKeyboardHold;
 using testing::LogCapture;
 using Kind = InsertionOutcome::Kind;
 using Sent = FakeKeySender::Sent;
@@ -68,6 +69,47 @@ TEST(RestoreWait, GrowsWithTheTextWithinBounds)
     for (int i = 0; i < 1000; ++i)
         cyrillic += "ж";
     EXPECT_EQ(TextInserter::restoreWaitMs(400, cyrillic), 500) << "characters, not bytes";
+}
+
+TEST_F(TextInserterTest, OurOwnKeyGrabIsWaitedOutBeforeTheFocusIsRead)
+{
+    // While the grab holds the keyboard the application has no focused element.
+    struct Case {
+        const char* name;
+        double focusBackAfterRelease; // seconds; negative: never
+        bool released;                // else the grab outlasts the wait
+        Kind expected;
+    };
+    for (const Case c : {Case{"focus back with the release", 0, true, Kind::inserted},
+             Case{"focus back a moment after the release", 0.3, true, Kind::inserted},
+             Case{"no focus after the release", -1, true, Kind::notInTextField},
+             Case{"a grab that never ends", 0, false, Kind::inserted}}) {
+        SCOPED_TRACE(c.name);
+        FakeKeyboardHold hold;
+        inserter.setKeyboardHold(&hold);
+        app->focus = field;
+        field->value = "Привет ";
+        const FocusContext context = capture();
+        app->focus = nullptr;
+        start("Текст", InsertionOptions{.method = InsertionMethod::accessibility}, context);
+        queue.advance(1);
+        EXPECT_FALSE(outcome.has_value()) << "decided while the stopping key is down";
+        if (c.released)
+            hold.letGo();
+        else
+            queue.advance(TextInserter::grabWaitSeconds - 1);
+        if (c.focusBackAfterRelease >= 0) {
+            queue.advance(c.focusBackAfterRelease);
+            app->focus = field;
+        }
+        queue.advance(TextInserter::focusReturnSeconds + 1);
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(outcome->kind, c.expected);
+        if (c.expected == Kind::inserted) {
+            EXPECT_EQ(*field->value, "Привет Текст");
+        }
+    }
+    inserter.setKeyboardHold(nullptr);
 }
 
 TEST_F(TextInserterTest, PasteInsertsAndGivesTheClipboardBackAfterTheWait)

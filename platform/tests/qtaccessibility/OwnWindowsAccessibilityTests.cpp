@@ -23,6 +23,8 @@ public:
         return nullptr;
     }
     void wake(AccessibleElement&, bool) override { ++wakes; }
+    void noteFocused(AccessibleElement&) override { }
+    ElementRef lastFocused(AccessibleElement&) override { return nullptr; }
     std::vector<std::int32_t> asked;
     int wakes = 0;
 };

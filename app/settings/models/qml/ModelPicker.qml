@@ -20,6 +20,7 @@ ColumnLayout {
         MenuPicker {
             objectName: root.objectName + ".menu"
             text: root.picker.title
+            Accessible.name: "Модель: " + text
             options: root.picker.options
             currentValue: root.picker.current
             onActivated: value => root.picker.choose(value)

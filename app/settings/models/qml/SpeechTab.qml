@@ -36,6 +36,7 @@ ColumnLayout {
                 MenuPicker {
                     objectName: "models.defaultEngine"
                     text: tab.viewModel.defaultEngineTitle
+                    Accessible.name: "По умолчанию: " + text
                     options: tab.viewModel.defaultEngineOptions
                     currentValue: tab.viewModel.defaultEngine
                     onActivated: value => tab.viewModel.chooseDefaultEngine(value)
@@ -55,6 +56,7 @@ ColumnLayout {
                 MenuPicker {
                     objectName: "models.fallbackEngine"
                     text: tab.viewModel.fallbackTitle
+                    Accessible.name: "Если модель недоступна: " + text
                     options: tab.viewModel.fallbackOptions
                     currentValue: tab.viewModel.fallback
                     onActivated: value => tab.viewModel.chooseFallback(value)

@@ -9,14 +9,7 @@ namespace orvane::modes {
 
 std::string examplesCount(std::int64_t count)
 {
-    const std::int64_t tens = count % 100;
-    const std::int64_t ones = count % 10;
-    std::string word = "примеров";
-    if (ones == 1 && tens != 11)
-        word = "пример";
-    else if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14))
-        word = "примера";
-    return std::to_string(count) + " " + word;
+    return TextServices::counted(count, "пример", "примера", "примеров");
 }
 
 std::string instructionTitle(const Mode& mode)

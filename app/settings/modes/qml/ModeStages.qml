@@ -39,6 +39,17 @@ ColumnLayout {
                 onActivated: value => stages.card.pickEngine(value)
             }
         }
+        // The model a cloud engine is asked for: recommended (★), listed by
+        // the service, or the mode's own.
+        Repeater {
+            model: !stages.card.selectionInput && stages.card.modelPicker !== null ? [stages.card.modelPicker] : []
+            ModelPicker {
+                required property var modelData
+                objectName: stages.prefix + ".cloudModel"
+                Layout.alignment: Qt.AlignTop
+                picker: modelData
+            }
+        }
         OutlinedControl {
             visible: !stages.card.selectionInput
             LanguageMenu {

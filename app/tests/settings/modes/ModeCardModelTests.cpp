@@ -1,6 +1,10 @@
 // The mode card's view-model: opening, header, the writes of every stage
 // control, the footer's actions and the further options.
 
+#include <functional>
+#include <map>
+#include <optional>
+
 #include <QVariantMap>
 
 #include "app/tests/settings/modes/ModesFixture.h"
@@ -117,6 +121,105 @@ TEST_F(CardTest, PickingACloudModelPinsTheEngineThenTheModel)
     EXPECT_EQ(takeWrites(), 2);
     EXPECT_EQ(stored(own).engineID, std::string(EngineID::groq));
     EXPECT_EQ(stored(own).engineModel, "whisper-large-v3");
+}
+
+// The model pickers the card asks for, as the page's services make them.
+class CardPickerTest : public ModesFixture {
+protected:
+    struct Picker {
+        std::string engine;
+        std::function<std::string()> selection;
+        ModesServices::ModelPick pick;
+        int told = 0;
+    };
+
+    CardPickerTest()
+    {
+        services.makeModelPicker = [this](const EngineInfo& engine, std::function<std::string()> selection,
+                                       ModesServices::ModelPick pick, QObject* parent) -> QObject* {
+            auto* object = new QObject(parent);
+            pickers[object] = Picker{engine.id, std::move(selection), std::move(pick), 0};
+            return object;
+        };
+        services.showModelPick = [this](QObject* picker) { ++pickers.at(picker).told; };
+    }
+    // Closed before the pickers' records go.
+    ~CardPickerTest() override { closePage(); }
+
+    Uuid modeWith(std::optional<std::string> engine, std::optional<std::string> model)
+    {
+        const Uuid own = addUserMode();
+        store.update([&](AppSettings& s) {
+            for (Mode& m : s.modes.list)
+                if (m.id == own) {
+                    m.engineID = engine;
+                    m.engineModel = model;
+                }
+        });
+        takeWrites();
+        return own;
+    }
+
+    std::map<QObject*, Picker> pickers;
+};
+
+TEST_F(CardPickerTest, ACloudEngineGetsAPickerOfItsModelsALocalOneNone)
+{
+    const std::string openAI(EngineID::openAI), groq(EngineID::groq), parakeet(EngineID::parakeetV3),
+        small(EngineID::whisperSmall);
+    struct Case {
+        const char* what;
+        std::optional<std::string> modeEngine;
+        std::optional<std::string> modeModel;
+        std::string defaultEngine;
+        std::optional<std::string> pickerEngine; // none: no picker
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"the mode's cloud engine shows the mode's model", groq, "whisper-large-v3", openAI, groq, "whisper-large-v3"},
+        {"without a model of its own, the one chosen for the engine on the models page", groq, std::nullopt, openAI,
+            groq, "distil-whisper-large-v3-en"},
+        {"the default cloud engine when the mode names none", std::nullopt, std::nullopt, openAI, openAI,
+            "gpt-4o-transcribe"},
+        {"a local engine of the mode", parakeet, std::nullopt, openAI, std::nullopt, ""},
+        {"a local default engine", std::nullopt, std::nullopt, small, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.update([&](AppSettings& s) {
+            s.recognition.activeEngineID = c.defaultEngine;
+            s.recognition.engineModels[openAI] = "gpt-4o-transcribe";
+            s.recognition.engineModels[groq] = "distil-whisper-large-v3-en";
+        });
+        ModeCardModel& card = this->card(modeWith(c.modeEngine, c.modeModel));
+        QObject* picker = card.modelPicker();
+        if (!c.pickerEngine) {
+            EXPECT_EQ(picker, nullptr);
+            continue;
+        }
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(pickers.at(picker).engine, *c.pickerEngine);
+        EXPECT_EQ(pickers.at(picker).selection(), c.shown);
+        EXPECT_EQ(card.modelPicker(), picker) << "one picker per engine for the card's life";
+    }
+}
+
+TEST_F(CardPickerTest, APickPinsTheEngineThenTheModelAndThePickerIsTold)
+{
+    store.update([](AppSettings& s) { s.recognition.activeEngineID = std::string(EngineID::groq); });
+    const Uuid own = modeWith(std::nullopt, std::nullopt);
+    ModeCardModel& card = this->card(own);
+    QObject* picker = card.modelPicker();
+    ASSERT_NE(picker, nullptr);
+    const int toldBefore = pickers.at(picker).told;
+
+    pickers.at(picker).pick("whisper-large-v3");
+    EXPECT_EQ(takeWrites(), 2) << "the engine, then the model";
+    EXPECT_EQ(history.back().modes.list.back().engineID, std::string(EngineID::groq));
+    EXPECT_EQ(stored(own).engineID, std::string(EngineID::groq));
+    EXPECT_EQ(stored(own).engineModel, "whisper-large-v3");
+    EXPECT_EQ(pickers.at(picker).selection(), "whisper-large-v3");
+    EXPECT_GT(pickers.at(picker).told, toldBefore) << "the picker redraws the new choice";
 }
 
 TEST_F(CardTest, LanguagePickWritesTheModeAndOnlyAnOwnChoiceGetsTheNote)

@@ -1,6 +1,8 @@
 // The modes page, its cards, the instruction sheet, the deletion question and
 // the rules card, loaded offscreen and driven like a user would.
 
+#include <algorithm>
+
 #include <QQuickItem>
 #include <QTest>
 
@@ -8,7 +10,10 @@
 #include "app/settings/models/AIModelMenuModel.h"
 #include "app/settings/models/APIKeyFieldModel.h"
 #include "app/settings/models/KeyChecks.h"
+#include "app/settings/models/ModelPickerModel.h"
 #include "app/settings/modes/logic/CleanupBadge.h"
+#include "core/engine/EngineID.h"
+#include "core/services/ModelChoice.h"
 #include "app/tests/settingsmodels/ModelsFixture.h"
 #include "kit/tests/support/QuickTestWindow.h"
 
@@ -31,6 +36,14 @@ protected:
         };
         services.showModelChoice = [](QObject* menu, const std::string& provider, const std::string& model) {
             static_cast<settings::AIModelMenuModel*>(menu)->setChoice(provider, model);
+        };
+        services.makeModelPicker = [this](const EngineInfo& engine, std::function<std::string()> selection,
+                                       ModesServices::ModelPick onPick, QObject* parent) -> QObject* {
+            return new settings::ModelPickerModel(*models.lists, settings::ModelPickerModel::Source::of(engine),
+                std::move(selection), std::move(onPick), parent);
+        };
+        services.showModelPick = [](QObject* picker) {
+            static_cast<settings::ModelPickerModel*>(picker)->selectionChanged();
         };
         services.makeKeyField = [this](const QString& provider, const QString& url, QObject* parent) -> QObject* {
             return new settings::APIKeyFieldModel(checks, ui, provider, url, parent);
@@ -85,6 +98,39 @@ TEST_F(ModesViewTest, HeaderOpensACardWithItsStagesFooterAndFurtherOptions)
     window->click(email + ".badge0");
     EXPECT_FALSE(isOn(CleanupBadge::fillers, stored(Mode::emailID())));
     window->screenshot("modes-card-open");
+}
+
+TEST_F(ModesViewTest, ACardWithACloudEngineOffersItsModelsAndAPickIsStored)
+{
+    const Uuid own = addUserMode("Облако");
+    store.update([&](AppSettings& s) {
+        for (Mode& m : s.modes.list)
+            if (m.id == own)
+                m.engineID = std::string(EngineID::groq);
+    });
+    auto window = open(QSize(760, 900));
+    const QString card = prefix(own);
+    window->click(card + ".header");
+    ASSERT_TRUE(window->shows(card + ".cloudModel.menu")) << "no model picker for a cloud engine";
+    const auto& recommended = EngineCatalog::info(EngineID::groq)->recommendedModels;
+    ASSERT_GE(recommended.size(), 2u);
+    EXPECT_EQ(window->item(card + ".cloudModel.menu")->property("text").toString().toStdString(),
+        ModelChoice::modelForEngine(settings(), EngineID::groq) + " ★");
+    window->screenshot("modes-card-cloud-model");
+
+    window->click(card + ".cloudModel.menu");
+    window->click(card + ".cloudModel.menu.1");
+    EXPECT_EQ(stored(own).engineModel, recommended[1]);
+    EXPECT_EQ(window->item(card + ".cloudModel.menu")->property("text").toString().toStdString(),
+        recommended[1] + " ★");
+
+    window->click(card + ".engine");
+    const auto& all = EngineCatalog::all();
+    const auto local = std::find_if(all.begin(), all.end(), [](const EngineInfo& e) { return !e.isCloud(); });
+    ASSERT_NE(local, all.end());
+    window->click(card + ".engine." + QString::number(local - all.begin()));
+    EXPECT_EQ(stored(own).engineID, local->id);
+    EXPECT_FALSE(window->shows(card + ".cloudModel.menu")) << "a local engine has no model picker";
 }
 
 TEST_F(ModesViewTest, AddingAModeOpensItsCardAndTheNameIsTypedIntoTheStore)

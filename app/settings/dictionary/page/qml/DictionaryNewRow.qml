@@ -21,7 +21,12 @@ Item {
 
         SettingsField {
             objectName: "dictionary.newForms"
+            // Both fields start from 90: the replacement grows to its 130
+            // first, the forms take the rest; a narrow window shrinks the
+            // replacement back towards 90, so neither becomes a sliver.
             Layout.fillWidth: true
+            Layout.minimumWidth: 90
+            Layout.preferredWidth: 90
             text: newRow.viewModel.newFrom
             placeholderText: "Новое слово или формы через запятую"
             Accessible.name: "Слова"
@@ -36,7 +41,10 @@ Item {
         }
         SettingsField {
             objectName: "dictionary.newReplacement"
+            Layout.fillWidth: true
+            Layout.minimumWidth: 90
             Layout.preferredWidth: 130
+            Layout.maximumWidth: 130
             text: newRow.viewModel.newTo
             placeholderText: "необязательно"
             Accessible.name: "Замена"

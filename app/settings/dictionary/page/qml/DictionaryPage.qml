@@ -85,7 +85,7 @@ SettingsPage {
         ToggleRow {
             objectName: "dictionary.learnFromCorrections"
             title: "Учиться на моих исправлениях"
-            subtitle: "Исправил слово сразу после вставки (супабейс → Supabase) — Orvane предложит его запомнить. Текст поля читается только на этом Mac."
+            subtitle: "Исправил слово сразу после вставки (супабейс → Supabase) — Orvane предложит его запомнить. Текст поля читается только на этом компьютере."
             checked: page.viewModel.learnFromCorrections
             onToggled: on => page.viewModel.setLearnFromCorrections(on)
         }
