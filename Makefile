@@ -1,7 +1,8 @@
 # Orvane: the two everyday commands, plus benchmarks.
 #   make run    install what is missing, build, start Orvane in the tray
-#   make test   install what is missing, build with sanitizers, run every test
-#   make test-optimised  the tests again in an optimised build (desktop roads left out)
+#   make test   install what is missing, build with sanitizers, run every test;
+#               then make test-optimised
+#   make test-optimised  the tests but the desktop scenarios in an optimised build
 #   make bench  install what is missing, release build, run the benchmarks
 
 JOBS        ?= $(shell nproc)
@@ -25,13 +26,16 @@ test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 300
+	$(MAKE) --no-print-directory test-optimised
 
-# The same tests in an optimised build without sanitizers (code that works only
-# under the sanitizer's allocator fails here); the desktop roads are left out.
+# The tests again, optimised as make run's build (-O2) but without debug
+# information and sanitizers: code that works only under the sanitizer's
+# allocator fails here. The end-to-end desktop scenarios are not built.
 test-optimised: deps
-	cmake -S . -B $(OPT_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANITIZE=OFF -DORVANE_TESTS=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(OPT_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+		-DORVANE_SANITIZE=OFF -DORVANE_TESTS=ON -DORVANE_DESKTOP_SCENARIOS=OFF $(CMAKE_FLAGS)
 	cmake --build $(OPT_DIR) -j $(JOBS)
-	ctest --test-dir $(OPT_DIR) --output-on-failure -j $(JOBS) --timeout 300 -E '^orvane_e2e_'
+	ctest --test-dir $(OPT_DIR) --output-on-failure -j $(JOBS) --timeout 300
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_SANITIZE=OFF -DORVANE_TESTS=OFF -DORVANE_BENCH=ON $(CMAKE_FLAGS)

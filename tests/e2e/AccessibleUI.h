@@ -72,9 +72,10 @@ namespace AccessibleUI {
 // The application of process `pid` on the accessibility bus.
 std::optional<AccessibleElement> application(pid_t pid);
 // Waits up to `seconds` for a showing element of `pid` named `name`.
-std::optional<AccessibleElement> waitFor(pid_t pid, const std::string& name, const std::string& role = {}, double seconds = 10);
+std::optional<AccessibleElement> waitFor(
+    pid_t pid, const std::string& name, const std::string& role = {}, double seconds = 60);
 std::optional<AccessibleElement> waitForPrefix(
-    pid_t pid, const std::string& prefix, const std::string& role = {}, double seconds = 10);
+    pid_t pid, const std::string& prefix, const std::string& role = {}, double seconds = 60);
 // The top-level element (a window) of `pid` named `name` and, when given,
 // whose role is `role`, showing or not.
 std::optional<AccessibleElement> topLevel(pid_t pid, const std::string& name, const std::string& role = {});

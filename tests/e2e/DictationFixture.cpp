@@ -31,7 +31,7 @@ void DictationFixture::SetUp()
     E2EFixture::SetUp();
     ASSERT_TRUE(phrase) << "espeak-ng or sox failed";
     desktop().tellTarget("clear");
-    ASSERT_TRUE(desktop().waitForTargetLine("cleared", 5));
+    ASSERT_TRUE(desktop().waitForTargetLine("cleared", 60));
     ASSERT_TRUE(desktop().focusTarget("line"));
     service.expectSeconds(phrase->seconds);
 }
@@ -56,7 +56,7 @@ void DictationFixture::launch(const AppSettings& settings, const OrvaneApp::Envi
 {
     OrvaneApp::writeSettings(settings);
     app = std::make_unique<OrvaneApp>(ORVANE_APP, service.baseURL(), environment);
-    ASSERT_TRUE(app->waitUntilReady(desktop().display(), xF6, 30))
+    ASSERT_TRUE(app->waitUntilReady(desktop().display(), xF6, 90))
         << "the application did not take its hotkey; it " << (app->isRunning() ? "runs" : "ended") << "\nlog:\n"
         << app->log() << "\nstandard error:\n"
         << app->standardError();

@@ -40,7 +40,7 @@ protected:
     // Starts the application with these settings and waits until it holds F6.
     void launch(const AppSettings& settings, const OrvaneApp::Environment& environment = {});
     // Waits until the recorder of a new take gets its first sound.
-    bool recorderListens() { return app->waitUntilListening(10); }
+    bool recorderListens() { return app->waitUntilListening(60); }
     // Holds F6 while the phrase is spoken into the microphone.
     void holdAndSpeak();
     // Speaks the phrase and rests a moment, as a speaker does before letting

@@ -57,7 +57,7 @@ TEST_F(DictationTest, HoldF6SpeakRelease)
     desktop().key(xF6, true);
     ASSERT_TRUE(recorderListens());
     auto spoken = speakLater();
-    EXPECT_TRUE(test::waitUntil(5, [&] { return OverlayCard::overlayWindow(app->pid()).has_value(); }))
+    EXPECT_TRUE(test::waitUntil(60, [&] { return OverlayCard::overlayWindow(app->pid()).has_value(); }))
         << "no overlay while recording";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     screenshot("recording");
@@ -72,7 +72,7 @@ TEST_F(DictationTest, HoldF6SpeakRelease)
     service.releaseAnswers();
     EXPECT_TRUE(fieldShows(sentence)) << desktop().focusedText().value_or("(unreadable)");
     // Done: the text in the field, and the pill gone (nothing to warn about).
-    EXPECT_TRUE(test::waitUntil(3, [&] { return !OverlayCard::overlayWindow(app->pid()); })) << "the pill stays";
+    EXPECT_TRUE(test::waitUntil(60, [&] { return !OverlayCard::overlayWindow(app->pid()); })) << "the pill stays";
     screenshot("done");
     expectOneGoodUpload();
     expectTheSentenceInsertedAndKept();
@@ -139,7 +139,7 @@ TEST_F(DictationTest, PerApplicationPasteRestoresTheUsersClipboard)
     expectTheSentenceInsertedAndKept();
     const auto keys = keysSeen();
     EXPECT_EQ(std::count(keys.begin(), keys.end(), pasteKey), 1) << "pasted once with Ctrl+V";
-    EXPECT_TRUE(test::waitUntil(5, [&] { return desktop().clipboard() == "копия пользователя"; }))
+    EXPECT_TRUE(test::waitUntil(60, [&] { return desktop().clipboard() == "копия пользователя"; }))
         << desktop().clipboard().value_or("(empty)");
 }
 
@@ -152,7 +152,7 @@ TEST_F(DictationTest, PasswordFieldGetsACopyMarkedTransient)
     holdAndSpeak();
 
     expectOneGoodUpload();
-    EXPECT_TRUE(test::waitUntil(10, [&] { return desktop().clipboard() == sentence; }))
+    EXPECT_TRUE(test::waitUntil(60, [&] { return desktop().clipboard() == sentence; }))
         << desktop().clipboard().value_or("(empty)");
     const auto targets = desktop().clipboardTargets();
     EXPECT_NE(std::find(targets.begin(), targets.end(), "x-kde-passwordManagerHint"), targets.end());

@@ -139,7 +139,7 @@ void E2EDesktop::tellTarget(const std::string& command)
 bool E2EDesktop::focusTarget(const std::string& field)
 {
     tellTarget("focus " + field);
-    return waitForTargetLine("focused " + field, 5);
+    return waitForTargetLine("focused " + field, 60);
 }
 
 std::optional<std::string> E2EDesktop::focusedText()

@@ -90,7 +90,7 @@ TEST_F(FailureRoadTest, NoMicrophoneShowsTheAccessCardAndRecordsNothing)
     const auto guideShown = [this] { return AccessibleUI::topLevel(app->pid(), "Добро пожаловать в Orvane").has_value(); };
     ASSERT_TRUE(test::waitUntil(20, guideShown)) << "the guide did not open for the missing permission";
     auto close = E2EDesktop::launch({"wmctrl", "-c", "Добро пожаловать в Orvane"});
-    ASSERT_TRUE(test::waitUntil(10, [&] { return !guideShown(); })) << "the guide stayed open";
+    ASSERT_TRUE(test::waitUntil(60, [&] { return !guideShown(); })) << "the guide stayed open";
     ASSERT_TRUE(desktop().focusTarget("line"));
 
     // Nothing can listen: the key is held while the phrase plays all the same.
@@ -100,7 +100,7 @@ TEST_F(FailureRoadTest, NoMicrophoneShowsTheAccessCardAndRecordsNothing)
 
     const OverlayCard card = OverlayCard::error(
         "Нет доступа к микрофону. Разреши в Системных настройках → Конфиденциальность → Микрофон.", false);
-    const bool shown = card.isShownBy(app->pid(), 5);
+    const bool shown = card.isShownBy(app->pid(), 60);
     screenshot("no-microphone");
     EXPECT_TRUE(shown) << "the microphone card is not on the screen; it differs by " << card.differenceFrom(app->pid());
     // The comparison tells cards apart.

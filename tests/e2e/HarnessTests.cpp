@@ -81,7 +81,7 @@ TEST_F(HarnessTest, TheDesktopHasEveryPartTheApplicationNeeds)
     // A key pressed through XTest reaches it (Qt's F6 is 0x01000035).
     desktop().key(72, true);
     desktop().key(72, false);
-    EXPECT_TRUE(desktop().waitForTargetLine("key 16777269 0", 5));
+    EXPECT_TRUE(desktop().waitForTargetLine("key 16777269 0", 60));
 
     // The API key is in the unlocked keyring, where the application reads it.
     LibsecretStore keyring(5.0);

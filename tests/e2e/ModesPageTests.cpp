@@ -38,11 +38,11 @@ protected:
         desktop().key(key, true);
         desktop().key(key, false);
     }
-    bool waitForName(const std::function<bool(const std::string&)>& wanted, double seconds = 20)
+    bool waitForName(const std::function<bool(const std::string&)>& wanted, double seconds = 60)
     {
         return AccessibleTree::waitFor(app->pid(), [&](const auto& nodes) { return anyNamed(nodes, wanted); }, seconds);
     }
-    bool waitForName(const std::string& prefix, double seconds = 20)
+    bool waitForName(const std::string& prefix, double seconds = 60)
     {
         return waitForName([&](const std::string& name) { return name.rfind(prefix, 0) == 0; }, seconds);
     }
@@ -60,7 +60,7 @@ protected:
         } else if (!AccessibleTree::press(pid, role, name)) {
             return false;
         }
-        return waitForName(effect, 20);
+        return waitForName(effect, 60);
     }
     bool activate(const std::string& role, const std::string& name, const std::string& effectPrefix,
         std::optional<unsigned> key = std::nullopt)
@@ -119,7 +119,7 @@ protected:
     {
         EXPECT_TRUE(desktop().focusTarget("line"));
         desktop().tellTarget("clear");
-        EXPECT_TRUE(desktop().waitForTargetLine("cleared", 5));
+        EXPECT_TRUE(desktop().waitForTargetLine("cleared", 60));
         const std::size_t before = recordCount();
         desktop().key(key, true);
         EXPECT_TRUE(recorderListens()) << "the key did not start a dictation";

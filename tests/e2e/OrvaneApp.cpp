@@ -151,7 +151,7 @@ int OrvaneApp::runAgain(const std::vector<std::string>& arguments)
     argv.push_back(binary_);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     test::ChildProcess second(argv);
-    return second.wait(10).value_or(-1);
+    return second.wait(60).value_or(-1);
 }
 
 std::string OrvaneApp::logText()

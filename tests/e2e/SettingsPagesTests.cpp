@@ -67,7 +67,7 @@ protected:
     void openSettings()
     {
         ASSERT_EQ(app->runAgain({"orvane://settings"}), 0);
-        ASSERT_TRUE(AccessibleUI::waitFor(app->pid(), "Общие", {}, 20)) << "no settings window";
+        ASSERT_TRUE(AccessibleUI::waitFor(app->pid(), "Общие", {}, 60)) << "no settings window";
     }
 
     // Where an element of the settings window stands on the screen. The
@@ -128,7 +128,7 @@ TEST_F(SettingsPagesTest, DraggingTheSecondMicrophoneFirstRecordsTheNextDictatio
     const auto list = stored().audio.micPriority;
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[1].id, "mic");
-    EXPECT_TRUE(AccessibleUI::waitForPrefix(app->pid(), "1. Второй · будет использован", {}, 5));
+    EXPECT_TRUE(AccessibleUI::waitForPrefix(app->pid(), "1. Второй · будет использован", {}, 60));
     screenshot("reordered");
 
     // The phrase goes into the second microphone only: the first hears silence.
@@ -164,7 +164,7 @@ TEST_F(SettingsPagesTest, ChoosingPasteOnTheGeneralPageMakesTheNextDictationPast
         clickOn(*paste);
     ASSERT_TRUE(test::waitUntil(5, [] { return stored().insertion.method == InsertionMethod::paste; }))
         << "the paste method was not stored";
-    EXPECT_TRUE(AccessibleUI::waitFor(app->pid(), "Способ вставки: Через буфер обмена (Ctrl+V)", {}, 5));
+    EXPECT_TRUE(AccessibleUI::waitFor(app->pid(), "Способ вставки: Через буфер обмена (Ctrl+V)", {}, 60));
 
     desktop().setClipboard("копия пользователя");
     ASSERT_TRUE(desktop().focusTarget("line"));

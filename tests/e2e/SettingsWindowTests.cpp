@@ -126,7 +126,7 @@ TEST_F(SettingsWindowTest, SearchRecordF7CloseAndDictateWithIt)
     const pid_t pid = app->pid();
 
     ASSERT_NO_FATAL_FAILURE(openFromTheTray());
-    ASSERT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) { return sidebar(nodes) == sectionTitles; }, 20))
+    ASSERT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) { return sidebar(nodes) == sectionTitles; }, 60))
         << "the sidebar never showed the seven sections";
     screenshot("settings-open");
 
@@ -167,7 +167,7 @@ TEST_F(SettingsWindowTest, SearchRecordF7CloseAndDictateWithIt)
     desktop().key(xAlt, true);
     tap(xF4);
     desktop().key(xAlt, false);
-    ASSERT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) { return sidebar(nodes).empty(); }, 10))
+    ASSERT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) { return sidebar(nodes).empty(); }, 60))
         << "the settings window stayed open";
 
     // F7 dictates into the target's field.
@@ -180,7 +180,7 @@ TEST_F(SettingsWindowTest, SearchRecordF7CloseAndDictateWithIt)
 
     // F6 no longer does.
     desktop().tellTarget("clear");
-    ASSERT_TRUE(desktop().waitForTargetLine("cleared", 5));
+    ASSERT_TRUE(desktop().waitForTargetLine("cleared", 60));
     tap(xF6);
     EXPECT_FALSE(app->waitUntilListening(2)) << "F6 still starts a dictation";
 }
@@ -190,7 +190,7 @@ TEST_F(SettingsWindowTest, ASecondStartOpensTheSettings)
     launch(OrvaneApp::cloudSettings(), russian);
     EXPECT_EQ(app->runAgain({}), 0);
     EXPECT_TRUE(
-        AccessibleTree::waitFor(app->pid(), [](const auto& nodes) { return sidebar(nodes) == sectionTitles; }, 20))
+        AccessibleTree::waitFor(app->pid(), [](const auto& nodes) { return sidebar(nodes) == sectionTitles; }, 60))
         << "a second start showed no settings window; over AT-SPI:\n" << described(app->pid());
 
     // Its section "История" shows the history, with its search field.

@@ -174,12 +174,12 @@ TEST(AudioFileLoading, StopRequestCancelsTheLoad)
     EXPECT_EQ(caseOf([&] { AudioFileLoading::load(path, stop.get_token()); }), OrvaneError::Case::cancelled);
 }
 
-// Runs the main scheduler until `done` holds, for at most ten seconds of real
+// Runs the main scheduler until `done` holds, for at most a minute of real
 // time: the loader's worker is a real thread.
 template <class Pred>
 bool pumpUntil(ManualScheduler& main, Pred done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done() && std::chrono::steady_clock::now() < deadline) {
         main.runPending();
         std::this_thread::yield();

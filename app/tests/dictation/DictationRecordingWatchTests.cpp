@@ -375,7 +375,7 @@ TEST_F(DictationTest, StreamingPreviewOnItsOwnThread)
     engine->queued = {{"с потока", "", {}}};
     host.streaming = engine;
     controller->start(std::nullopt, false);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (overlay.model().liveFinal().empty() && std::chrono::steady_clock::now() < deadline) {
         main.runPending();
         std::this_thread::yield();

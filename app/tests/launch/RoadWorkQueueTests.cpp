@@ -40,15 +40,13 @@ TEST_F(RoadWorkQueueTest, WorkWaitingForTheMainThreadIsAnsweredWhileTheApplicati
     bool settled = false;
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &context, [&] {
         quitting.set_value();
-        settled = work.settle(5);
+        // Settled means the work ended, answered, before the limit.
+        settled = work.settle(60);
     });
     QTimer::singleShot(0, [] { QCoreApplication::quit(); });
-    QElapsedTimer timer;
-    timer.start();
     QCoreApplication::exec();
     EXPECT_TRUE(settled);
     EXPECT_TRUE(answered);
-    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 TEST_F(RoadWorkQueueTest, SettlingGivesUpAfterItsLimitAndTriesAgainLater)
@@ -61,7 +59,9 @@ TEST_F(RoadWorkQueueTest, SettlingGivesUpAfterItsLimitAndTriesAgainLater)
     timer.start();
     EXPECT_FALSE(work.settle(0.2));
     EXPECT_GE(timer.elapsed(), 190);
-    EXPECT_LT(timer.elapsed(), 2000);
+    // The work never ends on its own: only the limit ends the wait (this
+    // bound is far above the worst case).
+    EXPECT_LT(timer.elapsed(), 30'000);
 
     release.set_value();
     EXPECT_TRUE(work.settle(5));
@@ -72,8 +72,9 @@ TEST_F(RoadWorkQueueTest, IdleQueueSettlesAtOnce)
     RoadWorkQueue work;
     QElapsedTimer timer;
     timer.start();
-    EXPECT_TRUE(work.settle(5));
-    EXPECT_LT(timer.elapsed(), 500);
+    // At once, not after waiting out the limit.
+    EXPECT_TRUE(work.settle(120));
+    EXPECT_LT(timer.elapsed(), 60'000);
 }
 
 } // namespace

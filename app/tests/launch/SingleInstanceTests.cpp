@@ -28,7 +28,7 @@ protected:
         auto result = std::async(std::launch::async, work);
         QElapsedTimer timer;
         timer.start();
-        while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && timer.elapsed() < 10000)
+        while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && timer.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return result.get();
     }

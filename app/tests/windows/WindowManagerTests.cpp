@@ -34,7 +34,7 @@ protected:
     // Waits until the window manager reports the window as active.
     bool becomesActive(QWidget* window)
     {
-        const auto limit = std::chrono::steady_clock::now() + 8s;
+        const auto limit = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < limit) {
             if (desktop().activeWindow() == static_cast<std::uint32_t>(window->winId()))
                 return true;

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
+#include <functional>
+#include <string>
 
 #include "core/engine/RecognizerPrompts.h"
+#include "core/tests/support/GrowthRatio.h"
 
 using namespace orvane;
 namespace pb = orvane::PromptBuilder;
@@ -107,17 +108,18 @@ TEST(RecognizerPrompts, WhisperPromptShortensOnlyTheHint)
 }
 
 // A transcript that echoes the sample many times over: every echo goes, and
-// the removal stays linear (it took the square of the length before). The
-// bound is far above the linear cost, even under sanitizers.
+// the removal stays linear (it took the square of the length before): eight
+// times the echoes take about eight times as long.
 TEST(RecognizerPrompts, ManyEchoesOfTheSampleGoInOnePass)
 {
-    std::string text;
-    for (int i = 0; i < 1500; ++i)
-        text += (i % 2 ? ruSample : "НУ ЧТО, ДАВАЙ НАЧНЁМ. Я ДУМАЮ, ЭТО ХОРОШАЯ ИДЕЯ, ПРАВДА?") + std::string(" ");
-    text += "Купи хлеба";
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(pb::removingPunctuationExample(ruSample, text), "Купи хлеба");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    const auto removal = [](int echoes) -> std::function<void()> {
+        std::string text;
+        for (int i = 0; i < echoes; ++i)
+            text += (i % 2 ? ruSample : "НУ ЧТО, ДАВАЙ НАЧНЁМ. Я ДУМАЮ, ЭТО ХОРОШАЯ ИДЕЯ, ПРАВДА?") + std::string(" ");
+        text += "Купи хлеба";
+        return [text] { EXPECT_EQ(pb::removingPunctuationExample(ruSample, text), "Купи хлеба"); };
+    };
+    EXPECT_LT(test::growthRatio(removal, 200, 1600), test::linearGrowthLimit);
 
     // An echo that only forms once the one inside it is gone goes too.
     EXPECT_EQ(pb::removingPunctuationExample(enSample, "Well, let's Well, let's begin.begin. Done"), "Done");

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include "core/tests/support/StopProbe.h"
@@ -46,15 +47,18 @@ TEST(WithTimeout, PassesTheWorksErrorUnchanged)
 
 TEST(WithTimeout, TimesOutAndStopsTheWork)
 {
+    // The work never ends unless it is stopped: only the time-out ends the call.
     StopProbe probe;
-    const auto start = std::chrono::steady_clock::now();
-    try {
-        withTimeout(0.05, blocking(probe));
-        FAIL();
-    } catch (const OrvaneError& e) {
-        EXPECT_EQ(e, OrvaneError::timeout());
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    auto call = std::async(std::launch::async, [&probe]() -> std::optional<OrvaneError> {
+        try {
+            withTimeout(0.05, blocking(probe));
+        } catch (const OrvaneError& e) {
+            return e;
+        }
+        return std::nullopt;
+    });
+    ASSERT_EQ(call.wait_for(60s), std::future_status::ready) << "the time-out never came";
+    EXPECT_EQ(call.get(), OrvaneError::timeout());
     EXPECT_EQ(probe.stopped().wait_for(60s), std::future_status::ready);
 }
 

@@ -160,10 +160,12 @@ TEST_F(HTTPSend, TheSessionsTimeOutCapsEveryRequest)
     server.holdReplies();
     HTTPSession quick({"Orvane/0.1 (Linux)", 0.2});
     HTTPRequest request = post(server);
-    request.timeoutSeconds = 60;
+    // The request alone would wait an hour: the session's 0.2 s ends it (the
+    // limit is far above the worst case, far below the request's own).
+    request.timeoutSeconds = 3600;
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(sendFailure(request, quick), OrvaneError::timeout());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
 }
 
 TEST_F(HTTPSend, AStopRequestReachesARequestInFlight)

@@ -3,11 +3,11 @@
 
 #include <cctype>
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <random>
 
 #include "core/tests/settings/SettingsFixtures.h"
+#include "core/tests/support/GrowthRatio.h"
 #include "core/settings/AppSettings.h"
 #include "core/settings/MicPriority.h"
 #include "core/settings/SettingsMigration.h"
@@ -499,8 +499,8 @@ TEST(SettingsLoading, IntFieldsBeyondTheirRangeFallBackToTheirDefault)
 
 // A section with one unreadable field and a great many keys that name no
 // field: the key-by-key fallback must not re-read the section once per key
-// (that made start-up take minutes). The bound is far above the linear cost,
-// even under sanitizers, and far below the cost of the quadratic reading.
+// (that made start-up take minutes): eight times the keys take about eight
+// times as long.
 TEST(SettingsLoading, ManyUnknownKeysBesideABadFieldLoadInLinearTime)
 {
     const auto document = [](int unknownKeys) {
@@ -513,19 +513,8 @@ TEST(SettingsLoading, ManyUnknownKeysBesideABadFieldLoadInLinearTime)
     AppSettings expected;
     expected.general.playSounds = false;
     expected.history.textRetentionDays = 7;
-    // The best of three loads of each size: eight times the keys take about
-    // eight times as long when loading is linear, sixty-four when quadratic.
-    const auto bestSeconds = [&](int unknownKeys) {
-        const std::string stored = document(unknownKeys);
-        double best = 1e9;
-        for (int run = 0; run < 3; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            EXPECT_EQ(load(stored), expected);
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return best;
+    const auto loading = [&](int unknownKeys) -> std::function<void()> {
+        return [&expected, stored = document(unknownKeys)] { EXPECT_EQ(load(stored), expected); };
     };
-    const double small = bestSeconds(5000);
-    const double large = bestSeconds(40000);
-    EXPECT_LT(large / small, 24.0) << small << " s for 5000 keys, " << large << " s for 40000";
+    EXPECT_LT(test::growthRatio(loading, 5000, 40000), test::linearGrowthLimit);
 }

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/common/OrvaneError.h"
 #include "core/engine/EngineID.h"
 #include "core/tests/support/TempFolder.h"
 #include "engines/registry/EngineEnvironment.h"
@@ -17,7 +16,6 @@
 #include "engines/tests/models/ModelTestHub.h"
 #include "engines/tests/sherpa/TinyParakeetModel.h"
 #include "engines/tests/whisper/TinyWhisperModel.h"
-#include "engines/whisper/WhisperCppPipeline.h"
 
 namespace orvane {
 namespace {
@@ -44,8 +42,6 @@ protected:
         EngineEnvironment e;
         e.supportFolder = temp.path() / "support";
         e.hubEndpoint = hub.endpoint();
-        // A random tiny model never stops on its own: short decodes, no fallback.
-        e.whisperLoader = [](const fs::path& file) { return WhisperCppPipeline::load(file, {0.0f, 8, 2}); };
         return e;
     }
 
@@ -76,12 +72,13 @@ protected:
     ManualWork work;
 };
 
-TEST_F(RealEnginesTest, WhisperOnATinyModelFromTheHub)
+TEST_F(RealEnginesTest, WhisperOnATinyScriptedModelFromTheHub)
 {
     ASSERT_GT(clip.size(), 16000u) << "espeak-ng or sox failed";
-    test::writeTinyWhisperModel(temp.path() / "tiny.bin");
+    test::writeScriptedTinyWhisperModel(temp.path() / "tiny.bin");
     test::ModelTestHub hub("ggerganov/whisper.cpp");
     hub.add("ggml-small-q8_0.bin", contentsOf(temp.path() / "tiny.bin"));
+    // The engine's own runtime loader and decode settings.
     const auto manager = EngineRegistry::makeModelManager(environment(hub), ui, work);
     const std::string id(EngineID::whisperSmall);
     EXPECT_EQ(manager->status(id), ModelManager::Status::notDownloaded());
@@ -102,13 +99,11 @@ TEST_F(RealEnginesTest, WhisperOnATinyModelFromTheHub)
         TranscriptionOptions options;
         options.language = LanguageSet::english();
         options.useVAD = true;
-        try {
-            const auto transcript = engine->transcribe(AudioClip{clip, 16000}, options, {});
-            EXPECT_EQ(transcript.engineID, id);
-        } catch (const OrvaneError& error) {
-            // The random model may well hear nothing; anything else is a fault.
-            EXPECT_EQ(error.kind(), OrvaneError::Case::emptyTranscript) << error.what();
-        }
+        // The voice gate finds the phrase and the scripted model answers its
+        // word, one of the phrase's, however the text is cased and ended.
+        const auto transcript = engine->transcribe(AudioClip{clip, 16000}, options, {});
+        EXPECT_EQ(transcript.engineID, id);
+        EXPECT_TRUE(test::holdsTinyWhisperText(transcript.text)) << transcript.text;
     }
     unloadAfterIdle(*manager, id, used);
 

@@ -89,7 +89,7 @@ protected:
     // Runs the main thread's queue until the worker's outcome has arrived.
     void settle()
     {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (main.pendingCount() == 0 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(1ms);
         }
@@ -302,7 +302,7 @@ TEST(ModelListCacheLoopback, FetchesFiltersAndStoresTheServersList)
     ModelListCache cache(defaults, keys, main);
     cache.refresh("lmstudio", list, access);
     ASSERT_TRUE(server.waitForRequests(1));
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (cache.loading().contains("lmstudio") && std::chrono::steady_clock::now() < deadline) {
         main.runPending();
         std::this_thread::sleep_for(1ms);

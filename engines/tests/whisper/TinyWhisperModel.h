@@ -17,6 +17,7 @@
 //   otherwise stretch each decode to seconds.
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +34,16 @@ namespace orvane::test {
 
 // What the scripted model decodes from any audio (before sentence casing).
 inline constexpr const char* tinyWhisperText = "world";
+
+// Whether a transcript holds the scripted model's word, however the engine
+// cased and ended its text.
+inline bool holdsTinyWhisperText(const std::string& text)
+{
+    std::string lower;
+    for (const char c : text)
+        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    return lower.find(tinyWhisperText) != std::string::npos;
+}
 
 namespace detail {
 

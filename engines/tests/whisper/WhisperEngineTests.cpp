@@ -12,6 +12,7 @@
 #include "core/engine/RecognizerPrompts.h"
 #include "core/services/ChunkContext.h"
 #include "core/tests/support/TempFolder.h"
+#include "engines/tests/common/SpokenClip.h"
 #include "engines/models/ModelFolder.h"
 #include "engines/tests/whisper/TinyWhisperModel.h"
 #include "engines/whisper/WhisperCppPipeline.h"
@@ -404,25 +405,26 @@ TEST_F(WhisperEngineTest, ACancelledCallerDecodesNothing)
 
 TEST_F(WhisperEngineTest, TheRealRuntimeBehindTheEngineOnTheTinyModel)
 {
-    test::writeTinyWhisperModel(temp / "v/model.bin");
+    test::writeScriptedTinyWhisperModel(temp / "v/model.bin");
     std::ifstream in(temp / "v/model.bin", std::ios::binary);
     pinnedContents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::ofstream(temp / "pinned", std::ios::binary) << pinnedContents;
+    const std::vector<float> phrase = test::spokenClip(temp.path(), "hello world");
+    ASSERT_GT(phrase.size(), 16000u) << "espeak-ng or sox failed";
+    // The engine's own runtime loader and decode settings, with a language
+    // and terms (the prompt's road): the scripted model answers its word, one
+    // of the phrase's.
     WhisperEngine::Services services;
-    services.load = [](const fs::path& file) { return WhisperCppPipeline::load(file, {0.0f, 8, 2}); };
+    services.load = [](const fs::path& file) { return WhisperCppPipeline::load(file); };
     services.location = [this] { return location(); };
     WhisperEngine real(std::string(EngineID::whisperTurbo), services);
     real.prepare({});
     TranscriptionOptions options;
     options.language = LanguageSet::russian();
     options.terms = {"Orvane"};
-    try {
-        const auto transcript = real.transcribe(AudioClip{std::vector<float>(16000, 0.05f), 16000}, options, {});
-        EXPECT_EQ(transcript.engineID, "local.whisper.large-v3-turbo");
-    } catch (const OrvaneError& error) {
-        // A random model may well say nothing; it must never crash.
-        EXPECT_EQ(error.kind(), OrvaneError::Case::emptyTranscript);
-    }
+    const auto transcript = real.transcribe(AudioClip{phrase, 16000}, options, {});
+    EXPECT_EQ(transcript.engineID, "local.whisper.large-v3-turbo");
+    EXPECT_TRUE(test::holdsTinyWhisperText(transcript.text)) << transcript.text;
 }
 
 } // namespace

@@ -25,13 +25,13 @@ protected:
             static QCoreApplication app(argc, argv);
         }
     }
-    // Runs the event loop until `done` holds or two seconds pass.
+    // Runs the event loop until `done` holds or a minute passes.
     template <typename Done>
     static bool spin(Done done)
     {
         QElapsedTimer timer;
         timer.start();
-        while (!done() && timer.elapsed() < 2000)
+        while (!done() && timer.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
         return done();
     }

@@ -40,7 +40,7 @@ std::unique_ptr<FloatingPanel> panelOver(QRect frame, bool focusable, bool click
     panel->setAutoFillBackground(true);
     panel->setAttribute(Qt::WA_TranslucentBackground, false);
     panel->orderFront();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 60'000));
     pump(300ms);
     return panel;
 }
@@ -113,7 +113,7 @@ TEST(FloatingPanel, StaysUpWhileTheApplicationIsInactiveAndAfterReshowing)
     panel->hide();
     pump(100ms);
     panel->orderFront();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 60'000));
     // Once the window manager has put the panel on every desktop, the panel
     // is still up and the target keeps the focus.
     const auto window = static_cast<std::uint32_t>(panel->winId());
@@ -207,7 +207,7 @@ TEST(FloatingPanel, ScreenshotsOverTheFocusTarget)
     label->setGeometry(16, 0, 300, 64);
     for (const char* file : {"floating-panel.png", "floating-panel-reshown.png"}) {
         panel->orderFront();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 60'000));
         pump(300ms);
         const QRect frame = panel->geometry().adjusted(-40, -40, 40, 40);
         const QImage image = QGuiApplication::primaryScreen()

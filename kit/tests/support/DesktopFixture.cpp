@@ -14,11 +14,17 @@ namespace {
 HeadlessDesktop* theDesktop = nullptr;
 QApplication* theApp = nullptr;
 
+int& monitorsRequested()
+{
+    static int monitors = 1;
+    return monitors;
+}
+
 class DesktopEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        theDesktop = new HeadlessDesktop();
+        theDesktop = new HeadlessDesktop(HeadlessDesktop::Options{.monitors = monitorsRequested()});
         ::setenv("DISPLAY", theDesktop->display().c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::unsetenv("WAYLAND_DISPLAY");
@@ -39,6 +45,12 @@ public:
 [[maybe_unused]] auto* const registered = ::testing::AddGlobalTestEnvironment(new DesktopEnvironment);
 
 } // namespace
+
+bool requestMonitors(int count)
+{
+    monitorsRequested() = count;
+    return true;
+}
 
 HeadlessDesktop& desktop()
 {
@@ -62,12 +74,12 @@ FocusTarget::FocusTarget()
     pid_ = desktop().spawn({ORVANE_FOCUS_TARGET}, fds[1]);
     ::close(fds[1]);
     out_ = fds[0];
-    auto ready = waitFor("ready ", std::chrono::seconds(10));
+    auto ready = waitFor("ready ", std::chrono::seconds(60));
     if (!ready)
         throw std::runtime_error("the focus target did not come up");
     window_ = static_cast<std::uint32_t>(std::stoul(ready->substr(6)));
     // Qt knows it is active a moment before the window manager says so.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (desktop().activeWindow() != window_ && std::chrono::steady_clock::now() < limit)
         pump(std::chrono::milliseconds(20));
 }

@@ -19,6 +19,12 @@ namespace orvane::test {
 // TearDown.
 HeadlessDesktop& desktop();
 
+// Asks for a desktop of `count` monitors side by side (one by default) for
+// the whole binary. Call it before the environment starts, from an
+// initialiser at namespace scope:
+//   [[maybe_unused]] const bool twoMonitors = test::requestMonitors(2);
+bool requestMonitors(int count);
+
 // Runs the Qt event loop for a while (the panel has to map, the window
 // manager has to answer).
 void pump(std::chrono::milliseconds duration);
@@ -33,7 +39,7 @@ public:
     // Waits (pumping Qt events) for the next output line that starts with
     // `prefix`; nothing after `limit`.
     std::optional<std::string> waitFor(
-        const std::string& prefix, std::chrono::milliseconds limit = std::chrono::seconds(5));
+        const std::string& prefix, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 private:
     std::optional<std::string> nextLine(std::chrono::milliseconds limit);

@@ -1,5 +1,6 @@
 #include "kit/tests/support/HeadlessDesktop.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -125,7 +126,9 @@ HeadlessDesktop::HeadlessDesktop(Options options)
     for (const char* sub : {"config", "cache", "data", "state"})
         std::filesystem::create_directories(folder_ / sub);
     try {
-        startXvfb();
+        startXvfb(options.monitors);
+        if (options.monitors > 1)
+            splitIntoMonitors(options.monitors);
         if (options.windowManager)
             startWindowManager();
         if (options.accessibilityBus)
@@ -150,15 +153,17 @@ void HeadlessDesktop::stopAll()
     std::filesystem::remove_all(folder_, ignored);
 }
 
-void HeadlessDesktop::startXvfb()
+void HeadlessDesktop::startXvfb(int monitors)
 {
+    const std::string screen
+        = std::to_string(monitorWidth * std::max(monitors, 1)) + "x" + std::to_string(monitorHeight) + "x24";
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     // The display number comes on descriptor 3 of Xvfb.
     try {
         started_.push_back(
-            spawnWith({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"},
+            spawnWith({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
                 environment(), -1, -1, fds[1]));
     } catch (...) {
         ::close(fds[0]);
@@ -171,6 +176,20 @@ void HeadlessDesktop::startXvfb()
     if (number.empty())
         throw std::runtime_error("Xvfb did not report a display");
     display_ = ":" + number;
+}
+
+void HeadlessDesktop::splitIntoMonitors(int monitors)
+{
+    // Xvfb's one output ("screen") goes to the first monitor; the others
+    // have none. Physical sizes at 96 dpi.
+    const std::string size = std::to_string(monitorWidth) + "/" + std::to_string(monitorWidth * 254 / 960) + "x"
+        + std::to_string(monitorHeight) + "/" + std::to_string(monitorHeight * 254 / 960);
+    for (int i = 0; i < monitors; ++i) {
+        const std::string name = "orvane-" + std::to_string(i);
+        const std::string geometry = size + "+" + std::to_string(i * monitorWidth) + "+0";
+        if (run({"xrandr", "--setmonitor", name, geometry, i == 0 ? "screen" : "none"}) != 0)
+            throw std::runtime_error("xrandr could not make monitor " + name);
+    }
 }
 
 void HeadlessDesktop::startWindowManager()

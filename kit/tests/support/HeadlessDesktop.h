@@ -26,7 +26,13 @@ public:
         // A session bus of its own (dbus-daemon) with the accessibility bus
         // launcher and registry on it.
         bool accessibilityBus = false;
+        // Monitors side by side, left to right, each monitorWidth x
+        // monitorHeight: RandR monitors over one wider screen, which is how
+        // a desktop with several displays shows them to its applications.
+        int monitors = 1;
     };
+    static constexpr int monitorWidth = 1280;
+    static constexpr int monitorHeight = 800;
 
     // Throws std::runtime_error when Xvfb or openbox does not come up.
     explicit HeadlessDesktop(bool windowManager = true);
@@ -69,7 +75,8 @@ public:
     static void stop(pid_t pid, int graceMs = 2000);
 
 private:
-    void startXvfb();
+    void startXvfb(int monitors);
+    void splitIntoMonitors(int monitors);
     void startWindowManager();
     void startAccessibilityBus();
     void stopAll();

@@ -67,7 +67,7 @@ TEST_F(ToastOnDesktop, ShowsAboveTheBottomOfTheScreenWithoutTakingTheFocusAndAnn
     Toast::show("Текст скопирован", std::string("Вставьте его сами: поле не принимает ввод"), "doc.on.clipboard");
     Toast* toast = Toast::current();
     ASSERT_NE(toast, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toast->panel()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toast->panel(), 60'000));
     pump(300ms);
     EXPECT_EQ(desktop().activeWindow(), target.window());
     EXPECT_FALSE(toast->panel().isClickable());
@@ -149,7 +149,7 @@ TEST_F(ToastOnDesktop, ScreenshotsOfToasts)
         Toast::show(shot.title, shot.detail, shot.symbol);
         Toast* toast = Toast::current();
         ASSERT_NE(toast, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&toast->panel()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&toast->panel(), 60'000));
         pump(400ms); // past the fade-in
         const QRect frame = toast->panel().geometry().adjusted(-30, -30, 30, 30);
         const QImage image = QGuiApplication::primaryScreen()

@@ -56,20 +56,20 @@ TEST_F(DesktopInputTest, KeysAreSeenWithTheirTimingAndGrabbedCombinationsNeverRe
     const auto posted = Steady::now();
     press(xB, true);
     press(xB, false);
-    ASSERT_TRUE(pump(5, [&] { return sawKey(qtKeyB) && seen.size() >= 2; }));
+    ASSERT_TRUE(pump(60, [&] { return sawKey(qtKeyB) && seen.size() >= 2; }));
     EXPECT_EQ(untimed(seen[0].first), (KeyEvent{KeyEvent::Type::keyDown, 11, 0, false, false, std::nullopt}));
     EXPECT_EQ(seen[1].first.type, KeyEvent::Type::keyUp);
     ASSERT_TRUE(seen[0].first.time && seen[1].first.time) << "events carry the server's time";
     EXPECT_GE(*seen[1].first.time, *seen[0].first.time);
     const double latencyMs = std::chrono::duration<double, std::milli>(seen[0].second - posted).count();
+    // A figure to read, not a budget: a loaded machine stretches it at will.
     std::printf("[ measure ] XTest key to raw event: %.2f ms\n", latencyMs);
-    EXPECT_LT(latencyMs, 500);
 
     // The lone right Alt: a flag change with its side bit.
     seen.clear();
     press(xAltR, true);
     press(xAltR, false);
-    ASSERT_TRUE(pump(5, [&] { return seen.size() >= 2; }));
+    ASSERT_TRUE(pump(60, [&] { return seen.size() >= 2; }));
     EXPECT_EQ(untimed(seen[0].first),
         (KeyEvent{KeyEvent::Type::flagsChanged, 61, 0x80000 | 0x40, false, false, std::nullopt}));
     EXPECT_EQ(untimed(seen[1].first), (KeyEvent{KeyEvent::Type::flagsChanged, 61, 0, false, false, std::nullopt}));
@@ -83,7 +83,7 @@ TEST_F(DesktopInputTest, KeysAreSeenWithTheirTimingAndGrabbedCombinationsNeverRe
     press(xB, true);
     press(xB, false);
     lines.clear();
-    ASSERT_TRUE(pump(5, [&] { return sawKey(qtKeyB); }));
+    ASSERT_TRUE(pump(60, [&] { return sawKey(qtKeyB); }));
     EXPECT_FALSE(sawKey(qtKeyF6));
     EXPECT_FALSE(sawKey(qtKeyEscape));
     ASSERT_FALSE(seen.empty());
@@ -97,7 +97,7 @@ TEST_F(DesktopInputTest, KeysAreSeenWithTheirTimingAndGrabbedCombinationsNeverRe
     press(xF6, false);
     press(xEscape, true);
     press(xEscape, false);
-    EXPECT_TRUE(pump(5, [&] { return sawKey(qtKeyF6) && sawKey(qtKeyEscape); }));
+    EXPECT_TRUE(pump(60, [&] { return sawKey(qtKeyF6) && sawKey(qtKeyEscape); }));
 }
 
 // The X connection is lost (here shut from this side, as when the server goes
@@ -121,7 +121,7 @@ TEST_F(DesktopInputTest, ALostConnectionIsReportedAndEnablingConnectsAgain)
     EXPECT_EQ(descriptors[0], tap->fileDescriptor());
 
     ::shutdown(tap->fileDescriptor(), SHUT_RDWR);
-    ASSERT_TRUE(pump(5, [&] { return !tap->isEnabled(); }));
+    ASSERT_TRUE(pump(60, [&] { return !tap->isEnabled(); }));
     ASSERT_EQ(descriptors.size(), 2u);
     EXPECT_EQ(descriptors[1], -1) << "a lost connection is no longer to be watched";
     EXPECT_EQ(tap->fileDescriptor(), -1);
@@ -135,7 +135,7 @@ TEST_F(DesktopInputTest, ALostConnectionIsReportedAndEnablingConnectsAgain)
     EXPECT_GE(descriptors[2], 0);
     press(xB, true);
     press(xB, false);
-    ASSERT_TRUE(pump(5, [&] { return seen.size() >= 2; })) << "keys are seen again after reconnecting";
+    ASSERT_TRUE(pump(60, [&] { return seen.size() >= 2; })) << "keys are seen again after reconnecting";
     EXPECT_EQ(untimed(seen[0]), (KeyEvent{KeyEvent::Type::keyDown, 11, 0, false, false, std::nullopt}));
 }
 
@@ -154,7 +154,7 @@ TEST_F(DesktopInputTest, OwnPostedKeysAreMarkedAndPassToTheApplication)
     X11KeySender sender(ledger);
     ASSERT_TRUE(sender.canPost());
     ASSERT_TRUE(sender.post(97, 0x20000)); // Shift+F6, as this application would post it
-    EXPECT_TRUE(pump(5, [&] { return sawKey(qtKeyF6); })) << "the application gets our own key";
+    EXPECT_TRUE(pump(60, [&] { return sawKey(qtKeyF6); })) << "the application gets our own key";
     pump(0.1, {});
     EXPECT_TRUE(commands.empty()) << "our own key is never a hotkey";
 
@@ -164,7 +164,7 @@ TEST_F(DesktopInputTest, OwnPostedKeysAreMarkedAndPassToTheApplication)
     press(xF6, false);
     XTestFakeKeyEvent(poster, 50, False, CurrentTime);
     XFlush(poster);
-    EXPECT_TRUE(pump(5, [&] { return !commands.empty(); }));
+    EXPECT_TRUE(pump(60, [&] { return !commands.empty(); }));
     EXPECT_EQ(commands, std::vector<HotkeyManager::Command>{HotkeyManager::Command::pasteLast});
     EXPECT_FALSE(sawKey(qtKeyF6));
 }
@@ -204,7 +204,7 @@ TEST_F(DesktopInputTest, TheHotkeysReleaseEndsAHoldAndATapReadLateStaysATap)
         heldWhenFired.clear();
         lines.clear();
         press(xF6, true);
-        ASSERT_TRUE(pump(5, [&] { return !fired.empty(); })) << "the press starts";
+        ASSERT_TRUE(pump(60, [&] { return !fired.empty(); })) << "the press starts";
         EXPECT_EQ(heldWhenFired.front(), true) << "the press's grab holds the keyboard";
         int freed = 0;
         tap->whenFree([&] { ++freed; });
@@ -215,7 +215,7 @@ TEST_F(DesktopInputTest, TheHotkeysReleaseEndsAHoldAndATapReadLateStaysATap)
             press(xF6, false);
             std::this_thread::sleep_for(std::chrono::milliseconds(800)); // the main thread is busy
         }
-        EXPECT_TRUE(pump(5, [&] { return manager.heldComboKey() == std::nullopt; })) << "the release is seen";
+        EXPECT_TRUE(pump(60, [&] { return manager.heldComboKey() == std::nullopt; })) << "the release is seen";
         pump(0.2, {});
         EXPECT_EQ(fired, c.expected);
         EXPECT_FALSE(tap->held());

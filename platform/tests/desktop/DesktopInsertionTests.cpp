@@ -56,7 +56,7 @@ protected:
         std::fputs(text.c_str(), f);
         std::fclose(f);
         xclip = desktop->spawn({"xclip", "-quiet", "-selection", "clipboard", "-i", file});
-        ASSERT_TRUE(pump(3, [&] { return clipboard->text() == text; }));
+        ASSERT_TRUE(pump(60, [&] { return clipboard->text() == text; }));
     }
     InsertionOutcome insert(const std::string& text, InsertionMethod method, double& ms)
     {
@@ -66,7 +66,7 @@ protected:
         std::optional<InsertionOutcome> outcome;
         const auto started = Steady::now();
         inserter->insert(text, std::nullopt, options, false, [&](InsertionOutcome o) { outcome = o; });
-        pump(5, [&] { return outcome.has_value(); });
+        pump(60, [&] { return outcome.has_value(); });
         ms = std::chrono::duration<double, std::milli>(Steady::now() - started).count();
         return outcome.value_or(InsertionOutcome::failed("no outcome"));
     }
@@ -153,7 +153,7 @@ TEST_F(DesktopInsertionTest, TheFocusIsReadWithOneStateQuestionPerElementAndTheI
     ASSERT_TRUE(questions.watching()) << "no accessibility bus address";
     // The monitor is up once it reports the questions of a capture.
     std::map<std::string, int> asked;
-    ASSERT_TRUE(pump(10, [&] {
+    ASSERT_TRUE(pump(60, [&] {
         reader.capture(true, false);
         pump(0.05, {});
         for (const auto& [path, n] : questions.take())
@@ -178,7 +178,7 @@ TEST_F(DesktopInsertionTest, TheFocusIsReadWithOneStateQuestionPerElementAndTheI
     EXPECT_LE(twice, 1);
 
     ASSERT_TRUE(context.focusedElement->insertAtCaret("раз"));
-    ASSERT_TRUE(pump(5, [&] { return lastText("line").ends_with("раз"); })) << lastText("line");
+    ASSERT_TRUE(pump(60, [&] { return lastText("line").ends_with("раз"); })) << lastText("line");
     pump(0.3, {});
     EXPECT_EQ(questions.take(), (std::map<std::string, int>{})) << "the insertion asks no states";
 }
@@ -190,14 +190,14 @@ TEST_F(DesktopInsertionTest, AccessibilityInsertionLandsInTheFieldAndLeavesTheCl
     double ms = 0;
     EXPECT_EQ(insert("Привет, мир 🙂", InsertionMethod::accessibility, ms), InsertionOutcome::inserted());
     std::printf("[ measure ] accessibility insertion: %.1f ms\n", ms);
-    EXPECT_TRUE(pump(5, [&] { return lastText("line") == "Привет, мир 🙂"; })) << lastText("line");
+    EXPECT_TRUE(pump(60, [&] { return lastText("line") == "Привет, мир 🙂"; })) << lastText("line");
     const FocusContext context = reader.capture(true, false);
     ASSERT_TRUE(context.focusedElement);
     EXPECT_EQ(context.focusedElement->text(), "Привет, мир 🙂") << "read back through the accessibility bus";
     EXPECT_EQ(context.focusedElement->caretOffset(), 14) << "UTF-16 units";
 
     EXPECT_EQ(insert(" ещё", InsertionMethod::accessibility, ms), InsertionOutcome::inserted());
-    EXPECT_TRUE(pump(5, [&] { return lastText("line") == "Привет, мир 🙂 ещё"; })) << lastText("line");
+    EXPECT_TRUE(pump(60, [&] { return lastText("line") == "Привет, мир 🙂 ещё"; })) << lastText("line");
     EXPECT_EQ(clipboard->text(), "мой буфер");
 }
 
@@ -208,9 +208,9 @@ TEST_F(DesktopInsertionTest, PasteLandsInTheFieldAndTheUsersClipboardComesBack)
     double ms = 0;
     EXPECT_EQ(insert("Вставка через буфер", InsertionMethod::paste, ms), InsertionOutcome::inserted());
     std::printf("[ measure ] paste with its waits: %.1f ms\n", ms);
-    EXPECT_TRUE(pump(5, [&] { return lastText("edit").find("Вставка через буфер") != std::string::npos; }))
+    EXPECT_TRUE(pump(60, [&] { return lastText("edit").find("Вставка через буфер") != std::string::npos; }))
         << lastText("edit");
-    EXPECT_TRUE(pump(5, [&] { return clipboard->text() == "старый буфер"; })) << clipboard->text().value_or("none");
+    EXPECT_TRUE(pump(60, [&] { return clipboard->text() == "старый буфер"; })) << clipboard->text().value_or("none");
 }
 
 TEST_F(DesktopInsertionTest, PasswordFieldGetsNothingAndTheClipboardHoldsTransientText)

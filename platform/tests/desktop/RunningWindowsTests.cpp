@@ -18,7 +18,7 @@ TEST_F(DesktopInputTest, TheTargetsWindowIsAnOrdinaryRunningWindow)
         return std::find_if(
             listed.begin(), listed.end(), [&](const RunningWindow& w) { return w.app.pid == target->pid(); });
     };
-    ASSERT_TRUE(pump(5, [&] {
+    ASSERT_TRUE(pump(60, [&] {
         listed = windows.list();
         return targetWindow() != listed.end();
     })) << "the target's window is not in the client list";

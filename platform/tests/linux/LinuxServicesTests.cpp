@@ -46,11 +46,11 @@ TEST(XdgAutostart, WritesReadsAndRemovesTheEntry)
     EXPECT_FALSE(fs::exists(item.entry()));
 }
 
-// Waits (for a real process) until `done` holds, at most five seconds.
+// Waits (for a real process) until `done` holds, at most a minute.
 template <typename Done>
-bool within5s(Done done)
+bool eventually(Done done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return done();
@@ -73,7 +73,7 @@ TEST(RelaunchHelper, StartsTheProgramOnceTheOldProcessHasEnded)
     ::usleep(100'000);
     EXPECT_FALSE(fs::exists(mark)); // the old process still runs
     ::waitpid(old, nullptr, 0);
-    EXPECT_TRUE(within5s([&] { return fs::exists(mark); }));
+    EXPECT_TRUE(eventually([&] { return fs::exists(mark); }));
 }
 
 TEST(RelaunchHelper, GivesUpAtItsDeadlineWhenTheOldProcessNeverEnds)
@@ -101,7 +101,7 @@ TEST(RelaunchHelper, GivesUpAtItsDeadlineWhenTheOldProcessNeverEnds)
     }
     int status = 0;
     bool reaped = false;
-    const bool ended = within5s([&] { return reaped = reaped || ::waitpid(helper, &status, WNOHANG) == helper; });
+    const bool ended = eventually([&] { return reaped = reaped || ::waitpid(helper, &status, WNOHANG) == helper; });
     ::kill(stuck, SIGKILL);
     ::waitpid(stuck, nullptr, 0);
     ASSERT_TRUE(ended);

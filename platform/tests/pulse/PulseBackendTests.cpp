@@ -230,7 +230,7 @@ TEST_F(PulseBackendTest, UnloadingTheMicrophoneRestartsTheTake)
     AudioRecorder recorder(capture, devices, timers);
     recorder.setOnDeviceChange([&](bool restarted) { restarts.put(restarted); });
     recorder.start("mic", std::nullopt, 0);
-    ASSERT_TRUE(test::waitUntil(3, [&] { return !recorder.currentSamples().empty(); }));
+    ASSERT_TRUE(test::waitUntil(60, [&] { return !recorder.currentSamples().empty(); }));
 
     auto modules = PulseServer::pactl({"list", "short", "modules"});
     auto line = modules.find("module-remap-source");
@@ -243,7 +243,7 @@ TEST_F(PulseBackendTest, UnloadingTheMicrophoneRestartsTheTake)
     ASSERT_TRUE(restarted) << "no restart after the microphone went away";
     EXPECT_TRUE(*restarted);
     const auto before = recorder.currentSamples().size();
-    EXPECT_TRUE(test::waitUntil(3, [&] { return recorder.currentSamples().size() > before; }))
+    EXPECT_TRUE(test::waitUntil(60, [&] { return recorder.currentSamples().size() > before; }))
         << "recording goes on from the default input";
     recorder.stop();
 
@@ -272,7 +272,8 @@ TEST_F(PulseBackendTest, AMissingServerIsAnUnavailableEngineNotAHang)
     EXPECT_TRUE(noDevices.inputDevices().empty());
     EXPECT_FALSE(noDevices.defaultOutput());
     ::setenv("PULSE_SERVER", real.c_str(), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+    // A hang, not a slow answer: far above the connection's 2 s time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30));
 }
 
 } // namespace

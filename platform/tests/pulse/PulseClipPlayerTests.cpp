@@ -117,9 +117,9 @@ TEST_F(PulseClipPlayerTest, AClipIsHeardWholeAndItsStreamEnds)
     Monitor monitor;
     // Longer than the server takes at once: the rest is fed as it asks.
     player.play(tone(2.5, 0.5f), rate);
-    ASSERT_TRUE(test::waitUntil(10, [&] { return monitor.peak() > 0.4f; })) << "nothing heard";
+    ASSERT_TRUE(test::waitUntil(60, [&] { return monitor.peak() > 0.4f; })) << "nothing heard";
     EXPECT_LT(monitor.peak(), 0.55f);
-    EXPECT_TRUE(test::waitUntil(10, [] { return streams() == 0; })) << "the stream did not end";
+    EXPECT_TRUE(test::waitUntil(60, [] { return streams() == 0; })) << "the stream did not end";
     // A 440 Hz sine of 0.5 is above 0.3 for 59 % of its samples: 2.5 s of it
     // give about 23,600 of 40,000.
     pause(0.2);
@@ -132,19 +132,19 @@ TEST_F(PulseClipPlayerTest, ANewClipStopsThePreviousOneAndStopEndsIt)
     pulse::PulseClipPlayer player(connection);
     Monitor monitor;
     player.play(tone(30, 0.8f), rate);
-    ASSERT_TRUE(test::waitUntil(10, [&] { return monitor.peak() > 0.7f; }));
+    ASSERT_TRUE(test::waitUntil(60, [&] { return monitor.peak() > 0.7f; }));
     player.play(tone(30, 0.2f), rate);
     // The loud clip goes; only the quiet one plays.
-    ASSERT_TRUE(test::waitUntil(10, [] { return streams() == 1; }));
+    ASSERT_TRUE(test::waitUntil(60, [] { return streams() == 1; }));
     pause(0.5);
     monitor.clear();
-    ASSERT_TRUE(test::waitUntil(10, [&] { return monitor.peak() > 0.15f; }));
+    ASSERT_TRUE(test::waitUntil(60, [&] { return monitor.peak() > 0.15f; }));
     pause(0.5);
     EXPECT_LT(monitor.peak(), 0.25f) << "the first clip still plays";
     EXPECT_EQ(streams(), 1u);
 
     player.stop();
-    EXPECT_TRUE(test::waitUntil(10, [] { return streams() == 0; }));
+    EXPECT_TRUE(test::waitUntil(60, [] { return streams() == 0; }));
 }
 
 TEST_F(PulseClipPlayerTest, DestroyingThePlayerEndsItsPlayback)
@@ -152,9 +152,9 @@ TEST_F(PulseClipPlayerTest, DestroyingThePlayerEndsItsPlayback)
     {
         pulse::PulseClipPlayer player(connection);
         player.play(tone(30, 0.5f), rate);
-        ASSERT_TRUE(test::waitUntil(10, [] { return streams() == 1; }));
+        ASSERT_TRUE(test::waitUntil(60, [] { return streams() == 1; }));
     }
-    EXPECT_TRUE(test::waitUntil(10, [] { return streams() == 0; }));
+    EXPECT_TRUE(test::waitUntil(60, [] { return streams() == 0; }));
 }
 
 } // namespace

@@ -46,7 +46,7 @@ public:
         daemon_ = std::make_unique<ChildProcess>(std::vector<std::string>{"pulseaudio", "-n", "-F", config.string(),
             "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--realtime=no", "--high-priority=no",
             "--disable-shm=yes", "--log-target=stderr"});
-        ready_ = waitUntil(10, [] { return !runProgram({"pactl", "info"}).empty(); });
+        ready_ = waitUntil(60, [] { return !runProgram({"pactl", "info"}).empty(); });
         if (!ready_)
             return;
         // A null sink renders in blocks of up to 2 s unless someone asks for

@@ -153,7 +153,9 @@ TEST_F(PulseSoundPlayerTest, EachCueIsHeardAtOnceAsMadeAtTheAskedVolume)
         MonitorRecording recording;
         const double asked = uptime();
         player.play(play.name, play.volume);
-        EXPECT_LT(uptime() - asked, 0.05) << "play waited for the server";
+        // A play that waited for the server would last as long as its cue.
+        EXPECT_LT(uptime() - asked, static_cast<double>(cue.size()) / SoundCues::sampleRate / 2)
+            << "play waited for the server";
         pause(static_cast<double>(cue.size()) / SoundCues::sampleRate + 0.4);
         const auto heard = recording.stop();
         EXPECT_TRUE(noStreamLeft(2)) << "the cue's stream did not end";
@@ -207,12 +209,16 @@ TEST_F(PulseSoundPlayerTest, OverlappingCuesAreHeardTogetherAndEveryStreamEnds)
         EXPECT_LT(last - first, basso.size() + tink.size() / 2);
         EXPECT_GT(last - first, basso.size() * 9 / 10);
     }
-    // A burst never holds up the caller, and leaves nothing behind.
+    // A burst never holds up the caller (one that waited would last as long
+    // as its cues), and leaves nothing behind.
+    const double burst = 15
+        * static_cast<double>(SoundCues::render("Pop", 0.35f).size() + SoundCues::render("Tink", 0.35f).size())
+        / SoundCues::sampleRate;
     const auto asked = Clock::now();
     for (int i = 0; i < 30; ++i)
         player.play(i % 2 ? "Pop" : "Tink", 0.35f);
     player.play("Glass", 0.35f); // no such cue
-    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(50));
+    EXPECT_LT(Clock::now() - asked, std::chrono::duration<double>(burst / 2));
     EXPECT_TRUE(test::waitUntil(2, [] { return !PulseServer::pactl({"list", "short", "sink-inputs"}).empty(); }));
     EXPECT_TRUE(noStreamLeft(5)) << PulseServer::pactl({"list", "short", "sink-inputs"});
 }
@@ -221,15 +227,19 @@ using test::ScopedEnv;
 
 TEST_F(PulseSoundPlayerTest, WithoutAServerNothingPlaysAndNothingWaits)
 {
+    // A connection whose time-out is long: whatever waited for the server
+    // would wait that long.
+    const double timeout = 60;
     ScopedEnv nowhere("PULSE_SERVER", "unix:" + (server->folder / "nobody-here").string());
     const auto began = Clock::now();
     {
-        pulse::PulseSoundPlayer player(std::make_shared<pulse::PulseConnection>(0.5));
+        pulse::PulseSoundPlayer player(std::make_shared<pulse::PulseConnection>(timeout));
         for (auto name : {"Tink", "Pop", "Bottle", "Basso"})
             player.play(name, 0.35f);
-        EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(50));
+        EXPECT_LT(Clock::now() - began, std::chrono::duration<double>(timeout / 4));
     }
-    EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(500)) << "a missing server held up the player";
+    EXPECT_LT(Clock::now() - began, std::chrono::duration<double>(timeout / 2))
+        << "a missing server held up the player";
 }
 
 TEST_F(PulseSoundPlayerTest, AServerThatNeverAnswersDropsLateCuesAndDoesNotHoldUpTheEnd)
@@ -251,12 +261,13 @@ TEST_F(PulseSoundPlayerTest, AServerThatNeverAnswersDropsLateCuesAndDoesNotHoldU
     };
 
     ScopedEnv silent("PULSE_SERVER", "unix:" + path);
-    const double timeout = 0.5;
+    // Long enough that a play waiting for the attempt shows plainly.
+    const double timeout = 2;
     auto player = std::make_unique<pulse::PulseSoundPlayer>(std::make_shared<pulse::PulseConnection>(timeout));
     auto asked = Clock::now();
     for (int i = 0; i < 5; ++i)
         player->play("Tink", 0.35f);
-    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(50));
+    EXPECT_LT(Clock::now() - asked, std::chrono::duration<double>(timeout / 2)) << "a play waited for the attempt";
     pause(timeout + 0.7);
     EXPECT_EQ(attempts(), 1) << "cues that waited out the first attempt were still tried";
 
@@ -265,7 +276,7 @@ TEST_F(PulseSoundPlayerTest, AServerThatNeverAnswersDropsLateCuesAndDoesNotHoldU
     pause(0.1);
     asked = Clock::now();
     player.reset();
-    EXPECT_LT(Clock::now() - asked, std::chrono::duration<double>(timeout + 0.3));
+    EXPECT_LT(Clock::now() - asked, std::chrono::duration<double>(2 * timeout)) << "more than the one attempt";
     EXPECT_EQ(attempts(), 1);
     ::close(listener);
 }

@@ -89,7 +89,7 @@ bool nameHasOwner(GDBusConnection* bus, const char* name)
 }
 
 template <typename Predicate>
-bool waitFor(Predicate ready, std::chrono::milliseconds limit = 10s)
+bool waitFor(Predicate ready, std::chrono::milliseconds limit = 60s)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -62,7 +62,7 @@ void pump(int milliseconds)
 }
 
 template <typename Condition>
-bool waitFor(Condition condition, int milliseconds = 3000)
+bool waitFor(Condition condition, int milliseconds = 60000)
 {
     QElapsedTimer timer;
     timer.start();

@@ -63,7 +63,7 @@ TEST(DownloadWatch, ARealDownloadFromASlowHubAndItsPreparationInVirtualTime)
     // time: its first report is let in before the first poll reads the note.
     context.wait = [&h, id](double seconds) {
         h.wait(seconds);
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         auto noted = [&] {
             const auto running = h.models->downloads().find(id);
             return running == h.models->downloads().end() || running->second.note.has_value();

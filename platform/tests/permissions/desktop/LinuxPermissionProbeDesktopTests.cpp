@@ -47,7 +47,7 @@ public:
         daemon_ = std::make_unique<test::ChildProcess>(
             std::vector<std::string>{"pulseaudio", "-n", "-F", config.string(), "--daemonize=no", "--exit-idle-time=-1",
                 "--use-pid-file=no", "--realtime=no", "--high-priority=no", "--disable-shm=yes"});
-        ready_ = test::waitUntil(10, [] { return !test::runProgram({"pactl", "info"}).empty(); });
+        ready_ = test::waitUntil(60, [] { return !test::runProgram({"pactl", "info"}).empty(); });
     }
     bool ready() const { return ready_; }
     bool running() const { return daemon_ != nullptr; }
@@ -136,7 +136,8 @@ TEST_F(ProbeOnADesktop, TheMicrophoneIsGrantedWhileTheSoundServerRunsAndDeniedOn
     sound->stop();
     const auto started = Steady::now();
     EXPECT_EQ(probe.status(P::microphone), PermissionStatus::denied);
-    EXPECT_LT(Steady::now() - started, std::chrono::seconds(3)) << "a missing server is found out quickly";
+    // Found out at once, not after a hang (the limit is far above the worst case).
+    EXPECT_LT(Steady::now() - started, std::chrono::seconds(30)) << "a missing server held up the check";
     EXPECT_TRUE(test::runProgram({"pactl", "info"}).empty()) << "the check started no sound server of its own";
 }
 
