@@ -1,5 +1,5 @@
 #include "app/settings/hotkey/HotkeyFieldModel.h"
-#include "app/tests/settingshotkey/FakeKeyMonitor.h"
+#include "app/tests/settings/hotkey/FakeKeyMonitor.h"
 #include "app/tests/shell/ShellFixture.h"
 #include "kit/tests/support/QuickTestWindow.h"
 

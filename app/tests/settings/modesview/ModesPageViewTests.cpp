@@ -14,7 +14,7 @@
 #include "app/settings/modes/logic/CleanupBadge.h"
 #include "core/engine/EngineID.h"
 #include "core/services/ModelChoice.h"
-#include "app/tests/settingsmodels/ModelsFixture.h"
+#include "app/tests/settings/models/ModelsFixture.h"
 #include "kit/tests/support/QuickTestWindow.h"
 
 namespace orvane::modes {

@@ -5,7 +5,7 @@
 
 #include "app/settings/hotkey/HotkeyCapture.h"
 #include "app/settings/hotkey/HotkeyCaptureMachine.h"
-#include "app/tests/settingshotkey/FakeKeyMonitor.h"
+#include "app/tests/settings/hotkey/FakeKeyMonitor.h"
 
 namespace orvane::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "app/tests/settingsdictionary/DictionaryFixture.h"
+#include "app/tests/settings/dictionary/DictionaryFixture.h"
 #include "core/common/OrvaneError.h"
 #include "core/tests/support/TempFolder.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/tests/settingsmodels/StubBackend.h"
+#include "app/tests/settings/models/StubBackend.h"
 #include "core/common/Scheduler.h"
 #include "core/services/EngineCapabilities.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/queries/CoreTexts.h"
 
-#include "app/tests/settingsmodels/ModelsFixture.h"
+#include "app/tests/settings/models/ModelsFixture.h"
 #include "core/services/ServiceAccess.h"
 
 namespace orvane::settings {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/tests/settingsmodels/StubBackend.h"
+#include "app/tests/settings/models/StubBackend.h"
 #include "core/common/DefaultsStore.h"
 #include "core/tests/support/TempFolder.h"
 

@@ -4,8 +4,8 @@
 
 #include "app/settings/models/LocalModelRow.h"
 #include "app/settings/models/ModelsPageModel.h"
-#include "app/tests/settingsmodels/ModelsFixture.h"
-#include "app/tests/settingsmodels/StubBackend.h"
+#include "app/tests/settings/models/ModelsFixture.h"
+#include "app/tests/settings/models/StubBackend.h"
 #include "core/common/Scheduler.h"
 #include "kit/tests/support/QuickTestWindow.h"
 

@@ -1,7 +1,7 @@
 #include "app/settings/dictionary/DictionaryRowEditor.h"
 
 #include "app/settings/dictionary/FormPayload.h"
-#include "app/tests/settingsdictionary/DictionaryFixture.h"
+#include "app/tests/settings/dictionary/DictionaryFixture.h"
 
 namespace orvane::settings::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/settings/models/AIModelMenu.h"
-#include "app/tests/settingsmodels/ModelsFixture.h"
+#include "app/tests/settings/models/ModelsFixture.h"
 #include "core/services/LLMCatalog.h"
 
 namespace orvane::settings {

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "app/settings/dictionary/DictionaryFile.h"
-#include "app/tests/settingsdictionary/AnsweredDialogs.h"
-#include "app/tests/settingsdictionary/DictionaryFixture.h"
+#include "app/tests/settings/dictionary/AnsweredDialogs.h"
+#include "app/tests/settings/dictionary/DictionaryFixture.h"
 #include "core/tests/support/TempFolder.h"
 
 namespace orvane::settings::test {

@@ -10,8 +10,8 @@
 #include "core/common/DefaultsStore.h"
 #include "core/common/Scheduler.h"
 #include "core/tests/support/TempFolder.h"
-#include "app/tests/settingsdictionary/AnsweredDialogs.h"
-#include "app/tests/settingsdictionary/DictionaryFixture.h"
+#include "app/tests/settings/dictionary/AnsweredDialogs.h"
+#include "app/tests/settings/dictionary/DictionaryFixture.h"
 #include "kit/tests/support/QuickTestWindow.h"
 
 namespace orvane::settings::test {

@@ -4,7 +4,7 @@
 
 #include "app/settings/models/AIModelMenuModel.h"
 #include "app/settings/models/APIKeyFieldModel.h"
-#include "app/tests/settingsmodels/ModelsFixture.h"
+#include "app/tests/settings/models/ModelsFixture.h"
 #include "kit/tests/support/QuickTestWindow.h"
 
 namespace orvane::settings {
