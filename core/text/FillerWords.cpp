@@ -114,6 +114,11 @@ bool FillerWords::matches(const Filler& filler, std::u16string_view word)
     return count > 0 && run + 1 == filler.size() && fits();
 }
 
+bool FillerWords::startsAFiller(UChar32 folded) const
+{
+    return std::any_of(fillers_.begin(), fillers_.end(), [&](const Filler& f) { return f.front().letter == folded; });
+}
+
 bool FillerWords::mayBe(std::u16string_view word) const
 {
     const auto length = static_cast<int32_t>(word.size());
@@ -126,7 +131,7 @@ bool FillerWords::mayBe(std::u16string_view word) const
     first = simplyFolded(first);
     if (first < 0)
         return true;
-    if (std::none_of(fillers_.begin(), fillers_.end(), [&](const Filler& f) { return f.front().letter == first; }))
+    if (!startsAFiller(first))
         return false;
     while (i < length) {
         UChar32 c;
@@ -163,6 +168,9 @@ std::optional<int32_t> FillerWords::next(std::u16string_view text, int32_t from)
         if (afterWord)
             continue;
         afterWord = true;
+        // Most words are told apart by their first letter alone.
+        if (const UChar32 first = simplyFolded(c); first >= 0 && !startsAFiller(first))
+            continue;
         int32_t end = i;
         while (end < length) {
             int32_t after = end;

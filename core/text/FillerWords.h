@@ -44,6 +44,7 @@ private:
     using Filler = std::vector<Run>;
 
     static bool matches(const Filler& filler, std::u16string_view word);
+    bool startsAFiller(UChar32 folded) const;
 
     std::vector<Filler> fillers_;
 };
