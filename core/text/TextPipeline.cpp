@@ -77,6 +77,10 @@ UnicodeString tidiedSpacing(const UnicodeString& input)
     const int32_t n = input.length();
     constexpr std::u16string_view closing = u",.!?;:\u2026";
     const auto isSeparating = [](char16_t c) { return c == u',' || c == u'!' || c == u'?' || c == u';'; };
+    // Bits of the ASCII characters up to ';' that are blanks or separators.
+    constexpr uint64_t blankOrSeparating = 1ULL << u'\t' | 1ULL << u' ' | 1ULL << u',' | 1ULL << u'!' | 1ULL << u'?'
+        | 1ULL << u';';
+    const auto isBlankOrSeparating = [](char16_t c) { return c < 64 && ((blankOrSeparating >> c) & 1) != 0; };
     // A space goes in after at most every other character.
     UnicodeString result;
     char16_t* out = result.getBuffer(n + n / 2 + 1);
@@ -114,6 +118,11 @@ UnicodeString tidiedSpacing(const UnicodeString& input)
         out[written++] = unit;
         afterSeparating = isSeparating(unit);
         ++i;
+        // What follows up to the next blank or separator is copied as it is.
+        if (!afterSeparating) {
+            while (i < n && !isBlankOrSeparating(in[i]))
+                out[written++] = in[i++];
+        }
     }
     // Leading , ; : and white space; trailing white space.
     int32_t start = 0;
