@@ -82,6 +82,11 @@ std::optional<FillerWords> FillerWords::parse(const std::vector<std::u16string_v
             return std::nullopt;
         words.fillers_.push_back(std::move(filler));
     }
+    words.mayStart_.resize(0x500);
+    for (char16_t unit = 0; unit < words.mayStart_.size(); ++unit) {
+        const UChar32 folded = simplyFolded(unit);
+        words.mayStart_[unit] = WordIndex::isLetterOrNumber(unit) && (folded < 0 || words.startsAFiller(folded));
+    }
     return words;
 }
 
@@ -150,28 +155,24 @@ std::optional<int32_t> FillerWords::next(std::u16string_view text, int32_t from)
 {
     const char16_t* units = text.data();
     const auto length = static_cast<int32_t>(text.size());
-    bool afterWord = false;
-    if (from > 0) {
-        int32_t i = from;
-        UChar32 before;
-        U16_PREV(units, 0, i, before);
-        afterWord = WordIndex::isLetterOrNumber(before);
-    }
-    for (int32_t i = from; i < length;) {
-        const int32_t at = i;
+    for (int32_t at = from; at < length; ++at) {
+        // Most code units are told apart at once; a trail surrogate never
+        // starts a word.
+        const char16_t unit = units[at];
+        if ((unit < mayStart_.size() && !mayStart_[unit]) || U16_IS_TRAIL(unit))
+            continue;
+        int32_t end = at;
         UChar32 c;
-        U16_NEXT(units, i, length, c);
-        if (!WordIndex::isLetterOrNumber(c)) {
-            afterWord = false;
+        U16_NEXT(units, end, length, c);
+        if (!WordIndex::isLetterOrNumber(c))
             continue;
+        if (at > 0) {
+            int32_t before = at;
+            UChar32 previous;
+            U16_PREV(units, 0, before, previous);
+            if (WordIndex::isLetterOrNumber(previous))
+                continue;
         }
-        if (afterWord)
-            continue;
-        afterWord = true;
-        // Most words are told apart by their first letter alone.
-        if (const UChar32 first = simplyFolded(c); first >= 0 && !startsAFiller(first))
-            continue;
-        int32_t end = i;
         while (end < length) {
             int32_t after = end;
             U16_NEXT(units, after, length, c);
@@ -181,7 +182,7 @@ std::optional<int32_t> FillerWords::next(std::u16string_view text, int32_t from)
         }
         if (mayBe(text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at))))
             return at;
-        i = end;
+        at = end - 1;
     }
     return std::nullopt;
 }

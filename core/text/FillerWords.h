@@ -47,6 +47,9 @@ private:
     bool startsAFiller(UChar32 folded) const;
 
     std::vector<Filler> fillers_;
+    // By code unit below U+0500 (Latin and Cyrillic): whether a word may
+    // start with it and be a filler. Units above are looked at one by one.
+    std::vector<bool> mayStart_;
 };
 
 } // namespace orvane
