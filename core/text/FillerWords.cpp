@@ -159,7 +159,7 @@ std::optional<int32_t> FillerWords::next(std::u16string_view text, int32_t from)
         // Most code units are told apart at once; a trail surrogate never
         // starts a word.
         const char16_t unit = units[at];
-        if ((unit < mayStart_.size() && !mayStart_[unit]) || U16_IS_TRAIL(unit))
+        if (unit < mayStart_.size() ? !mayStart_[unit] : U16_IS_TRAIL(unit))
             continue;
         int32_t end = at;
         UChar32 c;

@@ -49,7 +49,7 @@ private:
     std::vector<Filler> fillers_;
     // By code unit below U+0500 (Latin and Cyrillic): whether a word may
     // start with it and be a filler. Units above are looked at one by one.
-    std::vector<bool> mayStart_;
+    std::vector<uint8_t> mayStart_;
 };
 
 } // namespace orvane
