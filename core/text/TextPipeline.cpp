@@ -16,6 +16,7 @@
 #include "core/common/TextServices.h"
 #include "core/text/Characters.h"
 #include "core/text/DictionaryRules.h"
+#include "core/text/FillerWords.h"
 #include "core/text/TextPatterns.h"
 #include "core/text/WordIndex.h"
 
@@ -76,6 +77,10 @@ UnicodeString tidiedSpacing(const UnicodeString& input)
     const int32_t n = input.length();
     constexpr std::u16string_view closing = u",.!?;:\u2026";
     const auto isSeparating = [](char16_t c) { return c == u',' || c == u'!' || c == u'?' || c == u';'; };
+    // Bits of the ASCII characters up to ';' that are blanks or separators.
+    constexpr uint64_t blankOrSeparating = 1ULL << u'\t' | 1ULL << u' ' | 1ULL << u',' | 1ULL << u'!' | 1ULL << u'?'
+        | 1ULL << u';';
+    const auto isBlankOrSeparating = [](char16_t c) { return c < 64 && ((blankOrSeparating >> c) & 1) != 0; };
     // A space goes in after at most every other character.
     UnicodeString result;
     char16_t* out = result.getBuffer(n + n / 2 + 1);
@@ -113,6 +118,11 @@ UnicodeString tidiedSpacing(const UnicodeString& input)
         out[written++] = unit;
         afterSeparating = isSeparating(unit);
         ++i;
+        // What follows up to the next blank or separator is copied as it is.
+        if (!afterSeparating) {
+            while (i < n && !isBlankOrSeparating(in[i]))
+                out[written++] = in[i++];
+        }
     }
     // Leading , ; : and white space; trailing white space.
     int32_t start = 0;
@@ -216,10 +226,6 @@ public:
     // those places are tried.
     void replacePattern(const icu::RegexPattern& pattern, const StartCharacters& starts, const UnicodeString& with)
     {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> confirm(pattern.matcher(text_, status));
-        if (U_FAILURE(status))
-            return;
         const char16_t* units = text_.getBuffer();
         const int32_t length = text_.length();
         // Which first two code points can start a match, as far as asked.
@@ -238,31 +244,30 @@ public:
                 known->second = starts.canStart(UnicodeString(text_, at, end - at));
             return known->second;
         };
-        const auto ranges = scan(
-            [&](int32_t from) -> std::optional<int32_t> {
-                // The first place at or after `from` that no letter or number precedes.
-                UChar32 before = 0;
-                if (from > 0) {
-                    int32_t i = from;
-                    U16_PREV(units, 0, i, before);
-                }
-                for (int32_t i = from; i < length;) {
-                    const int32_t at = i;
-                    UChar32 c;
-                    U16_NEXT(units, i, length, c);
-                    if (!(at > 0 && WordIndex::isLetterOrNumber(before)) && canStart(c, at, i))
-                        return at;
-                    before = c;
-                }
-                return std::nullopt;
-            },
-            [&](int32_t at) -> std::optional<int32_t> {
-                if (!confirm->lookingAt(at, status) || U_FAILURE(status))
-                    return std::nullopt;
-                return static_cast<int32_t>(confirm->end(status));
-            });
-        if (U_SUCCESS(status))
-            apply(ranges, with, false);
+        replaceWhere(pattern, with, [&](int32_t from) -> std::optional<int32_t> {
+            // The first place at or after `from` that no letter or number precedes.
+            UChar32 before = 0;
+            if (from > 0) {
+                int32_t i = from;
+                U16_PREV(units, 0, i, before);
+            }
+            for (int32_t i = from; i < length;) {
+                const int32_t at = i;
+                UChar32 c;
+                U16_NEXT(units, i, length, c);
+                if (!(at > 0 && WordIndex::isLetterOrNumber(before)) && canStart(c, at, i))
+                    return at;
+                before = c;
+            }
+            return std::nullopt;
+        });
+    }
+
+    // The same for a pattern that matches only where one of `words` stands.
+    void replacePattern(const icu::RegexPattern& pattern, const FillerWords& words, const UnicodeString& with)
+    {
+        const std::u16string_view units(text_.getBuffer(), static_cast<std::size_t>(text_.length()));
+        replaceWhere(pattern, with, [&](int32_t from) { return words.next(units, from); });
     }
 
     // Replaces every occurrence of the rule's literal that is neither
@@ -347,6 +352,25 @@ public:
 
 private:
     using Range = WordIndex::Range;
+
+    // Replaces the matches of `pattern` found where `candidate(from)` says one
+    // may start (the first such place at or after `from`) by `with`.
+    template <typename Candidate>
+    void replaceWhere(const icu::RegexPattern& pattern, const UnicodeString& with, Candidate candidate)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::RegexMatcher> confirm(pattern.matcher(text_, status));
+        if (U_FAILURE(status))
+            return;
+        const auto ranges = scan(candidate, [&](int32_t at) -> std::optional<int32_t> {
+            if (!confirm->lookingAt(at, status) || U_FAILURE(status))
+                return std::nullopt;
+            return static_cast<int32_t>(confirm->end(status));
+        });
+        confirm.reset();
+        if (U_SUCCESS(status))
+            apply(ranges, with, false);
+    }
 
     // The matches left to right without overlap: `candidate(from)` gives the
     // first place at or after `from` where a match may start, `matchAt(at)`
@@ -490,12 +514,28 @@ private:
 namespace {
 
 // The filler pattern of one list of alternatives, and the same without its
-// look-arounds and trailing part (where a match can start).
+// look-arounds and trailing part (where a match can start); the words it can
+// match when the alternatives are plain enough to tell them.
 struct FillerPattern {
     std::unique_ptr<icu::RegexPattern> whole;
     std::unique_ptr<icu::RegexPattern> start;
+    std::optional<FillerWords> words;
     StartCharacters startCharacters{*start};
 };
+
+std::optional<FillerWords> fillerWords(const UnicodeString& alternatives)
+{
+    const std::u16string_view all(alternatives.getBuffer(), static_cast<std::size_t>(alternatives.length()));
+    std::vector<std::u16string_view> fragments;
+    for (std::size_t start = 0;;) {
+        const std::size_t bar = all.find(u'|', start);
+        fragments.push_back(all.substr(start, bar == std::u16string_view::npos ? bar : bar - start));
+        if (bar == std::u16string_view::npos)
+            break;
+        start = bar + 1;
+    }
+    return FillerWords::parse(fragments);
+}
 
 // Compiling the letter and number classes dominates the cost of a filler pass,
 // and only a few language lists occur: their patterns are kept. A compiled
@@ -515,7 +555,7 @@ std::shared_ptr<const FillerPattern> fillerPattern(const UnicodeString& alternat
     auto start = compile(filler, UREGEX_CASE_INSENSITIVE);
     if (!whole || !start)
         return nullptr;
-    auto pattern = std::make_shared<FillerPattern>(std::move(whole), std::move(start));
+    auto pattern = std::make_shared<FillerPattern>(std::move(whole), std::move(start), fillerWords(alternatives));
     std::lock_guard lock(mutex);
     if (compiled.size() >= kept)
         compiled.clear();
@@ -607,7 +647,10 @@ void WorkingText::removeFillers(const std::vector<std::string>& languages)
     auto pattern = fillerPattern(alternatives);
     if (!pattern)
         return;
-    editor().replacePattern(*pattern->whole, pattern->startCharacters, UnicodeString());
+    if (pattern->words)
+        editor().replacePattern(*pattern->whole, *pattern->words, UnicodeString());
+    else
+        editor().replacePattern(*pattern->whole, pattern->startCharacters, UnicodeString());
     tidy();
 }
 

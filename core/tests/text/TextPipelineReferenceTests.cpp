@@ -213,6 +213,43 @@ TEST(TextPipelineReference, FillerRemovalAgreesWithItsRegularExpression)
     }
 }
 
+// Places where finding fillers by their words rather than by the pattern
+// could go wrong: letter case in both scripts, ё, letters and numbers right
+// before or after, punctuation and spaces around, fillers at either end,
+// characters that case folding does not map one-to-one.
+TEST(TextPipelineReference, FillerRemovalAgreesWithItsRegularExpressionAtWordEdges)
+{
+    const std::vector<std::string> texts{
+        "ЭМ, это ЭММ работает ЭмМм",
+        "Хм… ХМММ, хМ ммМ МмМм мм",
+        "АААЭМ аэм аЭМ ааэмм",
+        "UMMM, Uh UHM ErM hMm hm",
+        "ёэм эмё ё эм ё, Ёэ",
+        "эм",
+        "  эм  ",
+        "эм, привет эм",
+        "привет, эм.",
+        "ээ... ну ээ!",
+        ",эм,, ,ээ , да",
+        "эм1 1эм эм_ _эм эм-эм",
+        "uh‑huh uh-uh um'",
+        "эм\tэм\n\nээ   um    hmm",
+        "hmm\u00a0hmm\u2028uh",
+        "e\u0301м эм\u0301 э\u0301",
+        "ẖmm uẖ hmẖ",
+        "İm umİ ßum umß",
+        "ｕｍ ＵＭ um👍 👍um",
+        "эм…… um,,, …uh",
+        "",
+    };
+    for (const std::string& text : texts) {
+        const std::string removed = regexReplaceAll(text,
+            u"(?<![\\p{L}\\p{N}])(?:э+|эм+|м{3,}|хм+|а+эм|um+|uh+|erm+|hmm+|uhm+)(?![\\p{L}\\p{N}])[,\u2026]*\\s*", u"",
+            UREGEX_CASE_INSENSITIVE);
+        EXPECT_EQ(TextPipeline::removeFillers(text, {"ru", "en"}), TextPipeline::tidy(removed)) << "'" << text << "'";
+    }
+}
+
 TEST(TextPipelineReference, RulesEndingInWhiteSpaceAgreeWithTheirRegularExpression)
 {
     // Where such a match ends depends on the white space after it, not on its start alone.
