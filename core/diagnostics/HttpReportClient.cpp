@@ -1,5 +1,7 @@
 #include "core/diagnostics/HttpReportClient.h"
 
+#include <atomic>
+
 #include "core/common/Clock.h"
 #include "core/common/ThreadScheduler.h"
 #include "core/common/Uuid.h"
@@ -78,11 +80,21 @@ std::vector<fs::path> filesWithExtension(const fs::path& folder, const std::stri
     return files;
 }
 
-std::string timeName()
+std::string timeName(const Clock& clock)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%014.3f", Dates::toUnix(SystemClock::shared().now()));
+    std::snprintf(text, sizeof text, "%014.3f", Dates::toUnix(clock.now()));
     return text;
+}
+
+// A queued report's file name: the time, then a number that grows within the
+// process (two reports of one millisecond keep their order), then the id.
+std::string eventFileName(const Clock& clock, const std::string& id)
+{
+    static std::atomic<std::uint64_t> written{0};
+    char number[24];
+    std::snprintf(number, sizeof number, "%010llu", static_cast<unsigned long long>(++written));
+    return timeName(clock) + "-" + number + "-" + id + ".event";
 }
 
 size_t ignoreBody(char*, size_t size, size_t count, void*)
@@ -92,8 +104,9 @@ size_t ignoreBody(char*, size_t size, size_t count, void*)
 
 } // namespace
 
-HttpReportClient::HttpReportClient(fs::path folder)
+HttpReportClient::HttpReportClient(fs::path folder, const Clock& clock)
     : folder_(std::move(folder))
+    , clock_(clock)
 {
 }
 
@@ -117,7 +130,7 @@ void HttpReportClient::start(const ReportClientOptions& options)
     if (!worker_)
         worker_ = std::make_unique<SerialQueue>("reports");
     if (options.captureCrashes)
-        CrashHandlers::install(folder_ / (timeName() + "-" + std::to_string(::getpid()) + ".crash"));
+        CrashHandlers::install(folder_ / (timeName(clock_) + "-" + std::to_string(::getpid()) + ".crash"));
     worker_->post([this] {
         adoptCrashFiles();
         sendQueued();
@@ -200,7 +213,7 @@ void HttpReportClient::capture(ReportEvent event)
     worker_->post([this, event = std::move(event), hook]() mutable {
         if (hook)
             hook(event);
-        writeAtomically(folder_ / (timeName() + "-" + event.id + ".event"), json::dump(toJson(event)));
+        writeAtomically(folder_ / eventFileName(clock_, event.id), json::dump(toJson(event)));
         trimQueue();
         sendQueued();
     });
@@ -254,7 +267,7 @@ void HttpReportClient::adoptCrashFiles()
         event.environment = environment;
         if (hook)
             hook(event);
-        if (writeAtomically(folder_ / (timeName() + "-" + event.id + ".event"), json::dump(toJson(event))))
+        if (writeAtomically(folder_ / eventFileName(clock_, event.id), json::dump(toJson(event))))
             fs::remove(file, error);
     }
     trimQueue();

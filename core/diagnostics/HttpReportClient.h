@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/common/Clock.h"
 #include "core/common/SerialQueue.h"
 #include "core/diagnostics/HangWatch.h"
 #include "core/diagnostics/ReportClient.h"
@@ -26,8 +27,8 @@ namespace orvane {
 
 class HttpReportClient final : public ReportClient {
 public:
-    // `folder` holds the queue and the crash files.
-    explicit HttpReportClient(std::filesystem::path folder);
+    // `folder` holds the queue and the crash files, named by `clock`'s time.
+    explicit HttpReportClient(std::filesystem::path folder, const Clock& clock = SystemClock::shared());
     ~HttpReportClient() override;
 
     void start(const ReportClientOptions& options) override;
@@ -54,6 +55,7 @@ private:
     bool post(const std::string& body);
 
     std::filesystem::path folder_;
+    const Clock& clock_;
     std::mutex mutex_;
     ReportClientOptions options_;
     bool running_ = false;

@@ -101,22 +101,25 @@ TEST(HttpReportClient, KeepsWhatCannotBeSentAndSendsItAtTheNextStart)
 {
     test::TempFolder folder;
     {
-        HttpReportClient offline(folder.path());
+        // Written within one millisecond, they still go in order.
+        const ManualClock stopped;
+        HttpReportClient offline(folder.path(), stopped);
         offline.start(optionsFor(test::LoopbackServer::closedPortURL()));
-        offline.capture(message("первый"));
-        offline.capture(message("второй"));
+        for (int i = 0; i < 20; ++i)
+            offline.capture(message("отчёт " + std::to_string(i)));
         offline.flush(10);
         offline.close();
     }
-    EXPECT_EQ(filesIn(folder.path(), ".event"), 2u);
+    EXPECT_EQ(filesIn(folder.path(), ".event"), 20u);
     test::LoopbackServer server;
     HttpReportClient online(folder.path());
     online.start(optionsFor(server.url("/e")));
     online.flush(10);
-    ASSERT_TRUE(server.waitForRequests(2));
+    ASSERT_TRUE(server.waitForRequests(20));
     const auto requests = server.requests();
-    EXPECT_EQ(reportEventFromJson(json::parse(requests[0].body)).message, "первый");
-    EXPECT_EQ(reportEventFromJson(json::parse(requests[1].body)).message, "второй");
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(reportEventFromJson(json::parse(requests[static_cast<std::size_t>(i)].body)).message,
+            "отчёт " + std::to_string(i));
     EXPECT_EQ(filesIn(folder.path(), ".event"), 0u);
 }
 
