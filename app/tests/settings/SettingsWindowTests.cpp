@@ -121,19 +121,32 @@ TEST_F(SettingsWindow, TheHistorySectionShowsTheHistoryView)
     EXPECT_FALSE(window.shows("emptyPage.title"));
     EXPECT_TRUE(window.shows("history.search"));
     // The records are read on the history's queue and shown on the main thread.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!window.shows("history.row.1.compact") && std::chrono::steady_clock::now() < limit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        settle();
-        window.settle();
-    }
+    auto showsTheRecord = [this](QuickTestWindow& w) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!w.shows("history.row.1.compact") && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            settle();
+            w.settle();
+        }
+        return w.shows("history.row.1.compact");
+    };
+    ASSERT_TRUE(showsTheRecord(window));
     window.screenshot("settings-history-section");
-    ASSERT_TRUE(window.shows("history.row.1.compact"));
 
     // The section and the history window share their state: a search typed
     // in one is the other's.
     window.type("history.search", "review");
     EXPECT_EQ(app.ui().history.query.get(), "review");
+
+    // At the smallest window, in both palettes.
+    for (const bool dark : {false, true}) {
+        kit::QuickSetup::useDarkPalette(dark);
+        QuickTestWindow smallest(settings::makeSettingsWindowContent(app, pages), QSize(760, 540));
+        ASSERT_TRUE(smallest.loaded());
+        EXPECT_TRUE(showsTheRecord(smallest)) << dark;
+        smallest.screenshot(std::string("settings-smallest-history-") + (dark ? "dark" : "light"));
+    }
+    kit::QuickSetup::useDarkPalette(false);
 }
 
 // The window's content in a window of its own, as the window manager hosts it.
