@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "platform/atspi/AtspiApplications.h"
 #include "platform/atspi/AtspiElement.h"
 #include "platform/atspi/AtspiFocusTracker.h"
 
@@ -106,33 +107,17 @@ ElementRef AtspiAccessibility::application(std::int32_t pid)
 {
     if (!initialised() || pid <= 0)
         return nullptr;
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    if (!desktop)
+    AtspiAccessible* app = AtspiApplications::find(pid);
+    if (!app)
         return nullptr;
-    ElementRef found;
-    GError* error = nullptr;
-    const gint count = atspi_accessible_get_child_count(desktop, &error);
-    g_clear_error(&error);
-    for (gint i = 0; i < count && !found; ++i) {
-        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, &error);
-        g_clear_error(&error);
-        if (!app)
-            continue;
-        const guint appPid = atspi_accessible_get_process_id(app, &error);
-        g_clear_error(&error);
-        if (static_cast<std::int32_t>(appPid) == pid) {
-            // Nothing is kept but the states, which are read afresh each
-            // time (see AtspiElement). The library itself asks about the
-            // states of an element while it handles a reply on a direct
-            // connection to the application (GTK offers one); an uncached
-            // question there is a call on the same connection from inside
-            // its own dispatch, which never returns.
-            atspi_accessible_set_cache_mask(app, ATSPI_CACHE_STATES);
-            found = AtspiElement::wrap(app, std::make_shared<int>(-1));
-        }
-        g_object_unref(app);
-    }
-    g_object_unref(desktop);
+    // Nothing is kept but the states, which are read afresh each time (see
+    // AtspiElement). The library itself asks about the states of an element
+    // while it handles a reply on a direct connection to the application
+    // (GTK offers one); an uncached question there is a call on the same
+    // connection from inside its own dispatch, which never returns.
+    atspi_accessible_set_cache_mask(app, ATSPI_CACHE_STATES);
+    ElementRef found = AtspiElement::wrap(app, std::make_shared<int>(-1));
+    g_object_unref(app);
     return found;
 }
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <thread>
 
+#include "platform/atspi/AtspiApplications.h"
+
 namespace orvane::e2e {
 
 namespace {
@@ -294,27 +296,12 @@ namespace AccessibleUI {
 std::optional<AccessibleElement> application(pid_t pid)
 {
     atspi_init();
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    if (!desktop)
+    AtspiAccessible* app = AtspiApplications::find(pid);
+    if (!app)
         return std::nullopt;
-    std::optional<AccessibleElement> found;
-    GError* error = nullptr;
-    const gint count = atspi_accessible_get_child_count(desktop, &error);
-    g_clear_error(&error);
-    for (gint i = 0; i < count && !found; ++i) {
-        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, &error);
-        g_clear_error(&error);
-        if (!app)
-            continue;
-        const guint appPid = atspi_accessible_get_process_id(app, &error);
-        g_clear_error(&error);
-        if (static_cast<pid_t>(appPid) == pid) {
-            atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
-            found.emplace(app);
-        }
-        g_object_unref(app);
-    }
-    g_object_unref(desktop);
+    atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
+    std::optional<AccessibleElement> found(std::in_place, app);
+    g_object_unref(app);
     return found;
 }
 
