@@ -299,5 +299,25 @@ TEST_F(SettingsShellWindow, ModelsAndDictionaryPagesAtTheSmallestWindow)
     kit::QuickSetup::useDarkPalette(false);
 }
 
+// No field of any section shows its placeholder cut short at the smallest
+// window: "Новое слово или формы через запятую" read "Новое сл…".
+TEST_F(SettingsShellWindow, NoPlaceholderIsCutShortAtTheSmallestWindow)
+{
+    QuickTestWindow& w = open(QSize(760, 540));
+    ASSERT_TRUE(w.loaded());
+    QStringList clipped = w.clippedPlaceholders();
+    for (const char* id : {"general", "audio", "models", "modes", "dictionary", "history", "about"}) {
+        w.click(QString("settings.sidebar.") + id);
+        clipped << w.clippedPlaceholders();
+        if (QString(id) == "models") {
+            w.click("models.tab.text");
+            clipped << w.clippedPlaceholders();
+            w.click("models.tab.speech");
+        }
+    }
+    clipped.removeDuplicates();
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join("\n").toStdString();
+}
+
 } // namespace
 } // namespace orvane::test

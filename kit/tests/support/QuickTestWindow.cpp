@@ -1,6 +1,8 @@
 #include "kit/tests/support/QuickTestWindow.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QTest>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -117,6 +119,33 @@ bool QuickTestWindow::shows(const QString& objectName)
     if (!found && widget_)
         found = findItem(widget_->quickWindow()->contentItem(), objectName);
     return found && found->isVisible();
+}
+
+namespace {
+
+void collectClippedPlaceholders(const QQuickItem* item, QStringList& clipped)
+{
+    if (!item || !item->isVisible())
+        return;
+    const QString placeholder = item->property("placeholderText").toString();
+    if (!placeholder.isEmpty() && item->property("text").toString().isEmpty()) {
+        const double room
+            = item->width() - item->property("leftPadding").toDouble() - item->property("rightPadding").toDouble();
+        const double needed = QFontMetricsF(item->property("font").value<QFont>()).horizontalAdvance(placeholder);
+        if (needed > room + 0.5)
+            clipped << item->objectName() + ": " + placeholder;
+    }
+    for (const QQuickItem* child : item->childItems())
+        collectClippedPlaceholders(child, clipped);
+}
+
+} // namespace
+
+QStringList QuickTestWindow::clippedPlaceholders() const
+{
+    QStringList clipped;
+    collectClippedPlaceholders(root(), clipped);
+    return clipped;
 }
 
 void QuickTestWindow::click(const QString& objectName)

@@ -10,6 +10,7 @@
 #include <QQuickWidget>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 #include <filesystem>
@@ -47,6 +48,10 @@ public:
     // Lets bindings, layouts and loaders settle.
     void settle();
     void resize(QSize size);
+
+    // The visible empty fields whose placeholder is wider than the room their
+    // padding leaves it (it would be drawn cut short), as "objectName: text".
+    QStringList clippedPlaceholders() const;
 
     // Saves the picture as <artefacts>/screenshots/<name>.png, prints the path
     // and gives it back.
