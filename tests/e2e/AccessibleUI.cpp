@@ -104,6 +104,14 @@ std::string AccessibleElement::name() const
     return name;
 }
 
+std::string AccessibleElement::description() const
+{
+    GError* error = nullptr;
+    std::string description = takeString(atspi_accessible_get_description(accessible_, &error));
+    g_clear_error(&error);
+    return description;
+}
+
 std::string AccessibleElement::role() const
 {
     GError* error = nullptr;

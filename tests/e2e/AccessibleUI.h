@@ -27,6 +27,7 @@ public:
     AccessibleElement& operator=(const AccessibleElement& other);
 
     std::string name() const;
+    std::string description() const;
     std::string role() const;
     // The element's rectangle in screen coordinates.
     QRect extents() const;
