@@ -7,6 +7,7 @@
 
 #include "core/engine/EngineID.h"
 #include "core/services/EngineCatalog.h"
+#include "core/tests/support/SilentEngine.h"
 #include "engines/registry/EngineRegistry.h"
 #include "platform/fake/MemorySecretStore.h"
 
@@ -14,21 +15,6 @@ using namespace orvane;
 using testing::ElementsAre;
 
 namespace {
-
-class StubEngine : public TranscriptionEngine {
-public:
-    explicit StubEngine(std::string id)
-        : id_(std::move(id))
-    {
-    }
-    std::string id() const override { return id_; }
-    std::string displayName() const override { return id_; }
-    bool isLocal() const override { return true; }
-    Transcript transcribe(const AudioClip&, const TranscriptionOptions&, std::stop_token) override { return {}; }
-
-private:
-    std::string id_;
-};
 
 // Language models installed per locale; a locale missing from the map is unsupported.
 struct FakeAssets {
@@ -45,7 +31,7 @@ struct FakeAssets {
                 return it == statuses.end() ? SpeechAssetStatus::unsupported : it->second;
             },
             [](const std::string& locale) { return "Поставь модель " + locale + "."; },
-            [] { return std::make_shared<StubEngine>("apple.speech"); },
+            [] { return std::make_shared<test::SilentEngine>("apple.speech"); },
         };
     }
 };
@@ -70,7 +56,7 @@ struct FakeFiles {
                 present = true;
             },
             [this] { present = false; },
-            [id] { return std::make_shared<StubEngine>(id); },
+            [id] { return std::make_shared<test::SilentEngine>(id); },
         };
     }
 };

@@ -12,25 +12,11 @@
 #include <vector>
 
 #include "core/services/EngineCatalog.h"
+#include "core/tests/support/SilentEngine.h"
 #include "engines/common/EngineBackend.h"
 #include "engines/manager/BackgroundWork.h"
 
 namespace orvane::test {
-
-class SilentEngine final : public TranscriptionEngine {
-public:
-    explicit SilentEngine(std::string id)
-        : id_(std::move(id))
-    {
-    }
-    std::string id() const override { return id_; }
-    std::string displayName() const override { return id_; }
-    bool isLocal() const override { return true; }
-    Transcript transcribe(const AudioClip&, const TranscriptionOptions&, std::stop_token) override { return {}; }
-
-private:
-    std::string id_;
-};
 
 class StubBackend final : public EngineBackend {
 public:
