@@ -61,8 +61,7 @@ std::optional<std::string> ParakeetEngine::language(const LanguageSet& set)
 
 std::shared_ptr<ParakeetRecognizer> ParakeetEngine::manager() const
 {
-    std::lock_guard lock(mutex_);
-    return manager_;
+    return model_.get();
 }
 
 bool ParakeetEngine::isLoaded() const
@@ -72,60 +71,36 @@ bool ParakeetEngine::isLoaded() const
 
 void ParakeetEngine::prepare(std::stop_token)
 {
-    std::unique_lock lock(mutex_);
-    if (manager_)
+    if (manager())
         return;
-    const ModelLocation location = services_.location();
-    if (!location.isDownloaded())
-        throw OrvaneError::modelNotInstalled(modelName);
-    if (loading_.valid()) {
-        auto waiting = loading_;
-        lock.unlock();
-        auto loaded = waiting.get();
-        lock.lock();
-        manager_ = loaded;
-        return;
-    }
-    std::promise<std::shared_ptr<ParakeetRecognizer>> promise;
-    loading_ = promise.get_future().share();
-    lock.unlock();
-    std::shared_ptr<ParakeetRecognizer> loaded;
-    try {
-        // sherpa-onnx ends the process on a model with unexpected metadata:
-        // nothing reaches it that is not the expected file.
-        if (const auto problem = location.problem()) {
-            CoreLog::warn(std::string(modelName) + ": модель не прошла проверку — " + *problem);
+    model_.load([this] {
+        const ModelLocation location = services_.location();
+        if (!location.isDownloaded())
             throw OrvaneError::modelNotInstalled(modelName);
-        }
-        loaded = services_.load(location.folder());
-        if (!loaded)
-            throw OrvaneError::modelNotInstalled(modelName);
-    } catch (...) {
-        std::exception_ptr failure = std::current_exception();
         try {
-            throw;
+            // sherpa-onnx ends the process on a model with unexpected metadata:
+            // nothing reaches it that is not the expected file.
+            if (const auto problem = location.problem()) {
+                CoreLog::warn(std::string(modelName) + ": модель не прошла проверку — " + *problem);
+                throw OrvaneError::modelNotInstalled(modelName);
+            }
+            auto loaded = services_.load(location.folder());
+            if (!loaded)
+                throw OrvaneError::modelNotInstalled(modelName);
+            CoreLog::info("Parakeet загружен");
+            return loaded;
         } catch (const OrvaneError&) {
+            throw;
         } catch (const std::exception& error) {
             CoreLog::warn(std::string(modelName) + ": модель не загрузилась — " + error.what());
-            failure = std::make_exception_ptr(OrvaneError::modelNotInstalled(modelName));
+            throw OrvaneError::modelNotInstalled(modelName);
         }
-        promise.set_exception(failure);
-        lock.lock();
-        loading_ = {};
-        std::rethrow_exception(failure);
-    }
-    promise.set_value(loaded);
-    lock.lock();
-    manager_ = loaded;
-    loading_ = {};
-    lock.unlock();
-    CoreLog::info("Parakeet загружен");
+    });
 }
 
 void ParakeetEngine::unload()
 {
-    std::lock_guard lock(mutex_);
-    manager_.reset();
+    model_.reset();
 }
 
 Transcript ParakeetEngine::transcribe(const AudioClip& clip, const TranscriptionOptions& options, std::stop_token stop)

@@ -5,9 +5,7 @@
 // unloaded, and recognises whole clips or single chunks in one call each.
 
 #include <functional>
-#include <future>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -15,6 +13,7 @@
 #include "core/text/ChunkPacker.h"
 #include "core/text/LiveChunkedTranscription.h"
 #include "engines/common/ChunkDecoder.h"
+#include "engines/common/LoadedModel.h"
 #include "engines/models/ModelLocation.h"
 #include "engines/sherpa/ParakeetRecognizer.h"
 
@@ -61,9 +60,7 @@ private:
     std::string displayName_;
     Services services_;
     const Clock& clock_;
-    mutable std::mutex mutex_;
-    std::shared_ptr<ParakeetRecognizer> manager_;
-    std::shared_future<std::shared_ptr<ParakeetRecognizer>> loading_;
+    LoadedModel<ParakeetRecognizer> model_;
 };
 
 } // namespace orvane

@@ -81,8 +81,7 @@ WhisperEngine::WhisperEngine(std::string engineID, Services services)
 
 std::shared_ptr<WhisperPipeline> WhisperEngine::pipeline() const
 {
-    std::lock_guard lock(mutex_);
-    return kit_;
+    return model_.get();
 }
 
 bool WhisperEngine::isLoaded() const
@@ -92,66 +91,41 @@ bool WhisperEngine::isLoaded() const
 
 void WhisperEngine::prepare(std::stop_token)
 {
-    std::unique_lock lock(mutex_);
-    if (kit_)
+    if (pipeline())
         return;
-    const ModelLocation location = services_.location();
-    if (!location.isDownloaded())
-        throw OrvaneError::modelNotInstalled(displayName_);
-    if (loading_.valid()) {
-        auto waiting = loading_;
-        lock.unlock();
-        auto loaded = waiting.get(); // rethrows the load's failure
-        lock.lock();
-        kit_ = loaded;
-        return;
-    }
-    std::promise<std::shared_ptr<WhisperPipeline>> promise;
-    loading_ = promise.get_future().share();
-    lock.unlock();
-
-    std::shared_ptr<WhisperPipeline> loaded;
-    try {
-        // Checked before whisper.cpp reads a byte: it loads a truncated file as
-        // an empty model and exhausts memory on a file that is not a model.
-        if (const auto problem = location.problem()) {
-            CoreLog::warn(displayName_ + ": модель не прошла проверку — " + *problem);
+    model_.load([this] {
+        const ModelLocation location = services_.location();
+        if (!location.isDownloaded())
             throw OrvaneError::modelNotInstalled(displayName_);
-        }
-        const auto files = WhisperModels::requiredFiles(location.variant);
-        const auto file = files.empty() ? location.folder() / location.manifest.files.front().path
-                                        : location.folder() / files.front();
-        loaded = services_.load(file);
-        if (!loaded)
-            throw OrvaneError::modelNotInstalled(displayName_);
-    } catch (...) {
-        std::exception_ptr failure = std::current_exception();
         try {
-            throw;
+            // Checked before whisper.cpp reads a byte: it loads a truncated file as
+            // an empty model and exhausts memory on a file that is not a model.
+            if (const auto problem = location.problem()) {
+                CoreLog::warn(displayName_ + ": модель не прошла проверку — " + *problem);
+                throw OrvaneError::modelNotInstalled(displayName_);
+            }
+            const auto files = WhisperModels::requiredFiles(location.variant);
+            const auto file = files.empty() ? location.folder() / location.manifest.files.front().path
+                                            : location.folder() / files.front();
+            auto loaded = services_.load(file);
+            if (!loaded)
+                throw OrvaneError::modelNotInstalled(displayName_);
+            CoreLog::info(displayName_ + " загружен");
+            return loaded;
         } catch (const OrvaneError& error) {
             if (error.kind() == OrvaneError::Case::modelNotInstalled)
-                failure = std::make_exception_ptr(OrvaneError::modelNotInstalled(displayName_));
+                throw OrvaneError::modelNotInstalled(displayName_);
+            throw;
         } catch (const std::exception& error) {
             CoreLog::warn(displayName_ + ": модель не загрузилась — " + error.what());
-            failure = std::make_exception_ptr(OrvaneError::modelNotInstalled(displayName_));
+            throw OrvaneError::modelNotInstalled(displayName_);
         }
-        promise.set_exception(failure);
-        lock.lock();
-        loading_ = {};
-        std::rethrow_exception(failure);
-    }
-    promise.set_value(loaded);
-    lock.lock();
-    kit_ = loaded;
-    loading_ = {};
-    lock.unlock();
-    CoreLog::info(displayName_ + " загружен");
+    });
 }
 
 void WhisperEngine::unload()
 {
-    std::lock_guard lock(mutex_);
-    kit_.reset();
+    model_.reset();
 }
 
 std::optional<std::vector<int>> WhisperEngine::promptTokens(WhisperPipeline& pipeline,

@@ -11,9 +11,7 @@
 // passed its size and sha256 check.
 
 #include <functional>
-#include <future>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +21,7 @@
 #include "core/text/ChunkPacker.h"
 #include "core/text/LiveChunkedTranscription.h"
 #include "engines/common/ChunkDecoder.h"
+#include "engines/common/LoadedModel.h"
 #include "engines/models/ModelLocation.h"
 #include "engines/whisper/WhisperPipeline.h"
 
@@ -93,9 +92,7 @@ private:
     Services services_;
     const Clock& clock_;
 
-    mutable std::mutex mutex_;
-    std::shared_ptr<WhisperPipeline> kit_;
-    std::shared_future<std::shared_ptr<WhisperPipeline>> loading_;
+    LoadedModel<WhisperPipeline> model_;
 };
 
 } // namespace orvane
