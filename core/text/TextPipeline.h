@@ -69,6 +69,7 @@ private:
 
     std::string utf8_;                   // the text until a function first edits it
     std::unique_ptr<TextEditor> editor_; // the text from then on
+    bool tidyPending_ = false;           // editor_'s text is yet to be tidied
 };
 
 } // namespace orvane::TextPipeline
