@@ -140,11 +140,33 @@ public:
         });
     }
 
-    // The same for a pattern that matches only where one of `words` stands.
-    void replacePattern(const icu::RegexPattern& pattern, const FillerWords& words, const UnicodeString& with)
+    // The same for a filler pattern, `words` being its fillers: a word that
+    // certainly is one of them is matched by hand, with the commas, ellipses
+    // and white space the pattern takes after it; the pattern is tried on the
+    // others.
+    void replaceFillers(const icu::RegexPattern& pattern, const FillerWords& words, const UnicodeString& with)
     {
         const std::u16string_view units(text_.getBuffer(), static_cast<std::size_t>(text_.length()));
-        replaceWhere(pattern, with, [&](int32_t from) { return words.next(units, from); });
+        std::optional<FillerWords::Word> word;
+        std::unique_ptr<icu::RegexMatcher> confirm; // made when first needed
+        UErrorCode status = U_ZERO_ERROR;
+        const auto ranges = scan(
+            [&](int32_t from) -> std::optional<int32_t> {
+                word = words.nextWord(units, from);
+                return word ? std::optional<int32_t>(word->start) : std::nullopt;
+            },
+            [&](int32_t at) -> std::optional<int32_t> {
+                if (word->certain)
+                    return afterFiller(word->end);
+                if (!confirm)
+                    confirm.reset(pattern.matcher(text_, status));
+                if (U_FAILURE(status) || !confirm->lookingAt(at, status) || U_FAILURE(status))
+                    return std::nullopt;
+                return static_cast<int32_t>(confirm->end(status));
+            });
+        confirm.reset();
+        if (U_SUCCESS(status))
+            apply(ranges, with, false);
     }
 
     // Replaces every occurrence of the rule's literal that is neither
@@ -268,6 +290,24 @@ private:
             from = next;
         }
         return ranges;
+    }
+
+    // Where the commas and ellipses after a filler, then the white space, end.
+    int32_t afterFiller(int32_t end) const
+    {
+        const char16_t* units = text_.getBuffer();
+        const int32_t length = text_.length();
+        while (end < length && (units[end] == u',' || units[end] == u'\u2026'))
+            ++end;
+        while (end < length) {
+            int32_t next = end;
+            UChar32 c;
+            U16_NEXT(units, next, length, c);
+            if (!u_isUWhiteSpace(c))
+                break;
+            end = next;
+        }
+        return end;
     }
 
     bool isBounded(int32_t start, int32_t end) const
@@ -531,7 +571,7 @@ void WorkingText::removeFillers(const std::vector<std::string>& languages)
     if (!pattern)
         return;
     if (pattern->words)
-        editor().replacePattern(*pattern->whole, *pattern->words, UnicodeString());
+        editor().replaceFillers(*pattern->whole, *pattern->words, UnicodeString());
     else
         editor().replacePattern(*pattern->whole, pattern->startCharacters, UnicodeString());
     tidy();
