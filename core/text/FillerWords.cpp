@@ -158,7 +158,7 @@ FillerWords::Verdict FillerWords::verdict(std::u16string_view word) const
             return Verdict::unknown;
     }
     for (const Filler& filler : fillers_) {
-        if (matches(filler, word))
+        if (filler.front().letter == first && matches(filler, word))
             return Verdict::yes;
     }
     return Verdict::no;
