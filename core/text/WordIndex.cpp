@@ -123,6 +123,7 @@ std::u16string WordIndex::folded(std::u16string_view word)
 
 WordIndex::Words::Words()
     : slots_(16)
+    , filter_(1024)
     , serial_(++lastSerial)
 {
 }
@@ -139,18 +140,6 @@ std::u16string_view WordIndex::Words::word(int32_t number) const
 {
     const auto [offset, length] = spans_[static_cast<std::size_t>(number)];
     return std::u16string_view(text_).substr(offset, length);
-}
-
-bool WordIndex::Words::mayHold(uint64_t hash) const
-{
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (slot.number < 0)
-            return false;
-        if (slot.hash == hash)
-            return true;
-    }
 }
 
 int32_t WordIndex::Words::find(std::u16string_view folded, uint64_t hash) const
@@ -180,6 +169,7 @@ int32_t WordIndex::Words::add(std::u16string_view folded)
     while (slots_[i].number >= 0)
         i = (i + 1) & mask;
     slots_[i] = Slot{hash, number};
+    filter_[(hash >> 48) / 64] |= 1ULL << ((hash >> 48) % 64);
     return number;
 }
 
@@ -244,8 +234,10 @@ bool WordIndex::addWords(const icu::UnicodeString& text, int32_t offset)
     int32_t wordStart = 0;
     uint64_t hash = Words::emptyHash;
     const auto endWord = [&](int32_t end) {
-        record(std::u16string_view(units + wordStart, static_cast<std::size_t>(end - wordStart)), hash,
-            offset + wordStart);
+        if (own_ || words_->mayHold(hash)) {
+            record(std::u16string_view(units + wordStart, static_cast<std::size_t>(end - wordStart)), hash,
+                offset + wordStart);
+        }
         inWord = false;
     };
     for (int32_t i = 0; i < length;) {
