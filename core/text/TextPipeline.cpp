@@ -396,10 +396,13 @@ private:
             return r.end - r.start == with.length();
         });
         if (inPlace) {
-            for (const Range& r : ranges) {
-                if (text_.compare(r.start, r.end - r.start, with) != 0)
-                    text_.replace(r.start, r.end - r.start, with);
-            }
+            const int32_t length = text_.length();
+            char16_t* units = text_.getBuffer(length);
+            if (!units)
+                return;
+            for (const Range& r : ranges)
+                std::copy_n(with.getBuffer(), with.length(), units + r.start);
+            text_.releaseBuffer(length);
             return;
         }
         int32_t length = text_.length();
@@ -410,6 +413,18 @@ private:
         }
         if (!changed)
             return;
+        if (index_ && wholeWords)
+            index_->replace(ranges, with);
+        else
+            index_.reset();
+        // A few ranges are replaced in place, each moving only the text after
+        // it, from the last one back; more make a new text in one copy.
+        constexpr std::size_t fewRanges = 2;
+        if (ranges.size() <= fewRanges) {
+            for (auto r = ranges.rbegin(); r != ranges.rend(); ++r)
+                text_.replace(r->start, r->end - r->start, with);
+            return;
+        }
         UnicodeString result(length, 0, 0);
         int32_t copied = 0;
         for (const Range& r : ranges) {
@@ -417,10 +432,6 @@ private:
             copied = r.end;
         }
         result.append(text_, copied, text_.length() - copied);
-        if (index_ && wholeWords)
-            index_->replace(ranges, with);
-        else
-            index_.reset();
         text_ = std::move(result);
     }
 
