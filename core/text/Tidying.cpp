@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/common/TextServices.h"
 #include "core/text/Characters.h"
 #include "core/text/TextPatterns.h"
+#include "core/text/UnitBlock.h"
 
 namespace orvane::Tidying {
 
@@ -27,13 +29,17 @@ using icu::UnicodeString;
 constexpr uint8_t blank = 1, closing = 2, separating = 4, anyUnit = 8;
 constexpr uint8_t blankNext = blank << 4, closingNext = closing << 4, anyNext = anyUnit << 4;
 
+constexpr std::u16string_view blankCharacters = u"\t ";
+constexpr std::u16string_view separatingCharacters = u",!?;";
+constexpr std::u16string_view closingCharacters = u",.!?;:\u2026";
+
 constexpr std::array<uint8_t, 0x10000> unitClasses = [] {
     std::array<uint8_t, 0x10000> classes{};
     classes[u'\t'] = blank | blankNext;
     classes[u' '] = blank | blankNext | closingNext;
-    for (char16_t c : std::u16string_view(u",!?;"))
+    for (char16_t c : separatingCharacters)
         classes[c] |= separating | anyNext;
-    for (char16_t c : std::u16string_view(u",.!?;:\u2026"))
+    for (char16_t c : closingCharacters)
         classes[c] |= closing;
     return classes;
 }();
@@ -52,6 +58,19 @@ bool needsLook(char16_t unit, char16_t next)
     return (classOf(unit) & nextBits) != 0;
 }
 
+// Whether any of the eight units from `units` on does, each followed by the
+// unit after it.
+bool anyNeedsLook(const char16_t* units)
+{
+    using namespace UnitBlock;
+    const Units block = load(units);
+    const Units next = load(units + 1);
+    const Mask space = block == static_cast<uint16_t>(u' ');
+    const Mask blankBeforeBlank = oneOf(block, blankCharacters) & oneOf(next, blankCharacters);
+    const Mask spaceBeforeClosing = space & oneOf(next, closingCharacters);
+    return any(oneOf(block, separatingCharacters) | blankBeforeBlank | spaceBeforeClosing);
+}
+
 bool isWhiteSpace(UChar32 c)
 {
     return c < 0x80 ? c == u' ' || (c >= u'\t' && c <= u'\r') : u_isUWhiteSpace(c);
@@ -65,6 +84,11 @@ public:
     {
     }
     void put(char16_t unit) { out_[written_++] = unit; }
+    void putBlock(const char16_t* units)
+    {
+        std::copy_n(units, UnitBlock::size, out_ + written_);
+        written_ += UnitBlock::size;
+    }
     int32_t written() const { return written_; }
 
 private:
@@ -100,6 +124,25 @@ public:
             p_ += 3;
         } else {
             surrogate(unit);
+        }
+    }
+
+    void putBlock(const char16_t* units)
+    {
+        const UnitBlock::Units block = UnitBlock::load(units);
+        if (lead_ != 0 || UnitBlock::any(block >= static_cast<uint16_t>(0x800))) {
+            for (int32_t k = 0; k < UnitBlock::size; ++k)
+                put(units[k]);
+            return;
+        }
+        // One or two bytes each (ASCII, Latin, Cyrillic, …), written without
+        // a branch: the second byte is overwritten when there is none.
+        for (int32_t k = 0; k < UnitBlock::size; ++k) {
+            const uint32_t unit = block[k];
+            const bool two = unit >= 0x80;
+            p_[0] = static_cast<char8_t>(two ? 0xC0 | (unit >> 6) : unit);
+            p_[1] = static_cast<char8_t>(0x80 | (unit & 0x3F));
+            p_ += 1 + int{two};
         }
     }
 
@@ -193,6 +236,8 @@ void spaced(const char16_t* in, int32_t begin, int32_t end, Writer& out)
     bool afterSeparating = false;
     for (int32_t i = begin; i < end;) {
         if (!afterSeparating) {
+            for (; i + UnitBlock::size < end && !anyNeedsLook(in + i); i += UnitBlock::size)
+                out.putBlock(in + i);
             for (; i + 1 < end && !needsLook(in[i], in[i + 1]); ++i)
                 out.put(in[i]);
         }
@@ -306,10 +351,10 @@ std::string tidiedUtf8(const UnicodeString& text)
     const auto [begin, end] = keptPart(in, text.length());
     const auto length = static_cast<std::size_t>(end - begin);
     // Three bytes a unit at most, a space after at most every other one.
-    std::u8string written((length + length / 2 + 1) * 3, u8'\0');
-    Utf8Writer writer(written.data());
+    const auto written = std::make_unique_for_overwrite<char8_t[]>((length + length / 2 + 1) * 3);
+    Utf8Writer writer(written.get());
     spaced(in, begin, end, writer);
-    std::string result(reinterpret_cast<const char*>(written.data()), writer.finish());
+    std::string result(reinterpret_cast<const char*>(written.get()), writer.finish());
     capitalizeFirst(result);
     return result;
 }

@@ -180,9 +180,11 @@ TEST(TextPipelineReference, TidyingAgreesWithItsRegularExpressions)
     const std::vector<std::string> pieces{" ", " ", "\t", "  ", "\n", ",", ".", "!", "?", ";", ":", "\u2026", "a", "Б",
         "ж", "1", "👍", "e\u0301", "\u00a0", "\u2028", "x", "İ", "ß", "«"};
     std::mt19937 rng(13);
-    for (int round = 0; round < 500; ++round) {
+    // Short texts, and long ones that are read several units at a time.
+    for (int round = 0; round < 700; ++round) {
+        const unsigned longest = round < 500 ? 16 : 120;
         std::string text;
-        for (unsigned n = rng() % 16; n > 0; --n)
+        for (unsigned n = rng() % longest; n > 0; --n)
             text += pieces[rng() % pieces.size()];
         const std::string tidied = TextPipeline::tidy(text);
         const std::string expected = referenceSpacing(text);
