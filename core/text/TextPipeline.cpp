@@ -622,4 +622,23 @@ void WorkingText::normalizeTermCase(const DictionaryRules& rules)
         edited.replaceWord(rule, rules.words());
 }
 
+const DictionaryRules& WorkingText::prepared(const UserDictionary& dictionary)
+{
+    if (!prepared_ || preparedFor_ != &dictionary) {
+        prepared_ = DictionaryRules::of(dictionary);
+        preparedFor_ = &dictionary;
+    }
+    return *prepared_;
+}
+
+void WorkingText::applyReplacements(const UserDictionary& dictionary)
+{
+    applyReplacements(prepared(dictionary));
+}
+
+void WorkingText::normalizeTermCase(const UserDictionary& dictionary)
+{
+    normalizeTermCase(prepared(dictionary));
+}
+
 } // namespace orvane::TextPipeline
