@@ -84,6 +84,10 @@ std::optional<FillerWords> FillerWords::parse(const std::vector<std::u16string_v
         }
         if (filler.empty())
             return std::nullopt;
+        for (const Run& run : filler) {
+            if (std::find(words.letters_.begin(), words.letters_.end(), run.letter) == words.letters_.end())
+                words.letters_.push_back(run.letter);
+        }
         words.fillers_.push_back(std::move(filler));
     }
     // Below U+0500 (Latin and Cyrillic) the first letters are told exactly;
@@ -142,21 +146,28 @@ FillerWords::Verdict FillerWords::verdict(std::u16string_view word) const
     const auto length = static_cast<int32_t>(word.size());
     if (length == 0)
         return Verdict::no;
-    // A word whose first letter no filler starts with is none of them.
+    // A character that folds one-to-one into a letter of no filler rules the
+    // word out, whatever the others are; so does a first letter no filler
+    // starts with. Otherwise a character that does not fold one-to-one
+    // leaves the answer to the full pattern.
     int32_t i = 0;
     UChar32 first;
     U16_NEXT(word.data(), i, length, first);
     first = simplyFolded(first);
-    if (first < 0)
-        return Verdict::unknown;
-    if (!startsAFiller(first))
+    if (first >= 0 && !startsAFiller(first))
         return Verdict::no;
+    bool simple = first >= 0;
     while (i < length) {
         UChar32 c;
         U16_NEXT(word.data(), i, length, c);
-        if (simplyFolded(c) < 0)
-            return Verdict::unknown;
+        const UChar32 folded = simplyFolded(c);
+        if (folded < 0)
+            simple = false;
+        else if (std::find(letters_.begin(), letters_.end(), folded) == letters_.end())
+            return Verdict::no;
     }
+    if (!simple)
+        return Verdict::unknown;
     for (const Filler& filler : fillers_) {
         if (filler.front().letter == first && matches(filler, word))
             return Verdict::yes;

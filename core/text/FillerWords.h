@@ -8,7 +8,8 @@
 //
 // The answers err only on the safe side: a word that one of the fillers
 // matches is always reported; a word with a character that case folding does
-// not map one-to-one is reported too, since only the full pattern can tell.
+// not map one-to-one is reported too, since only the full pattern can tell,
+// unless another of its characters is in none of the fillers.
 
 #include <cstdint>
 #include <optional>
@@ -64,6 +65,7 @@ private:
     Verdict verdict(std::u16string_view word) const;
 
     std::vector<Filler> fillers_;
+    std::vector<UChar32> letters_; // every folded letter of the fillers
     // By code unit: bits of what a unit may be (see FillerWords.cpp), so that
     // most units are passed over without a branch.
     std::vector<uint8_t> units_;

@@ -61,7 +61,9 @@ TEST(FillerWords, TellsWhichWholeWordsMayBeFillers)
         {u"уууух", false, false}, {u"ё", false, false}, {u"е", false, false}, {u"э1", false, false},
         {u"", false, false},
         // Characters that do not fold one-to-one are left to the full pattern.
-        {u"hẖ", true, false}, {u"İ", true, false}, {u"ß", true, false},
+        {u"hẖ", true, false}, {u"İ", true, false}, {u"ß", true, false}, {u"İm", true, false},
+        // ... unless another character is in none of the fillers.
+        {u"hẖl", false, false}, {u"İx", false, false}, {u"xß", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(words->mayBe(c.word), c.filler) << utf8(c.word);
