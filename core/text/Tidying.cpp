@@ -290,6 +290,29 @@ std::optional<Raise> raisedFirst(const std::vector<std::string_view>& characters
     return Raise{characters[0], TextServices::uppercased(characters[0])};
 }
 
+// The user-perceived characters of a text, at least the first three of them.
+// Where the first three code points are printable ASCII or basic Cyrillic
+// letters, they are the first three characters: none of those joins a
+// character with its neighbours.
+std::vector<std::string_view> firstCharacters(std::string_view text)
+{
+    std::vector<std::string_view> characters;
+    for (std::size_t at = 0; characters.size() < 3 && at < text.size();) {
+        const auto lead = static_cast<uint8_t>(text[at]);
+        const auto next = at + 1 < text.size() ? static_cast<uint8_t>(text[at + 1]) : uint8_t{0};
+        std::size_t length = 0;
+        if (lead >= 0x20 && lead < 0x7F)
+            length = 1;
+        else if ((lead == 0xD0 || lead == 0xD1) && (next & 0xC0) == 0x80) // U+0400…U+047F
+            length = (((lead & 0x1F) << 6) | (next & 0x3F)) < 0x460 ? 2 : 0;
+        if (length == 0)
+            return Characters::split(text);
+        characters.push_back(text.substr(at, length));
+        at += length;
+    }
+    return characters;
+}
+
 // The first two characters are those of a short prefix when it holds a third
 // one: a character boundary depends only on the text around it. The prefix
 // is the shortest run of whole code points of at least this many UTF-16 units.
@@ -299,10 +322,10 @@ UnicodeString capitalizedFirst(UnicodeString text)
 {
     const int32_t prefix = text.length() <= prefixUnits ? text.length() : text.moveIndex32(prefixUnits - 1, 1);
     std::string head = TextPatterns::toUtf8(UnicodeString(text, 0, prefix));
-    std::vector<std::string_view> characters = Characters::split(head);
+    std::vector<std::string_view> characters = firstCharacters(head);
     if (characters.size() < 3 && prefix < text.length()) {
         head = TextPatterns::toUtf8(text);
-        characters = Characters::split(head);
+        characters = firstCharacters(head);
     }
     const std::optional<Raise> raise = raisedFirst(characters);
     if (!raise)
@@ -320,9 +343,9 @@ void capitalizeFirst(std::string& text)
         units += length == 4 ? 2 : 1;
         prefix = std::min(text.size(), prefix + length);
     }
-    std::vector<std::string_view> characters = Characters::split(std::string_view(text).substr(0, prefix));
+    std::vector<std::string_view> characters = firstCharacters(std::string_view(text).substr(0, prefix));
     if (characters.size() < 3 && prefix < text.size())
-        characters = Characters::split(text);
+        characters = firstCharacters(text);
     if (const std::optional<Raise> raise = raisedFirst(characters))
         text.replace(0, raise->first.size(), raise->raised);
 }
