@@ -35,8 +35,9 @@ constexpr std::u16string_view closingCharacters = u",.!?;:\u2026";
 
 constexpr std::array<uint8_t, 0x10000> unitClasses = [] {
     std::array<uint8_t, 0x10000> classes{};
-    classes[u'\t'] = blank | blankNext;
-    classes[u' '] = blank | blankNext | closingNext;
+    for (char16_t c : blankCharacters)
+        classes[c] = blank | blankNext;
+    classes[u' '] |= closingNext; // only a space goes before closing punctuation
     for (char16_t c : separatingCharacters)
         classes[c] |= separating | anyNext;
     for (char16_t c : closingCharacters)
