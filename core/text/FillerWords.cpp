@@ -37,6 +37,10 @@ int32_t number(std::u16string_view text, std::size_t& at)
     return value;
 }
 
+// Bits of FillerWords::units_.
+constexpr uint8_t mayStartAFiller = 1; // a word that starts with the unit may be a filler (or needs a look)
+constexpr uint8_t mayEndAWord = 2;     // the unit may be other than a letter or number (or needs a look)
+
 } // namespace
 
 std::optional<FillerWords> FillerWords::parse(const std::vector<std::u16string_view>& fragments)
@@ -80,12 +84,25 @@ std::optional<FillerWords> FillerWords::parse(const std::vector<std::u16string_v
         }
         if (filler.empty())
             return std::nullopt;
+        for (const Run& run : filler) {
+            if (std::find(words.letters_.begin(), words.letters_.end(), run.letter) == words.letters_.end())
+                words.letters_.push_back(run.letter);
+        }
         words.fillers_.push_back(std::move(filler));
     }
-    words.mayStart_.resize(0x500);
-    for (char16_t unit = 0; unit < words.mayStart_.size(); ++unit) {
-        const UChar32 folded = simplyFolded(unit);
-        words.mayStart_[unit] = WordIndex::isLetterOrNumber(unit) && (folded < 0 || words.startsAFiller(folded));
+    // Below U+0500 (Latin and Cyrillic) the first letters are told exactly;
+    // above, every letter, number and surrogate needs a look.
+    words.units_.resize(0x10000);
+    for (UChar32 unit = 0; unit < 0x10000; ++unit) {
+        const bool surrogate = U16_IS_SURROGATE(unit);
+        const bool wordUnit = !surrogate && WordIndex::isLetterOrNumber(unit);
+        bool mayStart = wordUnit || U16_IS_LEAD(unit);
+        if (unit < 0x500 && wordUnit) {
+            const UChar32 folded = simplyFolded(unit);
+            mayStart = folded < 0 || words.startsAFiller(folded);
+        }
+        words.units_[static_cast<std::size_t>(unit)]
+            = static_cast<uint8_t>((mayStart ? mayStartAFiller : 0) | (wordUnit ? 0 : mayEndAWord));
     }
     return words;
 }
@@ -124,42 +141,64 @@ bool FillerWords::startsAFiller(UChar32 folded) const
     return std::any_of(fillers_.begin(), fillers_.end(), [&](const Filler& f) { return f.front().letter == folded; });
 }
 
-bool FillerWords::mayBe(std::u16string_view word) const
+FillerWords::Verdict FillerWords::verdict(std::u16string_view word) const
 {
     const auto length = static_cast<int32_t>(word.size());
     if (length == 0)
-        return false;
-    // A word whose first letter no filler starts with is none of them.
+        return Verdict::no;
+    // A character that folds one-to-one into a letter of no filler rules the
+    // word out, whatever the others are; so does a first letter no filler
+    // starts with. Otherwise a character that does not fold one-to-one
+    // leaves the answer to the full pattern.
     int32_t i = 0;
     UChar32 first;
     U16_NEXT(word.data(), i, length, first);
     first = simplyFolded(first);
-    if (first < 0)
-        return true;
-    if (!startsAFiller(first))
-        return false;
+    if (first >= 0 && !startsAFiller(first))
+        return Verdict::no;
+    bool simple = first >= 0;
     while (i < length) {
         UChar32 c;
         U16_NEXT(word.data(), i, length, c);
-        if (simplyFolded(c) < 0)
-            return true;
+        const UChar32 folded = simplyFolded(c);
+        if (folded < 0)
+            simple = false;
+        else if (std::find(letters_.begin(), letters_.end(), folded) == letters_.end())
+            return Verdict::no;
     }
+    if (!simple)
+        return Verdict::unknown;
     for (const Filler& filler : fillers_) {
-        if (matches(filler, word))
-            return true;
+        if (filler.front().letter == first && matches(filler, word))
+            return Verdict::yes;
     }
-    return false;
+    return Verdict::no;
 }
 
-std::optional<int32_t> FillerWords::next(std::u16string_view text, int32_t from) const
+bool FillerWords::mayBe(std::u16string_view word) const
+{
+    return verdict(word) != Verdict::no;
+}
+
+bool FillerWords::is(std::u16string_view word) const
+{
+    return verdict(word) == Verdict::yes;
+}
+
+std::optional<FillerWords::Word> FillerWords::nextWord(std::u16string_view text, int32_t from) const
 {
     const char16_t* units = text.data();
     const auto length = static_cast<int32_t>(text.size());
+    const uint8_t* kinds = units_.data();
+    uint8_t before = from > 0 && from <= length ? kinds[units[from - 1]] : mayEndAWord;
     for (int32_t at = from; at < length; ++at) {
-        // Most code units are told apart at once; a trail surrogate never
+        // Most units are passed over here: those that start no filler, and
+        // those right after a letter or number. A trail surrogate never
         // starts a word.
-        const char16_t unit = units[at];
-        if (unit < mayStart_.size() ? !mayStart_[unit] : U16_IS_TRAIL(unit))
+        const uint8_t kind = kinds[units[at]];
+        const bool candidate = (kind & mayStartAFiller) & (before >> 1);
+        before = kind;
+        if (!candidate)
             continue;
         int32_t end = at;
         UChar32 c;
@@ -167,10 +206,10 @@ std::optional<int32_t> FillerWords::next(std::u16string_view text, int32_t from)
         if (!WordIndex::isLetterOrNumber(c))
             continue;
         if (at > 0) {
-            int32_t before = at;
-            UChar32 previous;
-            U16_PREV(units, 0, before, previous);
-            if (WordIndex::isLetterOrNumber(previous))
+            int32_t previous = at;
+            UChar32 p;
+            U16_PREV(units, 0, previous, p);
+            if (WordIndex::isLetterOrNumber(p))
                 continue;
         }
         while (end < length) {
@@ -180,9 +219,12 @@ std::optional<int32_t> FillerWords::next(std::u16string_view text, int32_t from)
                 break;
             end = after;
         }
-        if (mayBe(text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at))))
-            return at;
+        const Verdict found = verdict(text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at)));
+        if (found != Verdict::no)
+            return Word{at, end, found == Verdict::yes};
+        // The rest of the word starts nothing.
         at = end - 1;
+        before = kinds[units[at]];
     }
     return std::nullopt;
 }

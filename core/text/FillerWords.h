@@ -8,7 +8,8 @@
 //
 // The answers err only on the safe side: a word that one of the fillers
 // matches is always reported; a word with a character that case folding does
-// not map one-to-one is reported too, since only the full pattern can tell.
+// not map one-to-one is reported too, since only the full pattern can tell,
+// unless another of its characters is in none of the fillers.
 
 #include <cstdint>
 #include <optional>
@@ -27,9 +28,23 @@ public:
 
     // Whether `word`, a whole run of letters and numbers, may be one of the fillers.
     bool mayBe(std::u16string_view word) const;
-    // The first place at or after `from` where a word starts that may be one
-    // of the fillers.
-    std::optional<int32_t> next(std::u16string_view text, int32_t from) const;
+    // Whether it certainly is one: it folds one-to-one and one of them matches it.
+    bool is(std::u16string_view word) const;
+
+    // A whole word that may be one of the fillers.
+    struct Word {
+        int32_t start;
+        int32_t end;
+        bool certain; // is() holds
+        bool operator==(const Word&) const = default;
+    };
+    // The first such word that starts at or after `from`.
+    std::optional<Word> nextWord(std::u16string_view text, int32_t from) const;
+    std::optional<int32_t> next(std::u16string_view text, int32_t from) const
+    {
+        const std::optional<Word> word = nextWord(text, from);
+        return word ? std::optional<int32_t>(word->start) : std::nullopt;
+    }
 
     bool operator==(const FillerWords&) const = default;
 
@@ -43,13 +58,17 @@ private:
     };
     using Filler = std::vector<Run>;
 
+    enum class Verdict { no, yes, unknown };
+
     static bool matches(const Filler& filler, std::u16string_view word);
     bool startsAFiller(UChar32 folded) const;
+    Verdict verdict(std::u16string_view word) const;
 
     std::vector<Filler> fillers_;
-    // By code unit below U+0500 (Latin and Cyrillic): whether a word may
-    // start with it and be a filler. Units above are looked at one by one.
-    std::vector<uint8_t> mayStart_;
+    std::vector<UChar32> letters_; // every folded letter of the fillers
+    // By code unit: bits of what a unit may be (see FillerWords.cpp), so that
+    // most units are passed over without a branch.
+    std::vector<uint8_t> units_;
 };
 
 } // namespace orvane

@@ -40,13 +40,17 @@ UnicodeString toUnicode(std::string_view text)
     int32_t written = 0;
     std::size_t i = 0;
     while (i < n) {
+        // Runs of ASCII and of two-byte characters (Latin, Cyrillic, …) in
+        // loops of their own; the rest one character at a time below.
+        for (; i < n && in[i] < 0x80; ++i)
+            out[written++] = in[i];
+        for (; i + 1 < n && static_cast<uint8_t>(in[i] - 0xC2) < 0x1E && (in[i + 1] & 0xC0) == 0x80; i += 2)
+            out[written++] = static_cast<char16_t>(((in[i] & 0x1F) << 6) | (in[i + 1] & 0x3F));
+        if (i >= n)
+            break;
         const uint8_t lead = in[i];
         if (lead < 0x80) {
-            out[written++] = lead;
-            ++i;
-        } else if (lead >= 0xC2 && lead < 0xE0 && continuing(i + 1)) {
-            out[written++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (in[i + 1] & 0x3F));
-            i += 2;
+            continue;
         } else if (lead >= 0xE0 && lead < 0xF0 && continuing(i + 1) && continuing(i + 2)
             && ((lead & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6) >= 0x800
             && !U_IS_SURROGATE((lead & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6)) {

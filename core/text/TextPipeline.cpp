@@ -14,10 +14,10 @@
 #include <unicode/utf8.h>
 
 #include "core/common/TextServices.h"
-#include "core/text/Characters.h"
 #include "core/text/DictionaryRules.h"
 #include "core/text/FillerWords.h"
 #include "core/text/TextPatterns.h"
+#include "core/text/Tidying.h"
 #include "core/text/WordIndex.h"
 
 namespace orvane::TextPipeline {
@@ -30,129 +30,6 @@ using TextPatterns::boundedBy;
 using TextPatterns::compile;
 using TextPatterns::toUnicode;
 using TextPatterns::toUtf8;
-
-// Raises the first user-perceived character when it is lower case, unless the
-// second one is upper case (as in "iPhone").
-UnicodeString capitalizedFirst(UnicodeString text)
-{
-    // The first two characters are those of a short prefix when it holds a
-    // third one: a character boundary depends only on the text around it.
-    constexpr int32_t prefixUnits = 64;
-    const int32_t prefix = text.length() <= prefixUnits ? text.length() : text.moveIndex32(prefixUnits - 1, 1);
-    std::string head = toUtf8(UnicodeString(text, 0, prefix));
-    std::vector<std::string_view> characters = Characters::split(head);
-    if (characters.size() < 3 && prefix < text.length()) {
-        head = toUtf8(text);
-        characters = Characters::split(head);
-    }
-    if (characters.empty() || !Characters::isLowercase(characters[0]))
-        return text;
-    if (characters.size() >= 2 && Characters::isUppercase(characters[1]))
-        return text;
-    const int32_t firstLength = toUnicode(characters[0]).length();
-    return text.replace(0, firstLength, toUnicode(TextServices::uppercased(characters[0])));
-}
-
-bool isBlank(char16_t c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-bool isWhiteSpace(UChar32 c)
-{
-    return c < 0x80 ? c == u' ' || (c >= u'\t' && c <= u'\r') : u_isUWhiteSpace(c);
-}
-
-// The spacing repairs of tidying, written out by hand in one pass. It gives
-// what these regular-expression replacements give, each applied to the whole
-// result of the one before (\s is the White_Space property):
-//   "[ \t]{2,}" → " "
-//   " +([,.!?;:…])" → "$1"
-//   "([,!?;])(?=[\p{L}])" → "$1 "
-//   "^[,;:\s]+" → ""
-// and then trims white space at both ends.
-UnicodeString tidiedSpacing(const UnicodeString& input)
-{
-    const char16_t* in = input.getBuffer();
-    const int32_t n = input.length();
-    constexpr std::u16string_view closing = u",.!?;:\u2026";
-    const auto isSeparating = [](char16_t c) { return c == u',' || c == u'!' || c == u'?' || c == u';'; };
-    // Bits of the ASCII characters up to ';' that are blanks or separators.
-    constexpr uint64_t blankOrSeparating = 1ULL << u'\t' | 1ULL << u' ' | 1ULL << u',' | 1ULL << u'!' | 1ULL << u'?'
-        | 1ULL << u';';
-    const auto isBlankOrSeparating = [](char16_t c) { return c < 64 && ((blankOrSeparating >> c) & 1) != 0; };
-    // A space goes in after at most every other character.
-    UnicodeString result;
-    char16_t* out = result.getBuffer(n + n / 2 + 1);
-    if (!out)
-        return input;
-    int32_t written = 0;
-    // Whether the last character written, as the second replacement leaves
-    // it, is one that a letter is kept apart from.
-    bool afterSeparating = false;
-    for (int32_t i = 0; i < n;) {
-        const char16_t unit = in[i];
-        if (isBlank(unit)) {
-            // A run of blanks is one space, or the blank itself when alone,
-            // and nothing before closing punctuation when it is a space.
-            int32_t j = i + 1;
-            while (j < n && isBlank(in[j]))
-                ++j;
-            const char16_t blank = j - i >= 2 ? u' ' : unit;
-            if (!(blank == u' ' && j < n && closing.find(in[j]) != std::u16string_view::npos)) {
-                out[written++] = blank;
-                afterSeparating = false;
-            }
-            i = j;
-            continue;
-        }
-        if (afterSeparating) {
-            int32_t next = i;
-            UChar32 c;
-            U16_NEXT(in, next, n, c);
-            if (U_GET_GC_MASK(c) & U_GC_L_MASK)
-                out[written++] = u' ';
-        }
-        // Code units are copied one by one: a separator is never part of a
-        // surrogate pair, and a letter is looked at from its first unit.
-        out[written++] = unit;
-        afterSeparating = isSeparating(unit);
-        ++i;
-        // What follows up to the next blank or separator is copied as it is.
-        if (!afterSeparating) {
-            while (i < n && !isBlankOrSeparating(in[i]))
-                out[written++] = in[i++];
-        }
-    }
-    // Leading , ; : and white space; trailing white space.
-    int32_t start = 0;
-    while (start < written) {
-        int32_t next = start;
-        UChar32 c;
-        U16_NEXT(out, next, written, c);
-        if (c != u',' && c != u';' && c != u':' && !isWhiteSpace(c))
-            break;
-        start = next;
-    }
-    int32_t end = written;
-    while (end > start) {
-        int32_t previous = end;
-        UChar32 c;
-        U16_PREV(out, start, previous, c);
-        if (!isWhiteSpace(c))
-            break;
-        end = previous;
-    }
-    if (start > 0)
-        std::copy(out + start, out + end, out);
-    result.releaseBuffer(end - start);
-    return result;
-}
-
-UnicodeString tidied(const UnicodeString& input)
-{
-    return capitalizedFirst(tidiedSpacing(input));
-}
 
 bool isLetterOrNumberAt(const UnicodeString& text, int32_t index)
 {
@@ -263,11 +140,33 @@ public:
         });
     }
 
-    // The same for a pattern that matches only where one of `words` stands.
-    void replacePattern(const icu::RegexPattern& pattern, const FillerWords& words, const UnicodeString& with)
+    // The same for a filler pattern, `words` being its fillers: a word that
+    // certainly is one of them is matched by hand, with the commas, ellipses
+    // and white space the pattern takes after it; the pattern is tried on the
+    // others.
+    void replaceFillers(const icu::RegexPattern& pattern, const FillerWords& words, const UnicodeString& with)
     {
         const std::u16string_view units(text_.getBuffer(), static_cast<std::size_t>(text_.length()));
-        replaceWhere(pattern, with, [&](int32_t from) { return words.next(units, from); });
+        std::optional<FillerWords::Word> word;
+        std::unique_ptr<icu::RegexMatcher> confirm; // made when first needed
+        UErrorCode status = U_ZERO_ERROR;
+        const auto ranges = scan(
+            [&](int32_t from) -> std::optional<int32_t> {
+                word = words.nextWord(units, from);
+                return word ? std::optional<int32_t>(word->start) : std::nullopt;
+            },
+            [&](int32_t at) -> std::optional<int32_t> {
+                if (word->certain)
+                    return afterFiller(word->end);
+                if (!confirm)
+                    confirm.reset(pattern.matcher(text_, status));
+                if (U_FAILURE(status) || !confirm->lookingAt(at, status) || U_FAILURE(status))
+                    return std::nullopt;
+                return static_cast<int32_t>(confirm->end(status));
+            });
+        confirm.reset();
+        if (U_SUCCESS(status))
+            apply(ranges, with, false);
     }
 
     // Replaces every occurrence of the rule's literal that is neither
@@ -393,6 +292,24 @@ private:
         return ranges;
     }
 
+    // Where the commas and ellipses after a filler, then the white space, end.
+    int32_t afterFiller(int32_t end) const
+    {
+        const char16_t* units = text_.getBuffer();
+        const int32_t length = text_.length();
+        while (end < length && (units[end] == u',' || units[end] == u'\u2026'))
+            ++end;
+        while (end < length) {
+            int32_t next = end;
+            UChar32 c;
+            U16_NEXT(units, next, length, c);
+            if (!u_isUWhiteSpace(c))
+                break;
+            end = next;
+        }
+        return end;
+    }
+
     bool isBounded(int32_t start, int32_t end) const
     {
         return (start == 0 || !isLetterOrNumberAt(text_, start - 1))
@@ -479,10 +396,13 @@ private:
             return r.end - r.start == with.length();
         });
         if (inPlace) {
-            for (const Range& r : ranges) {
-                if (text_.compare(r.start, r.end - r.start, with) != 0)
-                    text_.replace(r.start, r.end - r.start, with);
-            }
+            const int32_t length = text_.length();
+            char16_t* units = text_.getBuffer(length);
+            if (!units)
+                return;
+            for (const Range& r : ranges)
+                std::copy_n(with.getBuffer(), with.length(), units + r.start);
+            text_.releaseBuffer(length);
             return;
         }
         int32_t length = text_.length();
@@ -493,6 +413,18 @@ private:
         }
         if (!changed)
             return;
+        if (index_ && wholeWords)
+            index_->replace(ranges, with);
+        else
+            index_.reset();
+        // A few ranges are replaced in place, each moving only the text after
+        // it, from the last one back; more make a new text in one copy.
+        constexpr std::size_t fewRanges = 2;
+        if (ranges.size() <= fewRanges) {
+            for (auto r = ranges.rbegin(); r != ranges.rend(); ++r)
+                text_.replace(r->start, r->end - r->start, with);
+            return;
+        }
         UnicodeString result(length, 0, 0);
         int32_t copied = 0;
         for (const Range& r : ranges) {
@@ -500,10 +432,6 @@ private:
             copied = r.end;
         }
         result.append(text_, copied, text_.length() - copied);
-        if (index_ && wholeWords)
-            index_->replace(ranges, with);
-        else
-            index_.reset();
         text_ = std::move(result);
     }
 
@@ -621,12 +549,18 @@ TextEditor& WorkingText::editor()
         editor_ = std::make_unique<TextEditor>(toUnicode(utf8_));
         utf8_ = std::string();
     }
+    if (tidyPending_) {
+        tidyPending_ = false;
+        editor_->setText(Tidying::tidied(editor_->text()));
+    }
     return *editor_;
 }
 
 std::string WorkingText::text() const
 {
-    return editor_ ? toUtf8(editor_->text()) : utf8_;
+    if (!editor_)
+        return utf8_;
+    return tidyPending_ ? Tidying::tidiedUtf8(editor_->text()) : toUtf8(editor_->text());
 }
 
 void WorkingText::removeFillers(const std::vector<std::string>& languages)
@@ -648,7 +582,7 @@ void WorkingText::removeFillers(const std::vector<std::string>& languages)
     if (!pattern)
         return;
     if (pattern->words)
-        editor().replacePattern(*pattern->whole, *pattern->words, UnicodeString());
+        editor().replaceFillers(*pattern->whole, *pattern->words, UnicodeString());
     else
         editor().replacePattern(*pattern->whole, pattern->startCharacters, UnicodeString());
     tidy();
@@ -656,7 +590,9 @@ void WorkingText::removeFillers(const std::vector<std::string>& languages)
 
 void WorkingText::tidy()
 {
-    editor().setText(tidied(editor().text()));
+    // Left for the next function, or written out with the conversion to UTF-8.
+    editor();
+    tidyPending_ = true;
 }
 
 void WorkingText::applyReplacements(const std::vector<Replacement>& rules)
@@ -684,6 +620,25 @@ void WorkingText::normalizeTermCase(const DictionaryRules& rules)
     TextEditor& edited = editor();
     for (const WordRule& rule : rules.terms())
         edited.replaceWord(rule, rules.words());
+}
+
+const DictionaryRules& WorkingText::prepared(const UserDictionary& dictionary)
+{
+    if (!prepared_ || preparedFor_ != &dictionary) {
+        prepared_ = DictionaryRules::of(dictionary);
+        preparedFor_ = &dictionary;
+    }
+    return *prepared_;
+}
+
+void WorkingText::applyReplacements(const UserDictionary& dictionary)
+{
+    applyReplacements(prepared(dictionary));
+}
+
+void WorkingText::normalizeTermCase(const UserDictionary& dictionary)
+{
+    normalizeTermCase(prepared(dictionary));
 }
 
 } // namespace orvane::TextPipeline

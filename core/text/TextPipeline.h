@@ -15,6 +15,7 @@
 
 namespace orvane {
 class DictionaryRules;
+struct UserDictionary;
 }
 
 namespace orvane::TextPipeline {
@@ -61,14 +62,22 @@ public:
     // The same with a dictionary prepared beforehand.
     void applyReplacements(const DictionaryRules& rules);
     void normalizeTermCase(const DictionaryRules& rules);
+    // The same with the user's dictionary, prepared once for every function
+    // called on this text with it; it must not change in the meantime.
+    void applyReplacements(const UserDictionary& dictionary);
+    void normalizeTermCase(const UserDictionary& dictionary);
 
     std::string text() const;
 
 private:
     TextEditor& editor();
+    const DictionaryRules& prepared(const UserDictionary& dictionary);
 
     std::string utf8_;                   // the text until a function first edits it
     std::unique_ptr<TextEditor> editor_; // the text from then on
+    bool tidyPending_ = false;           // editor_'s text is yet to be tidied
+    const UserDictionary* preparedFor_ = nullptr;
+    std::shared_ptr<const DictionaryRules> prepared_; // the rules of *preparedFor_
 };
 
 } // namespace orvane::TextPipeline

@@ -1,6 +1,5 @@
 #include "core/text/TextSteps.h"
 
-#include "core/text/DictionaryRules.h"
 #include "core/text/TextPipeline.h"
 
 namespace orvane {
@@ -35,7 +34,7 @@ StepResult ReplacementStep::run(const std::string& text, const TextContext& cont
 
 bool ReplacementStep::edit(TextPipeline::WorkingText& text, const TextContext& context) const
 {
-    text.applyReplacements(*DictionaryRules::of(context.dictionary));
+    text.applyReplacements(context.dictionary);
     return true;
 }
 
@@ -46,7 +45,7 @@ StepResult TermSpellingStep::run(const std::string& text, const TextContext& con
 
 bool TermSpellingStep::edit(TextPipeline::WorkingText& text, const TextContext& context) const
 {
-    text.normalizeTermCase(*DictionaryRules::of(context.dictionary));
+    text.normalizeTermCase(context.dictionary);
     return true;
 }
 

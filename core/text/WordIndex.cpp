@@ -1,7 +1,9 @@
 #include "core/text/WordIndex.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <memory>
 
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
@@ -40,22 +42,42 @@ const icu::UnicodeSet& complexFolding()
     return set;
 }
 
-// The characters of complexFolding() as a bit per code unit of the Basic
-// Multilingual Plane.
-const std::vector<bool>& complexUnits()
+// What reading a text needs of each code unit of the Basic Multilingual
+// Plane, looked up without a branch: its kind and its case-folded form.
+constexpr uint8_t wordUnit = 1;      // a letter or number
+constexpr uint8_t complexUnit = 2;   // a character of complexFolding()
+constexpr uint8_t surrogateUnit = 4; // half of a code point, or an unpaired surrogate
+
+struct UnitTable {
+    std::array<uint8_t, 0x10000> kinds;
+    std::array<char16_t, 0x10000> folded; // for the units of no other kind than wordUnit
+};
+
+const UnitTable& unitTable()
 {
-    static const std::vector<bool> bits = [] {
-        std::vector<bool> set(0x10000);
-        for (UChar32 c = 0; c < 0x10000; ++c)
-            set[static_cast<std::size_t>(c)] = complexFolding().contains(c);
-        return set;
+    static const std::unique_ptr<const UnitTable> table = [] {
+        auto made = std::make_unique<UnitTable>();
+        for (UChar32 c = 0; c < 0x10000; ++c) {
+            const auto unit = static_cast<std::size_t>(c);
+            made->folded[unit] = static_cast<char16_t>(c);
+            if (U16_IS_SURROGATE(c)) {
+                made->kinds[unit] = surrogateUnit;
+            } else if (complexFolding().contains(c)) {
+                made->kinds[unit] = complexUnit;
+            } else {
+                made->kinds[unit] = WordIndex::isLetterOrNumber(c) ? wordUnit : 0;
+                made->folded[unit] = static_cast<char16_t>(u_foldCase(c, U_FOLD_CASE_DEFAULT));
+            }
+        }
+        return made;
     }();
-    return bits;
+    return *table;
 }
 
 bool foldsComplexly(UChar32 c)
 {
-    return c < 0x10000 ? complexUnits()[static_cast<std::size_t>(c)] : complexFolding().contains(c);
+    return c < 0x10000 ? (unitTable().kinds[static_cast<std::size_t>(c)] & complexUnit) != 0
+                       : complexFolding().contains(c);
 }
 
 std::atomic<uint64_t> lastSerial{0};
@@ -101,6 +123,7 @@ std::u16string WordIndex::folded(std::u16string_view word)
 
 WordIndex::Words::Words()
     : slots_(16)
+    , filter_(1024)
     , serial_(++lastSerial)
 {
 }
@@ -117,18 +140,6 @@ std::u16string_view WordIndex::Words::word(int32_t number) const
 {
     const auto [offset, length] = spans_[static_cast<std::size_t>(number)];
     return std::u16string_view(text_).substr(offset, length);
-}
-
-bool WordIndex::Words::mayHold(uint64_t hash) const
-{
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (slot.number < 0)
-            return false;
-        if (slot.hash == hash)
-            return true;
-    }
 }
 
 int32_t WordIndex::Words::find(std::u16string_view folded, uint64_t hash) const
@@ -158,6 +169,7 @@ int32_t WordIndex::Words::add(std::u16string_view folded)
     while (slots_[i].number >= 0)
         i = (i + 1) & mask;
     slots_[i] = Slot{hash, number};
+    filter_[(hash >> 48) / 64] |= 1ULL << ((hash >> 48) % 64);
     return number;
 }
 
@@ -213,52 +225,65 @@ bool WordIndex::addWords(const icu::UnicodeString& text, int32_t offset)
 {
     // Every character folds one-to-one here (see folded()) until one that
     // does not ends the reading. A word is hashed as it is read and folded
-    // into a key only when its hash is known.
+    // into a key only when its hash is known. Runs of plain units inside and
+    // between words are read by the table alone.
+    const UnitTable& table = unitTable();
     const char16_t* units = text.getBuffer();
     const int32_t length = text.length();
-    int32_t wordStart = -1;
+    bool inWord = false;
+    int32_t wordStart = 0;
     uint64_t hash = Words::emptyHash;
-    for (int32_t i = 0; i <= length;) {
-        const int32_t at = i;
-        bool inWord = false;
-        UChar32 c = 0;
-        if (i < length) {
-            const char16_t unit = units[i];
-            if (unit < 0x80) {
-                ++i;
-                const char16_t lower = unit | 0x20;
-                inWord = (lower >= u'a' && lower <= u'z') || (unit >= u'0' && unit <= u'9');
-                c = unit >= u'A' && unit <= u'Z' ? lower : unit;
-            } else if (unit >= 0x400 && unit < 0x460) { // basic Cyrillic: Ѐ…Џ, А…Я, а…џ
-                ++i;
-                inWord = true;
-                c = unit < 0x410 ? unit + 0x50 : unit < 0x430 ? unit + 0x20 : unit;
-            } else {
-                U16_NEXT(units, i, length, c);
-                if (foldsComplexly(c))
-                    return false;
-                inWord = isLetterOrNumber(c);
-                c = u_foldCase(c, U_FOLD_CASE_DEFAULT);
-            }
-        } else {
-            ++i;
-        }
-        if (inWord) {
-            if (wordStart < 0) {
-                wordStart = at;
-                hash = Words::emptyHash;
-            }
-            if (U_IS_BMP(c)) {
-                hash = Words::hashed(hash, static_cast<char16_t>(c));
-            } else {
-                hash = Words::hashed(Words::hashed(hash, U16_LEAD(c)), U16_TRAIL(c));
-            }
-        } else if (wordStart >= 0) {
-            record(std::u16string_view(units + wordStart, static_cast<std::size_t>(at - wordStart)), hash,
+    const auto endWord = [&](int32_t end) {
+        if (own_ || words_->mayHold(hash)) {
+            record(std::u16string_view(units + wordStart, static_cast<std::size_t>(end - wordStart)), hash,
                 offset + wordStart);
-            wordStart = -1;
         }
+        inWord = false;
+    };
+    for (int32_t i = 0; i < length;) {
+        if (inWord) {
+            for (; i < length && table.kinds[units[i]] == wordUnit; ++i)
+                hash = Words::hashed(hash, table.folded[units[i]]);
+        } else {
+            while (i < length && table.kinds[units[i]] == 0)
+                ++i;
+        }
+        if (i >= length)
+            break;
+        const uint8_t kind = table.kinds[units[i]];
+        if (kind == wordUnit) {
+            wordStart = i;
+            hash = Words::emptyHash;
+            inWord = true;
+            continue;
+        }
+        if (kind == 0) {
+            endWord(i);
+            continue;
+        }
+        // A surrogate, or a character that may not fold one-to-one.
+        int32_t next = i;
+        UChar32 c;
+        U16_NEXT(units, next, length, c);
+        if (foldsComplexly(c))
+            return false;
+        if (!isLetterOrNumber(c)) {
+            if (inWord)
+                endWord(i);
+        } else {
+            if (!inWord) {
+                wordStart = i;
+                hash = Words::emptyHash;
+                inWord = true;
+            }
+            const UChar32 f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+            hash = U_IS_BMP(f) ? Words::hashed(hash, static_cast<char16_t>(f))
+                               : Words::hashed(Words::hashed(hash, U16_LEAD(f)), U16_TRAIL(f));
+        }
+        i = next;
     }
+    if (inWord)
+        endWord(length);
     return true;
 }
 

@@ -41,8 +41,13 @@ public:
         // The number of `folded`, or -1 when it is not here; `hash` is hashOf(folded).
         int32_t find(std::u16string_view folded, uint64_t hash) const;
         int32_t find(std::u16string_view folded) const { return find(folded, hashOf(folded)); }
-        // Whether a word with this hash may be here.
-        bool mayHold(uint64_t hash) const;
+        // Whether a word with this hash may be here (a bit of a filter:
+        // mostly false for a word that is not).
+        bool mayHold(uint64_t hash) const
+        {
+            const auto bit = static_cast<std::size_t>(hash >> 48);
+            return ((filter_[bit / 64] >> (bit % 64)) & 1) != 0;
+        }
         std::size_t size() const { return spans_.size(); }
         // Tells this set apart from every other one made by the process.
         uint64_t serial() const { return serial_; }
@@ -64,6 +69,7 @@ public:
         std::u16string text_;                              // the words one after the other
         std::vector<std::pair<uint32_t, uint32_t>> spans_; // each word's offset and length in text_
         std::vector<Slot> slots_;                          // open addressing, at most half full
+        std::vector<uint64_t> filter_;                     // a bit for the top 16 bits of each hash
         uint64_t serial_;
     };
 

@@ -52,37 +52,52 @@ TEST(FillerWords, TellsWhichWholeWordsMayBeFillers)
     const struct {
         std::u16string_view word;
         bool filler;
+        bool certain; // told by hand, without the full pattern
     } cases[] = {
-        {u"э", true}, {u"ЭЭЭ", true}, {u"Ээ", true}, {u"эм", false}, {u"мм", false}, {u"ммм", true},
-        {u"МмМм", true}, {u"аэм", true}, {u"ААЭм", true}, {u"эма", false}, {u"аэмм", false}, {u"hmm", true},
-        {u"HMMM", true}, {u"hm", false}, {u"hmmh", false}, {u"уух", true}, {u"ух", false}, {u"уууух", false},
-        {u"ё", false}, {u"е", false}, {u"э1", false}, {u"", false},
+        {u"э", true, true}, {u"ЭЭЭ", true, true}, {u"Ээ", true, true}, {u"эм", false, false}, {u"мм", false, false},
+        {u"ммм", true, true}, {u"МмМм", true, true}, {u"аэм", true, true}, {u"ААЭм", true, true},
+        {u"эма", false, false}, {u"аэмм", false, false}, {u"hmm", true, true}, {u"HMMM", true, true},
+        {u"hm", false, false}, {u"hmmh", false, false}, {u"уух", true, true}, {u"ух", false, false},
+        {u"уууух", false, false}, {u"ё", false, false}, {u"е", false, false}, {u"э1", false, false},
+        {u"", false, false},
         // Characters that do not fold one-to-one are left to the full pattern.
-        {u"hẖ", true}, {u"İ", true}, {u"ß", true},
+        {u"hẖ", true, false}, {u"İ", true, false}, {u"ß", true, false}, {u"İm", true, false},
+        // ... unless another character is in none of the fillers.
+        {u"hẖl", false, false}, {u"İx", false, false}, {u"xß", false, false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(words->mayBe(c.word), c.filler) << utf8(c.word);
+        EXPECT_EQ(words->is(c.word), c.certain) << utf8(c.word);
+    }
 }
 
 TEST(FillerWords, FindsTheNextWordThatMayBeAFiller)
 {
     const auto words = FillerWords::parse({u"эм+", u"um+"});
     ASSERT_TRUE(words);
+    using Word = FillerWords::Word;
     const struct {
         std::u16string_view text;
         int32_t from;
-        std::optional<int32_t> at;
+        std::optional<Word> word;
     } cases[] = {
-        {u"эм да", 0, 0},
-        {u"да эм", 0, 3},
-        {u"да эм", 1, 3},
+        {u"эм да", 0, Word{0, 2, true}},
+        {u"да эм", 0, Word{3, 5, true}},
+        {u"да эм", 1, Word{3, 5, true}},
         {u"да эм", 4, std::nullopt}, // inside the word
-        {u"даэм эмм", 0, 5},
-        {u"1эм эм1 ,um", 0, 9},
-        {u"👍um", 0, 2},
+        {u"даэм эмм", 0, Word{5, 8, true}},
+        {u"1эм эм1 ,um", 0, Word{9, 11, true}},
+        {u"👍um", 0, Word{2, 4, true}},
+        {u"эм👍", 0, Word{0, 2, true}},
+        {u"𝐀um um", 0, Word{0, 4, false}}, // a letter outside the Basic Multilingual Plane: left to the pattern
+        {u"𝐀um um", 1, Word{5, 7, true}},
+        {u"эмİ", 0, Word{0, 3, false}},    // left to the full pattern
         {u"", 0, std::nullopt},
         {u"да нет", 0, std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(words->next(c.text, c.from), c.at) << utf8(c.text) << " from " << c.from;
+    for (const auto& c : cases) {
+        EXPECT_EQ(words->nextWord(c.text, c.from), c.word) << utf8(c.text) << " from " << c.from;
+        EXPECT_EQ(words->next(c.text, c.from), c.word ? std::optional<int32_t>(c.word->start) : std::nullopt)
+            << utf8(c.text) << " from " << c.from;
+    }
 }

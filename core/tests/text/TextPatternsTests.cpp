@@ -29,7 +29,8 @@ TEST(TextPatterns, ConvertsLikeIcu)
     const std::vector<std::string> utf8{"", "plain ASCII", "Ёлка и ёж, ЁЖ", "e\u0301te\u0301", "\u07ff\u0800\uffff",
         "👍 \U00010000\U0010ffff", "日本語", "\xc0\x80", "\xc1\xbf", "\xe0\x80\x80", "\xed\xa0\x80", "\xed\xbf\xbf",
         "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xf0\x8f\xbf\xbf", "\xff", "\x80", "ab\xd0", "ab\xe2\x80", "ab\xf0\x9f\x91",
-        "ё\xd1", "\xd1ё", "x\xe2\x80y", "\xf8\x88\x80\x80\x80"};
+        "ё\xd1", "\xd1ё", "x\xe2\x80y", "\xf8\x88\x80\x80\x80", "абвгд abc ёж…👍 жж", "абв\xd0", "abc\xc2x",
+        "\xc2\x80\xdf\xbf", "ж\x80ж"};
     for (const std::string& text : utf8) {
         const icu::UnicodeString expected
             = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));

@@ -178,20 +178,24 @@ TEST(TextPipelineReference, TermSpellingAgreesWithOneRegularExpressionPerTerm)
 TEST(TextPipelineReference, TidyingAgreesWithItsRegularExpressions)
 {
     const std::vector<std::string> pieces{" ", " ", "\t", "  ", "\n", ",", ".", "!", "?", ";", ":", "\u2026", "a", "Б",
-        "ж", "1", "👍", "e\u0301", "\u00a0", "\u2028", "x", "İ", "ß", "«"};
+        "ж", "1", "👍", "e\u0301", "\u00a0", "\u2028", "x", "İ", "ß", "«", "P", "ǆ", "\u0301", "\r\n"};
     std::mt19937 rng(13);
-    for (int round = 0; round < 500; ++round) {
+    // Short texts, and long ones that are read several units at a time.
+    for (int round = 0; round < 700; ++round) {
+        const unsigned longest = round < 500 ? 16 : 120;
         std::string text;
-        for (unsigned n = rng() % 16; n > 0; --n)
+        for (unsigned n = rng() % longest; n > 0; --n)
             text += pieces[rng() % pieces.size()];
         const std::string tidied = TextPipeline::tidy(text);
         const std::string expected = referenceSpacing(text);
-        // Apart from the first character, which may be raised, the two agree.
+        // The first character is raised when it is lower case, unless the
+        // second one is upper case.
         const auto want = Characters::split(expected);
+        const bool raise = !want.empty() && Characters::isLowercase(want[0])
+            && !(want.size() >= 2 && Characters::isUppercase(want[1]));
         const std::string raised
-            = want.empty() ? expected : TextServices::uppercased(want[0]) + expected.substr(want[0].size());
-        EXPECT_TRUE(tidied == expected || tidied == raised)
-            << "round " << round << ": '" << text << "' gives '" << tidied << "', expected '" << expected << "'";
+            = raise ? TextServices::uppercased(want[0]) + expected.substr(want[0].size()) : expected;
+        EXPECT_EQ(tidied, raised) << "round " << round << ": '" << text << "'";
     }
 }
 
