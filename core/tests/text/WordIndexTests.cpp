@@ -107,3 +107,38 @@ TEST(WordIndex, WordsKeepTheirNumbersAsTheSetGrows)
         EXPECT_EQ(words.find(added[i]), static_cast<int32_t>(i));
     EXPECT_EQ(words.find(u"w"), -1);
 }
+
+// After edits of few ranges and of many, each word is found where an index
+// of the edited text made anew finds it.
+TEST(WordIndex, FollowsEditsOfAnyNumberOfRanges)
+{
+    for (const std::size_t replaced : {1u, 2u, 4u, 5u, 9u, 12u}) {
+        SCOPED_TRACE(replaced);
+        // "кот пёс кот пёс …": the first `replaced` cats become "мышь и ёж",
+        // then every hedgehog becomes "я".
+        icu::UnicodeString text;
+        for (int i = 0; i < 12; ++i)
+            text.append(i == 0 ? u"" : u" ").append(u"кот пёс");
+        WordIndex index(text);
+        std::vector<WordIndex::Range> cats;
+        for (int32_t at = text.indexOf(u"кот"); at >= 0 && cats.size() < replaced; at = text.indexOf(u"кот", at + 1))
+            cats.push_back({at, at + 3});
+        const icu::UnicodeString mouse(u"мышь и ёж");
+        index.replace(cats, mouse);
+        for (auto r = cats.rbegin(); r != cats.rend(); ++r)
+            text.replace(r->start, r->end - r->start, mouse);
+        std::vector<WordIndex::Range> hedgehogs;
+        for (int32_t at = text.indexOf(u"ёж"); at >= 0; at = text.indexOf(u"ёж", at + 1))
+            hedgehogs.push_back({at, at + 2});
+        index.replace(hedgehogs, icu::UnicodeString(u"я"));
+        for (auto r = hedgehogs.rbegin(); r != hedgehogs.rend(); ++r)
+            text.replace(r->start, r->end - r->start, icu::UnicodeString(u"я"));
+
+        const WordIndex fresh(text);
+        ASSERT_TRUE(index.usable());
+        for (const std::u16string_view word : {u"кот", u"пёс", u"мышь", u"и", u"ёж", u"я"})
+            EXPECT_EQ(starts(index, word), starts(fresh, word)) << std::u16string(word).size();
+        EXPECT_TRUE(starts(index, u"ёж").empty());
+        EXPECT_EQ(starts(index, u"кот").size(), 12 - replaced);
+    }
+}
