@@ -125,10 +125,17 @@ std::vector<Uuid> HistoryStore::matchingIDs(std::string_view foldedNeedle)
 
 SQLiteReaders* HistoryStore::searchReaders()
 {
+    if (readersChosen_)
+        return readers_.get();
+    readersChosen_ = true;
     // Three besides the store's own connection, where the processors allow:
-    // a longer search then takes about a quarter of the time.
+    // a longer search then takes about a quarter of the time. Only with the
+    // WAL journal: in another mode a new connection may wait for the store's
+    // (it asks for WAL when it opens).
     const std::size_t count = std::min<std::size_t>(3, std::max(std::thread::hardware_concurrency(), 1u) - 1);
-    if (!readers_ && count > 0)
+    const auto mode = db_->query("PRAGMA journal_mode");
+    const bool wal = !mode.empty() && !mode[0].empty() && mode[0][0] == SQLiteDatabase::Value(std::string("wal"));
+    if (count > 0 && wal)
         readers_ = std::make_unique<SQLiteReaders>(databasePath(), count);
     return readers_.get();
 }
