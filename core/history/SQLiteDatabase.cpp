@@ -191,11 +191,21 @@ void SQLiteDatabase::forEachRow(std::string_view sql, const std::vector<Value>& 
 
 std::vector<std::int64_t> SQLiteDatabase::integers(std::string_view sql, const std::vector<Value>& values)
 {
+    return integers(sql, values, {});
+}
+
+std::vector<std::int64_t> SQLiteDatabase::integers(
+    std::string_view sql, const std::vector<Value>& values, const std::function<bool(std::int64_t)>& more)
+{
     Statement statement = prepare(sql, values);
     std::vector<std::int64_t> result;
     int rc;
-    while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW)
-        result.push_back(sqlite3_column_int64(statement.handle, 0));
+    while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+        const std::int64_t value = sqlite3_column_int64(statement.handle, 0);
+        if (more && !more(value))
+            return result; // the statement is finalised unfinished
+        result.push_back(value);
+    }
     if (rc != SQLITE_DONE)
         fail("step: ");
     if (statement.finalize() != SQLITE_OK)

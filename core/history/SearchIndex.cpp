@@ -253,14 +253,30 @@ std::vector<Uuid> find(SQLiteDatabase& db, std::string_view foldedNeedle, KeyRow
     const std::string query = phrase(foldedNeedle);
     if (sharing.readers && sharing.readers->size() > 0) {
         keys.update(db);
-        if (keys.size() >= std::max<std::size_t>(sharing.minimumRows, 1)) {
-            // What the first part costs tells what the rest would.
-            const std::size_t first = keys.size() / std::max<std::size_t>(sharing.probedPart, 1);
+        const std::size_t first = keys.size() / std::max<std::size_t>(sharing.probedPart, 1);
+        if (keys.size() >= std::max<std::size_t>(sharing.minimumRows, 1) && first < keys.size()) {
+            // One statement over all the rows: when it comes past the first
+            // part having taken `worthSharing` or longer, it ends there and
+            // the rest is shared (what the first part cost tells what the
+            // rest would).
+            const std::int64_t boundary = first == 0 ? firstRow : keys.rowAt(first);
             const auto started = std::chrono::steady_clock::now();
-            std::vector<Uuid> ids = idsBetween(db, query, keys, 0, first);
-            std::optional<std::vector<Uuid>> rest;
-            if (std::chrono::steady_clock::now() - started >= sharing.worthSharing)
-                rest = shared(db, query, keys, first, *sharing.readers);
+            bool passed = false;
+            bool stopped = false;
+            const std::vector<std::int64_t> rows
+                = db.integers(phraseRows, {query, firstRow, lastRow}, [&](std::int64_t row) {
+                      if (row < boundary || passed)
+                          return true;
+                      passed = true;
+                      stopped = std::chrono::steady_clock::now() - started >= sharing.worthSharing;
+                      return !stopped;
+                  });
+            if (!stopped) {
+                keys.update(db);
+                return keys.ids(rows);
+            }
+            std::vector<Uuid> ids = keys.ids(rows);
+            std::optional<std::vector<Uuid>> rest = shared(db, query, keys, first, *sharing.readers);
             if (!rest)
                 rest = idsBetween(db, query, keys, first, keys.size());
             ids.insert(ids.end(), rest->begin(), rest->end());

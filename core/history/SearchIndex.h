@@ -63,10 +63,12 @@ void prepare(SQLiteDatabase& db);
 // it writes. Throws OrvaneError::storage; `keys` is then stale.
 void refresh(SQLiteDatabase& db, KeyRows& keys);
 
-// How a search over many keys is shared with readers of their own: the first
-// `probedPart` of the key rows is read by the caller's connection alone, and
-// when that took `worthSharing` or longer the rest is split into parts of as
-// many rows, read at once by that connection and the readers.
+// How a search over many keys is shared with readers of their own: the
+// caller's connection reads the rows in rowid order and, when it comes past
+// the first 1/`probedPart` of the key rows having taken `worthSharing` or
+// longer, stops there; the rest is then split into parts of as many key rows,
+// read at once by that connection and the readers. A search that stays
+// quicker (few rows) is read by the one statement to its end.
 struct Sharing {
     SQLiteReaders* readers = nullptr;
     // Searches over fewer key rows are read alone.

@@ -299,7 +299,8 @@ TEST(HistorySearch, ALongListReadsTheSameInOnePass)
 // A search read in parts by several connections at once finds what one
 // connection finds alone, in the same order, wherever the parts begin (the
 // first part read alone up to all of the rows); after another store changed
-// the file; and alone when the readers cannot open the file.
+// the file; alone when the readers cannot open the file; and when sharing is
+// never worth it.
 TEST(HistorySearch, ASearchReadInPartsFindsWhatOneConnectionFinds)
 {
     TempFolder folder;
@@ -332,6 +333,9 @@ TEST(HistorySearch, ASearchReadInPartsFindsWhatOneConnectionFinds)
             }
             const SearchIndex::Sharing failing{.readers = &unopenable, .minimumRows = 1, .worthSharing = {}};
             EXPECT_EQ(SearchIndex::find(db, needle, keys, failing), alone) << when << ' ' << query;
+            const SearchIndex::Sharing neverWorth{
+                .readers = &readers, .minimumRows = 1, .worthSharing = std::chrono::hours(1)};
+            EXPECT_EQ(SearchIndex::find(db, needle, keys, neverWorth), alone) << when << ' ' << query;
         }
     };
     compare("written");

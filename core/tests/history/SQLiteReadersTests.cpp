@@ -98,8 +98,8 @@ TEST(SQLiteReaders, AFailurePassesOnAfterEveryPartEnded)
         std::runtime_error);
     EXPECT_EQ(ended, 3);
 
-    EXPECT_THROW(readers.run([](SQLiteDatabase&, std::size_t) {}, [] { throw std::logic_error("caller"); }),
-        std::logic_error);
+    EXPECT_THROW(
+        readers.run([](SQLiteDatabase&, std::size_t) {}, [] { throw std::logic_error("caller"); }), std::logic_error);
 
     ended = 0;
     readers.run([&](SQLiteDatabase&, std::size_t) { ++ended; }, [&] { ++ended; });
