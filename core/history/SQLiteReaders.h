@@ -23,7 +23,9 @@ namespace orvane {
 //
 // Each reader starts its own read transaction: readers that run at once see
 // the same state of the file only when no connection committed meanwhile
-// (see "PRAGMA data_version").
+// (see "PRAGMA data_version"). The file is to exist already in the WAL
+// journal, as SQLiteDatabase leaves it: readers that open a new file at once
+// may find it locked by each other while it is given that journal.
 class SQLiteReaders {
 public:
     SQLiteReaders(std::filesystem::path path, std::size_t count);

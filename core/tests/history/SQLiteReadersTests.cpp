@@ -86,7 +86,9 @@ TEST(SQLiteReaders, EveryReaderWorksOncePerRunAlongsideTheCaller)
 TEST(SQLiteReaders, AFailurePassesOnAfterEveryPartEnded)
 {
     TempFolder folder;
-    SQLiteReaders readers(folder / "readers.sqlite", 2);
+    const auto file = folder / "readers.sqlite";
+    SQLiteDatabase creator(file);
+    SQLiteReaders readers(file, 2);
     std::atomic<int> ended = 0;
     EXPECT_THROW(readers.run(
                      [&](SQLiteDatabase&, std::size_t reader) {
