@@ -76,7 +76,7 @@ Fixture& fixture()
 }
 
 // Megabytes of resident memory a new store on `folder` adds once loaded, and
-// once it has answered a search, measured in a child process of its own.
+// once it has answered searches, measured in a child process of its own.
 std::pair<double, double> residentGrowth(const std::filesystem::path& folder)
 {
     int channel[2];
@@ -91,6 +91,8 @@ std::pair<double, double> residentGrowth(const std::filesystem::path& folder)
         ::malloc_trim(0);
         double figures[2] = {bench::residentMegabytes(::getpid()) - before, 0};
         benchmark::DoNotOptimize(store.matching("уникальное"));
+        // A common word: read in parts by the store's search readers.
+        benchmark::DoNotOptimize(store.matching("Встреча"));
         benchmark::DoNotOptimize(store.newest(10));
         ::malloc_trim(0);
         figures[1] = bench::residentMegabytes(::getpid()) - before;

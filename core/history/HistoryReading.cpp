@@ -1,6 +1,7 @@
 // Reading the history: records by id, lists and searches.
 
 #include <algorithm>
+#include <thread>
 #include <unordered_map>
 
 #include "core/common/CoreLog.h"
@@ -106,7 +107,7 @@ std::vector<Uuid> HistoryStore::matchingIDs(std::string_view foldedNeedle)
     std::vector<Uuid> hits;
     try {
         SearchIndex::refresh(*db_, keyRows_);
-        hits = SearchIndex::find(*db_, foldedNeedle, keyRows_);
+        hits = SearchIndex::find(*db_, foldedNeedle, keyRows_, {.readers = searchReaders()});
     } catch (const std::exception& error) {
         CoreLog::warn(std::string("История: поиск без указателя · ") + error.what());
         return scan(foldedNeedle);
@@ -120,6 +121,23 @@ std::vector<Uuid> HistoryStore::matchingIDs(std::string_view foldedNeedle)
                 hits.push_back(id);
     }
     return records_.newestFirst(hits);
+}
+
+SQLiteReaders* HistoryStore::searchReaders()
+{
+    if (readersChosen_)
+        return readers_.get();
+    readersChosen_ = true;
+    // Three besides the store's own connection, where the processors allow:
+    // a longer search then takes about a quarter of the time. Only with the
+    // WAL journal: in another mode a new connection may wait for the store's
+    // (it asks for WAL when it opens).
+    const std::size_t count = std::min<std::size_t>(3, std::max(std::thread::hardware_concurrency(), 1u) - 1);
+    const auto mode = db_->query("PRAGMA journal_mode");
+    const bool wal = !mode.empty() && !mode[0].empty() && mode[0][0] == SQLiteDatabase::Value(std::string("wal"));
+    if (count > 0 && wal)
+        readers_ = std::make_unique<SQLiteReaders>(databasePath(), count);
+    return readers_.get();
 }
 
 std::vector<Uuid> HistoryStore::scan(std::string_view foldedNeedle)

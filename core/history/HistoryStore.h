@@ -120,6 +120,9 @@ private:
     // The ids of the records whose texts hold the folded needle, newest first.
     std::vector<Uuid> matchingIDs(std::string_view foldedNeedle);
     std::vector<Uuid> scan(std::string_view foldedNeedle);
+    // The readers of searches (none without the WAL journal), made at the
+    // first search; their threads start at the first long one.
+    SQLiteReaders* searchReaders();
 
     // Audio files.
     bool isNamed(const std::string& fileName) const;
@@ -148,6 +151,9 @@ private:
     // The search index is usable (searches scan the records otherwise).
     bool indexed_ = false;
     SearchIndex::KeyRows keyRows_;
+    // Connections that read parts of a long search at once (SearchIndex::find).
+    std::unique_ptr<SQLiteReaders> readers_;
+    bool readersChosen_ = false;
     std::optional<OrvaneError> storageError_;
     std::unordered_map<Uuid, std::pair<std::optional<std::string>, std::optional<std::string>>> lateInserted_;
 };

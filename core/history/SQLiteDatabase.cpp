@@ -20,6 +20,19 @@ const sqlite3_destructor_type transient = SQLITE_TRANSIENT;
 // bind NULL instead of a zero-length value.
 const char emptyBytes[1] = {0};
 
+// SQLite counts the memory it holds under one lock for the whole process
+// unless told otherwise before it starts: connections that read on several
+// threads at once would wait for each other at every allocation. Nothing
+// here reads those counts. Too late (SQLite already started) changes nothing.
+void uncountedMemory()
+{
+    static const bool done = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)done;
+}
+
 } // namespace
 
 struct SQLiteDatabase::Statement {
@@ -49,6 +62,7 @@ void SQLiteDatabase::Closer::operator()(sqlite3* db) const
 
 SQLiteDatabase::SQLiteDatabase(const std::filesystem::path& path)
 {
+    uncountedMemory();
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
         SQLiteReadAhead::vfsName());
@@ -177,11 +191,21 @@ void SQLiteDatabase::forEachRow(std::string_view sql, const std::vector<Value>& 
 
 std::vector<std::int64_t> SQLiteDatabase::integers(std::string_view sql, const std::vector<Value>& values)
 {
+    return integers(sql, values, {});
+}
+
+std::vector<std::int64_t> SQLiteDatabase::integers(
+    std::string_view sql, const std::vector<Value>& values, const std::function<bool(std::int64_t)>& more)
+{
     Statement statement = prepare(sql, values);
     std::vector<std::int64_t> result;
     int rc;
-    while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW)
-        result.push_back(sqlite3_column_int64(statement.handle, 0));
+    while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+        const std::int64_t value = sqlite3_column_int64(statement.handle, 0);
+        if (more && !more(value))
+            return result; // the statement is finalised unfinished
+        result.push_back(value);
+    }
     if (rc != SQLITE_DONE)
         fail("step: ");
     if (statement.finalize() != SQLITE_OK)

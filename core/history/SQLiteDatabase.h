@@ -56,6 +56,10 @@ public:
     // The first column of every row, as integers (0 for a null), in
     // SQLite's order: a long list of rowids without a visit per row.
     std::vector<std::int64_t> integers(std::string_view sql, const std::vector<Value>& values = {});
+    // The same, ending the statement before the first row whose integer
+    // `more` says false for.
+    std::vector<std::int64_t> integers(
+        std::string_view sql, const std::vector<Value>& values, const std::function<bool(std::int64_t)>& more);
 
     // The rowid of the row the last successful INSERT of this connection
     // made (rows made by triggers aside); 0 before any.

@@ -1,9 +1,13 @@
 #include "core/history/SearchIndex.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 
+#include "core/common/CoreLog.h"
 #include "core/common/TextServices.h"
 #include "core/history/StoredRow.h"
 
@@ -178,13 +182,114 @@ void refreshPending(SQLiteDatabase& db, KeyRows& keys)
 
 } // namespace
 
-std::vector<Uuid> find(SQLiteDatabase& db, std::string_view foldedNeedle, KeyRows& keys)
+namespace {
+
+constexpr std::string_view shortRows
+    = "SELECT rowid FROM search_keys WHERE instr(final, ?1) > 0 OR instr(raw, ?1) > 0 ORDER BY rowid";
+constexpr std::string_view phraseRows = "SELECT rowid FROM search_text WHERE search_text MATCH ?1 "
+                                        "AND rowid >= ?2 AND rowid <= ?3 ORDER BY rowid";
+constexpr std::int64_t firstRow = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t lastRow = std::numeric_limits<std::int64_t>::max();
+
+std::int64_t fileVersion(SQLiteDatabase& db)
 {
-    const std::vector<std::int64_t> rows = characterCount(foldedNeedle) >= 3
-        ? db.integers("SELECT rowid FROM search_text WHERE search_text MATCH ? ORDER BY rowid", {phrase(foldedNeedle)})
-        : db.integers("SELECT rowid FROM search_keys WHERE instr(final, ?1) > 0 OR instr(raw, ?1) > 0 ORDER BY rowid",
-            {std::string(foldedNeedle)});
-    return keys.ids(db, rows);
+    const std::vector<std::int64_t> version = db.integers("PRAGMA data_version");
+    return version.empty() ? -1 : version.front();
+}
+
+// The ids of the phrase query's rows among the key rows numbered from `from`
+// up to `to`: the rowid range from the first of them (any smaller for the
+// first key row) to just before the row numbered `to` (any larger for the
+// last), so that parts next to each other leave no rowid out.
+std::vector<Uuid> idsBetween(
+    SQLiteDatabase& db, const std::string& query, const KeyRows& keys, std::size_t from, std::size_t to)
+{
+    if (from >= to)
+        return {};
+    const std::int64_t low = from == 0 ? firstRow : keys.rowAt(from);
+    const std::int64_t high = to >= keys.size() ? lastRow : keys.rowAt(to) - 1;
+    return keys.ids(db.integers(phraseRows, {query, low, high}));
+}
+
+// The ids of the phrase query's rows from the key row numbered `first` on,
+// read at once by `db` and the readers: each takes as many key rows, `db`
+// counting the `first` rows it read before. Nothing when a reader failed.
+std::optional<std::vector<Uuid>> shared(
+    SQLiteDatabase& db, const std::string& query, const KeyRows& keys, std::size_t first, SQLiteReaders& readers)
+{
+    const std::size_t parts = readers.size() + 1;
+    const std::size_t count = keys.size();
+    // Part p holds the key rows numbered from start[p] up to start[p + 1].
+    std::vector<std::size_t> start(parts + 1, count);
+    start[0] = first;
+    start[1] = std::max(first, count / parts);
+    for (std::size_t p = 2; p < parts; ++p)
+        start[p] = start[1] + (count - start[1]) * (p - 1) / (parts - 1);
+    std::vector<std::vector<Uuid>> found(parts);
+    auto read = [&](SQLiteDatabase& on, std::size_t part) {
+        found[part] = idsBetween(on, query, keys, start[part], start[part + 1]);
+    };
+    try {
+        readers.run([&](SQLiteDatabase& reader, std::size_t index) { read(reader, index + 1); }, [&] { read(db, 0); });
+    } catch (const std::exception& error) {
+        CoreLog::warn(std::string("История: поиск в один поток · ") + error.what());
+        return std::nullopt;
+    }
+    std::vector<Uuid> ids;
+    for (const auto& part : found)
+        ids.insert(ids.end(), part.begin(), part.end());
+    return ids;
+}
+
+} // namespace
+
+std::vector<Uuid> find(SQLiteDatabase& db, std::string_view foldedNeedle, KeyRows& keys, const Sharing& sharing)
+{
+    if (characterCount(foldedNeedle) < 3) {
+        const std::vector<std::int64_t> rows = db.integers(shortRows, {std::string(foldedNeedle)});
+        keys.update(db);
+        return keys.ids(rows);
+    }
+    const std::string query = phrase(foldedNeedle);
+    if (sharing.readers && sharing.readers->size() > 0) {
+        keys.update(db);
+        const std::size_t first = keys.size() / std::max<std::size_t>(sharing.probedPart, 1);
+        if (keys.size() >= std::max<std::size_t>(sharing.minimumRows, 1) && first < keys.size()) {
+            // One statement over all the rows: when it comes past the first
+            // part having taken `worthSharing` or longer, it ends there and
+            // the rest is shared (what the first part cost tells what the
+            // rest would).
+            const std::int64_t boundary = first == 0 ? firstRow : keys.rowAt(first);
+            const auto started = std::chrono::steady_clock::now();
+            bool passed = false;
+            bool stopped = false;
+            const std::vector<std::int64_t> rows
+                = db.integers(phraseRows, {query, firstRow, lastRow}, [&](std::int64_t row) {
+                      if (row < boundary || passed)
+                          return true;
+                      passed = true;
+                      stopped = std::chrono::steady_clock::now() - started >= sharing.worthSharing;
+                      return !stopped;
+                  });
+            if (!stopped) {
+                keys.update(db);
+                return keys.ids(rows);
+            }
+            std::vector<Uuid> ids = keys.ids(rows);
+            std::optional<std::vector<Uuid>> rest = shared(db, query, keys, first, *sharing.readers);
+            if (!rest)
+                rest = idsBetween(db, query, keys, first, keys.size());
+            ids.insert(ids.end(), rest->begin(), rest->end());
+            // Each part was read in a transaction of its own: they agree
+            // with each other and with the keys when no other connection
+            // wrote the file meanwhile.
+            if (fileVersion(db) == keys.dataVersion())
+                return ids;
+        }
+    }
+    const std::vector<std::int64_t> rows = db.integers(phraseRows, {query, firstRow, lastRow});
+    keys.update(db);
+    return keys.ids(rows);
 }
 
 void KeyRows::put(std::int64_t row, const Uuid& id)
@@ -203,26 +308,28 @@ void KeyRows::put(std::int64_t row, const Uuid& id)
         rows_.emplace(at, row, id);
 }
 
-std::vector<Uuid> KeyRows::ids(SQLiteDatabase& db, std::span<const std::int64_t> rows)
+void KeyRows::update(SQLiteDatabase& db)
 {
-    const std::vector<std::int64_t> version = db.integers("PRAGMA data_version");
-    const std::int64_t dataVersion = version.empty() ? -1 : version.front();
-    if (!known_ || dataVersion != dataVersion_) {
-        rows_.clear();
-        // The unique index on the ids holds the rowids too: the keys' texts are not read.
-        db.forEachRow(
-            "SELECT rowid, id FROM search_keys", {}, [&](std::span<const SQLiteDatabase::ColumnView> columns) {
-                const auto* row = std::get_if<std::int64_t>(&columns[0]);
-                const auto* text = std::get_if<std::string_view>(&columns[1]);
-                if (!row || !text)
-                    return;
-                if (auto id = Uuid::parse(*text))
-                    rows_.emplace_back(*row, *id);
-            });
-        std::sort(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        known_ = !version.empty();
-        dataVersion_ = dataVersion;
-    }
+    const std::int64_t version = fileVersion(db);
+    if (known_ && version == dataVersion_)
+        return;
+    rows_.clear();
+    // The unique index on the ids holds the rowids too: the keys' texts are not read.
+    db.forEachRow("SELECT rowid, id FROM search_keys", {}, [&](std::span<const SQLiteDatabase::ColumnView> columns) {
+        const auto* row = std::get_if<std::int64_t>(&columns[0]);
+        const auto* text = std::get_if<std::string_view>(&columns[1]);
+        if (!row || !text)
+            return;
+        if (auto id = Uuid::parse(*text))
+            rows_.emplace_back(*row, *id);
+    });
+    std::sort(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    known_ = version != -1;
+    dataVersion_ = version;
+}
+
+std::vector<Uuid> KeyRows::ids(std::span<const std::int64_t> rows) const
+{
     // Both lists ascend: each row is looked for from where the last one was
     // found, in steps that double.
     std::vector<Uuid> ids;

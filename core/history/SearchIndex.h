@@ -10,6 +10,8 @@
 // A folded text contains a folded query exactly when the record's text
 // contains the query ignoring case (TextServices::caseFolded on both sides).
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -19,20 +21,30 @@
 #include "core/common/Uuid.h"
 #include "core/history/HistoryRecord.h"
 #include "core/history/SQLiteDatabase.h"
+#include "core/history/SQLiteReaders.h"
 
 namespace orvane::SearchIndex {
 
 // The ids of the indexed records by the rowids of their keys, read from the
 // database when first needed, so that a search reads neither the keys nor
 // the records. It goes stale when `refresh` changes the keys or another
-// connection writes the file, and is read again at the next search. Rows
-// written by `refresh` are put in as they are written; the rows of removed
-// keys may stay, as the full-text index never gives them.
+// connection writes the file, and is read again by `update`. Rows written by
+// `refresh` are put in as they are written; the rows of removed keys may
+// stay, as the full-text index never gives them.
 class KeyRows {
 public:
+    // Reads the rows again when stale. Throws OrvaneError::storage.
+    void update(SQLiteDatabase& db);
     // The ids of these key rows (ascending), in that order; unknown rows are
-    // passed over. Reads the rows first when stale. Throws OrvaneError::storage.
-    std::vector<Uuid> ids(SQLiteDatabase& db, std::span<const std::int64_t> rows);
+    // passed over. As of the last `update`.
+    std::vector<Uuid> ids(std::span<const std::int64_t> rows) const;
+    // How many rows are known.
+    std::size_t size() const { return rows_.size(); }
+    // The rowid of the known row numbered `index` (from 0, ascending), for
+    // an index below size().
+    std::int64_t rowAt(std::size_t index) const { return rows_[index].first; }
+    // "PRAGMA data_version" of the file when the rows were read.
+    std::int64_t dataVersion() const { return dataVersion_; }
     // The key row `row` now belongs to `id` (this connection wrote it).
     void put(std::int64_t row, const Uuid& id);
     void invalidate() { known_ = false; }
@@ -40,7 +52,7 @@ public:
 private:
     std::vector<std::pair<std::int64_t, Uuid>> rows_; // ascending by rowid
     bool known_ = false;
-    std::int64_t dataVersion_ = 0; // of the file when the rows were read
+    std::int64_t dataVersion_ = 0;
 };
 
 // Creates the index's tables and triggers when they are missing; a new index
@@ -51,11 +63,26 @@ void prepare(SQLiteDatabase& db);
 // it writes. Throws OrvaneError::storage; `keys` is then stale.
 void refresh(SQLiteDatabase& db, KeyRows& keys);
 
+// How a search over many keys is shared with readers of their own: the
+// caller's connection reads the rows in rowid order and, when it comes past
+// the first 1/`probedPart` of the key rows having taken `worthSharing` or
+// longer, stops there; the rest is then split into parts of as many key rows,
+// read at once by that connection and the readers. A search that stays
+// quicker (few rows) is read by the one statement to its end.
+struct Sharing {
+    SQLiteReaders* readers = nullptr;
+    // Searches over fewer key rows are read alone.
+    std::size_t minimumRows = 16384;
+    std::size_t probedPart = 16; // the first 1/16 of the rows
+    std::chrono::microseconds worthSharing{300};
+};
+
 // The ids (as the records' documents give them) of the indexed records whose
 // folded final or raw text contains `foldedNeedle`, in no order. Queries of
-// three characters or more use the trigram index; shorter ones scan the keys.
-// Throws OrvaneError::storage.
-std::vector<Uuid> find(SQLiteDatabase& db, std::string_view foldedNeedle, KeyRows& keys);
+// three characters or more use the trigram index (shared as `sharing` says;
+// when a reader fails or another connection writes the file meanwhile, `db`
+// reads alone); shorter ones scan the keys. Throws OrvaneError::storage.
+std::vector<Uuid> find(SQLiteDatabase& db, std::string_view foldedNeedle, KeyRows& keys, const Sharing& sharing = {});
 
 // Whether the record's final or raw text contains the folded needle,
 // ignoring case: what `find` answers, for one record in memory.

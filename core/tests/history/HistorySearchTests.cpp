@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 
 #include "core/common/TextServices.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/SQLiteDatabase.h"
+#include "core/history/SQLiteReaders.h"
+#include "core/history/SearchIndex.h"
 #include "core/tests/history/HistoryTestSupport.h"
 #include "core/tests/support/TempFolder.h"
 
@@ -83,11 +87,23 @@ std::vector<HistoryRecord> mixedRecords(std::size_t count)
     return records;
 }
 
-} // namespace
-
-// What the index answers is what a plain scan of the same records answers:
 // Cyrillic and Latin, any case, queries of one and two characters (which the
 // trigram index cannot answer) and long ones, words across a space, quotes.
+const char* const queries[] = {
+    "в", "Я", "ё", "Ё", "ok", "a", "σ", "k", "1", "»", "\"", // short
+    "вс", "ОТ", "ёж", "me", "ß", "fi", "ss", // short
+    "встреча", "ВСТРЕЧА", "вСтРеЧа", "отчет", "отчёт", "ЁЛКА", "елка", // Cyrillic
+    "meeting", "DEPLOY", "Review", "strasse", "STRASSE", "straße", "file", "σοφοσ", "ΣΟΦΟΣ", // Latin, Greek
+    "istanbul", "i̇stanbul", // dotted capital I folds to i and a combining dot
+    "завтра meeting", "ёж я", "письмо завтра ёлка", "«ок»", "\"кавычки\"", "12:30", // across words, marks
+    "  отчёт\t", "встреча встреча встреча встреча встреча встреча встреча встреча", // trimmed, long
+    "нет такого слова", "xyz",
+};
+
+} // namespace
+
+// What the index answers is what a plain scan of the same records answers,
+// for every query above.
 TEST(HistorySearch, AgreesWithAPlainScanOfTheRecords)
 {
     TempFolder folder;
@@ -97,16 +113,6 @@ TEST(HistorySearch, AgreesWithAPlainScanOfTheRecords)
     const std::vector<HistoryRecord> all = store.all();
     ASSERT_EQ(all.size(), 300u);
 
-    const char* const queries[] = {
-        "в", "Я", "ё", "Ё", "ok", "a", "σ", "k", "1", "»", "\"", // short
-        "вс", "ОТ", "ёж", "me", "ß", "fi", "ss", // short
-        "встреча", "ВСТРЕЧА", "вСтРеЧа", "отчет", "отчёт", "ЁЛКА", "елка", // Cyrillic
-        "meeting", "DEPLOY", "Review", "strasse", "STRASSE", "straße", "file", "σοφοσ", "ΣΟΦΟΣ", // Latin, Greek
-        "istanbul", "i̇stanbul", // dotted capital I folds to i and a combining dot
-        "завтра meeting", "ёж я", "письмо завтра ёлка", "«ок»", "\"кавычки\"", "12:30", // across words, marks
-        "  отчёт\t", "встреча встреча встреча встреча встреча встреча встреча встреча", // trimmed, long
-        "нет такого слова", "xyz",
-    };
     for (const char* query : queries) {
         EXPECT_EQ(idsOf(store.search(query)), plainSearch(all, query)) << query;
         EXPECT_EQ(store.matching(query), plainSearch(all, query)) << query;
@@ -288,4 +294,63 @@ TEST(HistorySearch, ALongListReadsTheSameInOnePass)
     EXPECT_EQ(all.front(), written.back());
     EXPECT_EQ(store.record(edited.id), edited);
     EXPECT_EQ(all[all.size() - 6], edited);
+}
+
+// A search read in parts by several connections at once finds what one
+// connection finds alone, in the same order, wherever the parts begin (the
+// first part read alone up to all of the rows); after another store changed
+// the file; alone when the readers cannot open the file; and when sharing is
+// never worth it.
+TEST(HistorySearch, ASearchReadInPartsFindsWhatOneConnectionFinds)
+{
+    TempFolder folder;
+    const std::filesystem::path file = folder / "history.sqlite";
+    std::vector<HistoryRecord> records = mixedRecords(300);
+    {
+        HistoryStore store(folder.path());
+        for (const auto& record : records)
+            store.add(record);
+        (void)store.matching("встреча"); // indexes what was added
+    }
+    SQLiteDatabase db(file);
+    SearchIndex::KeyRows keys;
+    SQLiteReaders readers(file, 3);
+    SQLiteReaders unopenable(folder / "missing" / "history.sqlite", 2);
+    auto sorted = [](std::vector<Uuid> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    auto compare = [&](std::string_view when) {
+        for (const char* query : queries) {
+            const std::string needle = TextServices::caseFolded(TextServices::trimmedSpaces(query));
+            const std::vector<Uuid> alone = SearchIndex::find(db, needle, keys);
+            EXPECT_EQ(sorted(alone), sorted(plainSearch(records, query))) << when << ' ' << query;
+            for (const std::size_t probedPart : {1, 2, 7, 299, 1000}) {
+                const SearchIndex::Sharing sharing{
+                    .readers = &readers, .minimumRows = 1, .probedPart = probedPart, .worthSharing = {}};
+                EXPECT_EQ(SearchIndex::find(db, needle, keys, sharing), alone)
+                    << when << ' ' << query << " 1/" << probedPart;
+            }
+            const SearchIndex::Sharing failing{.readers = &unopenable, .minimumRows = 1, .worthSharing = {}};
+            EXPECT_EQ(SearchIndex::find(db, needle, keys, failing), alone) << when << ' ' << query;
+            const SearchIndex::Sharing neverWorth{
+                .readers = &readers, .minimumRows = 1, .worthSharing = std::chrono::hours(1)};
+            EXPECT_EQ(SearchIndex::find(db, needle, keys, neverWorth), alone) << when << ' ' << query;
+        }
+    };
+    compare("written");
+
+    {
+        HistoryStore other(folder.path());
+        other.deleteRecord(records[7].id);
+        records.erase(records.begin() + 7);
+        records.push_back(makeRecord(baseDate + 9000, "Встреча завтра с отчётом"));
+        other.add(records.back());
+        HistoryRecord edited = records[20];
+        edited.finalText = edited.rawText = "ВСТРЕЧА отменена";
+        other.update(edited);
+        records[20] = edited;
+        (void)other.matching("встреча");
+    }
+    compare("changed by another store");
 }

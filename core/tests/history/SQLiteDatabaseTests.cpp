@@ -112,6 +112,20 @@ TEST_F(SQLiteDatabaseTest, AFailingStepAfterSomeRowsThrowsAndLeavesNothingOpen)
     EXPECT_NO_THROW(db.execute("DROP TABLE t"));
 }
 
+// Integers read until a row is not wanted: the rows before it, and the
+// statement ended (the table can then be dropped).
+TEST_F(SQLiteDatabaseTest, IntegersEndBeforeTheFirstRowNotWanted)
+{
+    db.execute("CREATE TABLE t (n INTEGER)");
+    db.execute("INSERT INTO t VALUES (1), (2), (3), (4)");
+    const std::string sql = "SELECT n FROM t ORDER BY n";
+    EXPECT_EQ(db.integers(sql, {}, [](std::int64_t n) { return n < 3; }), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_TRUE(db.integers(sql, {}, [](std::int64_t) { return false; }).empty());
+    EXPECT_EQ(db.integers(sql, {}, [](std::int64_t) { return true; }), db.integers(sql));
+    EXPECT_EQ(db.integers(sql), (std::vector<std::int64_t>{1, 2, 3, 4}));
+    EXPECT_NO_THROW(db.execute("DROP TABLE t"));
+}
+
 TEST(SQLiteDatabase, OpeningInAMissingFolderFails)
 {
     test::TempFolder folder;
