@@ -71,8 +71,6 @@ bool ParakeetEngine::isLoaded() const
 
 void ParakeetEngine::prepare(std::stop_token)
 {
-    if (manager())
-        return;
     model_.load([this] {
         const ModelLocation location = services_.location();
         if (!location.isDownloaded())

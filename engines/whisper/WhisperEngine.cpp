@@ -91,8 +91,6 @@ bool WhisperEngine::isLoaded() const
 
 void WhisperEngine::prepare(std::stop_token)
 {
-    if (pipeline())
-        return;
     model_.load([this] {
         const ModelLocation location = services_.location();
         if (!location.isDownloaded())
