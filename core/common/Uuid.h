@@ -3,6 +3,7 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,7 +28,16 @@ public:
     const std::array<std::uint8_t, 16>& bytes() const { return bytes_; }
     bool isNil() const;
 
-    friend bool operator==(const Uuid&, const Uuid&) = default;
+    // Compared as two words: the compiler calls memcmp for the arrays, which
+    // costs more than the comparison in a hash table's lookup.
+    friend bool operator==(const Uuid& a, const Uuid& b)
+    {
+        std::uint64_t x[2];
+        std::uint64_t y[2];
+        std::memcpy(x, a.bytes_.data(), sizeof x);
+        std::memcpy(y, b.bytes_.data(), sizeof y);
+        return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+    }
     friend auto operator<=>(const Uuid&, const Uuid&) = default;
 
 private:

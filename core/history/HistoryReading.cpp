@@ -133,9 +133,7 @@ SQLiteReaders* HistoryStore::searchReaders()
     // WAL journal: in another mode a new connection may wait for the store's
     // (it asks for WAL when it opens).
     const std::size_t count = std::min<std::size_t>(3, std::max(std::thread::hardware_concurrency(), 1u) - 1);
-    const auto mode = db_->query("PRAGMA journal_mode");
-    const bool wal = !mode.empty() && !mode[0].empty() && mode[0][0] == SQLiteDatabase::Value(std::string("wal"));
-    if (count > 0 && wal)
+    if (count > 0 && db_->usesWal())
         readers_ = std::make_unique<SQLiteReaders>(databasePath(), count);
     return readers_.get();
 }

@@ -53,9 +53,6 @@ public:
     // not in the table are passed over.
     std::vector<Record> erase(std::span<const Uuid> ids);
 
-    // Whether `a` comes before `b` in the order of newestFirst().
-    static bool newerFirst(const Record& a, const Record& b) { return before(positionOf(b, 0), positionOf(a, 0)); }
-
     // Those of `ids` that are in the table, each once, newest first.
     std::vector<Uuid> newestFirst(std::span<const Uuid> ids) const;
 

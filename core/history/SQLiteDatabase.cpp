@@ -75,7 +75,8 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path& path)
         fail("open: ");
     auto rows = query("PRAGMA journal_mode=WAL");
     const std::string* mode = rows.empty() || rows[0].empty() ? nullptr : std::get_if<std::string>(&rows[0][0]);
-    if (!mode || *mode != "wal")
+    wal_ = mode && *mode == "wal";
+    if (!wal_)
         CoreLog::warn("История: журнал WAL недоступен · " + (mode ? *mode : std::string("?")));
 }
 
@@ -187,11 +188,6 @@ void SQLiteDatabase::forEachRow(std::string_view sql, const std::vector<Value>& 
         fail("step: ");
     if (statement.finalize() != SQLITE_OK)
         fail("step: ");
-}
-
-std::vector<std::int64_t> SQLiteDatabase::integers(std::string_view sql, const std::vector<Value>& values)
-{
-    return integers(sql, values, {});
 }
 
 std::vector<std::int64_t> SQLiteDatabase::integers(

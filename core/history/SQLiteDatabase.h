@@ -55,11 +55,10 @@ public:
 
     // The first column of every row, as integers (0 for a null), in
     // SQLite's order: a long list of rowids without a visit per row.
-    std::vector<std::int64_t> integers(std::string_view sql, const std::vector<Value>& values = {});
-    // The same, ending the statement before the first row whose integer
+    // Given `more`, the statement ends before the first row whose integer
     // `more` says false for.
-    std::vector<std::int64_t> integers(
-        std::string_view sql, const std::vector<Value>& values, const std::function<bool(std::int64_t)>& more);
+    std::vector<std::int64_t> integers(std::string_view sql, const std::vector<Value>& values = {},
+        const std::function<bool(std::int64_t)>& more = {});
 
     // The rowid of the row the last successful INSERT of this connection
     // made (rows made by triggers aside); 0 before any.
@@ -68,6 +67,8 @@ public:
     // "PRAGMA user_version". Reading gives 0 when it cannot be read; a failed
     // write is only logged.
     std::int64_t userVersion();
+    // Whether the file took the WAL journal when this connection opened it.
+    bool usesWal() const { return wal_; }
     void setUserVersion(std::int64_t version);
 
 private:
@@ -79,6 +80,7 @@ private:
         void operator()(sqlite3* db) const;
     };
     std::unique_ptr<sqlite3, Closer> db_;
+    bool wal_ = false;
 };
 
 } // namespace orvane

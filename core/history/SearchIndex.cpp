@@ -123,22 +123,6 @@ void prepare(SQLiteDatabase& db)
 }
 
 namespace {
-void refreshPending(SQLiteDatabase& db, KeyRows& keys);
-}
-
-void refresh(SQLiteDatabase& db, KeyRows& keys)
-{
-    if (db.query("SELECT 1 FROM search_pending LIMIT 1").empty())
-        return;
-    try {
-        refreshPending(db, keys);
-    } catch (...) {
-        keys.invalidate();
-        throw;
-    }
-}
-
-namespace {
 
 void refreshPending(SQLiteDatabase& db, KeyRows& keys)
 {
@@ -180,9 +164,6 @@ void refreshPending(SQLiteDatabase& db, KeyRows& keys)
     });
 }
 
-} // namespace
-
-namespace {
 
 constexpr std::string_view shortRows
     = "SELECT rowid FROM search_keys WHERE instr(final, ?1) > 0 OR instr(raw, ?1) > 0 ORDER BY rowid";
@@ -242,6 +223,18 @@ std::optional<std::vector<Uuid>> shared(
 }
 
 } // namespace
+
+void refresh(SQLiteDatabase& db, KeyRows& keys)
+{
+    if (db.query("SELECT 1 FROM search_pending LIMIT 1").empty())
+        return;
+    try {
+        refreshPending(db, keys);
+    } catch (...) {
+        keys.invalidate();
+        throw;
+    }
+}
 
 std::vector<Uuid> find(SQLiteDatabase& db, std::string_view foldedNeedle, KeyRows& keys, const Sharing& sharing)
 {

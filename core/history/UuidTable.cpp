@@ -11,17 +11,6 @@ namespace {
 
 constexpr std::size_t smallestCapacity = 16;
 
-// Two ids compared as two words each: the compiler calls memcmp for the
-// arrays, which costs more than the comparison in a lookup.
-bool same(const Uuid& a, const Uuid& b)
-{
-    std::uint64_t x[2];
-    std::uint64_t y[2];
-    std::memcpy(x, a.bytes().data(), 16);
-    std::memcpy(y, b.bytes().data(), 16);
-    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
-}
-
 } // namespace
 
 std::size_t UuidTable::home(const Uuid& id) const
@@ -43,7 +32,7 @@ std::size_t UuidTable::probe(const Uuid& id) const
 {
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = home(id);
-    while (slots_[at].value != none && !same(slots_[at].id, id))
+    while (slots_[at].value != none && slots_[at].id != id)
         at = (at + 1) & mask;
     return at;
 }
