@@ -54,10 +54,9 @@ std::vector<WordRule::Anchor> fixedWords(const UnicodeString& literal, bool wide
     }
     std::vector<WordRule::Anchor> anchors;
     for (const auto& [start, end] : words) {
-        std::u16string folded
-            = WordIndex::folded(std::u16string_view(units + start, static_cast<std::size_t>(end - start)));
-        const int32_t number = known.add(folded);
-        anchors.push_back(WordRule::Anchor{std::move(folded), number, start});
+        const int32_t number = known.add(
+            WordIndex::folded(std::u16string_view(units + start, static_cast<std::size_t>(end - start))));
+        anchors.push_back(WordRule::Anchor{number, start});
     }
     return anchors;
 }

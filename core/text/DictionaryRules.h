@@ -42,11 +42,11 @@ public:
     // with white space): only the bounded pattern can tell.
     bool endsWithWhiteSpace() const { return endsWithWhiteSpace_; }
 
-    // A run of letters and numbers of the literal, folded, and how far it
-    // stands from the start of any match.
+    // A run of letters and numbers of the literal, by its folded form's
+    // number among the dictionary's words, and how far it stands from the
+    // start of any match.
     struct Anchor {
-        std::u16string folded;
-        int32_t word; // the number of `folded` in the dictionary's words
+        int32_t word;
         int32_t offset;
     };
     // Every such run, when the literal folds one to one (see WordIndex);
