@@ -2,28 +2,16 @@
 
 #include <algorithm>
 
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
+#include "core/text/CodeUnits.h"
 #include "core/text/WordIndex.h"
 
 namespace orvane {
 
 namespace {
 
-// The case-folded form of a character that folds one-to-one, or -1 for any
-// other character.
-UChar32 simplyFolded(UChar32 c)
-{
-    if (c < 0x80)
-        return c >= u'A' && c <= u'Z' ? c + 0x20 : c;
-    if (c >= 0x400 && c < 0x460) // basic Cyrillic: Ѐ…Џ, А…Я, а…џ
-        return c < 0x410 ? c + 0x50 : c < 0x430 ? c + 0x20 : c;
-    if (c >= 0x10000 || !WordIndex::foldsSimply(icu::UnicodeString(c)))
-        return -1;
-    return u_foldCase(c, U_FOLD_CASE_DEFAULT);
-}
+using CodeUnits::simplyFolded;
 
 // The number written at `at` (digits only), moving `at` past it; -1 without one.
 int32_t number(std::u16string_view text, std::size_t& at)

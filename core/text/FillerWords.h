@@ -40,11 +40,6 @@ public:
     };
     // The first such word that starts at or after `from`.
     std::optional<Word> nextWord(std::u16string_view text, int32_t from) const;
-    std::optional<int32_t> next(std::u16string_view text, int32_t from) const
-    {
-        const std::optional<Word> word = nextWord(text, from);
-        return word ? std::optional<int32_t>(word->start) : std::nullopt;
-    }
 
     bool operator==(const FillerWords&) const = default;
 

@@ -97,7 +97,5 @@ TEST(FillerWords, FindsTheNextWordThatMayBeAFiller)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(words->nextWord(c.text, c.from), c.word) << utf8(c.text) << " from " << c.from;
-        EXPECT_EQ(words->next(c.text, c.from), c.word ? std::optional<int32_t>(c.word->start) : std::nullopt)
-            << utf8(c.text) << " from " << c.from;
     }
 }
