@@ -5,6 +5,7 @@
 #include <unicode/utf16.h>
 
 #include "core/text/CodeUnits.h"
+#include "core/text/PlainUnits.h"
 #include "core/text/WordIndex.h"
 
 namespace orvane {
@@ -28,6 +29,81 @@ int32_t number(std::u16string_view text, std::size_t& at)
 // Bits of FillerWords::units_.
 constexpr uint8_t mayStartAFiller = 1; // a word that starts with the unit may be a filler (or needs a look)
 constexpr uint8_t mayEndAWord = 2;     // the unit may be other than a letter or number (or needs a look)
+
+#ifdef ORVANE_PLAIN_UNITS
+
+// What 32 units from `units` on tell as bits: which may start a filler right
+// after a unit that may end a word, which may end a word, and which are
+// letters of no filler. `before` is the kind of the unit before them.
+struct Block {
+    uint64_t candidates;
+    uint64_t mayEnd;
+    uint64_t foreign;
+};
+
+// Sixteen bytes in both halves of a vector.
+__attribute__((target("avx2"))) inline __m256i bothLanes(const uint8_t* bytes)
+{
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+}
+
+// Plain units are told by comparisons, and their folded forms as bytes
+// (ASCII as it is, U+0430…U+045F from 0xB0 on) looked up by their two halves
+// in `letters` (see FillerWords::PlainLetters); the others by `kinds`.
+__attribute__((target("avx2"))) Block blockAt(
+    const char16_t* units, const uint8_t* kinds, const FillerWords::PlainLetters& letters, uint8_t before)
+{
+    using PlainUnits::within;
+    __m256i keys[2];
+    __m256i words[2];
+    __m256i plain[2];
+    for (std::size_t half = 0; half < 2; ++half) {
+        const __m256i x = PlainUnits::load(units + half * 16);
+        const __m256i ascii = within(x, 0, 0x80);
+        const __m256i cyrillic = within(x, 0x400, 0x60);
+        const __m256i lowered = _mm256_or_si256(x, _mm256_set1_epi16(0x20)); // for ASCII letters and digits
+        // Ѐ…Џ → ѐ…џ, А…Я → а…я, then 0x380 less.
+        const __m256i cyrillicKey = _mm256_add_epi16(x,
+            _mm256_or_si256(_mm256_and_si256(within(x, 0x410, 0x20), _mm256_set1_epi16(0x20 - 0x380)),
+                _mm256_or_si256(_mm256_and_si256(within(x, 0x400, 0x10), _mm256_set1_epi16(0x50 - 0x380)),
+                    _mm256_andnot_si256(within(x, 0x400, 0x30), _mm256_set1_epi16(-0x380)))));
+        plain[half] = _mm256_or_si256(ascii, cyrillic);
+        words[half] = _mm256_or_si256(cyrillic, _mm256_or_si256(within(lowered, u'a', 26), within(x, u'0', 10)));
+        // Units that are not plain get 0xFF, in none of the letters.
+        keys[half] = _mm256_or_si256(_mm256_blendv_epi8(cyrillicKey, lowered, ascii),
+            _mm256_andnot_si256(plain[half], _mm256_set1_epi16(0xFF)));
+    }
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(keys[0], keys[1]), 0xD8);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i lowHalves = _mm256_and_si256(bytes, nibble);
+    const __m256i highHalves = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
+    __m256i anyLetter = _mm256_setzero_si256();
+    __m256i anyStart = _mm256_setzero_si256();
+    for (std::size_t group = 0; group < 2; ++group) {
+        const __m256i buckets = _mm256_and_si256(_mm256_shuffle_epi8(bothLanes(letters.low.data() + group * 16), lowHalves),
+            _mm256_shuffle_epi8(bothLanes(letters.high.data() + group * 16), highHalves));
+        anyLetter = _mm256_or_si256(anyLetter, buckets);
+        anyStart = _mm256_or_si256(
+            anyStart, _mm256_and_si256(buckets, _mm256_set1_epi8(static_cast<char>(letters.starts[group]))));
+    }
+    const __m256i none = _mm256_setzero_si256();
+    const uint64_t lettersIn = ~static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(anyLetter, none)))) & 0xFFFFFFFFULL;
+    const uint64_t startsIn = ~static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(anyStart, none)))) & 0xFFFFFFFFULL;
+    const uint64_t plainIn = PlainUnits::bitsOf(plain[0], plain[1]);
+    const uint64_t wordsIn = PlainUnits::bitsOf(words[0], words[1]) & plainIn;
+    uint64_t mayStart = startsIn & wordsIn;
+    uint64_t mayEnd = ~wordsIn & plainIn;
+    const uint64_t foreign = wordsIn & ~lettersIn;
+    for (uint64_t others = ~plainIn & 0xFFFFFFFFULL; others != 0; others &= others - 1) {
+        const auto j = static_cast<unsigned>(__builtin_ctzll(others));
+        const uint8_t kind = kinds[units[j]];
+        mayStart |= static_cast<uint64_t>(kind & mayStartAFiller) << j;
+        mayEnd |= static_cast<uint64_t>((kind & mayEndAWord) >> 1) << j;
+    }
+    return Block{mayStart & ((mayEnd << 1) | ((before & mayEndAWord) >> 1)), mayEnd, foreign};
+}
+
+#endif
 
 } // namespace
 
@@ -91,6 +167,28 @@ std::optional<FillerWords> FillerWords::parse(const std::vector<std::u16string_v
         }
         words.units_[static_cast<std::size_t>(unit)]
             = static_cast<uint8_t>((mayStart ? mayStartAFiller : 0) | (wordUnit ? 0 : mayEndAWord));
+    }
+    // Each plain letter (folded: ASCII, U+0430…U+045F) gets a bit of its own
+    // in one of two groups, set by the two halves of its byte; with more than
+    // sixteen the blocks are read by the table alone.
+    int bit = 0;
+    words.plain_.usable = true;
+    for (const UChar32 letter : words.letters_) {
+        const bool ascii = letter < 0x80;
+        if (!ascii && (letter < 0x430 || letter >= 0x460))
+            continue;
+        if (bit == 16) {
+            words.plain_.usable = false;
+            break;
+        }
+        const auto key = static_cast<uint8_t>(ascii ? letter : letter - 0x380);
+        const auto group = static_cast<std::size_t>(bit / 8);
+        const auto mask = static_cast<uint8_t>(1 << (bit % 8));
+        words.plain_.low[group * 16 + (key & 0x0F)] |= mask;
+        words.plain_.high[group * 16 + (key >> 4)] |= mask;
+        if (words.startsAFiller(letter))
+            words.plain_.starts[group] |= mask;
+        ++bit;
     }
     return words;
 }
@@ -173,13 +271,82 @@ bool FillerWords::is(std::u16string_view word) const
     return verdict(word) == Verdict::yes;
 }
 
-std::optional<FillerWords::Word> FillerWords::nextWord(std::u16string_view text, int32_t from) const
+std::optional<FillerWords::Word> FillerWords::wordAt(std::u16string_view text, int32_t at, int32_t& resume) const
+{
+    const char16_t* units = text.data();
+    const auto length = static_cast<int32_t>(text.size());
+    const uint8_t* kinds = units_.data();
+    resume = at + 1;
+    int32_t end = at;
+    UChar32 c;
+    U16_NEXT(units, end, length, c);
+    if (!WordIndex::isLetterOrNumber(c))
+        return std::nullopt;
+    if (at > 0) {
+        int32_t previous = at;
+        UChar32 p;
+        U16_PREV(units, 0, previous, p);
+        if (WordIndex::isLetterOrNumber(p))
+            return std::nullopt;
+    }
+    while (end < length) {
+        if ((kinds[units[end]] & mayEndAWord) == 0) {
+            ++end; // a letter or number of the Basic Multilingual Plane
+            continue;
+        }
+        int32_t after = end;
+        U16_NEXT(units, after, length, c);
+        if (!WordIndex::isLetterOrNumber(c))
+            break;
+        end = after;
+    }
+    const Verdict found = verdict(text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at)));
+    if (found != Verdict::no)
+        return Word{at, end, found == Verdict::yes};
+    // The rest of the word starts nothing.
+    resume = end;
+    return std::nullopt;
+}
+
+std::optional<FillerWords::Word> FillerWords::nextWord(
+    std::u16string_view text, int32_t from, CodeUnits::Path path) const
 {
     const char16_t* units = text.data();
     const auto length = static_cast<int32_t>(text.size());
     const uint8_t* kinds = units_.data();
     uint8_t before = from > 0 && from <= length ? kinds[units[from - 1]] : mayEndAWord;
-    for (int32_t at = from; at < length; ++at) {
+    int32_t at = from;
+#ifdef ORVANE_PLAIN_UNITS
+    // Blocks of 32 units: the candidates of each are told at once, and the
+    // block is read again only past a word that runs out of it.
+    while (path == CodeUnits::Path::avx2 && plain_.usable && at >= 0 && at + 32 <= length) {
+        int32_t next = at + 32;
+        const Block block = blockAt(units + at, kinds, plain_, before);
+        for (uint64_t found = block.candidates; found != 0;) {
+            // A word with a letter of no filler before where it may end
+            // cannot be one (see verdict()).
+            const auto start = static_cast<unsigned>(__builtin_ctzll(found));
+            const auto end = static_cast<unsigned>(__builtin_ctzll((block.mayEnd | (1ULL << 32)) & (~1ULL << start)));
+            if (((block.foreign >> start) & ((1ULL << (end - start)) - 1)) != 0) {
+                found &= ~0ULL << end;
+                continue;
+            }
+            int32_t resume;
+            if (auto word = wordAt(text, at + static_cast<int32_t>(start), resume))
+                return word;
+            if (resume >= at + 32) {
+                next = resume;
+                break;
+            }
+            found &= ~0ULL << (resume - at);
+        }
+        at = next;
+        before = kinds[units[at - 1]];
+    }
+#else
+    (void)path;
+#endif
+    for (; at < length; ++at) {
         // Most units are passed over here: those that start no filler, and
         // those right after a letter or number. A trail surrogate never
         // starts a word.
@@ -188,30 +355,10 @@ std::optional<FillerWords::Word> FillerWords::nextWord(std::u16string_view text,
         before = kind;
         if (!candidate)
             continue;
-        int32_t end = at;
-        UChar32 c;
-        U16_NEXT(units, end, length, c);
-        if (!WordIndex::isLetterOrNumber(c))
-            continue;
-        if (at > 0) {
-            int32_t previous = at;
-            UChar32 p;
-            U16_PREV(units, 0, previous, p);
-            if (WordIndex::isLetterOrNumber(p))
-                continue;
-        }
-        while (end < length) {
-            int32_t after = end;
-            U16_NEXT(units, after, length, c);
-            if (!WordIndex::isLetterOrNumber(c))
-                break;
-            end = after;
-        }
-        const Verdict found = verdict(text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at)));
-        if (found != Verdict::no)
-            return Word{at, end, found == Verdict::yes};
-        // The rest of the word starts nothing.
-        at = end - 1;
+        int32_t resume;
+        if (auto word = wordAt(text, at, resume))
+            return word;
+        at = resume - 1;
         before = kinds[units[at]];
     }
     return std::nullopt;

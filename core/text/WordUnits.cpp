@@ -8,10 +8,7 @@
 #include "core/text/CodeUnits.h"
 #include "core/text/WordIndex.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define ORVANE_WORD_UNITS_AVX2 1
-#endif
+#include "core/text/PlainUnits.h"
 
 namespace orvane::WordUnits {
 
@@ -37,24 +34,10 @@ uint64_t tableBlock(const char16_t* units, std::size_t count, char16_t* folded, 
     return words;
 }
 
-#ifdef ORVANE_WORD_UNITS_AVX2
+#ifdef ORVANE_PLAIN_UNITS
 
-// Whether each lane is in [first, first + count).
-__attribute__((target("avx2"))) inline __m256i within(__m256i x, int16_t first, int16_t count)
-{
-    const __m256i offset = _mm256_sub_epi16(x, _mm256_set1_epi16(first));
-    return _mm256_cmpeq_epi16(_mm256_min_epu16(offset, _mm256_set1_epi16(static_cast<int16_t>(count - 1))), offset);
-}
-
-// The lanes of two halves of 16 each as 32 bits, in order.
-__attribute__((target("avx2"))) inline uint64_t bitsOf(__m256i first, __m256i second)
-{
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(first, second), 0xD8);
-    return static_cast<uint32_t>(_mm256_movemask_epi8(packed));
-}
-
-// A whole block, its plain units told and folded by comparisons: ASCII and
-// basic Cyrillic (U+0400…U+045F). The word bits of those; `others` gets a bit
+// A whole block, its plain units told and folded by comparisons: the word
+// bits of those; `others` gets a bit
 // for each other unit, which is left to the table.
 __attribute__((target("avx2"))) uint64_t plainBlock(const char16_t* units, char16_t* folded, uint64_t& others)
 {
@@ -65,20 +48,13 @@ __attribute__((target("avx2"))) uint64_t plainBlock(const char16_t* units, char1
         __m256i known[2];
         for (std::size_t half = 0; half < 2; ++half) {
             const std::size_t at = quarter + half * 16;
-            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + at));
-            const __m256i upper = within(x, u'A', 26);
-            const __m256i cyrillic = within(x, 0x400, 0x60);
-            // A → a, Ѐ…Џ → ѐ…џ, А…Я → а…я.
-            const __m256i addition = _mm256_or_si256(
-                _mm256_and_si256(_mm256_or_si256(upper, within(x, 0x410, 0x20)), _mm256_set1_epi16(0x20)),
-                _mm256_and_si256(within(x, 0x400, 0x10), _mm256_set1_epi16(0x50)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(folded + at), _mm256_add_epi16(x, addition));
-            word[half] = _mm256_or_si256(
-                _mm256_or_si256(upper, cyrillic), _mm256_or_si256(within(x, u'a', 26), within(x, u'0', 10)));
-            known[half] = _mm256_or_si256(within(x, 0, 0x80), cyrillic);
+            const PlainUnits::Lanes lanes = PlainUnits::read(PlainUnits::load(units + at));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(folded + at), lanes.folded);
+            word[half] = lanes.word;
+            known[half] = lanes.plain;
         }
-        found |= bitsOf(word[0], word[1]) << quarter;
-        plain |= bitsOf(known[0], known[1]) << quarter;
+        found |= PlainUnits::bitsOf(word[0], word[1]) << quarter;
+        plain |= PlainUnits::bitsOf(known[0], known[1]) << quarter;
     }
     others = ~plain;
     return found;
@@ -88,17 +64,7 @@ __attribute__((target("avx2"))) uint64_t plainBlock(const char16_t* units, char1
 
 } // namespace
 
-Path fastest()
-{
-#ifdef ORVANE_WORD_UNITS_AVX2
-    static const Path path = __builtin_cpu_supports("avx2") ? Path::avx2 : Path::portable;
-    return path;
-#else
-    return Path::portable;
-#endif
-}
-
-bool read(std::u16string_view text, Path path, Marks& marks)
+bool read(std::u16string_view text, CodeUnits::Path path, Marks& marks)
 {
     const char16_t* units = text.data();
     const std::size_t length = text.size();
@@ -110,13 +76,13 @@ bool read(std::u16string_view text, Path path, Marks& marks)
         const std::size_t start = b * blockSize;
         const std::size_t count = std::min(blockSize, length - start);
         char16_t* folded = marks.folded.data() + start;
-#ifndef ORVANE_WORD_UNITS_AVX2
+#ifndef ORVANE_PLAIN_UNITS
         (void)path;
 #endif
         uint64_t words;
         uint64_t special;
-#ifdef ORVANE_WORD_UNITS_AVX2
-        if (path == Path::avx2 && count == blockSize) {
+#ifdef ORVANE_PLAIN_UNITS
+        if (path == CodeUnits::Path::avx2 && count == blockSize) {
             uint64_t others;
             words = plainBlock(units + start, folded, others);
             special = 0;

@@ -11,12 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text/CodeUnits.h"
+
 namespace orvane::WordUnits {
-
-enum class Path { portable, avx2 };
-
-// The fastest path this machine can take.
-Path fastest();
 
 struct Marks {
     std::vector<uint64_t> words;  // bit i % 64 of words[i / 64]: unit i is a letter or number
@@ -28,7 +25,7 @@ constexpr std::size_t padding = 16;
 
 // Reads `text` into `marks`; false at a character that does not fold
 // one-to-one (see CodeUnits::foldsComplexly), `marks` being of no use then.
-bool read(std::u16string_view text, Path path, Marks& marks);
+bool read(std::u16string_view text, CodeUnits::Path path, Marks& marks);
 
 namespace detail {
 

@@ -47,11 +47,11 @@ Reference referenceOf(std::u16string_view text)
     return reference;
 }
 
-std::vector<WordUnits::Path> paths()
+std::vector<CodeUnits::Path> paths()
 {
-    std::vector<WordUnits::Path> all{WordUnits::Path::portable};
-    if (WordUnits::fastest() != WordUnits::Path::portable)
-        all.push_back(WordUnits::fastest());
+    std::vector<CodeUnits::Path> all{CodeUnits::Path::portable};
+    if (CodeUnits::fastest() != CodeUnits::Path::portable)
+        all.push_back(CodeUnits::fastest());
     return all;
 }
 
@@ -66,7 +66,7 @@ std::string described(std::u16string_view text)
 // does, and agrees with the reference unit for unit.
 void expectReadAsTheReference(const std::vector<std::u16string>& texts)
 {
-    for (const WordUnits::Path path : paths()) {
+    for (const CodeUnits::Path path : paths()) {
         SCOPED_TRACE(static_cast<int>(path));
         WordUnits::Marks marks;
         for (const std::u16string& text : texts) {
