@@ -47,51 +47,45 @@ __attribute__((target("avx2"))) inline __m256i bothLanes(const uint8_t* bytes)
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
 }
 
-// Plain units are told by comparisons, and their folded forms as bytes
-// (ASCII as it is, U+0430…U+045F from 0xB0 on) looked up by their two halves
-// in `letters` (see FillerWords::PlainLetters); the others by `kinds`.
+// The bits of the bytes that are not zero.
+__attribute__((target("avx2"))) inline uint64_t nonZero(__m256i bytes)
+{
+    return ~static_cast<uint64_t>(static_cast<uint32_t>(
+               _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()))))
+        & 0xFFFFFFFFULL;
+}
+
+// Plain units are made bytes (ASCII as it is, U+0400…U+045F from 0x80 on)
+// and looked up by their two halves in `letters` (see
+// FillerWords::PlainLetters); the others are told by `kinds`.
 __attribute__((target("avx2"))) Block blockAt(
     const char16_t* units, const uint8_t* kinds, const FillerWords::PlainLetters& letters, uint8_t before)
 {
-    using PlainUnits::within;
     __m256i keys[2];
-    __m256i words[2];
-    __m256i plain[2];
     for (std::size_t half = 0; half < 2; ++half) {
         const __m256i x = PlainUnits::load(units + half * 16);
-        const __m256i ascii = within(x, 0, 0x80);
-        const __m256i cyrillic = within(x, 0x400, 0x60);
-        const __m256i lowered = _mm256_or_si256(x, _mm256_set1_epi16(0x20)); // for ASCII letters and digits
-        // Ѐ…Џ → ѐ…џ, А…Я → а…я, then 0x380 less.
-        const __m256i cyrillicKey = _mm256_add_epi16(x,
-            _mm256_or_si256(_mm256_and_si256(within(x, 0x410, 0x20), _mm256_set1_epi16(0x20 - 0x380)),
-                _mm256_or_si256(_mm256_and_si256(within(x, 0x400, 0x10), _mm256_set1_epi16(0x50 - 0x380)),
-                    _mm256_andnot_si256(within(x, 0x400, 0x30), _mm256_set1_epi16(-0x380)))));
-        plain[half] = _mm256_or_si256(ascii, cyrillic);
-        words[half] = _mm256_or_si256(cyrillic, _mm256_or_si256(within(lowered, u'a', 26), within(x, u'0', 10)));
-        // Units that are not plain get 0xFF, in none of the letters.
-        keys[half] = _mm256_or_si256(_mm256_blendv_epi8(cyrillicKey, lowered, ascii),
-            _mm256_andnot_si256(plain[half], _mm256_set1_epi16(0xFF)));
+        const __m256i ascii = _mm256_cmpeq_epi16(_mm256_srli_epi16(x, 7), _mm256_setzero_si256());
+        const __m256i plain = _mm256_or_si256(ascii, PlainUnits::within(x, 0x400, 0x60));
+        // Units that are not plain get 0xFF, which stands for nothing.
+        keys[half] = _mm256_blendv_epi8(_mm256_set1_epi16(0xFF),
+            _mm256_blendv_epi8(_mm256_sub_epi16(x, _mm256_set1_epi16(0x380)), x, ascii), plain);
     }
     const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(keys[0], keys[1]), 0xD8);
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i lowHalves = _mm256_and_si256(bytes, nibble);
     const __m256i highHalves = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
-    __m256i anyLetter = _mm256_setzero_si256();
-    __m256i anyStart = _mm256_setzero_si256();
-    for (std::size_t group = 0; group < 2; ++group) {
-        const __m256i buckets = _mm256_and_si256(_mm256_shuffle_epi8(bothLanes(letters.low.data() + group * 16), lowHalves),
-            _mm256_shuffle_epi8(bothLanes(letters.high.data() + group * 16), highHalves));
-        anyLetter = _mm256_or_si256(anyLetter, buckets);
-        anyStart = _mm256_or_si256(
-            anyStart, _mm256_and_si256(buckets, _mm256_set1_epi8(static_cast<char>(letters.starts[group]))));
-    }
-    const __m256i none = _mm256_setzero_si256();
-    const uint64_t lettersIn = ~static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(anyLetter, none)))) & 0xFFFFFFFFULL;
-    const uint64_t startsIn = ~static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(anyStart, none)))) & 0xFFFFFFFFULL;
-    const uint64_t plainIn = PlainUnits::bitsOf(plain[0], plain[1]);
-    const uint64_t wordsIn = PlainUnits::bitsOf(words[0], words[1]) & plainIn;
-    uint64_t mayStart = startsIn & wordsIn;
+    const __m256i first = _mm256_and_si256(_mm256_shuffle_epi8(bothLanes(letters.low.data()), lowHalves),
+        _mm256_shuffle_epi8(bothLanes(letters.high.data()), highHalves));
+    const __m256i second = _mm256_and_si256(_mm256_shuffle_epi8(bothLanes(letters.low.data() + 16), lowHalves),
+        _mm256_shuffle_epi8(bothLanes(letters.high.data() + 16), highHalves));
+    const __m256i wordBits = _mm256_set1_epi8(static_cast<char>(FillerWords::PlainLetters::wordBits));
+    const uint64_t plainIn = ~static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(
+                                 _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(0xFF))))))
+        & 0xFFFFFFFFULL;
+    const uint64_t wordsIn = nonZero(_mm256_and_si256(second, wordBits));
+    const uint64_t lettersIn = nonZero(_mm256_or_si256(first, _mm256_andnot_si256(wordBits, second)));
+    uint64_t mayStart = nonZero(_mm256_or_si256(_mm256_and_si256(first, _mm256_set1_epi8(static_cast<char>(letters.starts[0]))),
+        _mm256_and_si256(second, _mm256_set1_epi8(static_cast<char>(letters.starts[1])))));
     uint64_t mayEnd = ~wordsIn & plainIn;
     const uint64_t foreign = wordsIn & ~lettersIn;
     for (uint64_t others = ~plainIn & 0xFFFFFFFFULL; others != 0; others &= others - 1) {
@@ -168,27 +162,48 @@ std::optional<FillerWords> FillerWords::parse(const std::vector<std::u16string_v
         words.units_[static_cast<std::size_t>(unit)]
             = static_cast<uint8_t>((mayStart ? mayStartAFiller : 0) | (wordUnit ? 0 : mayEndAWord));
     }
-    // Each plain letter (folded: ASCII, U+0430…U+045F) gets a bit of its own
-    // in one of two groups, set by the two halves of its byte; with more than
-    // sixteen the blocks are read by the table alone.
-    int bit = 0;
+    // Each plain letter gets a bit of its own, set by the two halves of the
+    // byte of each of its cases (the cases differ in the high half alone, so
+    // that no other byte has both halves); with more letters than bits the
+    // blocks are read by the table alone. The bits of letters and numbers
+    // are set alike, by ranges whose bytes are all of the kind.
+    std::size_t bit = 0;
+    const auto set = [&](std::size_t bit, uint8_t low, uint8_t high) {
+        words.plain_.low[(bit / 8) * 16 + low] |= static_cast<uint8_t>(1 << (bit % 8));
+        words.plain_.high[(bit / 8) * 16 + high] |= static_cast<uint8_t>(1 << (bit % 8));
+    };
     words.plain_.usable = true;
     for (const UChar32 letter : words.letters_) {
         const bool ascii = letter < 0x80;
         if (!ascii && (letter < 0x430 || letter >= 0x460))
             continue;
-        if (bit == 16) {
+        if (bit == PlainLetters::letterCount) {
             words.plain_.usable = false;
             break;
         }
         const auto key = static_cast<uint8_t>(ascii ? letter : letter - 0x380);
-        const auto group = static_cast<std::size_t>(bit / 8);
-        const auto mask = static_cast<uint8_t>(1 << (bit % 8));
-        words.plain_.low[group * 16 + (key & 0x0F)] |= mask;
-        words.plain_.high[group * 16 + (key >> 4)] |= mask;
+        const bool lower = ascii ? letter >= u'a' && letter <= u'z' : true;
+        set(bit, key & 0x0F, key >> 4);
+        if (lower) // А…Я 0x20 before, Ѐ…Џ 0x50 before, A…Z 0x20 before
+            set(bit, key & 0x0F, static_cast<uint8_t>((key >> 4) - (!ascii && letter >= 0x450 ? 5 : 2)));
         if (words.startsAFiller(letter))
-            words.plain_.starts[group] |= mask;
+            words.plain_.starts[bit / 8] |= static_cast<uint8_t>(1 << (bit % 8));
         ++bit;
+    }
+    // Digits; A…O, a…o; P…Z, p…z; U+0400…U+045F.
+    for (uint8_t low = 0; low < 16; ++low) {
+        if (low <= 9)
+            set(PlainLetters::letterCount, low, 3);
+        if (low >= 1) {
+            set(PlainLetters::letterCount + 1, low, 4);
+            set(PlainLetters::letterCount + 1, low, 6);
+        }
+        if (low <= 0xA) {
+            set(PlainLetters::letterCount + 2, low, 5);
+            set(PlainLetters::letterCount + 2, low, 7);
+        }
+        for (uint8_t high = 8; high <= 0xD; ++high)
+            set(PlainLetters::letterCount + 3, low, high);
     }
     return words;
 }

@@ -52,12 +52,15 @@ public:
     bool operator==(const FillerWords&) const = default;
 
     // The letters of the fillers that are plain units (see PlainUnits.h), a
-    // bit each in one of two groups of eight, by the low and the high half of
-    // their folded form as a byte, for telling blocks of plain text without
-    // the table.
+    // bit each in two groups of eight, by the low and the high half of a
+    // plain unit as a byte; the last four bits of the second group tell
+    // letters and numbers. For telling blocks of plain text without the table.
     struct PlainLetters {
-        std::array<uint8_t, 32> low{};  // 16 by group
-        std::array<uint8_t, 32> high{}; // 16 by group
+        static constexpr std::size_t letterCount = 12;
+        static constexpr uint8_t wordBits = 0xF0; // of the second group
+
+        std::array<uint8_t, 32> low{};   // 16 by group
+        std::array<uint8_t, 32> high{};  // 16 by group
         std::array<uint8_t, 2> starts{}; // the bits of first letters, by group
         bool usable = false;
         bool operator==(const PlainLetters&) const = default;

@@ -147,6 +147,8 @@ TEST(FillerWords, EveryPathFindsTheWordsOfAReadingByCodePoints)
             texts.push_back(std::u16string(before, u',') + u"эмм, Ммм um ЭЭ hmmm");
             texts.push_back(std::u16string(before, u'ж') + u" ЭЭЭ");
             texts.push_back(std::u16string(before, u' ') + u"мыло эм1 ёж HmM");
+            // Units outside the plain ranges, which only the table tells.
+            texts.push_back(std::u16string(before, u'-') + u"a\u0301𝐀 ω\u0345 éэм");
         }
     }
     std::mt19937 random(3);
