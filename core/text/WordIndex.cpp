@@ -1,6 +1,7 @@
 #include "core/text/WordIndex.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 
 #include <unicode/uchar.h>
@@ -57,6 +58,13 @@ WordIndex::Words::Words()
 
 uint64_t WordIndex::Words::hashOf(std::u16string_view folded)
 {
+    // The hash reads past the word: most words are copied on the stack for it.
+    constexpr std::size_t shortWord = 56;
+    if (folded.size() <= shortWord) {
+        std::array<char16_t, shortWord + WordUnits::padding> padded{};
+        std::copy(folded.begin(), folded.end(), padded.begin());
+        return WordUnits::hash(padded.data(), folded.size());
+    }
     std::u16string padded(folded);
     padded.append(WordUnits::padding, u'\0');
     return WordUnits::hash(padded.data(), folded.size());

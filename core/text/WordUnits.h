@@ -47,7 +47,7 @@ inline uint64_t chunk(const char16_t* units)
 // The units of a chunk of four that count, by how many are left from its start on.
 inline uint64_t kept(std::size_t left)
 {
-    constexpr uint64_t masks[] = {0, 0xFFFFULL, 0xFFFFFFFFULL, 0xFFFFFFFFFFFFULL, ~0ULL};
+    static constexpr uint64_t masks[] = {0, 0xFFFFULL, 0xFFFFFFFFULL, 0xFFFFFFFFFFFFULL, ~0ULL};
     return masks[left < 4 ? left : 4];
 }
 

@@ -137,7 +137,7 @@ TEST(WordUnits, EveryUnitIsReadAsOneCodePointAtATime)
 TEST(WordUnits, HashesTheUnitsOfAWordAlone)
 {
     std::mt19937 random(5);
-    for (std::size_t length = 0; length <= 40; ++length) {
+    for (std::size_t length = 0; length <= 70; ++length) {
         SCOPED_TRACE(length);
         std::u16string word;
         for (std::size_t i = 0; i < length; ++i)
