@@ -76,8 +76,7 @@ Path fastest()
 
 bool foldsComplexly(UChar32 c)
 {
-    return c < 0x10000 ? (table().kinds[static_cast<std::size_t>(c)] & complexUnit) != 0
-                       : complexFolding().contains(c);
+    return c < 0x10000 ? (table().kinds[static_cast<std::size_t>(c)] & complexUnit) != 0 : complexFolding().contains(c);
 }
 
 } // namespace orvane::CodeUnits

@@ -50,8 +50,8 @@ __attribute__((target("avx2"))) inline __m256i bothLanes(const uint8_t* bytes)
 // The bits of the bytes that are not zero.
 __attribute__((target("avx2"))) inline uint64_t nonZero(__m256i bytes)
 {
-    return ~static_cast<uint64_t>(static_cast<uint32_t>(
-               _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()))))
+    return ~static_cast<uint64_t>(
+               static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()))))
         & 0xFFFFFFFFULL;
 }
 
@@ -84,8 +84,9 @@ __attribute__((target("avx2"))) Block blockAt(
         & 0xFFFFFFFFULL;
     const uint64_t wordsIn = nonZero(_mm256_and_si256(second, wordBits));
     const uint64_t lettersIn = nonZero(_mm256_or_si256(first, _mm256_andnot_si256(wordBits, second)));
-    uint64_t mayStart = nonZero(_mm256_or_si256(_mm256_and_si256(first, _mm256_set1_epi8(static_cast<char>(letters.starts[0]))),
-        _mm256_and_si256(second, _mm256_set1_epi8(static_cast<char>(letters.starts[1])))));
+    uint64_t mayStart
+        = nonZero(_mm256_or_si256(_mm256_and_si256(first, _mm256_set1_epi8(static_cast<char>(letters.starts[0]))),
+            _mm256_and_si256(second, _mm256_set1_epi8(static_cast<char>(letters.starts[1])))));
     uint64_t mayEnd = ~wordsIn & plainIn;
     const uint64_t foreign = wordsIn & ~lettersIn;
     for (uint64_t others = ~plainIn & 0xFFFFFFFFULL; others != 0; others &= others - 1) {
@@ -168,9 +169,9 @@ std::optional<FillerWords> FillerWords::parse(const std::vector<std::u16string_v
     // blocks are read by the table alone. The bits of letters and numbers
     // are set alike, by ranges whose bytes are all of the kind.
     std::size_t bit = 0;
-    const auto set = [&](std::size_t bit, uint8_t low, uint8_t high) {
-        words.plain_.low[(bit / 8) * 16 + low] |= static_cast<uint8_t>(1 << (bit % 8));
-        words.plain_.high[(bit / 8) * 16 + high] |= static_cast<uint8_t>(1 << (bit % 8));
+    const auto set = [&](std::size_t which, uint8_t low, uint8_t high) {
+        words.plain_.low[(which / 8) * 16 + low] |= static_cast<uint8_t>(1 << (which % 8));
+        words.plain_.high[(which / 8) * 16 + high] |= static_cast<uint8_t>(1 << (which % 8));
     };
     words.plain_.usable = true;
     for (const UChar32 letter : words.letters_) {

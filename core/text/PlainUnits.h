@@ -52,7 +52,8 @@ __attribute__((target("avx2"))) inline Lanes read(__m256i units)
             _mm256_and_si256(within(units, 0x400, 0x10), _mm256_set1_epi16(0x50)));
     return Lanes{
         _mm256_or_si256(within(units, 0, 0x80), cyrillic),
-        _mm256_or_si256(_mm256_or_si256(upper, cyrillic), _mm256_or_si256(within(units, u'a', 26), within(units, u'0', 10))),
+        _mm256_or_si256(
+            _mm256_or_si256(upper, cyrillic), _mm256_or_si256(within(units, u'a', 26), within(units, u'0', 10))),
         _mm256_add_epi16(units, addition),
     };
 }

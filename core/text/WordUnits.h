@@ -51,8 +51,8 @@ inline uint64_t kept(std::size_t left)
     return masks[left < 4 ? left : 4];
 }
 
-constexpr uint64_t keys[] = {0x9E3779B97F4A7C15ULL, 0xD6E8FEB86659FD93ULL, 0xA0761D6478BD642FULL,
-    0xE7037ED1A0B428DBULL, 0x8EBC6AF09C88C6E3ULL};
+constexpr uint64_t keys[] = {
+    0x9E3779B97F4A7C15ULL, 0xD6E8FEB86659FD93ULL, 0xA0761D6478BD642FULL, 0xE7037ED1A0B428DBULL, 0x8EBC6AF09C88C6E3ULL};
 
 } // namespace detail
 

@@ -125,7 +125,8 @@ std::optional<FillerWords::Word> firstWord(const FillerWords& words, std::u16str
                     break;
                 end = next;
             }
-            const std::u16string_view found = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+            const std::u16string_view found
+                = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
             if (words.mayBe(found))
                 return FillerWords::Word{start, end, words.is(found)};
         }

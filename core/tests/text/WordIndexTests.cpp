@@ -39,7 +39,8 @@ struct Indexed {
 
 TEST(WordIndex, FindsWordsByTheirFoldedForm)
 {
-    const Indexed indexed(icu::UnicodeString(u"Кот, КОТ и котёнок; x1 X1-ok"), {u"кот", u"котёнок", u"x1", u"ok", u"ко"});
+    const Indexed indexed(
+        icu::UnicodeString(u"Кот, КОТ и котёнок; x1 X1-ok"), {u"кот", u"котёнок", u"x1", u"ok", u"ко"});
     ASSERT_TRUE(indexed.index.usable());
     EXPECT_EQ(indexed.starts(u"кот"), (std::vector<int32_t>{0, 5}));
     EXPECT_EQ(indexed.starts(u"котёнок"), (std::vector<int32_t>{11}));

@@ -48,8 +48,8 @@ inline std::vector<std::u16string> awkwardWordTexts()
         }
     }
     // Random mixes.
-    const std::vector<std::u16string> pieces{u"a", u"Z", u"ж", u"Ё", u"1", u" ", u" ", u",", u"-", u"é", u"Ω",
-        u"ς", u"\u212A", u"\u0301", u"𝐀", u"👍", u"Ѡ", u"\u00A0", u"…", u"\u3042", u"word", u"Слово"};
+    const std::vector<std::u16string> pieces{u"a", u"Z", u"ж", u"Ё", u"1", u" ", u" ", u",", u"-", u"é", u"Ω", u"ς",
+        u"\u212A", u"\u0301", u"𝐀", u"👍", u"Ѡ", u"\u00A0", u"…", u"\u3042", u"word", u"Слово"};
     std::mt19937 random(33);
     for (int t = 0; t < 300; ++t) {
         std::u16string text;
