@@ -6,9 +6,8 @@
 #include <unicode/utf16.h>
 
 #include "core/text/CodeUnits.h"
-#include "core/text/WordIndex.h"
-
 #include "core/text/PlainUnits.h"
+#include "core/text/WordIndex.h"
 
 namespace orvane::WordUnits {
 
@@ -17,28 +16,22 @@ namespace {
 constexpr std::size_t blockSize = 64;
 constexpr uint8_t specialUnit = CodeUnits::complexUnit | CodeUnits::surrogateUnit;
 
-// The units of a block by the table: the word bits; `special` gets a bit for
-// each surrogate and each unit that does not fold one-to-one.
-uint64_t tableBlock(const char16_t* units, std::size_t count, char16_t* folded, uint64_t& special)
+// Unit `j` of a block by the table: its folded form, its word bit, and a bit
+// in `special` when it is a surrogate or does not fold one-to-one.
+inline void readByTable(
+    const CodeUnits::Table& table, char16_t unit, std::size_t j, char16_t& folded, uint64_t& words, uint64_t& special)
 {
-    const CodeUnits::Table& table = CodeUnits::table();
-    uint64_t words = 0;
-    special = 0;
-    for (std::size_t j = 0; j < count; ++j) {
-        const auto unit = static_cast<std::size_t>(units[j]);
-        const uint8_t kind = table.kinds[unit];
-        folded[j] = table.folded[unit];
-        words |= static_cast<uint64_t>(kind == CodeUnits::wordUnit) << j;
-        special |= static_cast<uint64_t>((kind & specialUnit) != 0) << j;
-    }
-    return words;
+    const uint8_t kind = table.kinds[unit];
+    folded = table.folded[unit];
+    words |= static_cast<uint64_t>(kind == CodeUnits::wordUnit) << j;
+    special |= static_cast<uint64_t>((kind & specialUnit) != 0) << j;
 }
 
 #ifdef ORVANE_PLAIN_UNITS
 
 // A whole block, its plain units told and folded by comparisons: the word
-// bits of those; `others` gets a bit
-// for each other unit, which is left to the table.
+// bits of those; `others` gets a bit for each other unit, which is left to
+// the table.
 __attribute__((target("avx2"))) uint64_t plainBlock(const char16_t* units, char16_t* folded, uint64_t& others)
 {
     uint64_t found = 0;
@@ -72,32 +65,28 @@ bool read(std::u16string_view text, CodeUnits::Path path, Marks& marks)
     marks.words.resize(blocks);
     marks.folded.resize(blocks * blockSize + padding);
     const CodeUnits::Table& table = CodeUnits::table();
+#ifndef ORVANE_PLAIN_UNITS
+    (void)path;
+#endif
     for (std::size_t b = 0; b < blocks; ++b) {
         const std::size_t start = b * blockSize;
         const std::size_t count = std::min(blockSize, length - start);
         char16_t* folded = marks.folded.data() + start;
-#ifndef ORVANE_PLAIN_UNITS
-        (void)path;
-#endif
-        uint64_t words;
-        uint64_t special;
+        uint64_t words = 0;
+        uint64_t special = 0;
 #ifdef ORVANE_PLAIN_UNITS
         if (path == CodeUnits::Path::avx2 && count == blockSize) {
             uint64_t others;
             words = plainBlock(units + start, folded, others);
-            special = 0;
             for (; others != 0; others &= others - 1) {
                 const auto j = static_cast<std::size_t>(__builtin_ctzll(others));
-                const auto unit = static_cast<std::size_t>(units[start + j]);
-                const uint8_t kind = table.kinds[unit];
-                folded[j] = table.folded[unit];
-                words |= static_cast<uint64_t>(kind == CodeUnits::wordUnit) << j;
-                special |= static_cast<uint64_t>((kind & specialUnit) != 0) << j;
+                readByTable(table, units[start + j], j, folded[j], words, special);
             }
         } else
 #endif
         {
-            words = tableBlock(units + start, count, folded, special);
+            for (std::size_t j = 0; j < count; ++j)
+                readByTable(table, units[start + j], j, folded[j], words, special);
         }
         for (; special != 0; special &= special - 1) {
             const auto j = static_cast<std::size_t>(__builtin_ctzll(special));
