@@ -45,11 +45,13 @@ bool decodedUpTo(const uint8_t* in, std::size_t n, std::size_t stop, std::size_t
     return true;
 }
 
-// 32 bytes at a time: a block of ASCII and well-formed two-byte characters is
-// widened to 16-bit lanes, each lead combined with the byte after it, and the
-// lanes of the continuation bytes compressed away. A lead as the block's last
-// byte is left for the next block. Any other block (three- or four-byte
-// characters, anything ill-formed) goes through the portable loop.
+// 32 bytes at a time: ASCII and well-formed two-byte characters are widened
+// to 16-bit lanes, each lead combined with the byte after it, and the lanes
+// of the continuation bytes compressed away. A block is taken up to its
+// first byte of another kind (a wider character, or one no UTF-8 has), and a
+// lead as the last byte taken is left for the next round. A character
+// that begins a block and is none of these goes through the portable loop,
+// which gives up at anything ill-formed.
 ORVANE_AVX512 std::optional<std::size_t> decodedAvx512(const uint8_t* in, std::size_t n, char16_t* out)
 {
     std::size_t i = 0;
@@ -70,13 +72,16 @@ ORVANE_AVX512 std::optional<std::size_t> decodedAvx512(const uint8_t* in, std::s
         const __mmask32 continuation
             = _mm256_cmpeq_epi8_mask(_mm256_and_si256(bytes, _mm256_set1_epi8(static_cast<char>(0xC0))), _mm256_set1_epi8(static_cast<char>(0x80)));
         const __mmask32 lead = _mm256_cmplt_epu8_mask(_mm256_sub_epi8(bytes, _mm256_set1_epi8(static_cast<char>(0xC2))), _mm256_set1_epi8(0x1E));
-        const __mmask32 carried = lead & 0x80000000u;
-        const __mmask32 leads = lead & ~carried;
-        // Every byte ASCII, a lead or a continuation, and each continuation
-        // right after a lead of this block and each lead but a carried one
-        // right before one (a lead as the text's last byte fails this too).
-        if (((~nonAscii | continuation | lead) & inText) != inText || static_cast<__mmask32>(leads << 1) != continuation) {
-            if (!decodedUpTo(in, n, std::min(n, i + 32), i, out, written))
+        const __mmask32 other = nonAscii & ~continuation & ~lead & inText;
+        const __mmask32 part = other == 0 ? inText : static_cast<__mmask32>(_blsmsk_u32(other) >> 1);
+        const __mmask32 carried = lead & part & ~(part >> 1);
+        const __mmask32 leads = lead & part & ~carried;
+        const __mmask32 taken = part & ~carried;
+        // Each continuation right after a lead, each lead taken right before
+        // a continuation: anything else is ill-formed, and so is a lead as
+        // the text's last byte.
+        if (static_cast<__mmask32>(leads << 1) != (continuation & part) || taken == 0) {
+            if (!decodedUpTo(in, n, i + 1, i, out, written))
                 return std::nullopt;
             continue;
         }
@@ -84,7 +89,6 @@ ORVANE_AVX512 std::optional<std::size_t> decodedAvx512(const uint8_t* in, std::s
         const __m512i paired = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(wide, _mm512_set1_epi16(0x1F)), 6),
             _mm512_and_si512(next, _mm512_set1_epi16(0x3F)));
         const __m512i units = _mm512_mask_mov_epi16(wide, leads, paired);
-        const __mmask32 taken = inText & ~carried;
         const __mmask32 kept = taken & ~continuation;
         const auto count = static_cast<std::size_t>(_mm_popcnt_u32(kept));
         _mm512_mask_storeu_epi16(out + written, _bzhi_u32(~0u, static_cast<unsigned>(count)), _mm512_maskz_compress_epi16(kept, units));

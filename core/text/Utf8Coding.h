@@ -78,18 +78,43 @@ public:
         }
     }
 
-    // The units of `block` (loaded from `units`) in the lanes set in `lanes`,
-    // which are the first ones. Units below U+0800 are written in one go.
+    // The units of `block` (loaded from `units`) in the lanes set in
+    // `lanes`. Runs of units below U+0800 are written in one go, the others
+    // one by one.
     ORVANE_AVX512 void putLanes(__m512i block, uint32_t lanes, const char16_t* units)
     {
-        const __mmask32 wide = _mm512_mask_cmpge_epu16_mask(lanes, block, _mm512_set1_epi16(0x800));
-        if (lead_ != 0 || wide != 0) {
-            for (int k = 0; k < 32 && ((lanes >> k) & 1) != 0; ++k)
+        uint32_t wide = _mm512_mask_cmpge_epu16_mask(lanes, block, _mm512_set1_epi16(0x800));
+        while (lanes != 0) {
+            // The lanes before the next wide unit, unless a lead surrogate
+            // waits for the next unit.
+            const uint32_t narrow = lead_ != 0 ? 0 : wide == 0 ? lanes : lanes & _blsmsk_u32(wide) >> 1;
+            if (narrow != 0) {
+                putNarrow(block, narrow);
+                lanes &= ~narrow;
+            } else {
+                const unsigned k = _tzcnt_u32(lanes);
                 put(units[k]);
-            return;
+                lanes = _blsr_u32(lanes);
+                wide &= lanes;
+            }
         }
-        // Each unit's bytes in its own lane, the first one low: a unit of two
-        // bytes is 110xxxxx 10xxxxxx, ASCII itself and a zero byte dropped.
+    }
+
+    // The number of bytes written; an unpaired surrogate at the end is written first.
+    std::size_t finish()
+    {
+        if (lead_ != 0)
+            replacement();
+        lead_ = 0;
+        return static_cast<std::size_t>(p_ - start_);
+    }
+
+private:
+    // The units of `block` in the lanes set in `lanes`, all below U+0800:
+    // each unit's bytes in its own lane, the first one low (a unit of two
+    // bytes is 110xxxxx 10xxxxxx), the bytes that are none dropped.
+    ORVANE_AVX512 void putNarrow(__m512i block, uint32_t lanes)
+    {
         const __mmask32 two = _mm512_cmpge_epu16_mask(block, _mm512_set1_epi16(0x80));
         const __m512i first = _mm512_or_si512(_mm512_srli_epi16(block, 6), _mm512_set1_epi16(0xC0));
         const __m512i second = _mm512_slli_epi16(_mm512_and_si512(block, _mm512_set1_epi16(0x3F)), 8);
@@ -104,16 +129,6 @@ public:
         p_ += count;
     }
 
-    // The number of bytes written; an unpaired surrogate at the end is written first.
-    std::size_t finish()
-    {
-        if (lead_ != 0)
-            replacement();
-        lead_ = 0;
-        return static_cast<std::size_t>(p_ - start_);
-    }
-
-private:
     void surrogate(char16_t unit)
     {
         if (lead_ != 0) {
