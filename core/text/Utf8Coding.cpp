@@ -45,33 +45,71 @@ bool decodedUpTo(const uint8_t* in, std::size_t n, std::size_t stop, std::size_t
     return true;
 }
 
+// Bytes widened to 16-bit lanes, each lead in `leads` combined with the
+// byte after it (in the same lane of `next`).
+ORVANE_AVX512 inline __m512i combined(__m512i wide, __m512i next, __mmask32 leads)
+{
+    const __m512i paired = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(wide, _mm512_set1_epi16(0x1F)), 6),
+        _mm512_and_si512(next, _mm512_set1_epi16(0x3F)));
+    return _mm512_mask_mov_epi16(wide, leads, paired);
+}
+
 // 32 bytes at a time: ASCII and well-formed two-byte characters are widened
 // to 16-bit lanes, each lead combined with the byte after it, and the lanes
-// of the continuation bytes compressed away. A block is taken up to its
-// first byte of another kind (a wider character, or one no UTF-8 has), and a
-// lead as the last byte taken is left for the next round. A character
+// of the continuation bytes compressed away.
+//
+// While a whole block is of these and a byte follows it, blocks are taken
+// one after another (a lead as a block's last byte combined with the first
+// byte of the next, which must continue it). Elsewhere a block is taken up to
+// its first byte of another kind (a wider character, or one no UTF-8 has),
+// a lead as the last byte taken left for the next round, and a character
 // that begins a block and is none of these goes through the portable loop,
 // which gives up at anything ill-formed.
 ORVANE_AVX512 std::optional<std::size_t> decodedAvx512(const uint8_t* in, std::size_t n, char16_t* out)
 {
+    const __m256i continuationBits = _mm256_set1_epi8(static_cast<char>(0xC0));
+    const __m256i continuationForm = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i lowestLead = _mm256_set1_epi8(static_cast<char>(0xC2));
+    const __m256i leadCount = _mm256_set1_epi8(0x1E);
     std::size_t i = 0;
     std::size_t written = 0;
+    uint32_t leadBefore = 0; // 1 when the last block ended with a lead
     while (i < n) {
+        if (i + 32 < n) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+            const __m512i wide = _mm512_cvtepu8_epi16(bytes);
+            const __mmask32 nonAscii = _mm256_movepi8_mask(bytes);
+            if ((nonAscii | leadBefore) == 0) {
+                _mm512_storeu_si512(out + written, wide);
+                written += 32;
+                i += 32;
+                continue;
+            }
+            const __mmask32 continuation = _mm256_cmpeq_epi8_mask(_mm256_and_si256(bytes, continuationBits), continuationForm);
+            const __mmask32 lead = _mm256_cmplt_epu8_mask(_mm256_sub_epi8(bytes, lowestLead), leadCount);
+            if ((nonAscii & ~continuation & ~lead) == 0 && ((lead << 1) | leadBefore) == continuation) {
+                const __m512i next = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 1)));
+                const __mmask32 kept = ~continuation;
+                _mm512_storeu_si512(out + written, _mm512_maskz_compress_epi16(kept, combined(wide, next, lead)));
+                written += static_cast<std::size_t>(_mm_popcnt_u32(kept));
+                leadBefore = lead >> 31;
+                i += 32;
+                continue;
+            }
+        }
+        if (leadBefore != 0) {
+            // The lead that ended the last block begins this round.
+            --i;
+            --written;
+            leadBefore = 0;
+        }
         const std::size_t left = n - i;
         const __mmask32 inText = left >= 32 ? ~__mmask32{0} : static_cast<__mmask32>(_bzhi_u32(~0u, static_cast<unsigned>(left)));
         const __m256i bytes = _mm256_maskz_loadu_epi8(inText, in + i);
         const __m512i wide = _mm512_cvtepu8_epi16(bytes);
         const __mmask32 nonAscii = _mm256_movepi8_mask(bytes);
-        if (nonAscii == 0) {
-            _mm512_mask_storeu_epi16(out + written, inText, wide);
-            const auto count = static_cast<std::size_t>(_mm_popcnt_u32(inText));
-            written += count;
-            i += count;
-            continue;
-        }
-        const __mmask32 continuation
-            = _mm256_cmpeq_epi8_mask(_mm256_and_si256(bytes, _mm256_set1_epi8(static_cast<char>(0xC0))), _mm256_set1_epi8(static_cast<char>(0x80)));
-        const __mmask32 lead = _mm256_cmplt_epu8_mask(_mm256_sub_epi8(bytes, _mm256_set1_epi8(static_cast<char>(0xC2))), _mm256_set1_epi8(0x1E));
+        const __mmask32 continuation = _mm256_cmpeq_epi8_mask(_mm256_and_si256(bytes, continuationBits), continuationForm);
+        const __mmask32 lead = _mm256_cmplt_epu8_mask(_mm256_sub_epi8(bytes, lowestLead), leadCount);
         const __mmask32 other = nonAscii & ~continuation & ~lead & inText;
         const __mmask32 part = other == 0 ? inText : static_cast<__mmask32>(_blsmsk_u32(other) >> 1);
         const __mmask32 carried = lead & part & ~(part >> 1);
@@ -86,12 +124,9 @@ ORVANE_AVX512 std::optional<std::size_t> decodedAvx512(const uint8_t* in, std::s
             continue;
         }
         const __m512i next = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(inText >> 1, in + i + 1));
-        const __m512i paired = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(wide, _mm512_set1_epi16(0x1F)), 6),
-            _mm512_and_si512(next, _mm512_set1_epi16(0x3F)));
-        const __m512i units = _mm512_mask_mov_epi16(wide, leads, paired);
         const __mmask32 kept = taken & ~continuation;
         const auto count = static_cast<std::size_t>(_mm_popcnt_u32(kept));
-        _mm512_mask_storeu_epi16(out + written, _bzhi_u32(~0u, static_cast<unsigned>(count)), _mm512_maskz_compress_epi16(kept, units));
+        _mm512_mask_storeu_epi16(out + written, _bzhi_u32(~0u, static_cast<unsigned>(count)), _mm512_maskz_compress_epi16(kept, combined(wide, next, leads)));
         written += count;
         i += static_cast<std::size_t>(_mm_popcnt_u32(taken));
     }
