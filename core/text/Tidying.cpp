@@ -34,6 +34,14 @@ constexpr uint8_t blankNext = blank << 4, closingNext = closing << 4, anyNext = 
 constexpr std::u16string_view blankCharacters = u"\t ";
 constexpr std::u16string_view separatingCharacters = u",!?;";
 constexpr std::u16string_view closingCharacters = u",.!?;:\u2026";
+// The closing characters that are no separators.
+constexpr std::u16string_view closingOnlyCharacters = u".:\u2026";
+static_assert([] {
+    for (const char16_t c : closingCharacters)
+        if (separatingCharacters.find(c) == std::u16string_view::npos && closingOnlyCharacters.find(c) == std::u16string_view::npos)
+            return false;
+    return closingCharacters.size() == separatingCharacters.size() + closingOnlyCharacters.size();
+}());
 
 constexpr std::array<uint8_t, 0x10000> unitClasses = [] {
     std::array<uint8_t, 0x10000> classes{};
@@ -85,17 +93,21 @@ ORVANE_AVX512 inline uint32_t lanesOf(__m512i block, std::u16string_view charact
 
 // Writes the units from `i` on that are copied as they are (no separator
 // before the first), 32 at a time while a unit follows the block; where it
-// stopped.
+// stopped. What follows each unit is read off the block's own lanes, the
+// last one's from the unit after the block.
 template <typename Writer>
 ORVANE_AVX512 int32_t quietAvx512(const char16_t* in, int32_t i, int32_t end, Writer& out)
 {
     for (; i + 32 < end; i += 32) {
         const __m512i block = _mm512_loadu_si512(in + i);
-        const __m512i next = _mm512_loadu_si512(in + i + 1);
         const uint32_t space = _mm512_cmpeq_epi16_mask(block, _mm512_set1_epi16(u' '));
-        const uint32_t look = lanesOf(block, separatingCharacters)
-            | (lanesOf(block, blankCharacters) & lanesOf(next, blankCharacters))
-            | (space & lanesOf(next, closingCharacters));
+        const uint32_t blanks = space | _mm512_cmpeq_epi16_mask(block, _mm512_set1_epi16(u'\t'));
+        const uint32_t separators = lanesOf(block, separatingCharacters);
+        const uint32_t closers = separators | lanesOf(block, closingOnlyCharacters);
+        const uint32_t after = classOf(in[i + 32]);
+        const uint32_t blankNextLanes = blanks >> 1 | ((after & blank) != 0 ? 1u << 31 : 0);
+        const uint32_t closingNextLanes = closers >> 1 | ((after & closing) != 0 ? 1u << 31 : 0);
+        const uint32_t look = separators | (blanks & blankNextLanes) | (space & closingNextLanes);
         if (look != 0) {
             const auto quiet = static_cast<int32_t>(_tzcnt_u32(look));
             out.putLanes(block, _bzhi_u32(~0u, static_cast<unsigned>(quiet)), in + i);
