@@ -92,28 +92,33 @@ ORVANE_AVX512 inline uint32_t lanesOf(__m512i block, std::u16string_view charact
 }
 
 // Writes the units from `i` on that are copied as they are (no separator
-// before the first), 32 at a time while a unit follows the block; where it
-// stopped. What follows each unit is read off the block's own lanes, the
-// last one's from the unit after the block.
+// before the first), 32 at a time, up to the first other one or the text's
+// last unit (which has no unit after it to tell): where it stopped. What
+// follows each unit is read off the block's own lanes, the last one's from
+// the unit after the block.
 template <typename Writer>
 ORVANE_AVX512 int32_t quietAvx512(const char16_t* in, int32_t i, int32_t end, Writer& out)
 {
-    for (; i + 32 < end; i += 32) {
-        const __m512i block = _mm512_loadu_si512(in + i);
+    while (i + 1 < end) {
+        const int32_t left = end - i;
+        const uint32_t inText = left >= 32 ? ~0u : _bzhi_u32(~0u, static_cast<unsigned>(left));
+        const uint32_t followed = left > 32 ? ~0u : _bzhi_u32(~0u, static_cast<unsigned>(left - 1));
+        const __m512i block = _mm512_maskz_loadu_epi16(inText, in + i);
         const uint32_t space = _mm512_cmpeq_epi16_mask(block, _mm512_set1_epi16(u' '));
         const uint32_t blanks = space | _mm512_cmpeq_epi16_mask(block, _mm512_set1_epi16(u'\t'));
         const uint32_t separators = lanesOf(block, separatingCharacters);
         const uint32_t closers = separators | lanesOf(block, closingOnlyCharacters);
-        const uint32_t after = classOf(in[i + 32]);
+        const uint32_t after = left > 32 ? classOf(in[i + 32]) : 0;
         const uint32_t blankNextLanes = blanks >> 1 | ((after & blank) != 0 ? 1u << 31 : 0);
         const uint32_t closingNextLanes = closers >> 1 | ((after & closing) != 0 ? 1u << 31 : 0);
-        const uint32_t look = separators | (blanks & blankNextLanes) | (space & closingNextLanes);
-        if (look != 0) {
-            const auto quiet = static_cast<int32_t>(_tzcnt_u32(look));
+        const uint32_t stops = separators | (blanks & blankNextLanes) | (space & closingNextLanes) | ~followed;
+        if (stops != 0) {
+            const auto quiet = static_cast<int32_t>(_tzcnt_u32(stops));
             out.putLanes(block, _bzhi_u32(~0u, static_cast<unsigned>(quiet)), in + i);
             return i + quiet;
         }
         out.putLanes(block, ~0u, in + i);
+        i += 32;
     }
     return i;
 }
@@ -194,12 +199,14 @@ void spaced(const char16_t* in, int32_t begin, int32_t end, Writer& out)
     bool afterSeparating = false;
     for (int32_t i = begin; i < end;) {
         if (!afterSeparating) {
-            if constexpr (path == VectorPath::avx512)
+            if constexpr (path == VectorPath::avx512) {
                 i = quietAvx512(in, i, end, out);
-            for (; i + UnitBlock::size < end && !anyNeedsLook(in + i); i += UnitBlock::size)
-                out.putBlock(in + i);
-            for (; i + 1 < end && !needsLook(in[i], in[i + 1]); ++i)
-                out.put(in[i]);
+            } else {
+                for (; i + UnitBlock::size < end && !anyNeedsLook(in + i); i += UnitBlock::size)
+                    out.putBlock(in + i);
+                for (; i + 1 < end && !needsLook(in[i], in[i + 1]); ++i)
+                    out.put(in[i]);
+            }
         }
         const char16_t unit = in[i];
         const uint8_t classes = classOf(unit);
