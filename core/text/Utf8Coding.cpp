@@ -10,8 +10,10 @@ bool continuing(const uint8_t* in, std::size_t i, std::size_t n)
 }
 
 // Decodes the characters that begin before `stop` (the last of them may end
-// after it), from `i` on; false at an ill-formed sequence.
-bool decodedUpTo(const uint8_t* in, std::size_t n, std::size_t stop, std::size_t& i, char16_t* out, std::size_t& written)
+// after it), from `i` on; false at an ill-formed sequence. Always inlined:
+// with `i` and `written` in registers and `stop` seen to be the text's end,
+// the portable path is as fast as a loop of its own.
+[[gnu::always_inline]] inline bool decodedUpTo(const uint8_t* in, std::size_t n, std::size_t stop, std::size_t& i, char16_t* out, std::size_t& written)
 {
     while (i < stop) {
         // Runs of ASCII and of two-byte characters (Latin, Cyrillic, …) in
