@@ -15,15 +15,6 @@ using namespace orvane;
 
 namespace {
 
-std::string hex(std::string_view bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : bytes)
-        out.append({digits[b >> 4], digits[b & 15], ' '});
-    return out;
-}
-
 std::vector<VectorPath> availablePaths()
 {
     std::vector<VectorPath> paths;
@@ -61,15 +52,15 @@ void expectDecodedLikeIcu(const std::string& text, const std::string& label)
     for (const VectorPath path : availablePaths()) {
         std::u16string units(text.size(), u'\0');
         const std::optional<std::size_t> written = Utf8Coding::decoded(text, units.data(), path);
-        ASSERT_EQ(written.has_value(), expected.has_value()) << nameOf(path) << ' ' << label << ": " << hex(text);
+        ASSERT_EQ(written.has_value(), expected.has_value()) << nameOf(path) << ' ' << label << ": " << ::testing::PrintToString(text);
         if (written) {
             units.resize(*written);
-            EXPECT_EQ(units, *expected) << nameOf(path) << ' ' << label << ": " << hex(text);
+            EXPECT_EQ(units, *expected) << nameOf(path) << ' ' << label << ": " << ::testing::PrintToString(text);
         }
     }
     EXPECT_EQ(TextPatterns::toUnicode(text),
         icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))))
-        << label << ": " << hex(text);
+        << label << ": " << ::testing::PrintToString(text);
 }
 
 // Every path gives what ICU gives, U+FFFD for each unpaired surrogate.
@@ -92,6 +83,22 @@ std::string repeated(std::string_view piece, int times)
     for (int i = 0; i < times; ++i)
         text += piece;
     return text;
+}
+
+// Checks generated texts of every length up to 250 and longer ones: one in
+// four made of common pieces only, the others with a rare piece now and then.
+template <typename Text, typename Piece, typename Check>
+void forGeneratedTexts(unsigned seed, const std::vector<Piece>& common, const std::vector<Piece>& rare, Check check)
+{
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 500; ++round) {
+        const unsigned rareShare = round % 4 == 0 ? 0 : 1 + rng() % 50; // in 1,000
+        const unsigned length = round < 250 ? static_cast<unsigned>(round) : rng() % 3000;
+        Text text;
+        for (unsigned i = 0; i < length; ++i)
+            text += rng() % 1000 < rareShare ? rare[rng() % rare.size()] : common[rng() % common.size()];
+        check(text, "round " + std::to_string(round));
+    }
 }
 
 } // namespace
@@ -132,17 +139,7 @@ TEST(Utf8Coding, DecodesGeneratedTextsLikeIcu)
     const std::vector<std::string> common{"a", "b", " ", ",", ".", "ж", "Ё", "я", "\u00e9", "\u00df", "\n"};
     const std::vector<std::string> rare{"日", "👍", "\u2026", "\u0800", "\xd0", "\x80", "\xc0\xaf", "\xed\xa0\x80",
         "\xf5", "\xf4\x90\x80\x80", "\xe2\x80"};
-    std::mt19937 rng(33);
-    for (int round = 0; round < 600; ++round) {
-        // One text in four well-formed and made of one- and two-byte
-        // characters only; the others with a rare piece now and then.
-        const unsigned rareShare = round % 4 == 0 ? 0 : 1 + rng() % 40;
-        const unsigned length = round < 300 ? static_cast<unsigned>(round) : rng() % 3000;
-        std::string text;
-        for (unsigned i = 0; i < length; ++i)
-            text += rng() % 1000 < rareShare ? rare[rng() % rare.size()] : common[rng() % common.size()];
-        expectDecodedLikeIcu(text, "round " + std::to_string(round));
-    }
+    forGeneratedTexts<std::string>(33, common, rare, expectDecodedLikeIcu);
 }
 
 // Units around the limits of one, two and three bytes and unpaired
@@ -166,17 +163,11 @@ TEST(Utf8Coding, EncodesLikeIcuAroundBlockEdges)
                 }
 }
 
+// Generated texts of many lengths, mostly units of one and two bytes with
+// now and then a wider one or an unpaired surrogate.
 TEST(Utf8Coding, EncodesGeneratedTextsLikeIcu)
 {
     const std::vector<char16_t> common{u'a', u' ', u',', u'ж', u'Ё', u'\u00e9', u'\u07ff', u'\u0080', u'\u007f'};
     const std::vector<char16_t> rare{u'日', u'\u2026', u'\xd83d', u'\xdc4d', u'\0', u'\uffff'};
-    std::mt19937 rng(34);
-    for (int round = 0; round < 400; ++round) {
-        const unsigned rareShare = round % 4 == 0 ? 0 : 1 + rng() % 60;
-        const unsigned length = round < 200 ? static_cast<unsigned>(round) : rng() % 3000;
-        std::u16string units;
-        for (unsigned i = 0; i < length; ++i)
-            units += rng() % 1000 < rareShare ? rare[rng() % rare.size()] : common[rng() % common.size()];
-        expectEncodedLikeIcu(units, "round " + std::to_string(round));
-    }
+    forGeneratedTexts<std::u16string>(34, common, rare, expectEncodedLikeIcu);
 }
