@@ -8,6 +8,7 @@
 #include "core/common/TextServices.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/SQLiteDatabase.h"
+#include "core/history/SQLiteReaders.h"
 #include "core/history/SearchIndex.h"
 #include "core/history/StoredRow.h"
 

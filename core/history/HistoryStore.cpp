@@ -9,6 +9,7 @@
 #include "core/common/CoreLog.h"
 #include "core/common/Json.h"
 #include "core/common/TextServices.h"
+#include "core/history/SQLiteReaders.h"
 #include "core/history/SearchIndex.h"
 #include "core/history/SQLiteDatabase.h"
 #include "core/history/SessionFiles.h"

@@ -9,6 +9,7 @@
 
 #include "core/common/CoreLog.h"
 #include "core/common/TextServices.h"
+#include "core/history/SQLiteReaders.h"
 #include "core/history/StoredRow.h"
 
 namespace orvane::SearchIndex {

@@ -21,7 +21,10 @@
 #include "core/common/Uuid.h"
 #include "core/history/HistoryRecord.h"
 #include "core/history/SQLiteDatabase.h"
-#include "core/history/SQLiteReaders.h"
+
+namespace orvane {
+class SQLiteReaders;
+}
 
 namespace orvane::SearchIndex {
 

@@ -92,6 +92,7 @@ WordRule::WordRule(
             anchors_ = std::move(fixed);
     }
     matchesByHand_ = comparableByHand(literal_, widenSpaces_);
+    respellsInPlace_ = matchesByHand_ && !widenSpaces_ && literal_ == with_;
 }
 
 UnicodeString WordRule::body() const

@@ -55,6 +55,9 @@ public:
     // Whether comparing the literal code point by code point gives what its
     // pattern gives.
     bool matchesByHand() const { return matchesByHand_; }
+    // Whether a match compared by hand is always replaced by text of its own
+    // length: the rule writes its literal in other letter cases only (a term).
+    bool respellsInPlace() const { return respellsInPlace_; }
 
     // The literal's pattern without the word boundary, compiled at first use;
     // null when it does not compile.
@@ -70,6 +73,7 @@ private:
     bool endsWithWhiteSpace_ = false;
     std::optional<std::vector<Anchor>> anchors_;
     bool matchesByHand_ = true;
+    bool respellsInPlace_ = false;
     mutable std::once_flag compiled_;
     mutable std::unique_ptr<icu::RegexPattern> pattern_;
 };

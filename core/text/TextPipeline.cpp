@@ -121,8 +121,8 @@ public:
                 known->second = starts.canStart(UnicodeString(text_, at, end - at));
             return known->second;
         };
-        replaceWhere(pattern, with, [&](int32_t from) -> std::optional<int32_t> {
-            // The first place at or after `from` that no letter or number precedes.
+        // The first place at or after `from` that no letter or number precedes.
+        const auto candidate = [&](int32_t from) -> std::optional<int32_t> {
             UChar32 before = 0;
             if (from > 0) {
                 int32_t i = from;
@@ -137,7 +137,8 @@ public:
                 before = c;
             }
             return std::nullopt;
-        });
+        };
+        replaceWhere(pattern, with, candidate, [](int32_t) { return std::optional<int32_t>(); });
     }
 
     // The same for a filler pattern, `words` being its fillers: a word that
@@ -148,25 +149,13 @@ public:
     {
         const std::u16string_view units(text_.getBuffer(), static_cast<std::size_t>(text_.length()));
         std::optional<FillerWords::Word> word;
-        std::unique_ptr<icu::RegexMatcher> confirm; // made when first needed
-        UErrorCode status = U_ZERO_ERROR;
-        const auto ranges = scan(
+        replaceWhere(
+            pattern, with,
             [&](int32_t from) -> std::optional<int32_t> {
                 word = words.nextWord(units, from);
                 return word ? std::optional<int32_t>(word->start) : std::nullopt;
             },
-            [&](int32_t at) -> std::optional<int32_t> {
-                if (word->certain)
-                    return afterFiller(word->end);
-                if (!confirm)
-                    confirm.reset(pattern.matcher(text_, status));
-                if (U_FAILURE(status) || !confirm->lookingAt(at, status) || U_FAILURE(status))
-                    return std::nullopt;
-                return static_cast<int32_t>(confirm->end(status));
-            });
-        confirm.reset();
-        if (U_SUCCESS(status))
-            apply(ranges, with, false);
+            [&](int32_t) { return word->certain ? std::optional<int32_t>(afterFiller(word->end)) : std::nullopt; });
     }
 
     // Replaces every occurrence of the rule's literal that is neither
@@ -176,9 +165,6 @@ public:
     {
         if (rule.literal().isEmpty())
             return;
-        // An index of another dictionary's words is of no use here.
-        if (index_ && !index_->indexes(words))
-            index_.reset();
         const UnicodeString& literal = rule.literal();
         const UnicodeString& with = rule.with();
         if (rule.endsWithWhiteSpace()) {
@@ -244,25 +230,28 @@ public:
         matcher.reset();
         // A term compared by hand finds only its own spelling in other letter
         // cases: the same words, each of the same length.
-        const bool respelling = byHand && !widenSpaces && literal == with;
         if (U_SUCCESS(status))
-            apply(ranges, with, true, respelling);
+            apply(ranges, with, true, byHand && rule.respellsInPlace());
     }
 
 private:
     using Range = WordIndex::Range;
 
     // Replaces the matches of `pattern` found where `candidate(from)` says one
-    // may start (the first such place at or after `from`) by `with`.
-    template <typename Candidate>
-    void replaceWhere(const icu::RegexPattern& pattern, const UnicodeString& with, Candidate candidate)
+    // may start (the first such place at or after `from`) by `with`; where
+    // `knownEnd(at)` tells the end of the match at `at`, the pattern is not
+    // tried there.
+    template <typename Candidate, typename KnownEnd>
+    void replaceWhere(const icu::RegexPattern& pattern, const UnicodeString& with, Candidate candidate, KnownEnd knownEnd)
     {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> confirm(pattern.matcher(text_, status));
-        if (U_FAILURE(status))
-            return;
+        std::unique_ptr<icu::RegexMatcher> confirm; // made when first needed
         const auto ranges = scan(candidate, [&](int32_t at) -> std::optional<int32_t> {
-            if (!confirm->lookingAt(at, status) || U_FAILURE(status))
+            if (const std::optional<int32_t> end = knownEnd(at))
+                return end;
+            if (!confirm)
+                confirm.reset(pattern.matcher(text_, status));
+            if (U_FAILURE(status) || !confirm->lookingAt(at, status) || U_FAILURE(status))
                 return std::nullopt;
             return static_cast<int32_t>(confirm->end(status));
         });

@@ -14,7 +14,9 @@
 #include "core/common/TextServices.h"
 #include "core/text/Characters.h"
 #include "core/text/TextPatterns.h"
+#include "core/text/TidyingPaths.h"
 #include "core/text/UnitBlock.h"
+#include "core/text/Utf8Coding.h"
 
 namespace orvane::Tidying {
 
@@ -32,6 +34,14 @@ constexpr uint8_t blankNext = blank << 4, closingNext = closing << 4, anyNext = 
 constexpr std::u16string_view blankCharacters = u"\t ";
 constexpr std::u16string_view separatingCharacters = u",!?;";
 constexpr std::u16string_view closingCharacters = u",.!?;:\u2026";
+// The closing characters that are no separators.
+constexpr std::u16string_view closingOnlyCharacters = u".:\u2026";
+static_assert([] {
+    for (const char16_t c : closingCharacters)
+        if (separatingCharacters.find(c) == std::u16string_view::npos && closingOnlyCharacters.find(c) == std::u16string_view::npos)
+            return false;
+    return closingCharacters.size() == separatingCharacters.size() + closingOnlyCharacters.size();
+}());
 
 constexpr std::array<uint8_t, 0x10000> unitClasses = [] {
     std::array<uint8_t, 0x10000> classes{};
@@ -72,6 +82,47 @@ bool anyNeedsLook(const char16_t* units)
     return any(oneOf(block, separatingCharacters) | blankBeforeBlank | spaceBeforeClosing);
 }
 
+// The lanes of `block` that hold one of `characters`.
+ORVANE_AVX512 inline uint32_t lanesOf(__m512i block, std::u16string_view characters)
+{
+    uint32_t lanes = 0;
+    for (const char16_t c : characters)
+        lanes |= _mm512_cmpeq_epi16_mask(block, _mm512_set1_epi16(static_cast<short>(c)));
+    return lanes;
+}
+
+// Writes the units from `i` on that are copied as they are (no separator
+// before the first), 32 at a time, up to the first other one or the text's
+// last unit (which has no unit after it to tell): where it stopped. What
+// follows each unit is read off the block's own lanes, the last one's from
+// the unit after the block.
+template <typename Writer>
+ORVANE_AVX512 int32_t quietAvx512(const char16_t* in, int32_t i, int32_t end, Writer& out)
+{
+    while (i + 1 < end) {
+        const int32_t left = end - i;
+        const uint32_t inText = left >= 32 ? ~0u : _bzhi_u32(~0u, static_cast<unsigned>(left));
+        const uint32_t followed = left > 32 ? ~0u : _bzhi_u32(~0u, static_cast<unsigned>(left - 1));
+        const __m512i block = _mm512_maskz_loadu_epi16(inText, in + i);
+        const uint32_t space = _mm512_cmpeq_epi16_mask(block, _mm512_set1_epi16(u' '));
+        const uint32_t blanks = space | _mm512_cmpeq_epi16_mask(block, _mm512_set1_epi16(u'\t'));
+        const uint32_t separators = lanesOf(block, separatingCharacters);
+        const uint32_t closers = separators | lanesOf(block, closingOnlyCharacters);
+        const uint32_t after = left > 32 ? classOf(in[i + 32]) : 0;
+        const uint32_t blankNextLanes = blanks >> 1 | ((after & blank) != 0 ? 1u << 31 : 0);
+        const uint32_t closingNextLanes = closers >> 1 | ((after & closing) != 0 ? 1u << 31 : 0);
+        const uint32_t stops = separators | (blanks & blankNextLanes) | (space & closingNextLanes) | ~followed;
+        if (stops != 0) {
+            const auto quiet = static_cast<int32_t>(_tzcnt_u32(stops));
+            out.putLanes(block, _bzhi_u32(~0u, static_cast<unsigned>(quiet)), in + i);
+            return i + quiet;
+        }
+        out.putLanes(block, ~0u, in + i);
+        i += 32;
+    }
+    return i;
+}
+
 bool isWhiteSpace(UChar32 c)
 {
     return c < 0x80 ? c == u' ' || (c >= u'\t' && c <= u'\r') : u_isUWhiteSpace(c);
@@ -90,106 +141,17 @@ public:
         std::copy_n(units, UnitBlock::size, out_ + written_);
         written_ += UnitBlock::size;
     }
+    // The units of `block` in the lanes set in `lanes`, which are the first ones.
+    ORVANE_AVX512 void putLanes(__m512i block, uint32_t lanes, const char16_t*)
+    {
+        _mm512_mask_storeu_epi16(out_ + written_, lanes, block);
+        written_ += _mm_popcnt_u32(lanes);
+    }
     int32_t written() const { return written_; }
 
 private:
     char16_t* out_;
     int32_t written_ = 0;
-};
-
-// Writes UTF-16 code units as UTF-8, an unpaired surrogate as U+FFFD. (The
-// bytes are char8_t, which unlike char cannot stand for the writer's own
-// fields: those stay in registers.)
-class Utf8Writer {
-public:
-    explicit Utf8Writer(char8_t* out)
-        : start_(out)
-        , p_(out)
-    {
-    }
-
-    void put(char16_t unit)
-    {
-        if (lead_ != 0) [[unlikely]] {
-            surrogate(unit);
-        } else if (unit < 0x80) {
-            *p_++ = static_cast<char8_t>(unit);
-        } else if (unit < 0x800) {
-            p_[0] = static_cast<char8_t>(0xC0 | (unit >> 6));
-            p_[1] = static_cast<char8_t>(0x80 | (unit & 0x3F));
-            p_ += 2;
-        } else if (!U16_IS_SURROGATE(unit)) {
-            p_[0] = static_cast<char8_t>(0xE0 | (unit >> 12));
-            p_[1] = static_cast<char8_t>(0x80 | ((unit >> 6) & 0x3F));
-            p_[2] = static_cast<char8_t>(0x80 | (unit & 0x3F));
-            p_ += 3;
-        } else {
-            surrogate(unit);
-        }
-    }
-
-    void putBlock(const char16_t* units)
-    {
-        const UnitBlock::Units block = UnitBlock::load(units);
-        if (lead_ != 0 || UnitBlock::any(block >= static_cast<uint16_t>(0x800))) {
-            for (int32_t k = 0; k < UnitBlock::size; ++k)
-                put(units[k]);
-            return;
-        }
-        // One or two bytes each (ASCII, Latin, Cyrillic, …), written without
-        // a branch: the second byte is overwritten when there is none.
-        for (int32_t k = 0; k < UnitBlock::size; ++k) {
-            const uint32_t unit = block[k];
-            const bool two = unit >= 0x80;
-            p_[0] = static_cast<char8_t>(two ? 0xC0 | (unit >> 6) : unit);
-            p_[1] = static_cast<char8_t>(0x80 | (unit & 0x3F));
-            p_ += 1 + int{two};
-        }
-    }
-
-    // The number of bytes written; an unpaired surrogate at the end is written first.
-    std::size_t finish()
-    {
-        if (lead_ != 0)
-            replacement();
-        lead_ = 0;
-        return static_cast<std::size_t>(p_ - start_);
-    }
-
-private:
-    void surrogate(char16_t unit)
-    {
-        if (lead_ != 0) {
-            const char16_t lead = lead_;
-            lead_ = 0;
-            if (U16_IS_TRAIL(unit)) {
-                const UChar32 c = U16_GET_SUPPLEMENTARY(lead, unit);
-                *p_++ = static_cast<char8_t>(0xF0 | (c >> 18));
-                *p_++ = static_cast<char8_t>(0x80 | ((c >> 12) & 0x3F));
-                *p_++ = static_cast<char8_t>(0x80 | ((c >> 6) & 0x3F));
-                *p_++ = static_cast<char8_t>(0x80 | (c & 0x3F));
-                return;
-            }
-            replacement();
-        }
-        if (U16_IS_LEAD(unit))
-            lead_ = unit;
-        else if (U16_IS_TRAIL(unit))
-            replacement();
-        else
-            put(unit);
-    }
-
-    void replacement()
-    {
-        *p_++ = 0xEF;
-        *p_++ = 0xBF;
-        *p_++ = 0xBD;
-    }
-
-    char8_t* start_;
-    char8_t* p_;
-    char16_t lead_ = 0; // a lead surrogate waiting for its trail
 };
 
 // The part of the text that tidying keeps: without leading , ; : and white
@@ -229,7 +191,7 @@ std::pair<int32_t, int32_t> keptPart(const char16_t* in, int32_t n)
 // Most units are copied as they are, told apart without a branch: any unit
 // but a blank or a separator, and a blank alone that does not stand before
 // closing punctuation, unless it follows a separator.
-template <typename Writer>
+template <VectorPath path, typename Writer>
 void spaced(const char16_t* in, int32_t begin, int32_t end, Writer& out)
 {
     // Whether the last character written, as the second replacement leaves
@@ -237,10 +199,14 @@ void spaced(const char16_t* in, int32_t begin, int32_t end, Writer& out)
     bool afterSeparating = false;
     for (int32_t i = begin; i < end;) {
         if (!afterSeparating) {
-            for (; i + UnitBlock::size < end && !anyNeedsLook(in + i); i += UnitBlock::size)
-                out.putBlock(in + i);
-            for (; i + 1 < end && !needsLook(in[i], in[i + 1]); ++i)
-                out.put(in[i]);
+            if constexpr (path == VectorPath::avx512) {
+                i = quietAvx512(in, i, end, out);
+            } else {
+                for (; i + UnitBlock::size < end && !anyNeedsLook(in + i); i += UnitBlock::size)
+                    out.putBlock(in + i);
+                for (; i + 1 < end && !needsLook(in[i], in[i + 1]); ++i)
+                    out.put(in[i]);
+            }
         }
         const char16_t unit = in[i];
         const uint8_t classes = classOf(unit);
@@ -351,9 +317,28 @@ void capitalizeFirst(std::string& text)
         text.replace(0, raise->first.size(), raise->raised);
 }
 
+template <typename Writer>
+void spaced(const char16_t* in, int32_t begin, int32_t end, Writer& out, VectorPath path)
+{
+    if (path == VectorPath::avx512)
+        spaced<VectorPath::avx512>(in, begin, end, out);
+    else
+        spaced<VectorPath::portable>(in, begin, end, out);
+}
+
 } // namespace
 
 UnicodeString tidied(const UnicodeString& text)
+{
+    return tidied(text, fastestPath());
+}
+
+std::string tidiedUtf8(const UnicodeString& text)
+{
+    return tidiedUtf8(text, fastestPath());
+}
+
+UnicodeString tidied(const UnicodeString& text, VectorPath path)
 {
     const char16_t* in = text.getBuffer();
     const auto [begin, end] = keptPart(in, text.length());
@@ -364,20 +349,20 @@ UnicodeString tidied(const UnicodeString& text)
     if (!out)
         return text;
     Utf16Writer writer(out);
-    spaced(in, begin, end, writer);
+    spaced(in, begin, end, writer, path);
     result.releaseBuffer(writer.written());
     return capitalizedFirst(std::move(result));
 }
 
-std::string tidiedUtf8(const UnicodeString& text)
+std::string tidiedUtf8(const UnicodeString& text, VectorPath path)
 {
     const char16_t* in = text.getBuffer();
     const auto [begin, end] = keptPart(in, text.length());
     const auto length = static_cast<std::size_t>(end - begin);
     // Three bytes a unit at most, a space after at most every other one.
     const auto written = std::make_unique_for_overwrite<char8_t[]>((length + length / 2 + 1) * 3);
-    Utf8Writer writer(written.get());
-    spaced(in, begin, end, writer);
+    Utf8Coding::Writer writer(written.get());
+    spaced(in, begin, end, writer, path);
     std::string result(reinterpret_cast<const char*>(written.get()), writer.finish());
     capitalizeFirst(result);
     return result;
