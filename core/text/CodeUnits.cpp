@@ -64,16 +64,6 @@ const Table& table()
     return *made;
 }
 
-Path fastest()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    static const Path path = __builtin_cpu_supports("avx2") ? Path::avx2 : Path::portable;
-    return path;
-#else
-    return Path::portable;
-#endif
-}
-
 bool foldsComplexly(UChar32 c)
 {
     return c < 0x10000 ? (table().kinds[static_cast<std::size_t>(c)] & complexUnit) != 0 : complexFolding().contains(c);

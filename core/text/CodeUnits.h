@@ -24,13 +24,6 @@ struct Table {
 
 const Table& table();
 
-// How a text's units are read where vector instructions help: every path
-// gives the same result.
-enum class Path { portable, avx2 };
-
-// The fastest path this machine can take.
-Path fastest();
-
 // Whether the full case folding of `c` is not one character of the same
 // UTF-16 length and kind (letter or number, or neither): "ß" → "ss",
 // "İ" → "i̇", U+0345 → "ι", "ΐ" → "ΐ", …

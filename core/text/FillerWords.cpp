@@ -42,35 +42,30 @@ struct Block {
 };
 
 // Sixteen bytes in both halves of a vector.
-__attribute__((target("avx2"))) inline __m256i bothLanes(const uint8_t* bytes)
+ORVANE_AVX512 inline __m256i bothLanes(const uint8_t* bytes)
 {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
 }
 
 // The bits of the bytes that are not zero.
-__attribute__((target("avx2"))) inline uint64_t nonZero(__m256i bytes)
+ORVANE_AVX512 inline uint64_t nonZero(__m256i bytes)
 {
-    return ~static_cast<uint64_t>(
-               static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()))))
-        & 0xFFFFFFFFULL;
+    return _mm256_test_epi8_mask(bytes, bytes);
 }
 
 // Plain units are made bytes (ASCII as it is, U+0400…U+045F from 0x80 on)
 // and looked up by their two halves in `letters` (see
 // FillerWords::PlainLetters); the others are told by `kinds`.
-__attribute__((target("avx2"))) Block blockAt(
+ORVANE_AVX512 Block blockAt(
     const char16_t* units, const uint8_t* kinds, const FillerWords::PlainLetters& letters, uint8_t before)
 {
-    __m256i keys[2];
-    for (std::size_t half = 0; half < 2; ++half) {
-        const __m256i x = PlainUnits::load(units + half * 16);
-        const __m256i ascii = _mm256_cmpeq_epi16(_mm256_srli_epi16(x, 7), _mm256_setzero_si256());
-        const __m256i plain = _mm256_or_si256(ascii, PlainUnits::within(x, 0x400, 0x60));
-        // Units that are not plain get 0xFF, which stands for nothing.
-        keys[half] = _mm256_blendv_epi8(_mm256_set1_epi16(0xFF),
-            _mm256_blendv_epi8(_mm256_sub_epi16(x, _mm256_set1_epi16(0x380)), x, ascii), plain);
-    }
-    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(keys[0], keys[1]), 0xD8);
+    const __m512i x = PlainUnits::load(units);
+    const __mmask32 ascii = _mm512_cmplt_epu16_mask(x, _mm512_set1_epi16(0x80));
+    const __mmask32 plain = ascii | PlainUnits::within(x, 0x400, 0x60);
+    // Units that are not plain get 0xFF, which stands for nothing.
+    const __m512i keys = _mm512_mask_blend_epi16(plain, _mm512_set1_epi16(0xFF),
+        _mm512_mask_blend_epi16(ascii, _mm512_sub_epi16(x, _mm512_set1_epi16(0x380)), x));
+    const __m256i bytes = _mm512_maskz_cvtepi16_epi8(~__mmask32{0}, keys);
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i lowHalves = _mm256_and_si256(bytes, nibble);
     const __m256i highHalves = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
@@ -79,9 +74,7 @@ __attribute__((target("avx2"))) Block blockAt(
     const __m256i second = _mm256_and_si256(_mm256_shuffle_epi8(bothLanes(letters.low.data() + 16), lowHalves),
         _mm256_shuffle_epi8(bothLanes(letters.high.data() + 16), highHalves));
     const __m256i wordBits = _mm256_set1_epi8(static_cast<char>(FillerWords::PlainLetters::wordBits));
-    const uint64_t plainIn = ~static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(
-                                 _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(0xFF))))))
-        & 0xFFFFFFFFULL;
+    const uint64_t plainIn = plain;
     const uint64_t wordsIn = nonZero(_mm256_and_si256(second, wordBits));
     const uint64_t lettersIn = nonZero(_mm256_or_si256(first, _mm256_andnot_si256(wordBits, second)));
     uint64_t mayStart
@@ -324,8 +317,7 @@ std::optional<FillerWords::Word> FillerWords::wordAt(std::u16string_view text, i
     return std::nullopt;
 }
 
-std::optional<FillerWords::Word> FillerWords::nextWord(
-    std::u16string_view text, int32_t from, CodeUnits::Path path) const
+std::optional<FillerWords::Word> FillerWords::nextWord(std::u16string_view text, int32_t from, VectorPath path) const
 {
     const char16_t* units = text.data();
     const auto length = static_cast<int32_t>(text.size());
@@ -335,7 +327,7 @@ std::optional<FillerWords::Word> FillerWords::nextWord(
 #ifdef ORVANE_PLAIN_UNITS
     // Blocks of 32 units: the candidates of each are told at once, and the
     // block is read again only past a word that runs out of it.
-    while (path == CodeUnits::Path::avx2 && plain_.usable && at >= 0 && at + 32 <= length) {
+    while (path == VectorPath::avx512 && plain_.usable && at >= 0 && at + 32 <= length) {
         int32_t next = at + 32;
         const Block block = blockAt(units + at, kinds, plain_, before);
         for (uint64_t found = block.candidates; found != 0;) {

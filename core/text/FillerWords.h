@@ -19,7 +19,7 @@
 
 #include <unicode/umachine.h>
 
-#include "core/text/CodeUnits.h"
+#include "core/text/VectorPath.h"
 
 namespace orvane {
 
@@ -44,10 +44,10 @@ public:
     // The first such word that starts at or after `from`.
     std::optional<Word> nextWord(std::u16string_view text, int32_t from) const
     {
-        return nextWord(text, from, CodeUnits::fastest());
+        return nextWord(text, from, fastestPath());
     }
     // The same, read by the given path.
-    std::optional<Word> nextWord(std::u16string_view text, int32_t from, CodeUnits::Path path) const;
+    std::optional<Word> nextWord(std::u16string_view text, int32_t from, VectorPath path) const;
 
     bool operator==(const FillerWords&) const = default;
 

@@ -152,7 +152,7 @@ bool WordIndex::addWords(const icu::UnicodeString& text, int32_t offset)
     // where the bits change, found a block of 64 units at a time.
     thread_local WordUnits::Marks marks;
     if (!WordUnits::read(std::u16string_view(text.getBuffer(), static_cast<std::size_t>(text.length())),
-            CodeUnits::fastest(), marks))
+            fastestPath(), marks))
         return false;
     const char16_t* folded = marks.folded.data();
     const Words& known = *words_;

@@ -32,22 +32,15 @@ inline void readByTable(
 // A whole block, its plain units told and folded by comparisons: the word
 // bits of those; `others` gets a bit for each other unit, which is left to
 // the table.
-__attribute__((target("avx2"))) uint64_t plainBlock(const char16_t* units, char16_t* folded, uint64_t& others)
+ORVANE_AVX512 uint64_t plainBlock(const char16_t* units, char16_t* folded, uint64_t& others)
 {
     uint64_t found = 0;
     uint64_t plain = 0;
-    for (std::size_t quarter = 0; quarter < blockSize; quarter += 32) {
-        __m256i word[2];
-        __m256i known[2];
-        for (std::size_t half = 0; half < 2; ++half) {
-            const std::size_t at = quarter + half * 16;
-            const PlainUnits::Lanes lanes = PlainUnits::read(PlainUnits::load(units + at));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(folded + at), lanes.folded);
-            word[half] = lanes.word;
-            known[half] = lanes.plain;
-        }
-        found |= PlainUnits::bitsOf(word[0], word[1]) << quarter;
-        plain |= PlainUnits::bitsOf(known[0], known[1]) << quarter;
+    for (std::size_t at = 0; at < blockSize; at += 32) {
+        const PlainUnits::Lanes lanes = PlainUnits::read(PlainUnits::load(units + at));
+        _mm512_storeu_si512(folded + at, lanes.folded);
+        found |= static_cast<uint64_t>(lanes.word) << at;
+        plain |= static_cast<uint64_t>(lanes.plain) << at;
     }
     others = ~plain;
     return found;
@@ -57,7 +50,7 @@ __attribute__((target("avx2"))) uint64_t plainBlock(const char16_t* units, char1
 
 } // namespace
 
-bool read(std::u16string_view text, CodeUnits::Path path, Marks& marks)
+bool read(std::u16string_view text, VectorPath path, Marks& marks)
 {
     const char16_t* units = text.data();
     const std::size_t length = text.size();
@@ -75,7 +68,7 @@ bool read(std::u16string_view text, CodeUnits::Path path, Marks& marks)
         uint64_t words = 0;
         uint64_t special = 0;
 #ifdef ORVANE_PLAIN_UNITS
-        if (path == CodeUnits::Path::avx2 && count == blockSize) {
+        if (path == VectorPath::avx512 && count == blockSize) {
             uint64_t others;
             words = plainBlock(units + start, folded, others);
             for (; others != 0; others &= others - 1) {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/CodeUnits.h"
+#include "core/text/VectorPath.h"
 
 namespace orvane::WordUnits {
 
@@ -25,7 +25,7 @@ constexpr std::size_t padding = 16;
 
 // Reads `text` into `marks`; false at a character that does not fold
 // one-to-one (see CodeUnits::foldsComplexly), `marks` being of no use then.
-bool read(std::u16string_view text, CodeUnits::Path path, Marks& marks);
+bool read(std::u16string_view text, VectorPath path, Marks& marks);
 
 namespace detail {
 

@@ -175,7 +175,7 @@ TEST(FillerWords, EveryPathFindsTheWordsOfAReadingByCodePoints)
         for (const std::u16string& text : texts) {
             for (int32_t from = 0; from <= static_cast<int32_t>(text.size());) {
                 const auto expected = firstWord(*words, text, from);
-                for (const CodeUnits::Path path : {CodeUnits::Path::portable, CodeUnits::fastest()}) {
+                for (const VectorPath path : {VectorPath::portable, fastestPath()}) {
                     ASSERT_EQ(words->nextWord(text, from, path), expected)
                         << utf8(list.front()) << " in " << utf8(text) << " from " << from << " by path "
                         << static_cast<int>(path);

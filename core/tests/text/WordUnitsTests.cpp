@@ -47,11 +47,11 @@ Reference referenceOf(std::u16string_view text)
     return reference;
 }
 
-std::vector<CodeUnits::Path> paths()
+std::vector<VectorPath> paths()
 {
-    std::vector<CodeUnits::Path> all{CodeUnits::Path::portable};
-    if (CodeUnits::fastest() != CodeUnits::Path::portable)
-        all.push_back(CodeUnits::fastest());
+    std::vector<VectorPath> all{VectorPath::portable};
+    if (fastestPath() != VectorPath::portable)
+        all.push_back(fastestPath());
     return all;
 }
 
@@ -66,7 +66,7 @@ std::string described(std::u16string_view text)
 // does, and agrees with the reference unit for unit.
 void expectReadAsTheReference(const std::vector<std::u16string>& texts)
 {
-    for (const CodeUnits::Path path : paths()) {
+    for (const VectorPath path : paths()) {
         SCOPED_TRACE(static_cast<int>(path));
         WordUnits::Marks marks;
         for (const std::u16string& text : texts) {
