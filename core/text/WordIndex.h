@@ -3,8 +3,8 @@
 // Where each word of a text starts, keyed by the word's case-folded form; a
 // word here is a maximal run of letters and numbers. It lets the clean-up
 // functions skip a dictionary rule that cannot match without scanning the
-// text, and try a rule only where its first word occurs. Given the words a
-// dictionary looks up, it records only those.
+// text, and try a rule only where its first word occurs. It records only the
+// words a dictionary looks up.
 //
 // The index is exact only when case folding maps every character of the text
 // one-to-one onto a character of the same UTF-16 length and of the same kind
@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -52,9 +51,7 @@ public:
         // Tells this set apart from every other one made by the process.
         uint64_t serial() const { return serial_; }
 
-        // The hash of a folded word, also built up one code unit at a time.
-        static constexpr uint64_t emptyHash = 0xcbf29ce484222325ULL;
-        static uint64_t hashed(uint64_t hash, char16_t unit) { return (hash ^ unit) * 0x100000001b3ULL; }
+        // The hash of a folded word (see WordUnits::hash).
         static uint64_t hashOf(std::u16string_view folded);
 
     private:
@@ -73,22 +70,17 @@ public:
         uint64_t serial_;
     };
 
-    // Every word of the text.
-    explicit WordIndex(const icu::UnicodeString& text);
-    // Only the words of `words`, which must outlive the index.
+    // The words of `words`, which must outlive the index.
     WordIndex(const icu::UnicodeString& text, const Words& words);
 
     bool usable() const { return usable_; }
-    // Whether only the words of this set are indexed.
-    bool indexes(const Words& words) const { return !own_ && serial_ == words.serial(); }
-    // UTF-16 offsets in the current text, ascending, of the words whose folded
-    // form is `folded`.
-    std::vector<int32_t> starts(std::u16string_view folded) const;
-    // How many starts were ever recorded for `folded` (some may have been
-    // replaced since): a cheap upper bound of starts().size().
-    std::size_t recorded(std::u16string_view folded) const;
-    // The same for the word numbered `word` in the set the index was made with.
+    // Whether the words of this set are the ones indexed.
+    bool indexes(const Words& words) const { return serial_ == words.serial(); }
+    // UTF-16 offsets in the current text, ascending, of the word numbered
+    // `word` in the set.
     std::vector<int32_t> starts(int32_t word) const;
+    // How many starts were ever recorded for it (some may have been replaced
+    // since): a cheap upper bound of starts().size().
     std::size_t recorded(int32_t word) const;
 
     // Follows the replacement of each range of the text by `with`. The ranges
@@ -122,23 +114,18 @@ private:
     };
 
     static bool isOtherLetterOrNumber(UChar32 c);
-    static void appendFolded(std::u16string& key, UChar32 c);
     // Records the words of `text`, shifted by `offset`, in the current text;
-    // false, recording nothing more, at a character that does not fold simply.
+    // false, recording nothing, when a character does not fold simply.
     bool addWords(const icu::UnicodeString& text, int32_t offset);
-    // Records a word of the current text at `start`; `hash` is that of its folded form.
-    void record(std::u16string_view word, uint64_t hash, int32_t start);
     // Where a recorded start is now; nothing when its word was replaced.
     std::optional<int32_t> current(Entry entry) const;
 
-    std::unique_ptr<Words> own_; // every word, when no set was given
     const Words* words_;
     uint64_t serial_;
     // By word number. Positions are moved when they are read, so that an edit
     // costs only its own ranges.
     std::vector<std::vector<Entry>> entries_;
     std::vector<Edit> edits_;
-    std::u16string key_; // the word being recorded, folded
     bool usable_ = false;
 };
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include <unicode/unistr.h>
+#include <unicode/utf16.h>
 
+#include "core/tests/text/WordTexts.h"
 #include "core/text/FillerWords.h"
+#include "core/text/WordIndex.h"
 
 using namespace orvane;
 
@@ -97,7 +101,89 @@ TEST(FillerWords, FindsTheNextWordThatMayBeAFiller)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(words->nextWord(c.text, c.from), c.word) << utf8(c.text) << " from " << c.from;
-        EXPECT_EQ(words->next(c.text, c.from), c.word ? std::optional<int32_t>(c.word->start) : std::nullopt)
-            << utf8(c.text) << " from " << c.from;
+    }
+}
+
+namespace {
+
+// The first word at or after `from` that may be a filler, read one code
+// point at a time.
+std::optional<FillerWords::Word> firstWord(const FillerWords& words, std::u16string_view text, int32_t from)
+{
+    const auto length = static_cast<int32_t>(text.size());
+    bool afterWord = false;
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c;
+        U16_NEXT(text.data(), i, length, c);
+        const bool word = WordIndex::isLetterOrNumber(c);
+        if (word && !afterWord && start >= from) {
+            int32_t end = i;
+            for (int32_t next = end; next < length;) {
+                U16_NEXT(text.data(), next, length, c);
+                if (!WordIndex::isLetterOrNumber(c))
+                    break;
+                end = next;
+            }
+            const std::u16string_view found
+                = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+            if (words.mayBe(found))
+                return FillerWords::Word{start, end, words.is(found)};
+        }
+        afterWord = word;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// Every path finds the words a reading one code point at a time finds, from
+// every place a search goes on from, in texts that are awkward to read and
+// with fillers at the edges of blocks.
+TEST(FillerWords, EveryPathFindsTheWordsOfAReadingByCodePoints)
+{
+    std::vector<std::u16string> texts = texts::awkwardWordTexts();
+    for (const std::size_t edge : {16u, 32u, 64u}) {
+        for (std::size_t before = edge - 4; before <= edge + 1; ++before) {
+            texts.push_back(std::u16string(before, u',') + u"эмм, Ммм um ЭЭ hmmm");
+            texts.push_back(std::u16string(before, u'ж') + u" ЭЭЭ");
+            texts.push_back(std::u16string(before, u' ') + u"мыло эм1 ёж HmM");
+            // Units outside the plain ranges, which only the table tells.
+            texts.push_back(std::u16string(before, u'-') + u"a\u0301𝐀 ω\u0345 éэм");
+        }
+    }
+    std::mt19937 random(3);
+    const std::vector<std::u16string> pieces{u"эм", u"ЭЭ", u"ммм", u"Хм", u"аэм", u"um", u"Hmm", u"erm", u"мы", u"это",
+        u"hello", u"é", u"🙂", u" ", u" ", u", ", u"…", u"1", u"\u0301", u"İ", u"ς", u"ЁЖ"};
+    for (int t = 0; t < 200; ++t) {
+        std::u16string text;
+        for (std::size_t i = random() % 120; i > 0; --i)
+            text += pieces[random() % pieces.size()];
+        texts.push_back(text);
+    }
+    const std::vector<std::vector<std::u16string_view>> lists{
+        {u"э+", u"эм+", u"м{3,}", u"хм+", u"а+эм"},
+        {u"um+", u"uh+", u"erm+", u"hmm+", u"uhm+"},
+        {u"э+", u"эм+", u"м{3,}", u"хм+", u"а+эм", u"um+", u"uh+", u"erm+", u"hmm+", u"uhm+"},
+        {u"é+", u"ω+", u"1{2,}", u"ёж"},
+        // More letters than the blocks tell apart.
+        {u"abcdefghij", u"klmnopqrs", u"эюя"},
+    };
+    for (const auto& list : lists) {
+        const auto words = FillerWords::parse(list);
+        ASSERT_TRUE(words) << utf8(list.front());
+        for (const std::u16string& text : texts) {
+            for (int32_t from = 0; from <= static_cast<int32_t>(text.size());) {
+                const auto expected = firstWord(*words, text, from);
+                for (const VectorPath path : {VectorPath::portable, fastestPath()}) {
+                    ASSERT_EQ(words->nextWord(text, from, path), expected)
+                        << utf8(list.front()) << " in " << utf8(text) << " from " << from << " by path "
+                        << static_cast<int>(path);
+                }
+                if (!expected)
+                    break;
+                from = expected->end;
+            }
+        }
     }
 }

@@ -6,54 +6,81 @@ using namespace orvane;
 
 namespace {
 
-std::vector<int32_t> starts(const WordIndex& index, std::u16string_view key)
-{
-    return index.starts(key);
-}
+// An index of a text for a set of words, looked up by the words themselves.
+struct Indexed {
+    Indexed(const icu::UnicodeString& text, std::initializer_list<std::u16string_view> folded)
+        : words(wordsOf(folded))
+        , index(text, words)
+    {
+    }
+    Indexed(const Indexed&) = delete;
+
+    static WordIndex::Words wordsOf(std::initializer_list<std::u16string_view> folded)
+    {
+        WordIndex::Words words;
+        for (const std::u16string_view word : folded)
+            words.add(word);
+        return words;
+    }
+    std::vector<int32_t> starts(std::u16string_view folded) const { return index.starts(number(folded)); }
+    std::size_t recorded(std::u16string_view folded) const { return index.recorded(number(folded)); }
+    int32_t number(std::u16string_view folded) const
+    {
+        const int32_t found = words.find(folded);
+        EXPECT_GE(found, 0) << "not in the set: " << std::u16string(folded).size() << " units";
+        return found;
+    }
+
+    WordIndex::Words words;
+    WordIndex index;
+};
 
 } // namespace
 
 TEST(WordIndex, FindsWordsByTheirFoldedForm)
 {
-    const WordIndex index(icu::UnicodeString(u"Кот, КОТ и котёнок; x1 X1-ok"));
-    ASSERT_TRUE(index.usable());
-    EXPECT_EQ(starts(index, u"кот"), (std::vector<int32_t>{0, 5}));
-    EXPECT_EQ(starts(index, u"котёнок"), (std::vector<int32_t>{11}));
-    EXPECT_EQ(starts(index, u"x1"), (std::vector<int32_t>{20, 23}));
-    EXPECT_EQ(starts(index, u"ok"), (std::vector<int32_t>{26}));
-    EXPECT_TRUE(starts(index, u"ко").empty());
-    EXPECT_EQ(index.recorded(u"кот"), 2u);
+    const Indexed indexed(
+        icu::UnicodeString(u"Кот, КОТ и котёнок; x1 X1-ok"), {u"кот", u"котёнок", u"x1", u"ok", u"ко"});
+    ASSERT_TRUE(indexed.index.usable());
+    EXPECT_EQ(indexed.starts(u"кот"), (std::vector<int32_t>{0, 5}));
+    EXPECT_EQ(indexed.starts(u"котёнок"), (std::vector<int32_t>{11}));
+    EXPECT_EQ(indexed.starts(u"x1"), (std::vector<int32_t>{20, 23}));
+    EXPECT_EQ(indexed.starts(u"ok"), (std::vector<int32_t>{26}));
+    EXPECT_TRUE(indexed.starts(u"ко").empty());
+    EXPECT_EQ(indexed.recorded(u"кот"), 2u);
 }
 
 TEST(WordIndex, TextsThatNeedFullFoldingAreNotIndexed)
 {
-    EXPECT_FALSE(WordIndex(icu::UnicodeString(u"Straße")).usable());
-    EXPECT_FALSE(WordIndex(icu::UnicodeString(u"İstanbul")).usable());
-    EXPECT_TRUE(WordIndex(icu::UnicodeString(u"Ёж, ΣΊΣΥΦΟΣ, \u212A, 👍")).usable());
+    const WordIndex::Words words = Indexed::wordsOf({u"ёж", u"straße", u"x", u"y"});
+    EXPECT_FALSE(WordIndex(icu::UnicodeString(u"Straße"), words).usable());
+    EXPECT_FALSE(WordIndex(icu::UnicodeString(u"İstanbul"), words).usable());
+    EXPECT_TRUE(WordIndex(icu::UnicodeString(u"Ёж, ΣΊΣΥΦΟΣ, \u212A, 👍"), words).usable());
     EXPECT_TRUE(WordIndex::foldsSimply(icu::UnicodeString(u"Ёлка")));
     EXPECT_FALSE(WordIndex::foldsSimply(icu::UnicodeString(u"ﬁ")));
     // Folded as three code points, though its decomposed form does not change.
     EXPECT_FALSE(WordIndex::foldsSimply(icu::UnicodeString(u"\u0390")));
-    EXPECT_FALSE(WordIndex(icu::UnicodeString(u"x \u03B0 y")).usable());
+    EXPECT_FALSE(WordIndex(icu::UnicodeString(u"x \u03B0 y"), words).usable());
 }
 
 TEST(WordIndex, FollowsReplacements)
 {
     // "кот и КОТ и кошка" with both cats replaced by "пёс-пёс".
-    WordIndex index(icu::UnicodeString(u"кот и КОТ и кошка"));
+    Indexed indexed(icu::UnicodeString(u"кот и КОТ и кошка"), {u"кот", u"пёс", u"и", u"кошка"});
+    WordIndex& index = indexed.index;
     index.replace({{0, 3}, {6, 9}}, icu::UnicodeString(u"пёс-пёс"));
     ASSERT_TRUE(index.usable());
-    EXPECT_TRUE(starts(index, u"кот").empty());
-    EXPECT_EQ(index.recorded(u"кот"), 2u);
-    EXPECT_EQ(starts(index, u"пёс"), (std::vector<int32_t>{0, 4, 10, 14}));
-    EXPECT_EQ(starts(index, u"и"), (std::vector<int32_t>{8, 18}));
-    EXPECT_EQ(starts(index, u"кошка"), (std::vector<int32_t>{20}));
+    EXPECT_TRUE(indexed.starts(u"кот").empty());
+    EXPECT_EQ(indexed.recorded(u"кот"), 2u);
+    EXPECT_EQ(indexed.starts(u"пёс"), (std::vector<int32_t>{0, 4, 10, 14}));
+    EXPECT_EQ(indexed.starts(u"и"), (std::vector<int32_t>{8, 18}));
+    EXPECT_EQ(indexed.starts(u"кошка"), (std::vector<int32_t>{20}));
 
     // A second edit on the new text: "пёс-пёс и пёс-пёс и кошка" loses its first word.
     index.replace({{0, 7}}, icu::UnicodeString());
-    EXPECT_EQ(starts(index, u"пёс"), (std::vector<int32_t>{3, 7}));
-    EXPECT_EQ(starts(index, u"и"), (std::vector<int32_t>{1, 11}));
-    EXPECT_EQ(starts(index, u"кошка"), (std::vector<int32_t>{13}));
+    EXPECT_EQ(indexed.starts(u"пёс"), (std::vector<int32_t>{3, 7}));
+    EXPECT_EQ(indexed.starts(u"и"), (std::vector<int32_t>{1, 11}));
+    EXPECT_EQ(indexed.starts(u"кошка"), (std::vector<int32_t>{13}));
 
     // Text that needs full folding makes the index unusable.
     index.replace({{3, 6}}, icu::UnicodeString(u"ß"));
@@ -81,9 +108,10 @@ TEST(WordIndex, RecordsOnlyTheGivenWords)
     EXPECT_EQ(index.starts(cat), (std::vector<int32_t>{0, 5}));
     EXPECT_EQ(index.starts(ok), (std::vector<int32_t>{20, 23}));
     EXPECT_EQ(index.starts(emoji), (std::vector<int32_t>{26}));
-    EXPECT_EQ(starts(index, u"кот"), (std::vector<int32_t>{0, 5}));
-    EXPECT_TRUE(starts(index, u"и").empty());
-    EXPECT_EQ(index.recorded(u"котёнок"), 0u);
+    EXPECT_EQ(index.starts(words.find(u"кот")), (std::vector<int32_t>{0, 5}));
+    EXPECT_EQ(words.find(u"и"), -1);
+    EXPECT_TRUE(index.starts(words.find(u"и")).empty());
+    EXPECT_EQ(index.recorded(words.find(u"котёнок")), 0u);
 
     // "Кот" becomes "ok и кот": the new words are read with the same set.
     index.replace({{0, 3}}, icu::UnicodeString(u"ok и кот"));
@@ -119,7 +147,9 @@ TEST(WordIndex, FollowsEditsOfAnyNumberOfRanges)
         icu::UnicodeString text;
         for (int i = 0; i < 12; ++i)
             text.append(i == 0 ? u"" : u" ").append(u"кот пёс");
-        WordIndex index(text);
+        const std::initializer_list<std::u16string_view> looked = {u"кот", u"пёс", u"мышь", u"и", u"ёж", u"я"};
+        Indexed indexed(text, looked);
+        WordIndex& index = indexed.index;
         std::vector<WordIndex::Range> cats;
         for (int32_t at = text.indexOf(u"кот"); at >= 0 && cats.size() < replaced; at = text.indexOf(u"кот", at + 1))
             cats.push_back({at, at + 3});
@@ -134,11 +164,11 @@ TEST(WordIndex, FollowsEditsOfAnyNumberOfRanges)
         for (auto r = hedgehogs.rbegin(); r != hedgehogs.rend(); ++r)
             text.replace(r->start, r->end - r->start, icu::UnicodeString(u"я"));
 
-        const WordIndex fresh(text);
+        const Indexed fresh(text, looked);
         ASSERT_TRUE(index.usable());
-        for (const std::u16string_view word : {u"кот", u"пёс", u"мышь", u"и", u"ёж", u"я"})
-            EXPECT_EQ(starts(index, word), starts(fresh, word)) << std::u16string(word).size();
-        EXPECT_TRUE(starts(index, u"ёж").empty());
-        EXPECT_EQ(starts(index, u"кот").size(), 12 - replaced);
+        for (const std::u16string_view word : looked)
+            EXPECT_EQ(indexed.starts(word), fresh.starts(word)) << std::u16string(word).size();
+        EXPECT_TRUE(indexed.starts(u"ёж").empty());
+        EXPECT_EQ(indexed.starts(u"кот").size(), 12 - replaced);
     }
 }
