@@ -27,18 +27,14 @@ std::u16string WordIndex::folded(std::u16string_view word)
 {
     // Every character folds one-to-one here, so folding each code point on
     // its own gives the word's full case folding.
-    const CodeUnits::Table& table = CodeUnits::table();
     std::u16string key;
     key.reserve(word.size());
     const auto length = static_cast<int32_t>(word.size());
     for (int32_t i = 0; i < length;) {
         UChar32 c;
         U16_NEXT(word.data(), i, length, c);
-        if (U_IS_BMP(c) && (table.kinds[static_cast<std::size_t>(c)] & CodeUnits::complexUnit) == 0) {
-            key += table.folded[static_cast<std::size_t>(c)];
-            continue;
-        }
-        const UChar32 f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+        const UChar32 simple = CodeUnits::simplyFolded(c);
+        const UChar32 f = simple >= 0 ? simple : u_foldCase(c, U_FOLD_CASE_DEFAULT);
         if (U_IS_BMP(f)) {
             key += static_cast<char16_t>(f);
         } else {
