@@ -39,19 +39,23 @@ public:
         std::promise<std::shared_ptr<Model>> promise;
         loading_ = promise.get_future().share();
         lock.unlock();
+        // The model is kept (or the load forgotten) before the waiters wake,
+        // so a caller that holds the model always finds it through get().
         std::shared_ptr<Model> loaded;
         try {
             loaded = std::forward<Load>(loadModel)();
         } catch (...) {
-            promise.set_exception(std::current_exception());
             lock.lock();
             loading_ = {};
+            lock.unlock();
+            promise.set_exception(std::current_exception());
             throw;
         }
-        promise.set_value(loaded);
         lock.lock();
         model_ = loaded;
         loading_ = {};
+        lock.unlock();
+        promise.set_value(loaded);
         return loaded;
     }
 
