@@ -89,7 +89,7 @@ std::string text(const std::filesystem::path& executable)
           "StartupNotify=false\n"
           "Categories=Utility;Accessibility;\n"
           "MimeType="
-        + std::string(schemeMimeType) + ";\n";
+        + std::string(schemeMimeType) + ";" + std::string(fileMimeTypes) + "\n";
 }
 
 std::string withSchemeHandler(std::string_view mimeapps)

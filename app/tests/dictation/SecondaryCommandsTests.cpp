@@ -268,7 +268,8 @@ TEST_F(FileTest, FailuresAreErrorsWithoutRetry)
     controller->transcribeFile(folder.path() / "нет-такого.wav");
     settle();
     EXPECT_EQ(overlay.model().phase(), Phase::error);
-    EXPECT_EQ(overlay.model().message().rfind("Не удалось открыть файл: ", 0), 0u);
+    // What is wrong is said once, after the card's own words.
+    EXPECT_EQ(overlay.model().message(), "Не удалось открыть файл: «нет-такого.wav» не найден");
     EXPECT_FALSE(overlay.model().canRetry());
     EXPECT_TRUE(heard.empty());
 
