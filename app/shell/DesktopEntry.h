@@ -29,9 +29,10 @@ std::string text(const std::filesystem::path& executable);
 // handler is kept too (the user made it).
 std::string withSchemeHandler(std::string_view mimeapps);
 
-// Writes "<dataHome>/applications/orvane.desktop" (when its text differs) and
-// registers the scheme in "<configHome>/mimeapps.list". False when either
-// could not be written.
+// Writes "<dataHome>/applications/orvane.desktop" (when its text differs),
+// then refreshes that folder's media-type cache (when the entry changed or
+// the cache is missing), and registers the scheme in
+// "<configHome>/mimeapps.list". False when either file could not be written.
 bool install(const std::filesystem::path& executable, const std::filesystem::path& dataHome,
     const std::filesystem::path& configHome);
 

@@ -1,12 +1,16 @@
 // An audio file transcribed through the application binary as a user does it:
 // "Распознать аудиофайл…" clicked in the tray menu, an M4A recording of the
 // phrase chosen in the file dialog, its sound sent to the stand-in service
-// as 16 kHz mono of the phrase's length, and the answer kept in the history.
+// as 16 kHz mono of the phrase's length, and the answer kept in the history;
+// then the same recording opened with the application as a file manager
+// opens it, through the desktop entry.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "core/common/XdgPaths.h"
 #include "core/engine/EngineID.h"
 #include "platform/tests/audio/ChildProcess.h"
 #include "tests/e2e/DictationFixture.h"
@@ -57,6 +61,18 @@ TEST_F(AudioFileTest, AnM4aChosenFromTheTrayMenuIsTranscribed)
     const auto record = recordWhere([](const HistoryRecord& r) { return r.finalText == sentence; });
     ASSERT_TRUE(record) << "the transcript is not in the history\n" << OrvaneApp::logText();
     EXPECT_EQ(record->engineID, EngineID::openAI);
+
+    // A file manager lists the application for the recording's type, and
+    // opening the recording with it (the desktop entry started with the file)
+    // transcribes it once more.
+    const auto entry = XdgPaths::dataHome() / "applications" / "orvane.desktop";
+    ASSERT_TRUE(std::filesystem::exists(entry)) << "the application installs its desktop entry";
+    const std::string handlers = test::runProgram({"gio", "mime", "audio/mp4"});
+    EXPECT_NE(handlers.find("orvane.desktop"), std::string::npos) << handlers;
+    ASSERT_EQ(E2EDesktop::launch({"gio", "launch", entry.string(), recording.string()})->wait(60), 0);
+    ASSERT_TRUE(service.waitForUploads(2, 60)) << "opening the file with the application sent nothing";
+    EXPECT_EQ(service.uploads()[1].problem, "");
+    EXPECT_TRUE(test::waitUntil(60, [] { return recordCount() == 2; })) << "the second transcript is not kept";
 }
 
 } // namespace

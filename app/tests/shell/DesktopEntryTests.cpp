@@ -110,6 +110,10 @@ TEST(DesktopEntryTest, InstallWritesTheEntryAndTheHandlerForTheUser)
     ASSERT_TRUE(DesktopEntry::install("/usr/bin/orvane", data, config));
     EXPECT_EQ(read(data / "applications" / "orvane.desktop"), DesktopEntry::text("/usr/bin/orvane"));
     EXPECT_EQ(read(config / "mimeapps.list"), "[Default Applications]\nx-scheme-handler/orvane=orvane.desktop\n");
+    // The folder's media-type cache, which file managers read, names the entry.
+    const std::string cache = read(data / "applications" / "mimeinfo.cache");
+    EXPECT_NE(cache.find("audio/mp4=orvane.desktop;"), std::string::npos) << cache;
+    EXPECT_NE(cache.find("video/x-matroska=orvane.desktop;"), std::string::npos) << cache;
     ASSERT_TRUE(DesktopEntry::install("/usr/bin/orvane", data, config));
     EXPECT_EQ(read(config / "mimeapps.list"), "[Default Applications]\nx-scheme-handler/orvane=orvane.desktop\n");
 }
