@@ -93,8 +93,7 @@ void refreshMimeCache(const std::filesystem::path& folder)
     pid_t child = 0;
     if (posix_spawnp(&child, program, &actions, nullptr, argv, environ) == 0) {
         int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
     }
     posix_spawn_file_actions_destroy(&actions);
 }

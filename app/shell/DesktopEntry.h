@@ -16,10 +16,10 @@ inline constexpr std::string_view schemeMimeType = "x-scheme-handler/orvane";
 // The media types of the files the application transcribes (the types the
 // shared MIME database gives their extensions), declared so that a file
 // manager offers the application for them.
-inline constexpr std::string_view fileMimeTypes =
-    "audio/x-wav;audio/mpeg;audio/mp4;audio/aac;audio/flac;audio/ogg;audio/x-vorbis+ogg;audio/x-flac+ogg;"
-    "audio/x-opus+ogg;audio/x-speex+ogg;audio/x-aiff;audio/x-aifc;audio/basic;"
-    "video/mp4;video/quicktime;video/x-matroska;video/webm;video/x-msvideo;video/ogg;video/x-theora+ogg;";
+inline constexpr std::string_view fileMimeTypes
+    = "audio/x-wav;audio/mpeg;audio/mp4;audio/aac;audio/flac;audio/ogg;audio/x-vorbis+ogg;audio/x-flac+ogg;"
+      "audio/x-opus+ogg;audio/x-speex+ogg;audio/x-aiff;audio/x-aifc;audio/basic;"
+      "video/mp4;video/quicktime;video/x-matroska;video/webm;video/x-msvideo;video/ogg;video/x-theora+ogg;";
 
 // The entry's text for the program at `executable`.
 std::string text(const std::filesystem::path& executable);

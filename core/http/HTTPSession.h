@@ -35,11 +35,11 @@ public:
             cancelled,
             timedOut,
             tooLarge,
-            offline, // no route to the server: the network is down or unreachable
-            hostNotFound, // the server's name does not resolve
-            refused, // the server's machine answers, nothing listens there
+            offline,       // no route to the server: the network is down or unreachable
+            hostNotFound,  // the server's name does not resolve
+            refused,       // the server's machine answers, nothing listens there
             secureChannel, // the TLS handshake or the certificate check failed
-            interrupted, // the connection broke off while sending or receiving
+            interrupted,   // the connection broke off while sending or receiving
             other,
         };
         Kind kind = Kind::other;

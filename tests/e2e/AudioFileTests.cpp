@@ -43,8 +43,9 @@ TEST_F(AudioFileTest, AnM4aChosenFromTheTrayMenuIsTranscribed)
     ASSERT_TRUE(test::waitUntil(20, [&] { return clickTrayMenuItem(app->pid(), "Распознать аудиофайл"); }))
         << "no \"Распознать аудиофайл…\" in the tray menu";
     std::string dialog;
-    ASSERT_TRUE(test::waitUntil(60, [&] { return !(dialog = windowTitled(app->pid(), "Распознать аудиофайл")).empty(); }))
-        << "the file dialog did not open";
+    ASSERT_TRUE(test::waitUntil(60, [&] {
+        return !(dialog = windowTitled(app->pid(), "Распознать аудиофайл")).empty();
+    })) << "the file dialog did not open";
     ASSERT_EQ(E2EDesktop::launch({"xdotool", "windowactivate", "--sync", dialog})->wait(20), 0);
     // The file name field has the focus: the whole path, then Return (once
     // more should the completer's list have taken the first).

@@ -122,8 +122,8 @@ TEST(AudioFileLoading, NonFiniteSamplesBecomeSilence)
 // Runs the ffmpeg program quietly with these arguments; whether it made the file.
 bool ffmpeg(const std::string& arguments, const std::filesystem::path& out)
 {
-    const std::string command = std::string(ORVANE_FFMPEG) + " -nostdin -loglevel error -y " + arguments + " '"
-        + out.string() + "'";
+    const std::string command
+        = std::string(ORVANE_FFMPEG) + " -nostdin -loglevel error -y " + arguments + " '" + out.string() + "'";
     return std::system(command.c_str()) == 0 && std::filesystem::file_size(out) > 0;
 }
 
@@ -141,7 +141,8 @@ double shareAt(const std::vector<float>& samples, double hz, double rate)
         previous = current;
         energy += double(s) * s;
     }
-    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    const double power
+        = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
     return energy > 0 ? power / (double(samples.size()) / 2 * energy) : 0;
 }
 

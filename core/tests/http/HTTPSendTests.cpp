@@ -191,8 +191,8 @@ TEST(TransportFailures, EachKindOfFailureHasTheUsersTextAndTheLibrarysTextGoesTo
         const OrvaneError error = HTTP::transportError(failure, {"sk-1"});
         CoreLog::setSink({});
         EXPECT_EQ(error, c.error) << english;
-        EXPECT_EQ(error.message().find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"),
-            std::string::npos)
+        EXPECT_EQ(
+            error.message().find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"), std::string::npos)
             << error.message();
         if (c.kind == Kind::cancelled) {
             EXPECT_TRUE(logLines.empty()) << "a stop asked for is not a failure to log";
