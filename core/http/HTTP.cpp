@@ -122,7 +122,7 @@ OrvaneError transportError(const HTTPSession::TransportFailure& failure, const s
     CoreLog::warn("HTTP: " + redacted(failure.description, secrets));
     switch (failure.kind) {
     case Kind::timedOut: return OrvaneError::timeout();
-    case Kind::offline: return OrvaneError::network("нет подключения к сети.");
+    case Kind::offline: return OrvaneError::network("сеть недоступна.");
     case Kind::hostNotFound: return OrvaneError::network("адрес сервера не найден.");
     case Kind::refused: return OrvaneError::network("сервер не принимает подключения.");
     case Kind::secureChannel: return OrvaneError::network("не удалось установить защищённое соединение.");
