@@ -1,11 +1,20 @@
 #include "app/dictation/AudioFileLoader.h"
 
-#include <sndfile.h>
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+#include <libswresample/swresample.h>
+}
 #include <soxr.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <unistd.h>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include "core/common/OrvaneError.h"
@@ -15,35 +24,41 @@ namespace orvane {
 
 namespace {
 
-std::string unreadableFileText(const std::filesystem::path& file)
+// What the user is told: the file's name and what is wrong with it. The
+// controller puts it after "Не удалось открыть файл: ".
+std::string unreadableFileText(int code, const std::filesystem::path& file)
 {
+    const std::string name = "«" + file.filename().string() + "»";
     std::error_code error;
-    std::string reason = "это не аудиофайл или он повреждён";
     if (!std::filesystem::exists(file, error))
-        reason = "файл не найден";
-    else if (::access(file.c_str(), R_OK) != 0)
-        reason = "нет прав на чтение";
-    return "Не удалось прочитать файл «" + file.filename().string() + "»: " + reason;
+        return name + " не найден";
+    if (::access(file.c_str(), R_OK) != 0)
+        return "нет прав на чтение " + name;
+    if (code == AVERROR_STREAM_NOT_FOUND)
+        return "в " + name + " нет звука";
+    if (code == AVERROR_DECODER_NOT_FOUND)
+        return "звук в " + name + " записан в формате, который не поддерживается";
+    return name + " — не аудиофайл или файл повреждён";
 }
 
 } // namespace
 
 AudioFileError::AudioFileError(int code, const std::filesystem::path& file)
-    : std::runtime_error(unreadableFileText(file))
+    : std::runtime_error(unreadableFileText(code, file))
     , code_(code)
 {
 }
 
 std::string AudioFileError::logDescription() const
 {
-    return "sndfile#" + std::to_string(code_);
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code_, text, sizeof text);
+    return "ffmpeg#" + std::to_string(code_) + " (" + text + ")";
 }
 
 namespace AudioFileLoading {
 
 namespace {
-
-constexpr sf_count_t blockFrames = 8192;
 
 OrvaneError formatError()
 {
@@ -55,9 +70,6 @@ OrvaneError tooLong()
     return OrvaneError::badResponse("слишком длинный файл");
 }
 
-struct SndFileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
 struct SoxrDeleter {
     void operator()(soxr* s) const { soxr_delete(s); }
 };
@@ -122,74 +134,229 @@ private:
     std::unique_ptr<soxr, SoxrDeleter> state_;
 };
 
+// One channel from interleaved frames: the mean of each frame's channels.
+void mixDown(const float* block, std::size_t frames, std::size_t channels, std::vector<float>& mono)
+{
+    mono.resize(frames);
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        float sum = 0;
+        for (std::size_t c = 0; c < channels; ++c)
+            sum += block[frame * channels + c];
+        mono[frame] = sum / static_cast<float>(channels);
+    }
+}
+
+// Takes the decoded audio block by block, as interleaved float frames at the
+// file's rate, and makes the clip of it: 16 kHz mono taken as it is, anything
+// else mixed down and resampled.
+class ClipBuilder {
+public:
+    ClipBuilder(double rate, std::size_t channels, std::size_t expectedSamples, double maxSeconds)
+        : channels_(channels)
+        , maxSamples_(static_cast<std::size_t>(maxSeconds * targetRate) + 64)
+        , passThrough_(rate == targetRate && channels == 1)
+    {
+        clip_.sampleRate = targetRate;
+        clip_.samples.reserve(std::min(expectedSamples, maxSamples_));
+        if (!passThrough_)
+            resampler_ = std::make_unique<Resampler>(rate, clip_.samples, maxSamples_);
+    }
+
+    void push(float* block, std::size_t frames)
+    {
+        AudioDSP::silenceNonFinite(std::span<float>(block, frames * channels_));
+        if (passThrough_) {
+            if (clip_.samples.size() + frames > maxSamples_)
+                throw tooLong();
+            clip_.samples.insert(clip_.samples.end(), block, block + frames);
+            return;
+        }
+        mixDown(block, frames, channels_, mono_);
+        resampler_->push(mono_.data(), frames);
+    }
+
+    AudioClip finish()
+    {
+        if (resampler_) {
+            resampler_->finish();
+            if (clip_.samples.empty())
+                throw formatError();
+        }
+        clip_.samples.shrink_to_fit();
+        return std::move(clip_);
+    }
+
+private:
+    std::size_t channels_;
+    std::size_t maxSamples_;
+    bool passThrough_;
+    AudioClip clip_;
+    std::vector<float> mono_;
+    std::unique_ptr<Resampler> resampler_;
+};
+
+// ---- Decoding with FFmpeg ----
+
+struct FormatCloser {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct CodecFreer {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct PacketFreer {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct FrameFreer {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct SwrFreer {
+    void operator()(SwrContext* context) const { swr_free(&context); }
+};
+
+// The file's audio track, opened for decoding: the container, the decoder
+// and the converter of its samples to interleaved float at the same rate.
+struct AudioTrack {
+    std::unique_ptr<AVFormatContext, FormatCloser> format;
+    std::unique_ptr<AVCodecContext, CodecFreer> codec;
+    std::unique_ptr<SwrContext, SwrFreer> converter;
+    int stream = -1;
+    int rate = 0;
+    int channels = 0;
+    // Seconds, when the container knows them.
+    std::optional<double> duration;
+};
+
+void quietLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+}
+
+AudioTrack openTrack(const std::filesystem::path& path)
+{
+    quietLibraries();
+    AudioTrack track;
+    // Local files only: the "file:" prefix keeps a name with a colon a name,
+    // and no container may lead the reader anywhere else.
+    const std::string url = "file:" + std::filesystem::absolute(path).string();
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext* format = nullptr;
+    int code = avformat_open_input(&format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (code < 0)
+        throw AudioFileError(code, path);
+    track.format.reset(format);
+    if ((code = avformat_find_stream_info(format, nullptr)) < 0)
+        throw AudioFileError(code, path);
+    const AVCodec* decoder = nullptr;
+    track.stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (track.stream < 0)
+        throw AudioFileError(track.stream, path);
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        format->streams[i]->discard = static_cast<int>(i) == track.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    const AVStream* stream = format->streams[track.stream];
+
+    track.codec.reset(avcodec_alloc_context3(decoder));
+    if (!track.codec)
+        throw formatError();
+    if ((code = avcodec_parameters_to_context(track.codec.get(), stream->codecpar)) < 0
+        || (code = avcodec_open2(track.codec.get(), decoder, nullptr)) < 0)
+        throw AudioFileError(code, path);
+    AVCodecContext* codec = track.codec.get();
+    track.rate = codec->sample_rate;
+    track.channels = codec->ch_layout.nb_channels;
+    if (track.rate <= 0 || track.channels <= 0)
+        throw formatError();
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        track.duration = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+        track.duration = static_cast<double>(format->duration) / AV_TIME_BASE;
+
+    // Channels as they are, only the sample layout changes.
+    AVChannelLayout layout{};
+    if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&layout, track.channels);
+    else if (av_channel_layout_copy(&layout, &codec->ch_layout) < 0)
+        throw formatError();
+    SwrContext* converter = nullptr;
+    code = swr_alloc_set_opts2(
+        &converter, &layout, AV_SAMPLE_FMT_FLT, track.rate, &layout, codec->sample_fmt, track.rate, 0, nullptr);
+    av_channel_layout_uninit(&layout);
+    track.converter.reset(converter);
+    if (code < 0 || swr_init(converter) < 0)
+        throw formatError();
+    return track;
+}
+
 } // namespace
 
 AudioClip load(const std::filesystem::path& path, std::stop_token stop, double maxSeconds)
 {
-    SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
-    if (!file) {
-        throw AudioFileError(sf_error(nullptr), path);
-    }
-    if (info.samplerate <= 0 || info.channels <= 0)
+    AudioTrack track = openTrack(path);
+    const double rate = track.rate;
+    const auto channels = static_cast<std::size_t>(track.channels);
+    const double frames = track.duration.value_or(0) * rate;
+    constexpr double capacityLimit = std::numeric_limits<std::uint32_t>::max();
+    if (frames > capacityLimit || targetRate / rate * frames + 64 > capacityLimit)
         throw formatError();
-
-    const double rate = info.samplerate;
-    const auto frames = static_cast<std::uint64_t>(info.frames < 0 ? 0 : info.frames);
-    constexpr std::uint64_t capacityLimit = std::numeric_limits<std::uint32_t>::max();
-    if (frames > capacityLimit || targetRate / rate * static_cast<double>(frames) + 64 > double(capacityLimit))
-        throw formatError();
-    if (static_cast<double>(frames) / rate > maxSeconds)
+    if (track.duration && *track.duration > maxSeconds)
         throw tooLong();
 
-    const auto maxSamples = static_cast<std::size_t>(maxSeconds * targetRate) + 64;
-    const bool passThrough = info.samplerate == static_cast<int>(targetRate) && info.channels == 1;
-    const auto channels = static_cast<std::size_t>(info.channels);
+    ClipBuilder clip(rate, channels, static_cast<std::size_t>(targetRate / rate * frames) + 64, maxSeconds);
+    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    if (!packet || !frame)
+        throw formatError();
+    std::vector<float> block;
 
-    AudioClip clip;
-    clip.sampleRate = targetRate;
-    clip.samples.reserve(static_cast<std::size_t>(targetRate / rate * static_cast<double>(frames)) + 64);
+    // Converts and hands on every frame the decoder has ready.
+    auto drain = [&] {
+        while (true) {
+            const int code = avcodec_receive_frame(track.codec.get(), frame.get());
+            if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
+                return;
+            if (code < 0)
+                throw AudioFileError(code, path);
+            if (frame->sample_rate != track.rate || frame->ch_layout.nb_channels != track.channels)
+                throw formatError();
+            block.resize(static_cast<std::size_t>(frame->nb_samples) * channels);
+            std::uint8_t* out = reinterpret_cast<std::uint8_t*>(block.data());
+            const int made = swr_convert(track.converter.get(), &out, frame->nb_samples,
+                const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
+            av_frame_unref(frame.get());
+            if (made < 0)
+                throw formatError();
+            clip.push(block.data(), static_cast<std::size_t>(made));
+        }
+    };
 
-    std::unique_ptr<Resampler> resampler;
-    if (!passThrough)
-        resampler = std::make_unique<Resampler>(rate, clip.samples, maxSamples);
-
-    std::vector<float> block(static_cast<std::size_t>(blockFrames) * channels);
-    std::vector<float> mono(static_cast<std::size_t>(blockFrames));
-    std::uint64_t read = 0;
     while (true) {
         if (stop.stop_requested())
             throw OrvaneError::cancelled();
-        const sf_count_t got = sf_readf_float(file.get(), block.data(), blockFrames);
-        if (got < 0 || sf_error(file.get()) != SF_ERR_NO_ERROR)
-            throw AudioFileError(sf_error(file.get()), path);
-        if (got == 0)
+        const int read = av_read_frame(track.format.get(), packet.get());
+        if (read == AVERROR_EOF)
             break;
-        const auto count = static_cast<std::size_t>(got);
-        read += count;
-        AudioDSP::silenceNonFinite(std::span<float>(block.data(), count * channels));
-        if (passThrough) {
-            if (clip.samples.size() + count > maxSamples)
-                throw tooLong();
-            clip.samples.insert(clip.samples.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count));
-            continue;
+        if (read < 0)
+            throw AudioFileError(read, path);
+        if (packet->stream_index == track.stream) {
+            int sent = avcodec_send_packet(track.codec.get(), packet.get());
+            if (sent == AVERROR(EAGAIN)) {
+                drain();
+                sent = avcodec_send_packet(track.codec.get(), packet.get());
+            }
+            av_packet_unref(packet.get());
+            // A damaged packet is skipped, as players do; the rest is heard.
+            if (sent < 0 && sent != AVERROR_INVALIDDATA)
+                throw AudioFileError(sent, path);
+            drain();
+        } else {
+            av_packet_unref(packet.get());
         }
-        for (std::size_t frame = 0; frame < count; ++frame) {
-            float sum = 0;
-            for (std::size_t c = 0; c < channels; ++c)
-                sum += block[frame * channels + c];
-            mono[frame] = sum / static_cast<float>(channels);
-        }
-        resampler->push(mono.data(), count);
     }
-    if (resampler) {
-        resampler->finish();
-        if (clip.samples.empty())
-            throw formatError();
-    }
-    (void)read;
-    clip.samples.shrink_to_fit();
-    return clip;
+    avcodec_send_packet(track.codec.get(), nullptr);
+    drain();
+    return clip.finish();
 }
 
 } // namespace AudioFileLoading

@@ -1,10 +1,12 @@
 #pragma once
 
 // Audio files on disk turned into the form a microphone take has: mono 32-bit
-// float samples at 16,000 Hz. Any file libsndfile opens is accepted; other
-// rates and channel counts are mixed down to one channel and resampled with
-// libsoxr block by block, so that only the converted clip is held in memory.
-// A file longer than the limit is refused before it is read.
+// float samples at 16,000 Hz. Any file whose audio FFmpeg's libraries decode
+// is accepted (WAV, MP3, M4A/AAC, FLAC, Ogg, Opus, AIFF, CAF, and the sound of
+// MP4, MOV, MKV, WebM and AVI videos); other rates and channel counts are mixed
+// down to one channel and resampled with libsoxr block by block, so that only
+// the converted clip is held in memory. A file whose container gives a length
+// beyond the limit is refused before it is read.
 
 #include <exception>
 #include <filesystem>
@@ -23,8 +25,8 @@
 namespace orvane {
 
 // The audio-file reader could not open or read the file (missing, unreadable,
-// not audio). `what()` is the user's text, naming the file and what is wrong
-// with it; the log gets the reader's code only.
+// not audio, no sound in it). `what()` is the user's text, naming the file and
+// what is wrong with it; the log gets the decoder's code and its own text.
 class AudioFileError : public std::runtime_error, public LogDescribable {
 public:
     AudioFileError(int code, const std::filesystem::path& file);

@@ -12,6 +12,8 @@
 #include "core/engine/EngineID.h"
 #include "core/queries/CoreTexts.h"
 #include "core/queries/SettingsQueries.h"
+#include "platform/input/AppIDs.h"
+#include "platform/input/TextRoles.h"
 
 namespace orvane {
 
@@ -91,6 +93,13 @@ void DictationController::revertAI()
         showNotice(lastRewrite_ ? "Исходный текст не возвращён: правка ИИ вставлена в другое поле"
                                 : "Исходный текст не возвращён: правка ИИ не была вставлена",
             fileNoticeSeconds);
+        return;
+    }
+    // A terminal takes Ctrl+Z for the program running in it (the shell
+    // suspends it) and has no undo of typed text: nothing is sent there.
+    if (focus.role == TextRoles::terminal || (focus.bundleID && AppIDs::isTerminal(*focus.bundleID))) {
+        overlay_.setAnchor(focus, settings.overlay.anchor);
+        showNotice("Исходный текст не возвращён: в терминале правку ИИ отменить нельзя", fileNoticeSeconds);
         return;
     }
     const std::string raw = lastRewrite_->raw;

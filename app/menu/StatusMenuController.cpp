@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QStringList>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 #include "app/menu/TrayHostWatch.h"
 #include "app/menu/QtMenu.h"
 #include "core/diagnostics/Log.h"
+#include "core/engine/AudioFileTypes.h"
 #include "core/updates/Updates.h"
 #include "kit/changelog/WhatsNewWindow.h"
 #include "kit/toast/Toast.h"
@@ -170,9 +172,11 @@ void StatusMenuController::pickFile()
     if (options_.chooseFile) {
         path = options_.chooseFile();
     } else {
+        QStringList patterns;
+        for (const std::string& extension : AudioFileTypes::extensions())
+            patterns << QStringLiteral("*.") + QString::fromStdString(extension);
         const QString chosen = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Распознать аудиофайл"), {},
-            QStringLiteral("Аудио и видео (*.wav *.mp3 *.m4a *.aac *.flac *.ogg *.oga *.opus *.aiff *.aif *.caf "
-                           "*.mp4 *.mov *.m4v *.mkv *.webm *.avi)"));
+            QStringLiteral("Аудио и видео (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")"));
         if (!chosen.isEmpty())
             path = chosen.toStdString();
     }

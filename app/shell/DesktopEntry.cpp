@@ -1,6 +1,11 @@
 #include "app/shell/DesktopEntry.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -73,6 +78,26 @@ std::string trimmed(std::string_view text)
     return std::string(text.substr(begin, end - begin + 1));
 }
 
+// Rebuilds the folder's media-type cache with update-desktop-database
+// (desktop-file-utils); nothing happens where the program is missing.
+void refreshMimeCache(const std::filesystem::path& folder)
+{
+    const std::string path = folder.string();
+    char program[] = "update-desktop-database";
+    char quiet[] = "-q";
+    char* const argv[] = {program, quiet, const_cast<char*>(path.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    if (posix_spawnp(&child, program, &actions, nullptr, argv, environ) == 0) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
 } // namespace
 
 std::string text(const std::filesystem::path& executable)
@@ -89,7 +114,7 @@ std::string text(const std::filesystem::path& executable)
           "StartupNotify=false\n"
           "Categories=Utility;Accessibility;\n"
           "MimeType="
-        + std::string(schemeMimeType) + ";\n";
+        + std::string(schemeMimeType) + ";" + std::string(fileMimeTypes) + "\n";
 }
 
 std::string withSchemeHandler(std::string_view mimeapps)
@@ -139,9 +164,17 @@ std::string withSchemeHandler(std::string_view mimeapps)
 bool install(const std::filesystem::path& executable, const std::filesystem::path& dataHome,
     const std::filesystem::path& configHome)
 {
-    const bool entryWritten = writeIfDifferent(dataHome / "applications" / fileName, text(executable));
-    const std::filesystem::path list = configHome / "mimeapps.list";
+    const std::filesystem::path folder = dataHome / "applications";
+    const std::filesystem::path entry = folder / fileName;
+    const std::string entryText = text(executable);
     std::error_code error;
+    const bool changed = !std::filesystem::exists(entry, error) || readFile(entry) != entryText;
+    const bool entryWritten = writeIfDifferent(entry, entryText);
+    // File managers built on GIO find the applications of a media type in
+    // the folder's mimeinfo.cache, not in the entries themselves.
+    if (entryWritten && (changed || !std::filesystem::exists(folder / "mimeinfo.cache", error)))
+        refreshMimeCache(folder);
+    const std::filesystem::path list = configHome / "mimeapps.list";
     const std::string before = std::filesystem::exists(list, error) ? readFile(list) : std::string();
     const std::string after = withSchemeHandler(before);
     const bool listWritten = after == before || writeIfDifferent(list, after);

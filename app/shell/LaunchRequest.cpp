@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/common/PercentDecoding.h"
+#include "core/engine/AudioFileTypes.h"
 
 namespace orvane::LaunchRequests {
 
@@ -56,7 +57,7 @@ std::variant<LaunchRequest, LaunchRefusal> fileRequest(std::string_view argument
     std::string extension = lower(path.extension().string());
     if (!extension.empty())
         extension.erase(0, 1);
-    const auto& known = audioExtensions();
+    const auto& known = AudioFileTypes::extensions();
     if (std::find(known.begin(), known.end(), extension) == known.end())
         return LaunchRefusal{"Это не аудиофайл: " + path.filename().string()};
     return LaunchRequest::file(path.string());
@@ -87,13 +88,6 @@ std::string framed(std::string_view value)
 bool hasOwnScheme(std::string_view text)
 {
     return lower(text.substr(0, 7)) == "orvane:";
-}
-
-const std::vector<std::string>& audioExtensions()
-{
-    static const std::vector<std::string> list{
-        "wav", "wave", "flac", "ogg", "oga", "opus", "mp3", "aif", "aiff", "aifc", "caf", "au", "snd", "w64", "rf64"};
-    return list;
 }
 
 std::variant<LaunchRequest, LaunchRefusal> fromArguments(

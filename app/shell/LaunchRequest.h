@@ -40,9 +40,6 @@ inline constexpr std::size_t maxLength = 8192;
 // Whether the text starts with the application's scheme ("orvane:", any case).
 bool hasOwnScheme(std::string_view text);
 
-// The extensions of audio files the application reads, lower case without the dot.
-const std::vector<std::string>& audioExtensions();
-
 // The first argument decides: a link of the application's scheme, a local
 // audio file (a path, relative to `workingDirectory`, or a file:// URL of this
 // machine) that exists, or no argument at all. Later arguments are ignored.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/common/CoreLog.h"
 #include "core/common/OrvaneError.h"
 #include "core/common/TextServices.h"
 
@@ -84,15 +85,8 @@ HTTPResponse send(
     const HTTPRequest& request, std::string_view provider, const HTTPSession& session, std::stop_token stop)
 {
     HTTPSession::Outcome outcome = session.perform(request, stop);
-    if (auto* failure = std::get_if<HTTPSession::TransportFailure>(&outcome)) {
-        switch (failure->kind) {
-        case HTTPSession::TransportFailure::Kind::cancelled: throw OrvaneError::cancelled();
-        case HTTPSession::TransportFailure::Kind::timedOut: throw OrvaneError::timeout();
-        case HTTPSession::TransportFailure::Kind::tooLarge: throw OrvaneError::badResponse(failure->description);
-        case HTTPSession::TransportFailure::Kind::other:
-            throw OrvaneError::network(redacted(failure->description, request.secrets));
-        }
-    }
+    if (auto* failure = std::get_if<HTTPSession::TransportFailure>(&outcome))
+        throw transportError(*failure, request.secrets);
     HTTPResponse response = std::move(std::get<HTTPResponse>(outcome));
     if (response.status < 100 || response.status > 999)
         throw OrvaneError::badResponse("not an HTTP response");
@@ -114,6 +108,26 @@ HTTPResponse send(
         throw OrvaneError::rateLimited(name);
     }
     default: throw OrvaneError::server(name, response.status, message);
+    }
+}
+
+OrvaneError transportError(const HTTPSession::TransportFailure& failure, const std::vector<std::string>& secrets)
+{
+    using Kind = HTTPSession::TransportFailure::Kind;
+    switch (failure.kind) {
+    case Kind::cancelled: return OrvaneError::cancelled();
+    case Kind::tooLarge: return OrvaneError::badResponse(failure.description);
+    default: break;
+    }
+    CoreLog::warn("HTTP: " + redacted(failure.description, secrets));
+    switch (failure.kind) {
+    case Kind::timedOut: return OrvaneError::timeout();
+    case Kind::offline: return OrvaneError::network("сеть недоступна.");
+    case Kind::hostNotFound: return OrvaneError::network("адрес сервера не найден.");
+    case Kind::refused: return OrvaneError::network("сервер не принимает подключения.");
+    case Kind::secureChannel: return OrvaneError::network("не удалось установить защищённое соединение.");
+    case Kind::interrupted: return OrvaneError::network("соединение прервалось.");
+    default: return OrvaneError::network("не удалось связаться с сервером.");
     }
 }
 

@@ -16,6 +16,7 @@
 #include "core/http/HTTPResponse.h"
 #include "core/http/HTTPSession.h"
 #include "core/common/Json.h"
+#include "core/common/OrvaneError.h"
 
 namespace orvane::HTTP {
 
@@ -30,6 +31,12 @@ const std::shared_ptr<const HTTPSession>& session();
 // of the request appears in an error text.
 HTTPResponse send(
     const HTTPRequest& request, std::string_view provider, const HTTPSession& session, std::stop_token stop = {});
+
+// The error a failed transfer becomes: cancelled, timeout, badResponse for a
+// reply past the size cap, otherwise network with the user's text for the
+// kind of failure. The transport's own (English) description goes to the log
+// only, with every secret replaced by "***".
+OrvaneError transportError(const HTTPSession::TransportFailure& failure, const std::vector<std::string>& secrets = {});
 
 // The body as a JSON object; badResponse "not JSON, <n> bytes" otherwise.
 orvane::json::Value json(std::span<const std::uint8_t> body);

@@ -1,6 +1,7 @@
 #include "core/http/HTTPSession.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -118,6 +119,48 @@ std::unique_ptr<curl_slist, ListDeleter> headerList(const HTTPRequest& request)
 
 } // namespace
 
+HTTPSession::TransportFailure HTTPSession::failure(int curlCode, long osErrno, std::string description)
+{
+    using Kind = Failure::Kind;
+    auto kind = [curlCode, osErrno] {
+        switch (curlCode) {
+        case CURLE_ABORTED_BY_CALLBACK: return Kind::cancelled;
+        case CURLE_OPERATION_TIMEDOUT: return Kind::timedOut;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: return Kind::hostNotFound;
+        case CURLE_COULDNT_CONNECT:
+            switch (osErrno) {
+            case ECONNREFUSED: return Kind::refused;
+            case ETIMEDOUT: return Kind::timedOut;
+            default: return Kind::offline;
+            }
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_SSL_ENGINE_INITFAILED:
+        case CURLE_USE_SSL_FAILED:
+        case CURLE_SSL_SHUTDOWN_FAILED:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_CLIENTCERT: return Kind::secureChannel;
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM: return Kind::interrupted;
+        default: return Kind::other;
+        }
+    };
+    return Failure{kind(), std::move(description)};
+}
+
 HTTPSession::HTTPSession()
     : HTTPSession(Configuration{})
 {
@@ -227,10 +270,9 @@ HTTPSession::Outcome HTTPSession::perform(const HTTPRequest& request, std::stop_
         return Failure{Failure::Kind::other, multiError};
     if (result != CURLE_OK) {
         std::string description = std::strlen(errorBuffer) ? errorBuffer : curl_easy_strerror(result);
-        description = std::string(trimmedASCII(description));
-        if (result == CURLE_OPERATION_TIMEDOUT)
-            return Failure{Failure::Kind::timedOut, description};
-        return Failure{Failure::Kind::other, description};
+        long osErrno = 0;
+        curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
+        return failure(result, osErrno, std::string(trimmedASCII(description)));
     }
 
     long status = 0;

@@ -31,11 +31,27 @@ public:
 
     // Why a transfer did not produce a response.
     struct TransportFailure {
-        enum class Kind { cancelled, timedOut, tooLarge, other };
+        enum class Kind {
+            cancelled,
+            timedOut,
+            tooLarge,
+            offline,       // no route to the server: the network is down or unreachable
+            hostNotFound,  // the server's name does not resolve
+            refused,       // the server's machine answers, nothing listens there
+            secureChannel, // the TLS handshake or the certificate check failed
+            interrupted,   // the connection broke off while sending or receiving
+            other,
+        };
         Kind kind = Kind::other;
-        // The transport's description of the failure.
+        // The transport's own description of the failure, for the log.
         std::string description;
+
+        bool operator==(const TransportFailure&) const = default;
     };
+
+    // The failure a libcurl result code stands for; `osErrno` is the system's
+    // error number of the last connection attempt (0 when there was none).
+    static TransportFailure failure(int curlCode, long osErrno, std::string description);
 
     using Outcome = std::variant<HTTPResponse, TransportFailure>;
 

@@ -64,9 +64,9 @@ std::optional<OrvaneError> validate(
     } catch (const OrvaneError& error) {
         return error;
     } catch (const std::exception& error) {
-        return OrvaneError::network(error.what());
+        return HTTP::transportError({HTTPSession::TransportFailure::Kind::other, error.what()});
     } catch (...) {
-        return OrvaneError::network("unknown error");
+        return HTTP::transportError({HTTPSession::TransportFailure::Kind::other, "unknown error"});
     }
 }
 

@@ -261,8 +261,11 @@ void HubClient::fetch(const std::string& url, const fs::path& partial, std::int6
     }
     if (t.status != 0 && t.status != 200 && t.status != 206)
         throw OrvaneError::server("Хранилище моделей", static_cast<int>(t.status), "скачивание файла модели");
-    if (code != CURLE_OK)
-        throw OrvaneError::network(curl_easy_strerror(code));
+    if (code != CURLE_OK) {
+        long osErrno = 0;
+        curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
+        throw HTTP::transportError(HTTPSession::failure(code, osErrno, curl_easy_strerror(code)));
+    }
 }
 
 } // namespace orvane

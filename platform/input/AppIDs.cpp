@@ -119,9 +119,14 @@ std::optional<std::string> storedID(const ActiveApplication& app)
     return std::nullopt;
 }
 
-bool pastesWithShift(std::string_view storedID)
+bool isTerminal(std::string_view storedID)
 {
     return storedID == terminal || storedID == "com.googlecode.iterm2";
+}
+
+bool pastesWithShift(std::string_view storedID)
+{
+    return isTerminal(storedID);
 }
 
 } // namespace orvane::AppIDs

@@ -29,6 +29,9 @@ std::vector<std::string> linuxIDs(std::string_view storedID);
 // class; none when the application reports neither.
 std::optional<std::string> storedID(const ActiveApplication& app);
 
+// Terminal emulators: Ctrl+Z there suspends the program in them, and there
+// is no undo of typed text.
+bool isTerminal(std::string_view storedID);
 // Applications whose paste shortcut is Ctrl+Shift+V (terminals).
 bool pastesWithShift(std::string_view storedID);
 

@@ -4,7 +4,7 @@ namespace orvane::TextRoles {
 
 const std::set<std::string>& fields()
 {
-    static const std::set<std::string> roles{"text", "entry", password, "combo box", "terminal"};
+    static const std::set<std::string> roles{"text", "entry", password, "combo box", terminal};
     return roles;
 }
 

@@ -15,5 +15,6 @@ const std::set<std::string>& input();
 
 inline constexpr const char* password = "password text";
 inline constexpr const char* webDocument = "document web";
+inline constexpr const char* terminal = "terminal";
 
 } // namespace orvane::TextRoles

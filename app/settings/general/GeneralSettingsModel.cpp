@@ -42,7 +42,6 @@ int GeneralSettingsModel::insertionMethod() const { return caseIndex(settings().
 bool GeneralSettingsModel::restoreClipboard() const { return settings().insertion.restoreClipboard; }
 int GeneralSettingsModel::restoreDelayMs() const { return static_cast<int>(settings().insertion.restoreDelayMs); }
 bool GeneralSettingsModel::addSpaceAfter() const { return settings().insertion.addSpaceAfter; }
-bool GeneralSettingsModel::enhancedChromium() const { return settings().insertion.enhancedAccessibilityForChromium; }
 int GeneralSettingsModel::overlayAnchor() const { return caseIndex(settings().overlay.anchor); }
 int GeneralSettingsModel::overlayStyle() const { return caseIndex(settings().overlay.style); }
 bool GeneralSettingsModel::playSounds() const { return settings().general.playSounds; }
@@ -214,11 +213,6 @@ void GeneralSettingsModel::slideRestoreDelay(double position)
 void GeneralSettingsModel::setAddSpaceAfter(bool on)
 {
     write([&](AppSettings& s) { s.insertion.addSpaceAfter = on; });
-}
-
-void GeneralSettingsModel::setEnhancedChromium(bool on)
-{
-    write([&](AppSettings& s) { s.insertion.enhancedAccessibilityForChromium = on; });
 }
 
 void GeneralSettingsModel::chooseOverlayAnchor(int index)

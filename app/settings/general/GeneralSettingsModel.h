@@ -29,7 +29,6 @@ class GeneralSettingsModel : public QObject {
     Q_PROPERTY(int restoreDelayMs READ restoreDelayMs NOTIFY changed)
     Q_PROPERTY(QString restoreDelayText READ restoreDelayText NOTIFY changed)
     Q_PROPERTY(bool addSpaceAfter READ addSpaceAfter NOTIFY changed)
-    Q_PROPERTY(bool enhancedChromium READ enhancedChromium NOTIFY changed)
     Q_PROPERTY(int overlayAnchor READ overlayAnchor NOTIFY changed)
     Q_PROPERTY(int overlayStyle READ overlayStyle NOTIFY changed)
     // The index of the shown line count among the options; -1 for a stored
@@ -68,7 +67,6 @@ public:
     int restoreDelayMs() const;
     QString restoreDelayText() const;
     bool addSpaceAfter() const;
-    bool enhancedChromium() const;
     int overlayAnchor() const;
     int overlayStyle() const;
     int previewLinesIndex() const;
@@ -119,7 +117,6 @@ public:
     // A position of the delay slider; stored in steps of 50 within 150…2000.
     Q_INVOKABLE void slideRestoreDelay(double position);
     Q_INVOKABLE void setAddSpaceAfter(bool on);
-    Q_INVOKABLE void setEnhancedChromium(bool on);
     Q_INVOKABLE void chooseOverlayAnchor(int index);
     Q_INVOKABLE void chooseOverlayStyle(int index);
     // Turns the live preview on or off (one change), then, for a count of at

@@ -4,12 +4,16 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <set>
+#include <unistd.h>
 #include <limits>
 #include <thread>
 #include <vector>
 
 #include "app/dictation/AudioFileLoader.h"
+#include "core/engine/AudioFileTypes.h"
 #include "core/common/OrvaneError.h"
 #include "core/tests/support/TempFolder.h"
 
@@ -115,20 +119,117 @@ TEST(AudioFileLoading, NonFiniteSamplesBecomeSilence)
     EXPECT_NEAR(peak, 0.5f, 0.05f);
 }
 
+// Runs the ffmpeg program quietly with these arguments; whether it made the file.
+bool ffmpeg(const std::string& arguments, const std::filesystem::path& out)
+{
+    const std::string command
+        = std::string(ORVANE_FFMPEG) + " -nostdin -loglevel error -y " + arguments + " '" + out.string() + "'";
+    return std::system(command.c_str()) == 0 && std::filesystem::file_size(out) > 0;
+}
+
+// The share of a clip's energy at one frequency (Goertzel): near 1 for a
+// pure tone of that frequency, near 0 for anything else.
+double shareAt(const std::vector<float>& samples, double hz, double rate)
+{
+    const double coefficient = 2 * std::cos(2 * M_PI * hz / rate);
+    double previous = 0;
+    double beforePrevious = 0;
+    double energy = 0;
+    for (float s : samples) {
+        const double current = s + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+        energy += double(s) * s;
+    }
+    const double power
+        = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    return energy > 0 ? power / (double(samples.size()) / 2 * energy) : 0;
+}
+
+TEST(AudioFileLoading, EveryOfferedFormatIsReadAsItsSound)
+{
+    test::TempFolder folder;
+    // 1.5 s of a 440 Hz tone at 48 kHz in stereo, as each format and codec stores it.
+    const std::string tone = "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=1.5 -ac 2";
+    const std::string picture = "-f lavfi -i color=c=blue:size=64x48:rate=10:duration=1.5";
+    struct Case {
+        std::string file;
+        std::string arguments;
+    };
+    const std::vector<Case> cases{
+        {"a.wav", tone + " -c:a pcm_s24le"},
+        {"a.wave", tone + " -f wav -c:a pcm_s16le"},
+        {"a.mp3", tone + " -c:a libmp3lame"},
+        {"a.m4a", tone + " -c:a aac"},
+        {"a.aac", tone + " -c:a aac"},
+        {"a.flac", tone + " -c:a flac"},
+        {"a.ogg", tone + " -c:a libvorbis"},
+        {"a.oga", tone + " -c:a flac"},
+        {"a.opus", tone + " -c:a libopus"},
+        {"a.aif", tone + " -f aiff"},
+        {"a.aiff", tone},
+        {"a.aifc", tone + " -f aiff -c:a pcm_s16be"},
+        {"a.caf", tone + " -c:a alac"},
+        {"a.au", tone},
+        {"a.snd", tone + " -f au"},
+        {"a.w64", tone},
+        {"a.rf64", tone + " -f wav -rf64 always"},
+        {"a.mp4", picture + " " + tone + " -c:v mpeg4 -c:a aac -shortest"},
+        {"a.m4v", picture + " " + tone + " -f mp4 -c:v mpeg4 -c:a aac -shortest"},
+        {"a.mov", picture + " " + tone + " -c:v mpeg4 -c:a pcm_s16le -shortest"},
+        {"a.mkv", picture + " " + tone + " -c:v mpeg4 -c:a libopus -shortest"},
+        {"a.webm", picture + " " + tone + " -c:v libvpx -c:a libvorbis -shortest"},
+        {"a.avi", picture + " " + tone + " -c:v mpeg4 -c:a libmp3lame -shortest"},
+    };
+    std::set<std::string> covered;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto path = folder / c.file;
+        ASSERT_TRUE(ffmpeg(c.arguments, path)) << c.arguments;
+        covered.insert(path.extension().string().substr(1));
+        const AudioClip clip = AudioFileLoading::load(path);
+        EXPECT_EQ(clip.sampleRate, 16000);
+        // Encoders pad a little at either end.
+        EXPECT_NEAR(clip.duration(), 1.5, 0.1);
+        float peak = 0;
+        for (float s : clip.samples)
+            peak = std::max(peak, std::fabs(s));
+        // The generator's 1/8 of full scale, spread over two channels at -3 dB each.
+        EXPECT_NEAR(peak, 0.125f / std::sqrt(2.0f), 0.015f) << "both channels taken alike";
+        EXPECT_GT(shareAt(clip.samples, 440, 16000), 0.8) << "the tone itself";
+    }
+    const auto& offered = AudioFileTypes::extensions();
+    EXPECT_EQ(covered, std::set<std::string>(offered.begin(), offered.end())) << "every extension offered is read";
+}
+
 TEST(AudioFileLoading, FilesThatAreNotAudioFailWithTheReadersError)
 {
     test::TempFolder folder;
     const auto text = folder / "notes.wav";
     std::ofstream(text) << "это не звук, а текст с расширением wav\n";
-    for (const auto& path : {text, folder / "missing.wav"}) {
+    const auto silentVideo = folder / "экран.mp4";
+    ASSERT_TRUE(ffmpeg("-f lavfi -i color=c=red:size=64x48:rate=10:duration=1 -c:v mpeg4", silentVideo));
+    const auto locked = folder / "locked.m4a";
+    ASSERT_TRUE(ffmpeg("-f lavfi -i sine=duration=0.5 -c:a aac", locked));
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const bool canLock = ::access(locked.c_str(), R_OK) != 0; // not as root
+    const std::vector<std::pair<std::filesystem::path, std::string>> cases{
+        {text, "«notes.wav» — не аудиофайл или файл повреждён"},
+        {folder / "missing.wav", "«missing.wav» не найден"},
+        {silentVideo, "в «экран.mp4» нет звука"},
+        {locked, "нет прав на чтение «locked.m4a»"},
+    };
+    for (const auto& [path, message] : cases) {
+        if (path == locked && !canLock)
+            continue;
         try {
             AudioFileLoading::load(path);
             ADD_FAILURE() << path;
         } catch (const AudioFileError& e) {
-            EXPECT_EQ(e.logDescription().rfind("sndfile#", 0), 0u);
-            // The user's text names the file and says what is wrong with it.
-            EXPECT_EQ(std::string(e.what()), "Не удалось прочитать файл «" + path.filename().string() + "»: "
-                    + (path == text ? "это не аудиофайл или он повреждён" : "файл не найден"));
+            EXPECT_EQ(e.logDescription().rfind("ffmpeg#", 0), 0u) << e.logDescription();
+            // The user's text names the file and says what is wrong with it,
+            // once: the controller puts it after "Не удалось открыть файл: ".
+            EXPECT_EQ(std::string(e.what()), message);
         }
     }
 }

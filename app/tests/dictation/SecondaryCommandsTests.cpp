@@ -173,6 +173,28 @@ TEST_F(CommandsTest, RevertIsRefusedInAnotherFieldOrWhenTheRewriteWasNotInserted
     EXPECT_EQ(overlay.model().message(), "Исходный текст не возвращён: правка ИИ не была вставлена");
 }
 
+TEST_F(CommandsTest, RevertInATerminalSendsNoUndoAndSaysSo)
+{
+    // Ctrl+Z in a terminal would suspend the program running there.
+    FocusContext byRole = inApp("xterm", true);
+    byRole.role = "terminal";
+    FocusContext byApplication = inApp("Терминал", true);
+    byApplication.bundleID = "com.apple.Terminal";
+    FocusContext byOtherTerminal = inApp("iTerm", true);
+    byOtherTerminal.bundleID = "com.googlecode.iterm2";
+    for (const FocusContext& terminal : {byRole, byApplication, byOtherTerminal}) {
+        SCOPED_TRACE(*terminal.appName);
+        rewrittenInto(terminal);
+        controller->revertAI();
+        main.advance(1);
+        settle();
+        EXPECT_EQ(undos, 0);
+        EXPECT_TRUE(inserter->calls.empty());
+        EXPECT_EQ(overlay.model().message(), "Исходный текст не возвращён: в терминале правку ИИ отменить нельзя");
+        EXPECT_NE(overlay.model().phase(), Phase::done);
+    }
+}
+
 TEST_F(CommandsTest, ARevertWhoseInsertionFailsClaimsNoSuccess)
 {
     const FocusContext field = inApp("Editor", true);
@@ -246,7 +268,8 @@ TEST_F(FileTest, FailuresAreErrorsWithoutRetry)
     controller->transcribeFile(folder.path() / "нет-такого.wav");
     settle();
     EXPECT_EQ(overlay.model().phase(), Phase::error);
-    EXPECT_EQ(overlay.model().message().rfind("Не удалось открыть файл: ", 0), 0u);
+    // What is wrong is said once, after the card's own words.
+    EXPECT_EQ(overlay.model().message(), "Не удалось открыть файл: «нет-такого.wav» не найден");
     EXPECT_FALSE(overlay.model().canRetry());
     EXPECT_TRUE(heard.empty());
 

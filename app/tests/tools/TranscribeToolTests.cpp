@@ -128,11 +128,11 @@ TEST_F(TranscribeTool, FailuresEndTheRunWithOneLine)
 
     h->output.clear();
     run({}, (folder_->path() / "missing.wav").string());
-    EXPECT_THAT(h->lines(), ElementsAre("❌ Не удалось прочитать файл «missing.wav»: файл не найден"));
+    EXPECT_THAT(h->lines(), ElementsAre("❌ «missing.wav» не найден"));
     h->output.clear();
     std::ofstream(folder_->path() / "notes.wav") << "текст, а не звук";
     run({}, (folder_->path() / "notes.wav").string());
-    EXPECT_THAT(h->lines(), ElementsAre("❌ Не удалось прочитать файл «notes.wav»: это не аудиофайл или он повреждён"));
+    EXPECT_THAT(h->lines(), ElementsAre("❌ «notes.wav» — не аудиофайл или файл повреждён"));
 
     h->output.clear();
     run({"--as-dictation"}, (folder_->path() / "missing.wav").string());

@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <mutex>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
+#include <curl/curl.h>
 
 #include "core/http/APIAccess.h"
 #include "core/http/HTTP.h"
@@ -137,13 +139,68 @@ TEST_F(HTTPSend, ARedirectIsNotFollowed)
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
-TEST_F(HTTPSend, AnUnreachableServerIsANetworkFailureWithTheTransportsDescription)
+TEST_F(HTTPSend, AnUnreachableServerIsANetworkFailureInTheUsersWordsAndTheTransportsTextIsLogged)
 {
+    std::vector<std::string> logLines;
+    CoreLog::setSink([&](CoreLog::Level, std::string_view line) { logLines.emplace_back(line); });
     HTTPRequest request;
     request.url = LoopbackServer::closedPortURL() + "/v1/models";
     const OrvaneError error = sendFailure(request, session);
-    EXPECT_EQ(error.kind(), OrvaneError::Case::network);
-    EXPECT_FALSE(error.message().empty());
+    CoreLog::setSink({});
+    EXPECT_EQ(error, OrvaneError::network("сервер не принимает подключения."));
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_TRUE(logLines[0].starts_with("HTTP: Failed to connect")) << logLines[0];
+}
+
+TEST(TransportFailures, EachKindOfFailureHasTheUsersTextAndTheLibrarysTextGoesToTheLog)
+{
+    using Kind = HTTPSession::TransportFailure::Kind;
+    struct Case {
+        int curlCode;
+        long osErrno;
+        Kind kind;
+        OrvaneError error;
+    };
+    const Case cases[] = {
+        {CURLE_COULDNT_RESOLVE_HOST, 0, Kind::hostNotFound, OrvaneError::network("адрес сервера не найден.")},
+        {CURLE_COULDNT_RESOLVE_PROXY, 0, Kind::hostNotFound, OrvaneError::network("адрес сервера не найден.")},
+        {CURLE_COULDNT_CONNECT, ECONNREFUSED, Kind::refused, OrvaneError::network("сервер не принимает подключения.")},
+        {CURLE_COULDNT_CONNECT, ENETUNREACH, Kind::offline, OrvaneError::network("сеть недоступна.")},
+        {CURLE_COULDNT_CONNECT, EHOSTUNREACH, Kind::offline, OrvaneError::network("сеть недоступна.")},
+        {CURLE_COULDNT_CONNECT, ETIMEDOUT, Kind::timedOut, OrvaneError::timeout()},
+        {CURLE_OPERATION_TIMEDOUT, 0, Kind::timedOut, OrvaneError::timeout()},
+        {CURLE_PEER_FAILED_VERIFICATION, 0, Kind::secureChannel,
+            OrvaneError::network("не удалось установить защищённое соединение.")},
+        {CURLE_SSL_CONNECT_ERROR, ECONNRESET, Kind::secureChannel,
+            OrvaneError::network("не удалось установить защищённое соединение.")},
+        {CURLE_SSL_CACERT_BADFILE, 0, Kind::secureChannel,
+            OrvaneError::network("не удалось установить защищённое соединение.")},
+        {CURLE_RECV_ERROR, ECONNRESET, Kind::interrupted, OrvaneError::network("соединение прервалось.")},
+        {CURLE_GOT_NOTHING, 0, Kind::interrupted, OrvaneError::network("соединение прервалось.")},
+        {CURLE_URL_MALFORMAT, 0, Kind::other, OrvaneError::network("не удалось связаться с сервером.")},
+        {CURLE_TOO_MANY_REDIRECTS, 0, Kind::other, OrvaneError::network("не удалось связаться с сервером.")},
+        {CURLE_ABORTED_BY_CALLBACK, 0, Kind::cancelled, OrvaneError::cancelled()},
+    };
+    for (const Case& c : cases) {
+        const std::string english = std::string(curl_easy_strerror(static_cast<CURLcode>(c.curlCode))) + " key sk-1";
+        const HTTPSession::TransportFailure failure = HTTPSession::failure(c.curlCode, c.osErrno, english);
+        EXPECT_EQ(failure, (HTTPSession::TransportFailure{c.kind, english})) << english;
+
+        std::vector<std::string> logLines;
+        CoreLog::setSink([&](CoreLog::Level, std::string_view line) { logLines.emplace_back(line); });
+        const OrvaneError error = HTTP::transportError(failure, {"sk-1"});
+        CoreLog::setSink({});
+        EXPECT_EQ(error, c.error) << english;
+        EXPECT_EQ(
+            error.message().find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"), std::string::npos)
+            << error.message();
+        if (c.kind == Kind::cancelled) {
+            EXPECT_TRUE(logLines.empty()) << "a stop asked for is not a failure to log";
+            continue;
+        }
+        ASSERT_EQ(logLines.size(), 1u) << english;
+        EXPECT_EQ(logLines[0], "HTTP: " + english.substr(0, english.size() - 4) + "***");
+    }
 }
 
 TEST_F(HTTPSend, ARequestThatOutlastsItsTimeOutIsATimeout)

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import TarvikSettingsUI
 
 // How text is inserted: the method, the clipboard's return and its delay,
-// the space after, and the exact caret in Chromium browsers.
+// the space after, and how Chromium browsers show their page fields.
 SettingsCard {
     id: card
 
@@ -67,11 +67,13 @@ SettingsCard {
         checked: card.viewModel.addSpaceAfter
         onToggled: on => card.viewModel.setAddSpaceAfter(on)
     }
-    ToggleRow {
+    // Nothing to switch here: a browser shows its page to accessibility when
+    // the session's accessibility is on (the application turns it on) and
+    // the browser was started so.
+    SettingRow {
         objectName: "general.enhancedChromium"
         title: "Точная позиция курсора в браузерах на Chromium"
-        subtitle: "Если окна Chrome начинают странно себя вести (особенно с Rectangle и другими менеджерами окон) — выключи."
-        checked: card.viewModel.enhancedChromium
-        onToggled: on => card.viewModel.setEnhancedChromium(on)
+        subtitle: "В Linux включать не нужно: Orvane сам включает специальные возможности сеанса. "
+            + "Если поле на странице не находится, запусти браузер с ключом --force-renderer-accessibility."
     }
 }

@@ -50,6 +50,17 @@ TEST_F(GeneralPageTest, ShowsItsCardsAndWritesThroughItsControls)
     window.screenshot("settings-general-page-changed");
 }
 
+TEST_F(GeneralPageTest, TheChromiumRowSaysWhatToDoInsteadOfOfferingASwitchThatDoesNothing)
+{
+    QuickTestWindow window(QUrl("qrc:/qt/qml/OrvaneGeneralPage/GeneralPage.qml"), properties(), QSize(760, 2200));
+    ASSERT_TRUE(window.loaded());
+    ASSERT_TRUE(window.shows("general.enhancedChromium"));
+    EXPECT_FALSE(window.shows("general.enhancedChromium.switch"));
+    const QString hint = window.item("general.enhancedChromium")->property("subtitle").toString();
+    EXPECT_TRUE(hint.startsWith("В Linux включать не нужно")) << hint.toStdString();
+    EXPECT_TRUE(hint.contains("--force-renderer-accessibility")) << hint.toStdString();
+}
+
 TEST_F(GeneralPageTest, MenusChooseByTheirItems)
 {
     QuickTestWindow window(QUrl("qrc:/qt/qml/OrvaneGeneralPage/GeneralPage.qml"), properties(), QSize(760, 2200));

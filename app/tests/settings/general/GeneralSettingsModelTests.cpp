@@ -85,8 +85,6 @@ TEST_F(GeneralSettingsModelTest, ChoicesWriteTheirFieldOnce)
             [](const AppSettings& s) { return s.overlay.style == PillStyleID::pencil; }},
         {"space after", [](auto& m) { m.setAddSpaceAfter(true); },
             [](const AppSettings& s) { return s.insertion.addSpaceAfter; }},
-        {"chromium off", [](auto& m) { m.setEnhancedChromium(false); },
-            [](const AppSettings& s) { return !s.insertion.enhancedAccessibilityForChromium; }},
         {"sounds off", [](auto& m) { m.setPlaySounds(false); },
             [](const AppSettings& s) { return !s.general.playSounds; }},
         {"login off", [](auto& m) { m.setLaunchAtLogin(false); },
