@@ -114,6 +114,8 @@ private:
         if (out_.size() + count > maxSamples_)
             throw tooLong();
         out_.insert(out_.end(), samples, samples + count);
+        // The converter's ringing may overshoot a full-scale input.
+        AudioDSP::clampToUnit(std::span<float>(out_).last(count));
     }
 
     std::vector<float>& out_;
@@ -167,7 +169,7 @@ AudioClip load(const std::filesystem::path& path, std::stop_token stop, double m
             break;
         const auto count = static_cast<std::size_t>(got);
         read += count;
-        AudioDSP::silenceNonFinite(std::span<float>(block.data(), count * channels));
+        AudioDSP::clampToUnit(std::span<float>(block.data(), count * channels));
         if (passThrough) {
             if (clip.samples.size() + count > maxSamples)
                 throw tooLong();
