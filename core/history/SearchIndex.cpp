@@ -178,9 +178,11 @@ void refreshPending(SQLiteDatabase& db, KeyRows& keys)
 
 constexpr std::string_view shortRows
     = "SELECT rowid FROM search_keys WHERE instr(final, ?1) > 0 OR instr(raw, ?1) > 0 ORDER BY rowid";
-// Uses the index of the keys with U+0000 (its condition comes first, as written there).
-constexpr std::string_view nulRows = "SELECT rowid FROM search_keys WHERE (instr(final, char(0)) > 0 OR instr(raw, "
-                                     "char(0)) > 0) AND (instr(final, ?1) > 0 OR instr(raw, ?1) > 0) ORDER BY rowid";
+// Reads the keys with U+0000 alone (the planner, left to itself, would rather
+// scan every key in rowid order); the condition is the index's own.
+constexpr std::string_view nulRows
+    = "SELECT rowid FROM search_keys INDEXED BY search_keys_nul WHERE (instr(final, char(0)) > 0 OR instr(raw, "
+      "char(0)) > 0) AND (instr(final, ?1) > 0 OR instr(raw, ?1) > 0) ORDER BY rowid";
 constexpr std::string_view phraseRows = "SELECT rowid FROM search_text WHERE search_text MATCH ?1 "
                                         "AND rowid >= ?2 AND rowid <= ?3 ORDER BY rowid";
 constexpr std::int64_t firstRow = std::numeric_limits<std::int64_t>::min();
