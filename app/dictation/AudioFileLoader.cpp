@@ -126,6 +126,8 @@ private:
         if (out_.size() + count > maxSamples_)
             throw tooLong();
         out_.insert(out_.end(), samples, samples + count);
+        // The converter's ringing may overshoot a full-scale input.
+        AudioDSP::clampToUnit(std::span<float>(out_).last(count));
     }
 
     std::vector<float>& out_;
@@ -164,7 +166,7 @@ public:
 
     void push(float* block, std::size_t frames)
     {
-        AudioDSP::silenceNonFinite(std::span<float>(block, frames * channels_));
+        AudioDSP::clampToUnit(std::span<float>(block, frames * channels_));
         if (passThrough_) {
             if (clip_.samples.size() + frames > maxSamples_)
                 throw tooLong();

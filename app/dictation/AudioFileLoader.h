@@ -48,6 +48,8 @@ inline constexpr double defaultMaxSeconds = 2 * 3600.0;
 // `OrvaneError::badResponse("формат файла")` when its audio cannot be
 // converted or converts to nothing, `OrvaneError::badResponse("слишком длинный
 // файл")` beyond `maxSeconds`, and `OrvaneError::cancelled()` on a stop request.
+// The clip's samples are finite and within -1...1 (AudioDSP::clampToUnit on
+// what the file holds and on what the resampler gives).
 AudioClip load(const std::filesystem::path& file, std::stop_token stop = {}, double maxSeconds = defaultMaxSeconds);
 
 } // namespace AudioFileLoading

@@ -7,7 +7,6 @@
 #include "app/dictation/UserErrorText.h"
 #include "core/diagnostics/Log.h"
 #include "core/queries/SettingsQueries.h"
-#include "core/settings/AppRule.h"
 
 namespace orvane {
 
@@ -41,11 +40,8 @@ void DictationController::start(const std::optional<Uuid>& modeOverride, bool by
     }
 
     const FocusContext focus = deps_.focus ? deps_.focus() : FocusContext{};
-    std::optional<Uuid> ruleModeID;
-    if (settings.modes.autoByApp)
-        ruleModeID = AppRule::resolve(settings.modes.appRules, focus.bundleID, focus.browserURL);
-    std::optional<Uuid> chosen = modeOverride ? modeOverride : ruleModeID ? ruleModeID : settings.modes.activeID;
-    Session session{sessionID, main_.clock().now(), focus, SettingsQueries::modeOrDefault(settings, chosen)};
+    Session session{sessionID, main_.clock().now(), focus,
+        SettingsQueries::modeForDictation(settings, modeOverride, focus.bundleID, focus.browserURL)};
 
     if (session.mode.input == Mode::Input::selection) {
         if (earlyStarted)

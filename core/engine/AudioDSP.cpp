@@ -28,6 +28,12 @@ void silenceNonFinite(std::span<float> samples)
             sample = 0;
 }
 
+void clampToUnit(std::span<float> samples)
+{
+    for (float& sample : samples)
+        sample = std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
+}
+
 float rms(std::span<const float> samples)
 {
     if (samples.empty())

@@ -16,6 +16,9 @@ float rms(std::span<const float> samples);
 // Makes every NaN or infinite sample silence (0), in place: audio that enters
 // from a file or a device never carries them further.
 void silenceNonFinite(std::span<float> samples);
+// Keeps every sample finite and within -1...1, in place: NaN and infinities
+// become silence (0), larger values the nearest bound.
+void clampToUnit(std::span<float> samples);
 // A level meter value in 0...1: -50 dBFS and below show as 0, 0 dBFS as 1.
 float meterLevel(float level);
 // RMS above which a frame of `frame` samples counts as speech, from the quietest tenth of the frames.

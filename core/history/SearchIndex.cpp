@@ -16,6 +16,11 @@ namespace orvane::SearchIndex {
 
 namespace {
 
+// The trigram tokenizer reads a text only up to its first U+0000, so the keys
+// that hold one are listed apart: a search looks through them as they are.
+constexpr std::string_view nulKeys = "CREATE INDEX IF NOT EXISTS search_keys_nul ON search_keys (row) "
+                                     "WHERE instr(final, char(0)) > 0 OR instr(raw, char(0)) > 0";
+
 constexpr std::string_view schema[] = {
     "CREATE TABLE IF NOT EXISTS search_pending (row INTEGER PRIMARY KEY)",
     // `row` is the rowid of the record's row; `source` a fingerprint of the
@@ -24,6 +29,7 @@ constexpr std::string_view schema[] = {
     "CREATE TABLE IF NOT EXISTS search_keys (id TEXT NOT NULL UNIQUE, row INTEGER NOT NULL, source INTEGER NOT NULL, "
     "final TEXT NOT NULL, raw TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS search_keys_row ON search_keys (row)",
+    nulKeys,
     "CREATE VIRTUAL TABLE IF NOT EXISTS search_text USING fts5(final, raw, content='search_keys', "
     "content_rowid='rowid', tokenize='trigram case_sensitive 1')",
     "CREATE TRIGGER IF NOT EXISTS search_keys_added AFTER INSERT ON search_keys BEGIN "
@@ -112,8 +118,12 @@ std::string phrase(std::string_view text)
 void prepare(SQLiteDatabase& db)
 {
     if (!db.query("SELECT 1 FROM pragma_table_info('search_keys') WHERE name = 'source'").empty()
-        && !db.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'search_pending'").empty())
+        && !db.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'search_pending'").empty()) {
+        // An index made before the keys with U+0000 were listed gets the list.
+        if (db.query("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'search_keys_nul'").empty())
+            db.execute(nulKeys);
         return;
+    }
     inTransaction(db, [&] {
         for (const auto statement : dropEarlier)
             db.execute(statement);
@@ -168,6 +178,11 @@ void refreshPending(SQLiteDatabase& db, KeyRows& keys)
 
 constexpr std::string_view shortRows
     = "SELECT rowid FROM search_keys WHERE instr(final, ?1) > 0 OR instr(raw, ?1) > 0 ORDER BY rowid";
+// Reads the keys with U+0000 alone (the planner, left to itself, would rather
+// scan every key in rowid order); the condition is the index's own.
+constexpr std::string_view nulRows
+    = "SELECT rowid FROM search_keys INDEXED BY search_keys_nul WHERE (instr(final, char(0)) > 0 OR instr(raw, "
+      "char(0)) > 0) AND (instr(final, ?1) > 0 OR instr(raw, ?1) > 0) ORDER BY rowid";
 constexpr std::string_view phraseRows = "SELECT rowid FROM search_text WHERE search_text MATCH ?1 "
                                         "AND rowid >= ?2 AND rowid <= ?3 ORDER BY rowid";
 constexpr std::int64_t firstRow = std::numeric_limits<std::int64_t>::min();
@@ -237,13 +252,12 @@ void refresh(SQLiteDatabase& db, KeyRows& keys)
     }
 }
 
-std::vector<Uuid> find(SQLiteDatabase& db, std::string_view foldedNeedle, KeyRows& keys, const Sharing& sharing)
+namespace {
+
+// The ids of the rows the trigram index finds for a needle of three
+// characters or more without U+0000.
+std::vector<Uuid> phraseIDs(SQLiteDatabase& db, std::string_view foldedNeedle, KeyRows& keys, const Sharing& sharing)
 {
-    if (characterCount(foldedNeedle) < 3) {
-        const std::vector<std::int64_t> rows = db.integers(shortRows, {std::string(foldedNeedle)});
-        keys.update(db);
-        return keys.ids(rows);
-    }
     const std::string query = phrase(foldedNeedle);
     if (sharing.readers && sharing.readers->size() > 0) {
         keys.update(db);
@@ -284,6 +298,29 @@ std::vector<Uuid> find(SQLiteDatabase& db, std::string_view foldedNeedle, KeyRow
     const std::vector<std::int64_t> rows = db.integers(phraseRows, {query, firstRow, lastRow});
     keys.update(db);
     return keys.ids(rows);
+}
+
+} // namespace
+
+std::vector<Uuid> find(SQLiteDatabase& db, std::string_view foldedNeedle, KeyRows& keys, const Sharing& sharing)
+{
+    // The full-text query ends at a U+0000 as the index's texts do: a needle
+    // holding one is looked for in the keys themselves.
+    if (characterCount(foldedNeedle) < 3 || foldedNeedle.find('\0') != std::string_view::npos) {
+        const std::vector<std::int64_t> rows = db.integers(shortRows, {std::string(foldedNeedle)});
+        keys.update(db);
+        return keys.ids(rows);
+    }
+    std::vector<Uuid> ids = phraseIDs(db, foldedNeedle, keys, sharing);
+    // The needle may stand after a U+0000, where the index does not reach.
+    const std::vector<std::int64_t> rows = db.integers(nulRows, {std::string(foldedNeedle)});
+    if (rows.empty())
+        return ids;
+    keys.update(db);
+    for (const Uuid& id : keys.ids(rows))
+        if (std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    return ids;
 }
 
 void KeyRows::put(std::int64_t row, const Uuid& id)

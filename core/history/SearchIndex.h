@@ -84,7 +84,9 @@ struct Sharing {
 // folded final or raw text contains `foldedNeedle`, in no order. Queries of
 // three characters or more use the trigram index (shared as `sharing` says;
 // when a reader fails or another connection writes the file meanwhile, `db`
-// reads alone); shorter ones scan the keys. Throws OrvaneError::storage.
+// reads alone), and the few keys that hold U+0000 (where the index stops
+// reading a text) are scanned besides; shorter ones and those holding U+0000
+// scan the keys. Throws OrvaneError::storage.
 std::vector<Uuid> find(SQLiteDatabase& db, std::string_view foldedNeedle, KeyRows& keys, const Sharing& sharing = {});
 
 // Whether the record's final or raw text contains the folded needle,

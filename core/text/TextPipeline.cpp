@@ -36,6 +36,14 @@ bool isLetterOrNumberAt(const UnicodeString& text, int32_t index)
     return WordIndex::isLetterOrNumber(text.char32At(index));
 }
 
+// The hyphens that join the parts of a word ("э-э", "uh-huh").
+constexpr std::u16string_view hyphens = u"-\u2010\u2011";
+
+bool isHyphen(char16_t unit)
+{
+    return hyphens.find(unit) != std::u16string_view::npos;
+}
+
 // Whether a match of a pattern can begin with a given text, found by trying
 // that text alone: it can when that matches or needs more text. Answers for
 // single code points are kept; one object may be asked by several threads at
@@ -155,7 +163,12 @@ public:
                 word = words.nextWord(units, from);
                 return word ? std::optional<int32_t>(word->start) : std::nullopt;
             },
-            [&](int32_t) { return word->certain ? std::optional<int32_t>(afterFiller(word->end)) : std::nullopt; });
+            [&](int32_t) {
+                // A word joined to another by a hyphen is left to the pattern.
+                const bool joined = (word->start > 0 && isHyphen(units[word->start - 1]))
+                    || (word->end < text_.length() && isHyphen(units[word->end]));
+                return word->certain && !joined ? std::optional<int32_t>(afterFiller(word->end)) : std::nullopt;
+            });
     }
 
     // Replaces every occurrence of the rule's literal that is neither
@@ -286,8 +299,18 @@ private:
     {
         const char16_t* units = text_.getBuffer();
         const int32_t length = text_.length();
-        while (end < length && (units[end] == u',' || units[end] == u'\u2026'))
-            ++end;
+        while (end < length) {
+            if (units[end] == u',' || units[end] == u'\u2026') {
+                ++end;
+                continue;
+            }
+            int32_t dots = end;
+            while (dots < length && units[dots] == u'.')
+                ++dots;
+            if (dots - end < 3)
+                break;
+            end = dots;
+        }
         while (end < length) {
             int32_t next = end;
             UChar32 c;
@@ -454,6 +477,22 @@ std::optional<FillerWords> fillerWords(const UnicodeString& alternatives)
     return FillerWords::parse(fragments);
 }
 
+// The pattern of a whole filler: one word of `filler`, or several joined by
+// hyphens, that no letter or number stands next to, nor a word joined to it
+// by a hyphen ("uh-huh" stays whole), with the commas, ellipses (as one
+// character or three dots and more) and white space after it.
+UnicodeString hyphenatedFiller(const UnicodeString& filler)
+{
+    UnicodeString hyphen(u"[");
+    for (const char16_t c : hyphens)
+        hyphen.append(u'\\').append(c);
+    hyphen.append(u']');
+    const UnicodeString word = UNICODE_STRING_SIMPLE("(?-i:[\\p{L}\\p{N}])");
+    const UnicodeString joined = filler + u"(?:" + hyphen + filler + u")*";
+    return UnicodeString(u"(?<!") + word + hyphen + u")" + boundedBy(joined) + u"(?!" + hyphen + word + u")"
+        + u"(?:[,\u2026]|\\.{3,})*\\s*";
+}
+
 // Compiling the letter and number classes dominates the cost of a filler pass,
 // and only a few language lists occur: their patterns are kept. A compiled
 // pattern may be used by several threads at once.
@@ -468,7 +507,7 @@ std::shared_ptr<const FillerPattern> fillerPattern(const UnicodeString& alternat
             return found->second;
     }
     const UnicodeString filler = UnicodeString(u"(?:").append(alternatives).append(u')');
-    auto whole = compile(boundedBy(filler).append(UnicodeString(u"[,\u2026]*\\s*")), UREGEX_CASE_INSENSITIVE);
+    auto whole = compile(hyphenatedFiller(filler), UREGEX_CASE_INSENSITIVE);
     auto start = compile(filler, UREGEX_CASE_INSENSITIVE);
     if (!whole || !start)
         return nullptr;

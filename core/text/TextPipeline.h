@@ -27,8 +27,10 @@ const std::map<std::string, std::vector<std::string>>& fillers();
 int wordCount(std::string_view text);
 
 // Removes the filler sounds of the given languages (with the commas, ellipses
-// and white space right after them) and tidies the result. Without a filler
-// list for any of the languages the text comes back unchanged, untidied.
+// and white space right after them) and tidies the result. Fillers joined by
+// hyphens ("э-э") go as one; a filler joined to another word by a hyphen
+// ("uh-huh") stays with it. Without a filler list for any of the languages the
+// text comes back unchanged, untidied.
 std::string removeFillers(std::string_view text, const std::vector<std::string>& languages);
 
 // Collapses runs of spaces and tabs, removes spaces before punctuation, adds a

@@ -9,6 +9,8 @@
 #include <set>
 #include <unistd.h>
 #include <limits>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -200,6 +202,79 @@ TEST(AudioFileLoading, EveryOfferedFormatIsReadAsItsSound)
     }
     const auto& offered = AudioFileTypes::extensions();
     EXPECT_EQ(covered, std::set<std::string>(offered.begin(), offered.end())) << "every extension offered is read";
+}
+
+// Every sample of a loaded clip is finite and within -1...1.
+void expectFullScale(const AudioClip& clip, const std::string& what)
+{
+    ASSERT_FALSE(clip.samples.empty()) << what;
+    for (std::size_t i = 0; i < clip.samples.size(); ++i)
+        ASSERT_TRUE(std::isfinite(clip.samples[i]) && std::fabs(clip.samples[i]) <= 1.0f)
+            << what << " sample " << i << ": " << clip.samples[i];
+}
+
+// Finite samples far beyond full scale (a float file is free to hold them)
+// reach neither the mix-down nor the resampler as they are: they are taken
+// as full scale, and nothing they give is NaN or infinite.
+TEST(AudioFileLoading, HugeFiniteSamplesAreTakenAsFullScale)
+{
+    test::TempFolder folder;
+    const float most = std::numeric_limits<float>::max();
+    struct Case {
+        const char* what;
+        int rate;
+        int channels;
+        std::vector<float> pattern; // repeated for a second
+    };
+    const std::vector<Case> cases = {
+        {"8 kHz mono, ±3e38", 8000, 1, {3e38f, -3e38f}},
+        {"16 kHz stereo, both 3e38", 16000, 2, {3e38f, 3e38f}},
+        {"16 kHz mono, ±3e38", 16000, 1, {3e38f, -3e38f, 0.5f}},
+        {"44.1 kHz stereo, the largest floats", 44100, 2, {most, most, -most, -most, most, -most}},
+        {"48 kHz, three channels, huge and small", 48000, 3, {1e30f, 2.0f, -1e20f, 0.25f, 3e38f, -3e38f}},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> frames;
+        while (frames.size() < static_cast<std::size_t>(c.rate * c.channels))
+            frames.insert(frames.end(), c.pattern.begin(), c.pattern.end());
+        const auto path = folder / "huge.wav";
+        writeWav(path, c.rate, c.channels, frames);
+        const AudioClip clip = AudioFileLoading::load(path);
+        expectFullScale(clip, c.what);
+        EXPECT_NEAR(double(clip.samples.size()), 16000.0, 64.0) << c.what;
+    }
+    // As it is: each sample at its bound, the others kept.
+    const auto mono = folder / "mono.wav";
+    writeWav(mono, 16000, 1, {3e38f, -3e38f, 0.5f, 1.5f, -1.0f});
+    EXPECT_EQ(AudioFileLoading::load(mono).samples, (std::vector<float>{1, -1, 0.5f, 1, -1}));
+}
+
+// Seeded random float files of any rate and channel count, their samples
+// drawn from the extremes (the largest floats, NaN, infinities, tiny and
+// ordinary values), load to clips of finite samples within -1...1.
+TEST(AudioFileLoading, RandomExtremeFloatFilesLoadToFullScaleClips)
+{
+    test::TempFolder folder;
+    const float values[] = {3e38f, -3e38f, std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+        std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min(), 1e-30f, 0.0f, 1.0f, -1.0f,
+        1e10f, -65536.0f};
+    const int rates[] = {8000, 11025, 16000, 22050, 44100, 48000, 96000};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        const int rate = rates[random() % std::size(rates)];
+        const int channels = 1 + static_cast<int>(random() % 3);
+        const std::size_t frameCount = 200 + random() % 6000;
+        std::vector<float> frames(frameCount * static_cast<std::size_t>(channels));
+        std::uniform_real_distribution<float> ordinary(-2.0f, 2.0f);
+        for (float& sample : frames)
+            sample = random() % 2 ? values[random() % std::size(values)] : ordinary(random);
+        const auto path = folder / "random.wav";
+        writeWav(path, rate, channels, frames);
+        const std::string what = "seed " + std::to_string(seed) + ", " + std::to_string(rate) + " Hz × "
+            + std::to_string(channels) + ", " + std::to_string(frameCount) + " frames";
+        expectFullScale(AudioFileLoading::load(path), what);
+    }
 }
 
 TEST(AudioFileLoading, FilesThatAreNotAudioFailWithTheReadersError)

@@ -354,3 +354,102 @@ TEST(HistorySearch, ASearchReadInPartsFindsWhatOneConnectionFinds)
     }
     compare("changed by another store");
 }
+
+using namespace std::string_literals;
+
+// Texts holding U+0000 (a service's reply, an edited text, an imported
+// history) are found by what stands after it, whatever the query's length,
+// and a query holding one finds the texts that hold it.
+TEST(HistorySearch, FindsTextAfterAndAroundU0000)
+{
+    TempFolder folder;
+    HistoryStore store(folder.path());
+    for (const auto& record : {makeRecord(baseDate, "a\0Ёлка"s), makeRecord(baseDate + 1, "Ёлка"),
+             makeRecord(baseDate + 2, "Отчёт", "черновик\0встреча завтра"s), makeRecord(baseDate + 3, "\0\0ёж\0"s),
+             makeRecord(baseDate + 4, "\0"s), makeRecord(baseDate + 5, "Встреча\0"s)})
+        store.add(record);
+    const std::vector<HistoryRecord> all = store.all();
+    for (const std::string& query : {"ёлка"s, "ЁЛКА"s, "ёл"s, "лка"s, "a\0ё"s, "a\0ёлка"s, "\0"s, "\0ёж\0"s, "ж\0"s,
+             "встреча"s, "встреча завтра"s, "ВСТРЕЧА"s, "черновик\0встреча"s, "ёж"s, "\0\0"s, "отчёт"s}) {
+        const std::vector<Uuid> expected = plainSearch(all, query);
+        EXPECT_EQ(store.matching(query), expected) << query;
+        EXPECT_EQ(idsOf(store.search(query)), expected) << query;
+    }
+    EXPECT_EQ(store.matching("ёлка").size(), 2u);
+}
+
+// A history whose index was built before the keys with U+0000 were listed
+// apart finds them from the first start on.
+TEST(HistorySearch, AnIndexMadeBeforeFindsTextAfterU0000)
+{
+    TempFolder folder;
+    const HistoryRecord afterNul = makeRecord(baseDate, "a\0Ёлка"s);
+    const HistoryRecord plain = makeRecord(baseDate + 1, "Ёлка");
+    {
+        HistoryStore store(folder.path());
+        store.add(afterNul);
+        store.add(plain);
+        (void)store.matching("ёлка"); // indexes what was added
+    }
+    SQLiteDatabase(folder / "history.sqlite").execute("DROP INDEX IF EXISTS search_keys_nul");
+    HistoryStore store(folder.path());
+    EXPECT_EQ(store.matching("ёлка"), (std::vector{plain.id, afterNul.id}));
+}
+
+// Seeded differential check: random texts of a few letters, spaces and
+// U+0000, searched by random queries and by pieces of the texts, with the
+// index alone and shared with readers, find what a plain scan finds.
+TEST(HistorySearch, RandomTextsWithU0000AgreeWithAPlainScan)
+{
+    const std::string pieces[] = {"а", "Б", "ё", "Ё", "x", "X", " ", "\0"s, "\0"s, "ß"};
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        auto text = [&](std::size_t most) {
+            std::string t;
+            for (std::size_t n = random() % (most + 1); n > 0; --n)
+                t += pieces[random() % std::size(pieces)];
+            return t;
+        };
+        TempFolder folder;
+        std::vector<HistoryRecord> records;
+        {
+            HistoryStore store(folder.path());
+            for (int i = 0; i < 120; ++i) {
+                const std::string final = text(12);
+                records.push_back(makeRecord(baseDate + i, final, random() % 3 ? final : text(12)));
+                store.add(records.back());
+            }
+            const std::vector<HistoryRecord> all = store.all();
+            for (int q = 0; q < 60; ++q) {
+                std::string query = text(6);
+                if (q % 2 == 0) { // a piece of a stored text, of whole characters
+                    const std::string& of = records[random() % records.size()].finalText;
+                    auto boundary = [&](std::size_t at) {
+                        while (at < of.size() && (static_cast<unsigned char>(of[at]) & 0xC0) == 0x80)
+                            ++at;
+                        return std::min(at, of.size());
+                    };
+                    const std::size_t from = boundary(of.empty() ? 0 : random() % of.size());
+                    query = of.substr(from, boundary(from + random() % 12) - from);
+                }
+                EXPECT_EQ(store.matching(query), plainSearch(all, query)) << seed << ' ' << query;
+            }
+        }
+        SQLiteDatabase db(folder / "history.sqlite");
+        SQLiteReaders readers(folder / "history.sqlite", 2);
+        SearchIndex::KeyRows keys;
+        const SearchIndex::Sharing sharing{.readers = &readers, .minimumRows = 1, .probedPart = 3, .worthSharing = {}};
+        auto sorted = [](std::vector<Uuid> ids) {
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        };
+        for (int q = 0; q < 30; ++q) {
+            const std::string needle = TextServices::caseFolded(text(5));
+            std::vector<Uuid> expected;
+            for (const auto& r : records)
+                if (SearchIndex::matches(r, needle))
+                    expected.push_back(r.id);
+            EXPECT_EQ(sorted(SearchIndex::find(db, needle, keys, sharing)), sorted(expected)) << seed << ' ' << needle;
+        }
+    }
+}

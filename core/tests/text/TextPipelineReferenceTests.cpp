@@ -199,6 +199,14 @@ TEST(TextPipelineReference, TidyingAgreesWithItsRegularExpressions)
     }
 }
 
+// The filler removal of Russian and English: a filler, or fillers joined by
+// hyphens, that neither a letter or number nor a word joined by a hyphen
+// stands next to, with the commas, ellipses and white space after it.
+constexpr const char16_t* fillerPattern
+    = u"(?<![\\p{L}\\p{N}][\\-\u2010\u2011])(?<![\\p{L}\\p{N}])(?:э+|эм+|м{3,}|хм+|а+эм|um+|uh+|erm+|hmm+|uhm+)"
+      u"(?:[\\-\u2010\u2011](?:э+|эм+|м{3,}|хм+|а+эм|um+|uh+|erm+|hmm+|uhm+))*"
+      u"(?![\\p{L}\\p{N}])(?![\\-\u2010\u2011][\\p{L}\\p{N}])(?:[,\u2026]|\\.{3,})*\\s*";
+
 TEST(TextPipelineReference, FillerRemovalAgreesWithItsRegularExpression)
 {
     const std::vector<std::string> pieces{"эм", "Эмм", "ээ", "ммм", "мм", "хм", "ХММ", "аэм", "ааэм", "um", "Umm", "uh",
@@ -209,9 +217,7 @@ TEST(TextPipelineReference, FillerRemovalAgreesWithItsRegularExpression)
         std::string text;
         for (unsigned n = rng() % 14; n > 0; --n)
             text += pieces[rng() % pieces.size()];
-        const std::string removed = regexReplaceAll(text,
-            u"(?<![\\p{L}\\p{N}])(?:э+|эм+|м{3,}|хм+|а+эм|um+|uh+|erm+|hmm+|uhm+)(?![\\p{L}\\p{N}])[,\u2026]*\\s*", u"",
-            UREGEX_CASE_INSENSITIVE);
+        const std::string removed = regexReplaceAll(text, fillerPattern, u"", UREGEX_CASE_INSENSITIVE);
         ASSERT_EQ(TextPipeline::removeFillers(text, {"ru", "en"}), TextPipeline::tidy(removed))
             << "round " << round << ": '" << text << "'";
     }
@@ -237,6 +243,13 @@ TEST(TextPipelineReference, FillerRemovalAgreesWithItsRegularExpressionAtWordEdg
         ",эм,, ,ээ , да",
         "эм1 1эм эм_ _эм эм-эм",
         "uh‑huh uh-uh um'",
+        "передать э-э что",
+        "so uh-huh fine",
+        "это э... важно",
+        "э-э-э, хм-хм… да",
+        "м-м э‐эм э‑э-",
+        "эм-то то-эм -эм эм- э--э ээ-1 1-ээ",
+        "хм.... да ээ.. нет ээ. uh…... um-uh-hmm, ok",
         "эм\tэм\n\nээ   um    hmm",
         "hmm\u00a0hmm\u2028uh",
         "e\u0301м эм\u0301 э\u0301",
@@ -247,9 +260,7 @@ TEST(TextPipelineReference, FillerRemovalAgreesWithItsRegularExpressionAtWordEdg
         "",
     };
     for (const std::string& text : texts) {
-        const std::string removed = regexReplaceAll(text,
-            u"(?<![\\p{L}\\p{N}])(?:э+|эм+|м{3,}|хм+|а+эм|um+|uh+|erm+|hmm+|uhm+)(?![\\p{L}\\p{N}])[,\u2026]*\\s*", u"",
-            UREGEX_CASE_INSENSITIVE);
+        const std::string removed = regexReplaceAll(text, fillerPattern, u"", UREGEX_CASE_INSENSITIVE);
         EXPECT_EQ(TextPipeline::removeFillers(text, {"ru", "en"}), TextPipeline::tidy(removed)) << "'" << text << "'";
     }
 }

@@ -80,6 +80,14 @@ TEST(TextPipelineFillers, RemovesTheFillersOfEachLanguage)
         {"мама и эмблема", "Мама и эмблема"},
         {"мм да", "Мм да"}, // two м are not a filler
         {"ЭЭ, ЭМ,, ХМ… вот", "Вот"},
+        // Joined by hyphens: fillers only go whole, any other word keeps them.
+        {"передать э-э что", "Передать что"},
+        {"э-э-э, хм-хм… да", "Да"},
+        {"м-м, да", "М-м, да"},
+        {"эм-то и то-эм", "Эм-то и то-эм"},
+        // An ellipsis written as dots goes with its filler.
+        {"это э... важно", "Это важно"},
+        {"это ээ.... важно", "Это важно"},
     };
     for (const auto& c : russian)
         EXPECT_EQ(tp::removeFillers(c.input, ru), c.expected) << c.input;
@@ -87,7 +95,7 @@ TEST(TextPipelineFillers, RemovesTheFillersOfEachLanguage)
     const std::vector<std::string> en{"en"};
     const std::vector<TextCase> english{
         {"um, the umbrella", "The umbrella"}, {"Uhh I think, erm, hmm yes", "I think, yes"}, {"uhm… ok", "Ok"},
-        {"hm is not a filler", "Hm is not a filler"},
+        {"hm is not a filler", "Hm is not a filler"}, {"so uh-huh fine", "So uh-huh fine"}, {"uh-um... fine", "Fine"},
         {"эм, stays", "Эм, stays"}, // Russian fillers are not English ones
     };
     for (const auto& c : english)
@@ -107,7 +115,7 @@ TEST(TextPipelineFillers, MixedLanguagesAndLanguagesWithoutFillers)
 TEST(TextPipelineFillers, FillersMustStandAsWholeWords)
 {
     EXPECT_EQ(tp::removeFillers("эм2 и 2эм и эм_", {"ru"}), "Эм2 и 2эм и _");
-    EXPECT_EQ(tp::removeFillers("um-hmm", {"en"}), "-");
+    EXPECT_EQ(tp::removeFillers("um-hmm", {"en"}), "");
 }
 
 TEST(TextPipelineFillers, TableHoldsRussianAndEnglishOnly)
