@@ -285,6 +285,53 @@ TEST_F(EngineEnvironmentTest, WhisperCutsWithTheGateAndJoinsWithTheSpellChecker)
             / "support/Models/whisper/models/ggerganov/whisper.cpp/openai_whisper-small/ggml-small-q8_0.bin"});
 }
 
+// OpenAI, Groq and ElevenLabs upload chunks while the user speaks when both
+// switches are on; Deepgram never does; with the cloud switch off every cloud
+// engine waits for the whole recording.
+TEST_F(EngineEnvironmentTest, CloudEnginesDecodeWhileRecordingOnlyWithTheCloudSwitch)
+{
+    ManualScheduler ui(std::make_shared<ManualClock>());
+    ManualWork work;
+    const auto manager = EngineRegistry::makeModelManager(environment("http://127.0.0.1:9"), ui, work);
+    struct Case {
+        std::string_view id;
+        bool inCloud;
+        bool live;
+    };
+    const std::vector<Case> cases{
+        {EngineID::openAI, true, true},
+        {EngineID::groq, true, true},
+        {EngineID::elevenLabs, true, true},
+        {EngineID::deepgram, true, false},
+        {EngineID::openAI, false, false},
+        {EngineID::elevenLabs, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + (c.inCloud ? " on" : " off"));
+        const EngineInfo* row = manager->info(std::string(c.id));
+        ASSERT_TRUE(row && row->access);
+        ASSERT_TRUE(keys.set("key-of-" + std::string(c.id), row->access->keyAccount));
+        AppSettings settings;
+        settings.recognition.activeEngineID = std::string(c.id);
+        settings.recognition.decodeWhileRecording = true;
+        settings.recognition.decodeWhileRecordingInCloud = c.inCloud;
+        settings.recognition.useVAD = true;
+        manager->refreshStatuses(settings);
+        while (work.runAll() > 0 || ui.runPending() > 0) { }
+        ASSERT_EQ(manager->status(std::string(c.id)), ModelManager::Status::ready());
+        const auto live = manager->liveTranscription(settings);
+        EXPECT_EQ(live != nullptr, c.live);
+        if (live) {
+            EXPECT_EQ(live->engineID(), c.id);
+        }
+        // The engine itself is the same client for a whole recording either way.
+        const auto engine = manager->engine(std::string(c.id), settings);
+        ASSERT_TRUE(engine);
+        EXPECT_EQ(engine->id(), c.id);
+        EXPECT_EQ(dynamic_cast<LiveChunkedEngine*>(engine.get()) != nullptr, c.id != EngineID::deepgram);
+    }
+}
+
 TEST_F(EngineEnvironmentTest, ParakeetLoadsTheCheckedFolderOfTheSupportFolder)
 {
     test::ModelTestHub hub("csukuangfj/sherpa-onnx-nemo-parakeet-tdt-0.6b-v3-int8");
