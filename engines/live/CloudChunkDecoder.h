@@ -42,8 +42,6 @@ public:
     // The decoder must outlive the session.
     std::unique_ptr<LiveChunkedTranscription> startLive(const TranscriptionOptions& options) override;
 
-    const std::shared_ptr<TranscriptionEngine>& client() const { return client_; }
-
 private:
     std::shared_ptr<TranscriptionEngine> client_;
     Services services_;

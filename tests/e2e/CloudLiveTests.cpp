@@ -18,8 +18,6 @@
 namespace orvane::e2e {
 namespace {
 
-namespace fs = std::filesystem;
-
 // What the service hears in the first two chunks: the second begins with an
 // ordinary word that the recogniser wrote with a capital.
 const std::vector<std::string> firstAnswers = {
@@ -35,14 +33,7 @@ protected:
         DictationFixture::SetUpTestSuite();
         if (!folder || longPhrase)
             return;
-        longPhrase = speech(folder->path() / "long");
-    }
-
-    // About 30 s of speech in five stretches (each phrase's own pauses and 0.8 s between).
-    static std::optional<Phrase> speech(const fs::path& where)
-    {
-        fs::create_directories(where);
-        return Phrase::joined(Phrase::story(), 0.8, where);
+        longPhrase = Phrase::joined(Phrase::story(), 0.8, folder->path() / "long");
     }
 
     static AppSettings settings(bool inCloud)
@@ -77,7 +68,7 @@ protected:
 TEST_F(CloudLiveTest, ChunksGoUpWhileSpeakingAndOnlyTheRestAfterTheRelease)
 {
     ASSERT_TRUE(longPhrase) << "espeak-ng or sox failed";
-    ASSERT_GE(longPhrase->seconds, 28.0);
+    ASSERT_GE(longPhrase->seconds, 30.0);
     service.expectSeconds(0); // every upload is one chunk, of its own length
     service.answerInTurn(firstAnswers);
     launch(settings(true));

@@ -8,6 +8,21 @@
 
 namespace orvane::e2e {
 
+namespace {
+
+// The phrase in a WAV file sox wrote; none when it is no WAV.
+std::optional<Phrase> madeAs(const std::filesystem::path& wav)
+{
+    std::ifstream in(wav, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto facts = WavFacts::read(bytes);
+    if (!facts)
+        return std::nullopt;
+    return Phrase{wav, facts->seconds};
+}
+
+} // namespace
+
 std::optional<Phrase> Phrase::make(const std::string& text, const std::filesystem::path& folder)
 {
     const auto spoken = folder / "spoken.wav";
@@ -24,12 +39,7 @@ std::optional<Phrase> Phrase::make(const std::string& text, const std::filesyste
         &status);
     if (status != 0)
         return std::nullopt;
-    std::ifstream in(wav, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto facts = WavFacts::read(bytes);
-    if (!facts)
-        return std::nullopt;
-    return Phrase{wav, facts->seconds};
+    return madeAs(wav);
 }
 
 const std::vector<std::string>& Phrase::story()
@@ -50,6 +60,7 @@ const std::vector<std::string>& Phrase::story()
 std::optional<Phrase> Phrase::joined(
     const std::vector<std::string>& sentences, double gapSeconds, const std::filesystem::path& folder)
 {
+    std::filesystem::create_directories(folder);
     const auto gap = folder / "gap.wav";
     int status = -1;
     test::runProgram(
@@ -73,12 +84,7 @@ std::optional<Phrase> Phrase::joined(
     test::runProgram(sox, &status);
     if (status != 0)
         return std::nullopt;
-    std::ifstream in(wav, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto facts = WavFacts::read(bytes);
-    if (!facts)
-        return std::nullopt;
-    return Phrase{wav, facts->seconds};
+    return madeAs(wav);
 }
 
 } // namespace orvane::e2e

@@ -20,7 +20,7 @@ struct Phrase {
     // None when espeak-ng or sox failed.
     static std::optional<Phrase> make(const std::string& text, const std::filesystem::path& folder);
     // A long take: each sentence made as above, one after another, with
-    // `gapSeconds` of silence added between them.
+    // `gapSeconds` of silence added between them; `folder` is made if needed.
     static std::optional<Phrase> joined(
         const std::vector<std::string>& sentences, double gapSeconds, const std::filesystem::path& folder);
     // Four Russian sentences of about 8 s each, too long for two to share a

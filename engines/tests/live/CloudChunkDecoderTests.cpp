@@ -215,8 +215,9 @@ TEST_F(CloudChunkDecoderTest, WholeClipsGoToTheClientUnchanged)
         auto engine = decoder(client);
         const Transcript transcript = engine->transcribe(clip(), options, {});
         EXPECT_EQ(transcript.text, answers[2]);
-        EXPECT_EQ(engine->id(), engine->client()->id());
-        EXPECT_EQ(engine->displayName(), engine->client()->displayName());
+        const auto bare = client.make(pointedAtServer(client.access), key(), session);
+        EXPECT_EQ(engine->id(), bare->id());
+        EXPECT_EQ(engine->displayName(), bare->displayName());
         EXPECT_FALSE(engine->isLocal());
         const auto request = server.lastRequest();
         const auto file = std::find_if(
