@@ -136,9 +136,11 @@ struct Bench {
         std::size_t late = 0;
         for (std::size_t i = before; i < uploads.size(); ++i)
             late += uploads[i].received >= released ? 1 : 0;
-        return Timing{seconds(*arrived - released) - seconds(upload.answered - upload.received),
-            seconds(upload.received - released), seconds(*arrived - upload.answered), seconds(*arrived - released),
-            late};
+        return Timing{.releaseToText = seconds(*arrived - released) - seconds(upload.answered - upload.received),
+            .releaseToTextWhole = seconds(*arrived - released),
+            .uploadsAfterRelease = late,
+            .releaseToService = seconds(upload.received - released),
+            .serviceToText = seconds(*arrived - upload.answered)};
     }
 };
 
