@@ -32,6 +32,7 @@
 #include "kit/common/QtScheduler.h"
 #include "kit/consent/ConsentAlert.h"
 #include "kit/windows/AppWindows.h"
+#include "platform/hunspell/HunspellSpellChecker.h"
 #include "platform/linux/PosixProcessLauncher.h"
 #include "platform/linux/XdgInstalledApplications.h"
 #include "platform/linux/XdgAutostart.h"
@@ -88,6 +89,8 @@ struct OrvaneApplication::Parts {
     XdgAutostart autostart;
     LibsecretStore secrets;
     KeychainStore keys{secrets};
+    // Decides at chunk seams whether a capital stays; shared with the loading thread.
+    std::shared_ptr<HunspellSpellChecker> spelling = std::make_shared<HunspellSpellChecker>();
     overlay::QtOverlayDesktop overlayDesktop;
     kit::AppWindows windows{main};
     WindowsActivation activation{windows};
@@ -124,6 +127,9 @@ OrvaneApplication::OrvaneApplication()
     p.dictation.setKeyboardHold(p.tap);
     // whisper.cpp's own lines belong in the log file, not on standard error.
     whisper::WhisperContext::routeLogToCoreLog();
+    // The Russian dictionary loads once, away from the main thread, before a
+    // long dictation's chunks are joined.
+    ThreadWork::shared().start([spelling = p.spelling] { spelling->preload("ru"); });
 
     AppEnvironment environment(p.defaults, p.main, p.mainThread, ThreadWork::shared(), p.probe, p.tap, p.devices,
         p.autostart, p.keys, p.overlayDesktop);
@@ -137,6 +143,7 @@ OrvaneApplication::OrvaneApplication()
         EngineEnvironment engines;
         engines.supportFolder = XdgPaths::supportFolder();
         engines.keys = &p.keys;
+        engines.spelling = p.spelling.get();
         return EngineRegistry::makeBackends(EngineRegistry::dependencies(engines));
     };
     environment.overlayPresenter

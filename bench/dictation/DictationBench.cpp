@@ -3,6 +3,8 @@
 // - from the release of F6 to the text in the target's field, the service's
 //   own time taken out, over 50 dictations for each insertion road
 //   (accessibility, and paste through a per-application override);
+// - from the release to the text for a take of about 35 s, every answer
+//   400 ms late, with decoding while recording off and on for the cloud;
 // - the idle application: CPU over 60 s and resident memory with no model
 //   loaded, then its growth over 200 dictations.
 // Run by `make bench`; never by the tests.
@@ -56,6 +58,8 @@ struct Bench {
     std::optional<Phrase> phrase;
     std::unique_ptr<FakeTranscriptionService> service;
     std::unique_ptr<OrvaneApp> app;
+    // Whether a dictation makes exactly one upload (else one or more).
+    bool oneUpload = true;
 
     bool start(std::string& error)
     {
@@ -85,36 +89,42 @@ struct Bench {
     // Where the time of one dictation went, in seconds.
     struct Timing {
         double releaseToText = 0; // the service's own time taken out
+        double releaseToTextWhole = 0; // the service's time included
+        std::size_t uploadsAfterRelease = 0;
         double releaseToService = 0;
         double serviceToText = 0;
     };
 
-    // One dictation into the cleared field; none when the text did not come.
-    std::optional<Timing> dictate()
+    // One dictation of `spoken` (the short phrase when none) into the cleared
+    // field; none when the text did not come.
+    std::optional<Timing> dictate(const Phrase* spoken = nullptr)
     {
+        const Phrase& said = spoken ? *spoken : *phrase;
         desktop.tellTarget("clear");
         if (!desktop.waitForTargetLine("cleared", 5))
             return std::nullopt;
         const std::size_t before = service->uploads().size();
         desktop.key(xF6, true);
         // Speak once the microphone is heard: nothing said is lost.
-        if (!app->waitUntilListening(10) || !desktop.speak(phrase->wav))
+        if (!app->waitUntilListening(10) || !desktop.speak(said.wav))
             return std::nullopt;
         // Let go a moment after the phrase, as a speaker does.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         desktop.key(xF6, false);
         const auto released = Steady::now();
+        // A take decoded in chunks while recording is the sentence once a chunk.
         const std::string wanted = "text line " + sentence;
         std::optional<Steady::time_point> arrived;
         while (!arrived && Steady::now() - released < std::chrono::seconds(15)) {
             for (const std::string& line : desktop.targetLines())
-                if (line == wanted)
+                if (line.starts_with(wanted))
                     arrived = Steady::now();
             if (!arrived)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         const auto uploads = service->uploads();
-        if (!arrived || uploads.size() != before + 1) {
+        const bool uploaded = oneUpload ? uploads.size() == before + 1 : uploads.size() > before;
+        if (!arrived || !uploaded) {
             const std::string log = app->log();
             std::fprintf(stderr, "no text: %zu uploads (before %zu); the log ends:\n%s\n", uploads.size(), before,
                 log.substr(log.size() > 3000 ? log.size() - 3000 : 0).c_str());
@@ -123,8 +133,14 @@ struct Bench {
         const auto& upload = uploads.back();
         // Let the road finish (history, clipboard restore) before the next press.
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        return Timing{seconds(*arrived - released) - seconds(upload.answered - upload.received),
-            seconds(upload.received - released), seconds(*arrived - upload.answered)};
+        std::size_t late = 0;
+        for (std::size_t i = before; i < uploads.size(); ++i)
+            late += uploads[i].received >= released ? 1 : 0;
+        return Timing{.releaseToText = seconds(*arrived - released) - seconds(upload.answered - upload.received),
+            .releaseToTextWhole = seconds(*arrived - released),
+            .uploadsAfterRelease = late,
+            .releaseToService = seconds(upload.received - released),
+            .serviceToText = seconds(*arrived - upload.answered)};
     }
 };
 
@@ -196,6 +212,65 @@ void BM_ReleaseToTextByPaste(benchmark::State& state)
     releaseToText(state, InsertionMethod::paste);
 }
 BENCHMARK(BM_ReleaseToTextByPaste)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A take of about 35 s with the service answering every upload after a fixed
+// 400 ms: from the release of F6 to the text in the field (the service's time
+// included), with decoding while recording off for the cloud (the whole take
+// goes up after the release) and on (only the chunks not yet up go), five
+// dictations each.
+void releaseToTextOfALongTake(benchmark::State& state, bool inCloud)
+{
+    static const std::optional<Phrase> take = Phrase::joined(Phrase::story(), 0.8, shared->folder.path() / "story");
+    for (auto _ : state) {
+        if (!take) {
+            state.SkipWithError("espeak-ng or sox failed");
+            return;
+        }
+        AppSettings settings = settingsFor(InsertionMethod::accessibility);
+        settings.recognition.decodeWhileRecording = true;
+        settings.recognition.decodeWhileRecordingInCloud = inCloud;
+        if (!shared->desktop.focusTarget("line") || !shared->launch(settings)) {
+            state.SkipWithError("the application did not start");
+            return;
+        }
+        shared->service->expectSeconds(0);
+        shared->service->delayAnswers(0.4);
+        shared->oneUpload = !inCloud;
+        std::vector<double> latencies;
+        std::vector<double> afterRelease;
+        for (int i = 0; i < 5; ++i) {
+            const std::size_t before = shared->service->uploads().size();
+            const auto timing = shared->dictate(&*take);
+            if (!timing) {
+                state.SkipWithError(("dictation " + std::to_string(i + 1) + " brought no text").c_str());
+                return;
+            }
+            // The service's 400 ms counts here: the user waits for it.
+            latencies.push_back(timing->releaseToTextWhole);
+            afterRelease.push_back(static_cast<double>(timing->uploadsAfterRelease));
+            std::fprintf(stderr, "cloud switch %s: %zu uploads, %zu after the release, %.0f ms\n", inCloud ? "on" : "off",
+                shared->service->uploads().size() - before, timing->uploadsAfterRelease, 1000 * latencies.back());
+        }
+        state.SetIterationTime(percentile(latencies, 0.5));
+        state.counters["p50_ms"] = 1000 * percentile(latencies, 0.5);
+        state.counters["max_ms"] = 1000 * percentile(latencies, 1.0);
+        state.counters["uploads_after_release_p50"] = percentile(afterRelease, 0.5);
+        shared->oneUpload = true;
+        shared->app.reset();
+    }
+}
+
+void BM_LongTakeReleaseToTextCloudSwitchOff(benchmark::State& state)
+{
+    releaseToTextOfALongTake(state, false);
+}
+BENCHMARK(BM_LongTakeReleaseToTextCloudSwitchOff)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LongTakeReleaseToTextCloudSwitchOn(benchmark::State& state)
+{
+    releaseToTextOfALongTake(state, true);
+}
+BENCHMARK(BM_LongTakeReleaseToTextCloudSwitchOn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Idle for 60 s after the start with an empty history and the cloud engine
 // (no model loaded), then 200 dictations: 10 to warm up, 190 more, with the

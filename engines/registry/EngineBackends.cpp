@@ -6,9 +6,10 @@
 
 namespace orvane {
 
-CloudEngineBackend::CloudEngineBackend(EngineInfo info, KeychainStore& keys)
+CloudEngineBackend::CloudEngineBackend(EngineInfo info, KeychainStore& keys, LiveClient live)
     : info_(std::move(info))
     , keys_(keys)
+    , live_(std::move(live))
 {
 }
 
@@ -23,8 +24,11 @@ std::shared_ptr<TranscriptionEngine> CloudEngineBackend::makeEngine(const AppSet
 {
     if (!info_.makeCloud || !info_.access)
         return nullptr;
-    return info_.makeCloud(
+    std::shared_ptr<TranscriptionEngine> client = info_.makeCloud(
         ModelChoice::modelForEngine(settings, info_.id), keys_.keyProvider(info_.access->keyAccount));
+    if (client && live_ && info_.has(EngineCapabilities::decodesWhileRecording))
+        return live_(std::move(client));
+    return client;
 }
 
 AppleEngineBackend::AppleEngineBackend(EngineInfo info, Assets assets)

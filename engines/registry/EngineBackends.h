@@ -20,14 +20,18 @@ namespace orvane {
 // A cloud engine: ready when its key is stored.
 class CloudEngineBackend final : public EngineBackend {
 public:
-    CloudEngineBackend(EngineInfo info, KeychainStore& keys);
+    // Gives a client of an engine that decodes while recording what it needs to take part.
+    using LiveClient = std::function<std::shared_ptr<TranscriptionEngine>(std::shared_ptr<TranscriptionEngine>)>;
+
+    CloudEngineBackend(EngineInfo info, KeychainStore& keys, LiveClient live = {});
 
     const EngineInfo& info() const override { return info_; }
     EngineAvailability availability() override;
     void download(const AppSettings&, ProgressHandler, std::stop_token) override { }
     void deleteModel() override { }
     // A client from the catalog's factory whose key is read from the keychain
-    // at every request; nullptr without a factory or access data.
+    // at every request, made ready to decode while recording when the catalog
+    // says it can; nullptr without a factory or access data.
     std::shared_ptr<TranscriptionEngine> makeEngine(const AppSettings& settings) override;
     void refresh(const AppSettings&, std::stop_token) override { }
     void invalidate() override { }
@@ -35,6 +39,7 @@ public:
 private:
     EngineInfo info_;
     KeychainStore& keys_;
+    LiveClient live_;
 };
 
 // Whether the system recogniser can hear one locale.

@@ -4,6 +4,7 @@
 
 #include "core/engine/EngineID.h"
 #include "engines/common/ChunkAssembly.h"
+#include "engines/live/CloudChunkDecoder.h"
 #include "engines/models/HubClient.h"
 #include "engines/models/ParakeetModels.h"
 #include "engines/models/WhisperModels.h"
@@ -54,6 +55,21 @@ LocalModelBackend::Operations fileOperations(
     return operations;
 }
 
+// The chunk assembly with the spell checker; `started` is the clock's uptime
+// when the work began.
+auto assembly(const Clock* clock, SpellChecker* spelling)
+{
+    return [clock, spelling](const std::vector<std::string>& texts, const std::string& engineID,
+               const TranscriptionOptions& options, const std::optional<std::string>& language, double started,
+               const std::optional<std::string>& note) {
+        // The assembly measures from a steady time point; ours is the clock's uptime.
+        const auto elapsed = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(clock->uptime() - started));
+        return ChunkAssembly::transcript(
+            texts, engineID, options, language, std::chrono::steady_clock::now() - elapsed, note, spelling);
+    };
+}
+
 } // namespace
 
 Dependencies dependencies(const EngineEnvironment& environment)
@@ -67,9 +83,19 @@ Dependencies dependencies(const EngineEnvironment& environment)
     const std::vector<fs::path> folders = SystemSpeechModels::searchFolders(support);
 
     auto speechRanges = [gate](std::span<const float> samples) { return gate->speechRanges(samples); };
+    const auto assemble = assembly(clock, spelling);
+    // A live session joins its chunks as a whole recording's are joined, with no note.
+    const ChunkedLiveSession::Assemble assembleLive
+        = [assemble](const std::vector<std::string>& texts, const std::string& engineID,
+              const TranscriptionOptions& options, const std::optional<std::string>& language,
+              double started) { return assemble(texts, engineID, options, language, started, std::nullopt); };
 
     Dependencies result;
     result.keys = environment.keys;
+    result.liveCloud = [=](std::shared_ptr<TranscriptionEngine> client) -> std::shared_ptr<TranscriptionEngine> {
+        return std::make_shared<CloudChunkDecoder>(
+            std::move(client), CloudChunkDecoder::Services{speechRanges, assembleLive, clock});
+    };
     result.systemSpeech.locale = [](const LanguageSet& languages) { return SystemSpeechModels::locale(languages); };
     result.systemSpeech.status = [folders](const std::string& locale) { return assetStatus(locale, folders); };
     result.systemSpeech.installHint
@@ -88,6 +114,7 @@ Dependencies dependencies(const EngineEnvironment& environment)
                 services.load = parakeetLoader;
                 services.location = [location] { return location; };
                 services.speechRanges = speechRanges;
+                services.assemble = assembleLive;
                 services.clock = clock;
                 return std::make_shared<ParakeetEngine>(std::move(services));
             };
@@ -101,16 +128,7 @@ Dependencies dependencies(const EngineEnvironment& environment)
                 services.load = whisperLoader;
                 services.location = [location] { return location; };
                 services.speechRanges = speechRanges;
-                services.assemble
-                    = [clock, spelling](const std::vector<std::string>& texts, const std::string& engineID,
-                          const TranscriptionOptions& options, const std::optional<std::string>& language,
-                          double started, const std::optional<std::string>& note) {
-                          // The assembly measures from a steady time point; ours is the clock's uptime.
-                          const auto elapsed = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(clock->uptime() - started));
-                          return ChunkAssembly::transcript(texts, engineID, options, language,
-                              std::chrono::steady_clock::now() - elapsed, note, spelling);
-                      };
+                services.assemble = assemble;
                 services.clock = clock;
                 return std::make_shared<WhisperEngine>(id, std::move(services));
             };

@@ -11,7 +11,7 @@ std::vector<std::shared_ptr<EngineBackend>> makeBackends(const Dependencies& dep
     for (const EngineInfo& row : EngineCatalog::all()) {
         if (row.isCloud()) {
             if (dependencies.keys)
-                backends.push_back(std::make_shared<CloudEngineBackend>(row, *dependencies.keys));
+                backends.push_back(std::make_shared<CloudEngineBackend>(row, *dependencies.keys, dependencies.liveCloud));
             continue;
         }
         if (row.id == EngineID::appleSpeech) {

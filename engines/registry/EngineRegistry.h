@@ -21,6 +21,9 @@ struct Dependencies {
     // The file operations of an on-device model (Parakeet, the Whisper
     // family), or none for an engine that has no model on disk.
     std::function<std::optional<LocalModelBackend::Operations>(const EngineInfo&)> localModel;
+    // Readies the client of a cloud engine that decodes while recording; none:
+    // the cloud engines decode whole recordings only.
+    CloudEngineBackend::LiveClient liveCloud = {};
 };
 
 std::vector<std::shared_ptr<EngineBackend>> makeBackends(const Dependencies& dependencies);

@@ -140,14 +140,15 @@ ChunkDecoding ParakeetEngine::decodeChunk(std::span<const float> audio, double, 
 
 std::unique_ptr<LiveChunkedTranscription> ParakeetEngine::startLive(const TranscriptionOptions& options)
 {
-    return std::make_unique<ChunkedLiveSession>(
-        *this, options, services_.speechRanges,
-        [this](const std::vector<std::string>& texts, const std::string& engineID, const TranscriptionOptions&,
-            const std::optional<std::string>&, double started) {
+    ChunkedLiveSession::Assemble assemble = services_.assemble;
+    if (!assemble) {
+        assemble = [this](const std::vector<std::string>& texts, const std::string& engineID,
+                       const TranscriptionOptions&, const std::optional<std::string>&, double started) {
             return Transcript{SentenceCase::capitalizeSentenceStarts(ChunkJoiner::join(texts, {})), engineID,
                 std::nullopt, clock_.uptime() - started, std::nullopt};
-        },
-        clock_);
+        };
+    }
+    return std::make_unique<ChunkedLiveSession>(*this, options, services_.speechRanges, std::move(assemble), clock_);
 }
 
 } // namespace orvane

@@ -14,6 +14,7 @@
 #include "core/text/LiveChunkedTranscription.h"
 #include "engines/common/ChunkDecoder.h"
 #include "engines/common/LoadedModel.h"
+#include "engines/live/ChunkedLiveSession.h"
 #include "engines/models/ModelLocation.h"
 #include "engines/sherpa/ParakeetRecognizer.h"
 
@@ -27,6 +28,7 @@ public:
         ParakeetLoader load;                     // sherpa-onnx when empty
         std::function<ModelLocation()> location; // the user's data folder when empty
         SpeechRanges speechRanges;               // for decode-while-recording sessions
+        ChunkedLiveSession::Assemble assemble;   // a session's chunks; joined and sentence-cased when empty
         const Clock* clock = nullptr;
     };
 

@@ -108,20 +108,35 @@ std::vector<std::string> HunspellSpellChecker::availableLanguages()
     return {languages.begin(), languages.end()};
 }
 
-bool HunspellSpellChecker::isSpelledCorrectly(std::string_view text, std::string_view language)
+Hunspell* HunspellSpellChecker::instance(std::string_view language)
 {
-    std::lock_guard lock(mutex_);
     auto found = loaded_.find(language);
     if (found == loaded_.end()) {
         const auto dictionary = dictionaryFor(language);
         if (!dictionary) {
-            return false;
+            return nullptr;
         }
         const std::string aff = std::filesystem::path(*dictionary).replace_extension(".aff").string();
         const std::string dic = std::filesystem::path(*dictionary).replace_extension(".dic").string();
         found = loaded_.emplace(std::string(language), std::make_unique<Hunspell>(aff.c_str(), dic.c_str())).first;
     }
-    Hunspell& hunspell = *found->second;
+    return found->second.get();
+}
+
+void HunspellSpellChecker::preload(std::string_view language)
+{
+    std::lock_guard lock(mutex_);
+    instance(language);
+}
+
+bool HunspellSpellChecker::isSpelledCorrectly(std::string_view text, std::string_view language)
+{
+    std::lock_guard lock(mutex_);
+    Hunspell* loaded = instance(language);
+    if (!loaded) {
+        return false;
+    }
+    Hunspell& hunspell = *loaded;
     bool any = false;
     size_t at = 0;
     while (at < text.size()) {

@@ -95,6 +95,18 @@ void FakeTranscriptionService::answerSentence(std::string sentence)
     sentence_ = std::move(sentence);
 }
 
+void FakeTranscriptionService::answerInTurn(std::vector<std::string> texts)
+{
+    std::lock_guard lock(mutex_);
+    inTurn_.assign(texts.rbegin(), texts.rend());
+}
+
+void FakeTranscriptionService::delayAnswers(double seconds)
+{
+    std::lock_guard lock(mutex_);
+    delay_ = seconds;
+}
+
 void FakeTranscriptionService::holdAnswers()
 {
     std::lock_guard lock(mutex_);
@@ -155,6 +167,8 @@ test::CannedReply FakeTranscriptionService::handle(const test::ReceivedRequest& 
             upload.wav = WavFacts::read(part.data);
         else if (part.name == "model")
             upload.model = part.data;
+        else if (part.name == "prompt")
+            upload.prompt = part.data;
     }
     Answer answer;
     std::string sentence;
@@ -166,7 +180,13 @@ test::CannedReply FakeTranscriptionService::handle(const test::ReceivedRequest& 
         uploads_.push_back(upload);
         answer = answer_;
         sentence = sentence_;
+        if (!inTurn_.empty()) {
+            sentence = inTurn_.back();
+            inTurn_.pop_back();
+        }
         changed_.wait_for(lock, std::chrono::seconds(30), [this] { return !held_ || stopping_; });
+        if (delay_ > 0)
+            changed_.wait_for(lock, std::chrono::duration<double>(delay_), [this] { return stopping_; });
     }
     test::CannedReply reply;
     switch (answer) {

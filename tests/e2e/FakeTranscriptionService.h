@@ -37,6 +37,8 @@ public:
         std::string path;
         std::optional<std::string> authorization;
         std::string model;
+        // The prompt field, when the upload had one.
+        std::optional<std::string> prompt;
         std::optional<WavFacts> wav;
         // Empty when the upload is what the test expects.
         std::string problem;
@@ -56,6 +58,11 @@ public:
     void answer(Answer answer);
     // The sentence the next answers carry.
     void answerSentence(std::string sentence);
+    // The next uploads are answered with these texts in turn, the later ones
+    // with the sentence again.
+    void answerInTurn(std::vector<std::string> texts);
+    // Each answer takes this long, as a real service's would.
+    void delayAnswers(double seconds);
     // While held, uploads are recorded but answered only after release.
     void holdAnswers();
     void releaseAnswers();
@@ -73,6 +80,8 @@ private:
     mutable std::mutex mutex_;
     double expected_ = 0;
     Answer answer_ = Answer::text;
+    std::vector<std::string> inTurn_;
+    double delay_ = 0;
     std::vector<Upload> uploads_;
     bool stopping_ = false;
     bool held_ = false;

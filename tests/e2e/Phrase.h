@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvane::e2e {
 
@@ -18,6 +19,13 @@ struct Phrase {
 
     // None when espeak-ng or sox failed.
     static std::optional<Phrase> make(const std::string& text, const std::filesystem::path& folder);
+    // A long take: each sentence made as above, one after another, with
+    // `gapSeconds` of silence added between them; `folder` is made if needed.
+    static std::optional<Phrase> joined(
+        const std::vector<std::string>& sentences, double gapSeconds, const std::filesystem::path& folder);
+    // Four Russian sentences of about 8 s each, too long for two to share a
+    // chunk of at most 15 s: with pauses of 1.4 s, a take of about 35 s.
+    static const std::vector<std::string>& story();
 };
 
 } // namespace orvane::e2e

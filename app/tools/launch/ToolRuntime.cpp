@@ -23,6 +23,7 @@
 #include "engines/whisper/WhisperContext.h"
 #include "kit/common/QtMainThreadDispatcher.h"
 #include "kit/common/QtScheduler.h"
+#include "platform/hunspell/HunspellSpellChecker.h"
 #include "platform/secret/LibsecretStore.h"
 
 namespace orvane::CLITools {
@@ -90,6 +91,8 @@ struct ToolRuntime::Parts {
     SettingsStore settings{*defaults, ui};
     LibsecretStore secrets;
     KeychainStore keys{secrets};
+    // Decides at chunk seams whether a capital stays.
+    HunspellSpellChecker spelling;
     LLMFactory llm{keys};
     std::unique_ptr<ModelManager> models;
     std::unique_ptr<ManagedTranscriptionModels> stepModels;
@@ -110,6 +113,7 @@ ToolRuntime::ToolRuntime(ToolConsole& console)
     EngineEnvironment environment;
     environment.supportFolder = XdgPaths::supportFolder();
     environment.keys = &p.keys;
+    environment.spelling = &p.spelling;
     p.models = EngineRegistry::makeModelManager(environment, p.ui, ThreadWork::shared());
     p.stepModels = std::make_unique<ManagedTranscriptionModels>(*p.models, p.mainThread);
     p.step = std::make_unique<TranscriptionStep>(*p.stepModels);

@@ -1,6 +1,7 @@
 #include "engines/common/ChunkAssembly.h"
 
 #include "platform/fake/FakeSpellChecker.h"
+#include "platform/hunspell/HunspellSpellChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,47 @@ TEST_F(ChunkAssemblyTest, OneCheckPerSeamAtMost)
 {
     assemble({"Я вижу", "Собаку и", "Дом и", "Кошка"});
     EXPECT_EQ(spelling.checked(), (std::vector<std::string>{"собаку", "дом", "кошка"}));
+}
+
+
+// The seams as the application decides them, with hunspell and Debian's
+// Russian dictionary: an ordinary word loses its capital inside a sentence,
+// while a proper name, a dictionary term and a word after a full stop keep
+// theirs.
+TEST(ChunkAssemblyWithTheSystemDictionary, SeamsAreDecidedByTheRussianDictionary)
+{
+    HunspellSpellChecker checker;
+    ASSERT_TRUE(checker.isSpelledCorrectly("собаку", "ru")) << "hunspell-ru is installed by scripts/deps";
+    struct Case {
+        std::vector<std::string> chunks;
+        std::vector<std::string> terms;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {{"Вчера вечером я увидел большую", "Собаку, которая бежала за мячом."}, {},
+            "Вчера вечером я увидел большую собаку, которая бежала за мячом."},
+        {{"Мы долго гуляли по", "Парку и говорили о погоде."}, {},
+            "Мы долго гуляли по парку и говорили о погоде."},
+        // Proper names the dictionary knows only with their capital.
+        {{"Завтра мы поедем в", "Москву на поезде."}, {}, "Завтра мы поедем в Москву на поезде."},
+        {{"Об этом мне рассказал", "Пушкин в своём письме."}, {}, "Об этом мне рассказал Пушкин в своём письме."},
+        // A term of the user's dictionary, whatever its letter case there.
+        {{"Вчера вечером я увидел большую", "Собаку, которая бежала за мячом."}, {"СОБАКУ"},
+            "Вчера вечером я увидел большую Собаку, которая бежала за мячом."},
+        // A word the dictionary does not know at all.
+        {{"На встрече выступил", "Квиртелон из соседнего отдела."}, {},
+            "На встрече выступил Квиртелон из соседнего отдела."},
+        // A new sentence keeps its capital.
+        {{"Я увидел собаку.", "Собака бежала за мячом."}, {}, "Я увидел собаку. Собака бежала за мячом."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunks.back());
+        TranscriptionOptions options;
+        options.terms = c.terms;
+        const auto t = ChunkAssembly::transcript(
+            c.chunks, "cloud.openai", options, "ru", std::chrono::steady_clock::now(), std::nullopt, &checker);
+        EXPECT_EQ(t.text, c.text);
+    }
 }
 
 } // namespace

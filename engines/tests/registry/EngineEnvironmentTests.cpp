@@ -69,12 +69,23 @@ private:
     std::size_t next_ = 0;
 };
 
+// Answers the given texts in turn, then always the same one.
 class ScriptedRecognizer final : public ParakeetRecognizer {
 public:
+    explicit ScriptedRecognizer(std::vector<std::string> texts)
+        : texts_(std::move(texts))
+    {
+    }
     std::string recognize(std::span<const float>, const std::optional<std::string>&) override
     {
-        return "привет из модели";
+        std::lock_guard lock(mutex_);
+        return next_ < texts_.size() ? texts_[next_++] : "привет из модели";
     }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> texts_;
+    std::size_t next_ = 0;
 };
 
 class EngineEnvironmentTest : public ::testing::Test {
@@ -94,7 +105,7 @@ protected:
         };
         e.parakeetLoader = [this](const fs::path& folder) -> std::unique_ptr<ParakeetRecognizer> {
             loaded.push_back(folder);
-            return std::make_unique<ScriptedRecognizer>();
+            return std::make_unique<ScriptedRecognizer>(parakeetTexts);
         };
         return e;
     }
@@ -107,6 +118,7 @@ protected:
     SpeechGate gate{[this] { return std::make_unique<ScriptedDetector>(speech); }, clock};
     FakeSpellChecker spelling;
     std::vector<std::string> whisperTexts;
+    std::vector<std::string> parakeetTexts;
     std::vector<fs::path> loaded;
 };
 
@@ -285,6 +297,53 @@ TEST_F(EngineEnvironmentTest, WhisperCutsWithTheGateAndJoinsWithTheSpellChecker)
             / "support/Models/whisper/models/ggerganov/whisper.cpp/openai_whisper-small/ggml-small-q8_0.bin"});
 }
 
+// OpenAI, Groq and ElevenLabs upload chunks while the user speaks when both
+// switches are on; Deepgram never does; with the cloud switch off every cloud
+// engine waits for the whole recording.
+TEST_F(EngineEnvironmentTest, CloudEnginesDecodeWhileRecordingOnlyWithTheCloudSwitch)
+{
+    ManualScheduler ui(std::make_shared<ManualClock>());
+    ManualWork work;
+    const auto manager = EngineRegistry::makeModelManager(environment("http://127.0.0.1:9"), ui, work);
+    struct Case {
+        std::string_view id;
+        bool inCloud;
+        bool live;
+    };
+    const std::vector<Case> cases{
+        {EngineID::openAI, true, true},
+        {EngineID::groq, true, true},
+        {EngineID::elevenLabs, true, true},
+        {EngineID::deepgram, true, false},
+        {EngineID::openAI, false, false},
+        {EngineID::elevenLabs, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + (c.inCloud ? " on" : " off"));
+        const EngineInfo* row = manager->info(std::string(c.id));
+        ASSERT_TRUE(row && row->access);
+        ASSERT_TRUE(keys.set("key-of-" + std::string(c.id), row->access->keyAccount));
+        AppSettings settings;
+        settings.recognition.activeEngineID = std::string(c.id);
+        settings.recognition.decodeWhileRecording = true;
+        settings.recognition.decodeWhileRecordingInCloud = c.inCloud;
+        settings.recognition.useVAD = true;
+        manager->refreshStatuses(settings);
+        while (work.runAll() > 0 || ui.runPending() > 0) { }
+        ASSERT_EQ(manager->status(std::string(c.id)), ModelManager::Status::ready());
+        const auto live = manager->liveTranscription(settings);
+        EXPECT_EQ(live != nullptr, c.live);
+        if (live) {
+            EXPECT_EQ(live->engineID(), c.id);
+        }
+        // The engine itself is the same client for a whole recording either way.
+        const auto engine = manager->engine(std::string(c.id), settings);
+        ASSERT_TRUE(engine);
+        EXPECT_EQ(engine->id(), c.id);
+        EXPECT_EQ(dynamic_cast<LiveChunkedEngine*>(engine.get()) != nullptr, c.id != EngineID::deepgram);
+    }
+}
+
 TEST_F(EngineEnvironmentTest, ParakeetLoadsTheCheckedFolderOfTheSupportFolder)
 {
     test::ModelTestHub hub("csukuangfj/sherpa-onnx-nemo-parakeet-tdt-0.6b-v3-int8");
@@ -303,6 +362,33 @@ TEST_F(EngineEnvironmentTest, ParakeetLoadsTheCheckedFolderOfTheSupportFolder)
     EXPECT_EQ(loaded,
         std::vector<fs::path>{
             temp.path() / "support/Models/parakeet/models/csukuangfj/sherpa-onnx-nemo-parakeet-tdt-0.6b-v3-int8"});
+}
+
+// Parakeet's decoding while recording joins its chunks with the spell
+// checker too.
+TEST_F(EngineEnvironmentTest, ParakeetJoinsTheChunksOfARecordingWithTheSpellChecker)
+{
+    test::ModelTestHub hub("csukuangfj/sherpa-onnx-nemo-parakeet-tdt-0.6b-v3-int8");
+    for (const auto* file : {"encoder.int8.onnx", "decoder.int8.onnx", "joiner.int8.onnx", "tokens.txt"})
+        hub.add(file, std::string("bytes of ") + file);
+    spelling.addLanguage("ru", {"собаку"});
+    parakeetTexts = {"Вчера я увидел большую", "Собаку в парке"};
+    const auto backends = EngineRegistry::makeBackends(EngineRegistry::dependencies(environment(hub.endpoint())));
+    const auto backend = backendOf(backends, EngineID::parakeetV3);
+    backend->download(AppSettings{}, {}, {});
+    const auto engine = backend->makeEngine(AppSettings{});
+    auto* live = dynamic_cast<LiveChunkedEngine*>(engine.get());
+    ASSERT_TRUE(live);
+
+    TranscriptionOptions options;
+    options.useVAD = true;
+    auto session = live->startLive(options);
+    // Two stretches of 9 s of speech: two chunks, decoded at the stop.
+    const std::vector<float> recording(19 * 16000, 0.01f);
+    const auto transcript = session->finish(std::span<const float>(recording), {});
+    EXPECT_EQ(transcript.text, "Вчера я увидел большую собаку в парке");
+    EXPECT_EQ(transcript.engineID, EngineID::parakeetV3);
+    EXPECT_EQ(spelling.checked(), std::vector<std::string>{"собаку"});
 }
 
 } // namespace

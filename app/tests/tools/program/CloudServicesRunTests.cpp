@@ -53,9 +53,9 @@ class FakeOpenAI {
 public:
     FakeOpenAI()
     {
-        server_.handle([](const ReceivedRequest& request) {
+        server_.handle([this](const ReceivedRequest& request) {
             if (request.path == "/v1/audio/transcriptions")
-                return CannedReply{200, json::Value{{"text", heard}}.dump(), "application/json", {}};
+                return CannedReply{200, json::Value{{"text", nextHeard()}}.dump(), "application/json", {}};
             if (request.path == "/v1/chat/completions") {
                 const json::Value answer{{"choices",
                     json::Value::array(
@@ -67,8 +67,26 @@ public:
     }
     std::string baseURL() const { return server_.url("/v1"); }
     std::vector<ReceivedRequest> requests() const { return server_.requests(); }
+    // The next uploads hear these texts in turn, later ones the usual one.
+    void hearInTurn(std::vector<std::string> texts)
+    {
+        std::lock_guard lock(mutex_);
+        inTurn_.assign(texts.rbegin(), texts.rend());
+    }
 
 private:
+    std::string nextHeard()
+    {
+        std::lock_guard lock(mutex_);
+        if (inTurn_.empty())
+            return heard;
+        std::string text = inTurn_.back();
+        inTurn_.pop_back();
+        return text;
+    }
+
+    std::mutex mutex_;
+    std::vector<std::string> inTurn_;
     LoopbackServer server_;
 };
 
@@ -172,6 +190,42 @@ TEST_F(CloudServicesRun, TheOpenAIEngineTranscribesPlainlyAndAsADictation)
         EXPECT_EQ(request.path, "/v1/audio/transcriptions");
         EXPECT_THAT(request.partNames(), testing::Contains("file"));
     }
+}
+
+// A long recording replayed through decoding while recording: its chunks go
+// up one by one, each after the first with the text before it as the prompt,
+// and are joined with the system's Russian dictionary at their seams.
+TEST_F(CloudServicesRun, TheOpenAIEngineDecodesALongRecordingInChunksJoinedWithTheDictionary)
+{
+    AppSettings settings;
+    settings.recognition.activeEngineID = std::string(EngineID::openAI);
+    settings.recognition.language = LanguageSet::russian();
+    // A model that takes a prompt (the default one takes keywords instead).
+    settings.recognition.engineModels[std::string(EngineID::openAI)] = "gpt-4o-mini-transcribe";
+    process.writeSettings(settings);
+    const auto story = spokenWav(process.folder(), "story.wav",
+        "Вчера вечером я долго гулял в большом городском парке, где было очень тихо и спокойно. "
+        "Потом я увидел большую собаку, которая весело бежала за красным мячом по зелёной траве. "
+        "Хозяин собаки стоял у старого дерева и громко звал её домой, но она совсем не слушалась. "
+        "Когда стемнело, мы вместе пошли к выходу из парка и долго говорили о завтрашней погоде. "
+        "А утром солнце снова светило над тихим парком, и собака опять играла со своим мячом.",
+        "ru");
+    const std::vector<std::string> chunks
+        = {"Вчера вечером я гулял в парке, и вдруг увидел большую", "Собаку, которая бежала за мячом."};
+    service.hearInTurn(chunks);
+
+    const ToolRunResult run = process.run({"--transcribe", story.string(), "--live"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const auto lines = run.lines();
+    ASSERT_GE(lines.size(), 3u) << run.out << run.err;
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(live:    \d из \d кусков готовы до остановки)"))) << lines[0];
+    EXPECT_THAT(lines[2],
+        testing::StartsWith("raw:     Вчера вечером я гулял в парке, и вдруг увидел большую собаку, которая бежала"))
+        << run.out;
+    const auto requests = service.requests();
+    ASSERT_GE(requests.size(), 2u) << "one upload per chunk";
+    EXPECT_THAT(requests[1].partValues("prompt"), ElementsAre(testing::EndsWith(chunks[0])));
 }
 
 TEST_F(CloudServicesRun, AModesRewriteGoesToItsCloudProvider)
