@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "core/tests/support/TempFolder.h"
 #include "engines/services/KeychainStore.h"
 #include "platform/secret/LibsecretStore.h"
+#include "tests/e2e/AccessibleTree.h"
+#include "tests/e2e/AccessibleUI.h"
 #include "tests/e2e/E2EFixture.h"
 #include "tests/e2e/FakeTranscriptionService.h"
 #include "tests/e2e/Phrase.h"
@@ -93,6 +98,31 @@ TEST_F(HarnessTest, TheDesktopHasEveryPartTheApplicationNeeds)
     // The clipboard works for the user's copies.
     desktop().setClipboard("копия пользователя");
     EXPECT_EQ(desktop().clipboard(), "копия пользователя");
+}
+
+// A loaded machine starves an application for seconds (a press that builds
+// a page answers only when the page is built): a screen reader's question
+// waits for the answer instead of failing. The target is stopped for five
+// seconds while its field is looked for and focused, after the application's
+// own accessibility code in this process has set its short limit (as the
+// reading of a field does in every dictation test).
+TEST_F(HarnessTest, AScreenReadersCallsWaitForABusyApplication)
+{
+    ASSERT_TRUE(desktop().focusTarget("edit"));
+    ASSERT_TRUE(desktop().focusedText().has_value());
+    const pid_t target = desktop().targetPid();
+    ASSERT_EQ(::kill(target, SIGSTOP), 0);
+    std::thread resume([target] {
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        ::kill(target, SIGCONT);
+    });
+    const bool focused = AccessibleTree::focus(target, "text", "line");
+    resume.join();
+    EXPECT_TRUE(focused) << "the call gave up while the target was busy";
+    EXPECT_TRUE(test::waitUntil(60, [&] {
+        const auto line = AccessibleUI::waitFor(target, "line", "text", 0);
+        return line && line->isFocused();
+    })) << "the line field did not take the focus";
 }
 
 // Run on the desktop, whose HOME and XDG folders keep espeak-ng's files.
