@@ -26,9 +26,18 @@ endfunction()
 # a time. Side by side, their applications starve each other on a busy machine
 # and a wait for a window or an answer ends in a failure that is nobody's
 # fault. They are started before the other tests (a high cost, used until
-# CTest has measured them), which fill the other cores meanwhile.
+# CTest has measured them), which fill the other cores meanwhile. Without
+# ORVANE_DESKTOP_SCENARIOS they are neither built nor run (listed as disabled).
 function(orvane_desktop_scenario)
   set_tests_properties(${ARGN} PROPERTIES RESOURCE_LOCK orvane_desktop COST 1000)
+  if(NOT ORVANE_DESKTOP_SCENARIOS)
+    set_tests_properties(${ARGN} PROPERTIES DISABLED ON)
+    foreach(test ${ARGN})
+      if(TARGET ${test})
+        set_target_properties(${test} PROPERTIES EXCLUDE_FROM_ALL ON)
+      endif()
+    endforeach()
+  endif()
 endfunction()
 
 # The test support a test binary starts its desktop with: a binary linking
