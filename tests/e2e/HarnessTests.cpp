@@ -23,8 +23,8 @@ namespace {
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new E2EEnvironment);
 
-// A PCM WAV of silence in the given format.
-std::string wav(int rate, int channels, double seconds)
+// A PCM WAV in the given format: a tone at `level` (0 to 1), or silence at 0.
+std::string wav(int rate, int channels, double seconds, double level = 0.5)
 {
     const auto frames = static_cast<std::uint32_t>(rate * seconds);
     const std::uint32_t data = frames * static_cast<std::uint32_t>(channels) * 2;
@@ -45,7 +45,10 @@ std::string wav(int rate, int channels, double seconds)
     put(16, 2);
     bytes += "data";
     put(data, 4);
-    bytes.append(data, '\0');
+    // A square wave: every sample at the level, the sign turning every 8.
+    const auto amplitude = static_cast<std::int16_t>(level * 32767);
+    for (std::uint32_t i = 0; i < frames * static_cast<std::uint32_t>(channels); ++i)
+        put(static_cast<std::uint16_t>((i / 8) % 2 ? -amplitude : amplitude), 2);
     return bytes;
 }
 
@@ -60,19 +63,23 @@ TEST(FakeTranscriptionService, AcceptsOnlyThePhraseAs16kHzMono)
         {"the phrase", wav(16000, 1, 2.0), true},
         {"9 % longer", wav(16000, 1, 2.18), true},
         {"9 % shorter", wav(16000, 1, 1.82), true},
+        {"quiet but heard", wav(16000, 1, 2.0, 0.02), true},
         {"12 % longer", wav(16000, 1, 2.24), false},
         {"half of it", wav(16000, 1, 1.0), false},
         {"48 kHz", wav(48000, 1, 2.0), false},
         {"stereo", wav(16000, 2, 2.0), false},
         {"not a WAV", "hello", false},
         {"a header cut short", wav(16000, 1, 2.0).substr(0, 30), false},
+        {"digital silence", wav(16000, 1, 2.0, 0), false},
+        {"a hiss below the silence level", wav(16000, 1, 2.0, 0.005), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string problem = FakeTranscriptionService::check(WavFacts::read(c.bytes), 2.0);
         EXPECT_EQ(problem.empty(), c.accepted) << problem;
     }
-    EXPECT_EQ(WavFacts::read(wav(16000, 1, 0.5)), (WavFacts{16000, 1, 16, 0.5}));
+    EXPECT_EQ(WavFacts::read(wav(16000, 1, 0.5)), (WavFacts{16000, 1, 16, 0.5, 16383 / 32768.0}));
+    EXPECT_EQ(WavFacts::read(wav(16000, 1, 0.5, 0))->peak, 0);
 }
 
 class HarnessTest : public E2EFixture { };
