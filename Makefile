@@ -30,7 +30,8 @@ test: deps
 
 # The tests again, optimised as make run's build (-O2) but without debug
 # information and sanitizers: code that works only under the sanitizer's
-# allocator fails here. The end-to-end desktop scenarios are not built.
+# allocator fails here. No desktop scenario is built: they ran in the
+# sanitizer build, one at a time, and would run one at a time again.
 test-optimised: deps
 	cmake -S . -B $(OPT_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
 		-DORVANE_SANITIZE=OFF -DORVANE_TESTS=ON -DORVANE_DESKTOP_SCENARIOS=OFF $(CMAKE_FLAGS)

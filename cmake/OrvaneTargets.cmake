@@ -21,6 +21,29 @@ function(orvane_library name)
   endif()
 endfunction()
 
+# orvane_desktop_scenario(<tests...>): tests that start a private desktop of
+# their own (X server, window manager, buses; see kit/tests/support) run one at
+# a time. Side by side, their applications starve each other on a busy machine
+# and a wait for a window or an answer ends in a failure that is nobody's
+# fault. They are started before the other tests (a high cost, used until
+# CTest has measured them), which fill the other cores meanwhile. Without
+# ORVANE_DESKTOP_SCENARIOS they are neither built nor run (listed as disabled).
+function(orvane_desktop_scenario)
+  set_tests_properties(${ARGN} PROPERTIES RESOURCE_LOCK orvane_desktop COST 1000)
+  if(NOT ORVANE_DESKTOP_SCENARIOS)
+    set_tests_properties(${ARGN} PROPERTIES DISABLED ON)
+    foreach(test ${ARGN})
+      if(TARGET ${test})
+        set_target_properties(${test} PROPERTIES EXCLUDE_FROM_ALL ON)
+      endif()
+    endforeach()
+  endif()
+endfunction()
+
+# The test support a test binary starts its desktop with: a binary linking
+# one of these directly is a desktop scenario without saying so.
+set(ORVANE_DESKTOP_SUPPORT orvane_desktop_test_support orvane_desktop_fixture orvane_tray_test_support)
+
 # orvane_tests(<name> DIR <dir> DEPS <targets...>)
 function(orvane_tests name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
@@ -34,6 +57,12 @@ function(orvane_tests name)
   # One CTest entry per binary: a sanitizer-instrumented process per test case
   # would cost more in start-up than most cases take to run.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  foreach(dep ${ARG_DEPS})
+    if(dep IN_LIST ORVANE_DESKTOP_SUPPORT)
+      orvane_desktop_scenario(${name})
+      break()
+    endif()
+  endforeach()
 endfunction()
 
 # orvane_add_children(): adds every immediate subfolder that has a

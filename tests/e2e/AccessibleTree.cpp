@@ -15,20 +15,24 @@ AccessibleNode nodeOf(const AccessibleElement& element)
     return {element.role(), element.name(), place.x(), place.y(), place.width(), place.height(), true};
 }
 
-// The first showing element with the role and name prefix.
-std::optional<AccessibleElement> first(pid_t pid, const std::string& role, const std::string& prefix)
+// The first showing element with the role and name prefix, waited for up to `seconds`.
+std::optional<AccessibleElement> first(pid_t pid, const std::string& role, const std::string& prefix, double seconds)
 {
-    const auto app = AccessibleUI::application(pid);
-    if (!app)
-        return std::nullopt;
-    std::optional<AccessibleElement> found;
-    app->forEachShowing([&](const AccessibleElement& element) {
-        if (element.role() != role || !element.name().starts_with(prefix))
-            return false;
-        found = element;
-        return true;
-    });
-    return found;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (true) {
+        std::optional<AccessibleElement> found;
+        if (const auto app = AccessibleUI::application(pid)) {
+            app->forEachShowing([&](const AccessibleElement& element) {
+                if (element.role() != role || !element.name().starts_with(prefix))
+                    return false;
+                found = element;
+                return true;
+            });
+        }
+        if (found || std::chrono::steady_clock::now() > end)
+            return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 } // namespace
@@ -64,15 +68,16 @@ bool waitFor(pid_t pid, const std::function<bool(const std::vector<AccessibleNod
     return false;
 }
 
-bool press(pid_t pid, const std::string& role, const std::string& prefix)
+// Each acts once: a second press of a button that did its work late would do it twice.
+bool press(pid_t pid, const std::string& role, const std::string& prefix, double seconds)
 {
-    const auto element = first(pid, role, prefix);
+    const auto element = first(pid, role, prefix, seconds);
     return element && element->doAction("Press");
 }
 
-bool focus(pid_t pid, const std::string& role, const std::string& prefix)
+bool focus(pid_t pid, const std::string& role, const std::string& prefix, double seconds)
 {
-    const auto element = first(pid, role, prefix);
+    const auto element = first(pid, role, prefix, seconds);
     return element && element->focus();
 }
 

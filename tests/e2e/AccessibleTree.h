@@ -28,10 +28,11 @@ std::vector<AccessibleNode> elements(pid_t pid);
 std::optional<AccessibleNode> find(pid_t pid, const std::string& role, const std::string& prefix);
 // Waits until `found` holds for the application's elements.
 bool waitFor(pid_t pid, const std::function<bool(const std::vector<AccessibleNode>&)>& found, double seconds);
-// Runs the element's "Press" action; whether it has one and it ran.
-bool press(pid_t pid, const std::string& role, const std::string& prefix);
-// Gives the element the keyboard focus.
-bool focus(pid_t pid, const std::string& role, const std::string& prefix);
+// Runs the element's "Press" action once it shows (waiting up to `seconds`);
+// whether it showed, has the action and the action ran.
+bool press(pid_t pid, const std::string& role, const std::string& prefix, double seconds = 60);
+// Gives the element the keyboard focus once it shows (waiting up to `seconds`).
+bool focus(pid_t pid, const std::string& role, const std::string& prefix, double seconds = 60);
 
 } // namespace AccessibleTree
 

@@ -301,9 +301,16 @@ std::string AccessibleElement::describe() const
 
 namespace AccessibleUI {
 
-std::optional<AccessibleElement> application(pid_t pid)
+void waitPatiently()
 {
     atspi_init();
+    // No grace for applications that have just started: the limit holds from the start.
+    atspi_set_timeout(60'000, -1);
+}
+
+std::optional<AccessibleElement> application(pid_t pid)
+{
+    waitPatiently();
     AtspiAccessible* app = AtspiApplications::find(pid);
     if (!app)
         return std::nullopt;

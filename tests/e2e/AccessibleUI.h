@@ -70,6 +70,15 @@ private:
 
 namespace AccessibleUI {
 
+// Lets every call of this process to an application over the accessibility
+// bus wait up to a minute for the answer. An application under test on a
+// loaded machine may take seconds to answer (a press that builds a page
+// answers when the page is built), while the accessibility library gives up
+// after 0.8 s and the application's own accessibility code, when it runs in
+// this process, sets a quarter of a second: a call given up early fails
+// although the application did what was asked. `application` calls it, so
+// every element found through it waits so.
+void waitPatiently();
 // The application of process `pid` on the accessibility bus.
 std::optional<AccessibleElement> application(pid_t pid);
 // Waits up to `seconds` for a showing element of `pid` named `name`.

@@ -23,12 +23,12 @@ protected:
     // (Return) overtakes a letter still on its way.
     void typeInto(const std::string& name, const std::string& text)
     {
-        const auto field = AccessibleUI::waitFor(app->pid(), name, "text", 20);
+        const auto field = AccessibleUI::waitFor(app->pid(), name, "text", 60);
         ASSERT_TRUE(field) << "no field \"" << name << "\" on the page";
-        ASSERT_TRUE(test::waitUntil(20, [&] { return field->isFocused() || (field->focus() && field->isFocused()); }))
+        ASSERT_TRUE(test::waitUntil(60, [&] { return field->isFocused() || (field->focus() && field->isFocused()); }))
             << "the field \"" << name << "\" did not take the focus";
         desktop().type(text);
-        ASSERT_TRUE(test::waitUntil(20, [&] { return field->text() == text; }))
+        ASSERT_TRUE(test::waitUntil(60, [&] { return field->text() == text; }))
             << "the field \"" << name << "\" holds \"" << field->text() << "\" instead of \"" << text << "\"";
     }
 };
@@ -39,14 +39,14 @@ TEST_F(DictionaryPageTest, AFormAddedOnThePageIsReplacedInADictation)
     settings.insertion.method = InsertionMethod::accessibility;
     launch(settings, {{"LANGUAGE", "ru"}});
 
-    ASSERT_TRUE(test::waitUntil(20, [&] { return clickTrayMenuItem(app->pid(), "Словарь"); }))
+    ASSERT_TRUE(test::waitUntil(60, [&] { return clickTrayMenuItem(app->pid(), "Словарь"); }))
         << "no \"Словарь…\" in the tray menu";
     ASSERT_NO_FATAL_FAILURE(typeInto("Слова", "орвейн"));
     ASSERT_NO_FATAL_FAILURE(typeInto("Замена", "Orvane"));
     // Return in the replacement field adds the entry, as "Добавить" does.
     ASSERT_EQ(E2EDesktop::launch({"xdotool", "key", "Return"})->wait(20), 0);
     // The new row shows the form as a chip with its remove button.
-    EXPECT_TRUE(test::waitUntil(10, [&] {
+    EXPECT_TRUE(test::waitUntil(60, [&] {
         return AccessibleTree::find(app->pid(), "push button", "Убрать эту форму").has_value();
     })) << "no row for the new entry";
     screenshot("dictionary-added");
@@ -56,12 +56,12 @@ TEST_F(DictionaryPageTest, AFormAddedOnThePageIsReplacedInADictation)
     // active again.
     ASSERT_EQ(E2EDesktop::launch({"wmctrl", "-c", "Словарь"})->wait(20), 0);
     const std::string target = std::to_string(desktop().targetPid());
-    EXPECT_TRUE(test::waitUntil(10, [&] {
+    EXPECT_TRUE(test::waitUntil(60, [&] {
         return test::runProgram({"xdotool", "getactivewindow", "getwindowpid"}).starts_with(target);
     })) << "the target's window did not become active";
     ASSERT_TRUE(desktop().focusTarget("line"));
     holdAndSpeak();
-    EXPECT_TRUE(test::waitUntil(20, [&] {
+    EXPECT_TRUE(test::waitUntil(60, [&] {
         const auto text = desktop().focusedText();
         return text && text->find("Orvane") != std::string::npos;
     })) << desktop().focusedText().value_or("(unreadable)");

@@ -7,15 +7,18 @@
 #include <sstream>
 #include <thread>
 
+// Before Qt: Qt's "signals" keyword would break GLib's headers.
+#include <gio/gio.h>
+
 #include "engines/services/KeychainStore.h"
 #include "platform/atspi/AtspiAccessibility.h"
 #include "platform/secret/LibsecretStore.h"
+#include "tests/e2e/AccessibleUI.h"
 
 // After our headers: Xlib defines macros (Status, None) that clash with them.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <gio/gio.h>
 
 namespace orvane::e2e {
 
@@ -58,7 +61,7 @@ bool E2EDesktop::start(const std::string& targetPath, const std::string& trayHos
     keyring_ = std::make_unique<test::ChildProcess>(
         std::vector<std::string>{"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"}, false,
         false, "e2e-keyring-password");
-    if (!waitForName("org.freedesktop.secrets", 30)) {
+    if (!waitForName("org.freedesktop.secrets", 60)) {
         error_ = "gnome-keyring did not take the Secret Service name";
         return false;
     }
@@ -73,7 +76,7 @@ bool E2EDesktop::start(const std::string& targetPath, const std::string& trayHos
     // Before the application: Qt asks once whether there is a tray.
     if (!trayHostPath.empty()) {
         trayHost_ = launch({trayHostPath});
-        if (!waitForName("org.kde.StatusNotifierWatcher", 30)) {
+        if (!waitForName("org.kde.StatusNotifierWatcher", 60)) {
             error_ = "the tray host did not take the StatusNotifierWatcher name";
             return false;
         }
@@ -145,6 +148,8 @@ bool E2EDesktop::focusTarget(const std::string& field)
 std::optional<std::string> E2EDesktop::focusedText()
 {
     AtspiAccessibility accessibility;
+    // After the application's code has set its own short limit.
+    AccessibleUI::waitPatiently();
     const ElementRef app = accessibility.application(targetPid());
     if (!app)
         return std::nullopt;
@@ -271,7 +276,7 @@ void E2EDesktop::setClipboard(const std::string& text)
     // -quiet keeps xclip in the foreground, so it is stopped by its pid.
     clipboardOwner_ = std::make_unique<test::ChildProcess>(
         std::vector<std::string>{"xclip", "-quiet", "-selection", "clipboard", "-i"}, false, false, text);
-    test::waitUntil(5, [&] { return clipboard() == text; });
+    test::waitUntil(60, [&] { return clipboard() == text; });
 }
 
 bool E2EDesktop::screenshot(const std::filesystem::path& png)

@@ -34,7 +34,7 @@ TEST_F(FailureRoadTest, ServerErrorFallsBackToTheOnDeviceEngine)
 
     ASSERT_TRUE(service.waitForUploads(1, 60));
     EXPECT_EQ(service.uploads()[0].problem, "");
-    const auto record = recordWhere([](const HistoryRecord& r) { return r.engineID == EngineID::whisperSmall; }, 30);
+    const auto record = recordWhere([](const HistoryRecord& r) { return r.engineID == EngineID::whisperSmall; }, 60);
     ASSERT_TRUE(record) << "no record names the fallback engine\n" << OrvaneApp::logText();
     EXPECT_TRUE(isScriptedWord(record->rawText)) << record->rawText;
     EXPECT_TRUE(fieldShows(record->finalText)) << desktop().focusedText().value_or("(unreadable)");
@@ -88,7 +88,7 @@ TEST_F(FailureRoadTest, NoMicrophoneShowsTheAccessCardAndRecordsNothing)
     launch(OrvaneApp::cloudSettings(), {{"PULSE_SERVER", bare.address()}});
     // A missing permission opens the guide; the user closes it and goes back to the field.
     const auto guideShown = [this] { return AccessibleUI::topLevel(app->pid(), "Добро пожаловать в Orvane").has_value(); };
-    ASSERT_TRUE(test::waitUntil(20, guideShown)) << "the guide did not open for the missing permission";
+    ASSERT_TRUE(test::waitUntil(60, guideShown)) << "the guide did not open for the missing permission";
     auto close = E2EDesktop::launch({"wmctrl", "-c", "Добро пожаловать в Orvane"});
     ASSERT_TRUE(test::waitUntil(60, [&] { return !guideShown(); })) << "the guide stayed open";
     ASSERT_TRUE(desktop().focusTarget("line"));

@@ -1,8 +1,10 @@
 #include "tests/e2e/FakeTranscriptionService.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 
 #include "core/common/Json.h"
@@ -50,6 +52,12 @@ std::optional<WavFacts> WavFacts::read(const std::string& bytes)
             const std::size_t available = std::min(size, bytes.size() - body);
             const double frameBytes = facts->channels * facts->bitsPerSample / 8.0;
             facts->seconds = static_cast<double>(available) / frameBytes / facts->sampleRate;
+            if (facts->bitsPerSample == 16) {
+                int loudest = 0;
+                for (std::size_t i = body; i + 2 <= body + available; i += 2)
+                    loudest = std::max(loudest, std::abs(static_cast<int>(static_cast<std::int16_t>(le(bytes, i, 2)))));
+                facts->peak = loudest / 32768.0;
+            }
             return facts;
         }
         at = body + size + (size & 1);
@@ -148,6 +156,10 @@ std::string FakeTranscriptionService::check(const std::optional<WavFacts>& wav, 
             + std::to_string(wav->bitsPerSample) + " bit";
     if (seconds > 0 && std::fabs(wav->seconds - seconds) > 0.1 * seconds)
         return "lasts " + std::to_string(wav->seconds) + " s for a phrase of " + std::to_string(seconds) + " s";
+    // A recording that missed the spoken phrase: silence of the right length
+    // would pass for it.
+    if (wav->peak < 0.01)
+        return "holds only silence (peak " + std::to_string(wav->peak) + ")";
     return {};
 }
 

@@ -17,12 +17,14 @@
 
 namespace orvane::e2e {
 
-// What the header of a WAV file says, and whether it is one.
+// What the header of a WAV file says, whether it is one, and how loud it gets.
 struct WavFacts {
     int sampleRate = 0;
     int channels = 0;
     int bitsPerSample = 0;
     double seconds = 0;
+    // The loudest sample of 16-bit audio, from 0 to 1; 0 for other depths.
+    double peak = 0;
     friend bool operator==(const WavFacts&, const WavFacts&) = default;
 
     // None when the bytes are not a PCM WAV file.
@@ -70,7 +72,8 @@ public:
     // Waits until `count` uploads arrived.
     bool waitForUploads(std::size_t count, double seconds) const;
 
-    // Empty when `wav` is what a phrase of `seconds` must be uploaded as.
+    // Empty when `wav` is what a phrase of `seconds` must be uploaded as:
+    // 16 kHz mono 16-bit, as long within a tenth (any length for 0), not silent.
     static std::string check(const std::optional<WavFacts>& wav, double seconds);
 
 private:

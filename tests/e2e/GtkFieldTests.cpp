@@ -103,10 +103,10 @@ TEST_F(GtkFieldTest, ThePillStandsByTheField)
         const std::size_t before = app->log().size();
         desktop().key(xF6, true);
         ASSERT_TRUE(recorderListens());
-        ASSERT_TRUE(test::waitUntil(10, [&] { return app->log().find("Плашка: ", before) != std::string::npos; }))
+        ASSERT_TRUE(test::waitUntil(60, [&] { return app->log().find("Плашка: ", before) != std::string::npos; }))
             << "the pill was not placed";
         std::optional<QRect> pill;
-        test::waitUntil(5, [&] { return (pill = OverlayCard::overlayWindow(app->pid())).has_value(); });
+        test::waitUntil(60, [&] { return (pill = OverlayCard::overlayWindow(app->pid())).has_value(); });
         speakAndRest();
         desktop().key(xF6, false);
 

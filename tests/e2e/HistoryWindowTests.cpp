@@ -126,7 +126,7 @@ TEST_F(HistoryWindowTest, FindListenCorrectRerunAndDeleteTheNewestRecord)
     launch(settings);
     for (int take = 1; take <= 2; ++take) {
         holdAndSpeak();
-        ASSERT_TRUE(test::waitUntil(20, [&] { return recordCount() == static_cast<std::size_t>(take); }))
+        ASSERT_TRUE(test::waitUntil(60, [&] { return recordCount() == static_cast<std::size_t>(take); }))
             << app->standardError();
     }
     const std::optional<HistoryRecord> record = newest();
@@ -145,7 +145,7 @@ TEST_F(HistoryWindowTest, FindListenCorrectRerunAndDeleteTheNewestRecord)
     {
         OutputMonitor monitor;
         ASSERT_TRUE(click(control("push button", "Прослушать")));
-        EXPECT_TRUE(test::waitUntil(10, [&] { return monitor.peak() > 0.05f; })) << "nothing heard";
+        EXPECT_TRUE(test::waitUntil(60, [&] { return monitor.peak() > 0.05f; })) << "nothing heard";
     }
 
     // Correcting.
@@ -158,11 +158,11 @@ TEST_F(HistoryWindowTest, FindListenCorrectRerunAndDeleteTheNewestRecord)
     chord("a");
     desktop().setClipboard(corrected);
     chord("v");
-    ASSERT_TRUE(test::waitUntil(5, [&] { return editor->text() == corrected; }))
+    ASSERT_TRUE(test::waitUntil(60, [&] { return editor->text() == corrected; }))
         << "the editor did not take the pasted text";
     screenshot("history-editing");
     ASSERT_TRUE(click(control("push button", "Сохранить")));
-    ASSERT_TRUE(test::waitUntil(10, [&] {
+    ASSERT_TRUE(test::waitUntil(60, [&] {
         const auto now = newest();
         return now && now->id == record->id && now->finalText == corrected;
     })) << "the correction was not stored";
@@ -171,7 +171,7 @@ TEST_F(HistoryWindowTest, FindListenCorrectRerunAndDeleteTheNewestRecord)
     const std::string otherMode = Mode::clean().name;
     ASSERT_TRUE(click(control("push button", "Распознать заново")));
     ASSERT_TRUE(click(control("menu item", otherMode)));
-    ASSERT_TRUE(test::waitUntil(30, [&] {
+    ASSERT_TRUE(test::waitUntil(60, [&] {
         const auto now = newest();
         return now && now->id == record->id && now->modeName == otherMode && now->versions;
     })) << "the re-run was not stored";
@@ -183,7 +183,7 @@ TEST_F(HistoryWindowTest, FindListenCorrectRerunAndDeleteTheNewestRecord)
     // Deleting it.
     ASSERT_TRUE(click(control("push button", "Ещё")));
     ASSERT_TRUE(click(control("menu item", "Удалить")));
-    ASSERT_TRUE(test::waitUntil(10, [&] { return recordCount() == 1; })) << "the record was not deleted";
+    ASSERT_TRUE(test::waitUntil(60, [&] { return recordCount() == 1; })) << "the record was not deleted";
     EXPECT_FALSE(audioKept(*record));
 }
 

@@ -15,7 +15,7 @@ MicrophonelessSoundServer::MicrophonelessSoundServer()
     daemon_ = std::make_unique<test::ChildProcess>(
         std::vector<std::string>{"pulseaudio", "-n", "-F", config.string(), "--daemonize=no", "--exit-idle-time=-1",
             "--use-pid-file=no", "--realtime=no", "--high-priority=no", "--disable-shm=yes", "--log-target=stderr"});
-    ready_ = test::waitUntil(10, [&] { return !test::runProgram({"pactl", "-s", address_, "info"}).empty(); });
+    ready_ = test::waitUntil(60, [&] { return !test::runProgram({"pactl", "-s", address_, "info"}).empty(); });
 }
 
 std::string MicrophonelessSoundServer::sources() const

@@ -162,13 +162,13 @@ TEST_F(ModelsPageTest, StoreAKeyDownloadWhisperMakeItTheDefaultAndDictate)
     const auto field = scrollTo("password text", *row);
     ASSERT_TRUE(field) << "the row did not open\n" << tree();
     EXPECT_NE(field->description().find("API-ключ"), std::string::npos) << field->description();
-    ASSERT_TRUE(test::waitUntil(20, [&] { return field->isFocused() || (field->focus() && field->isFocused()); }))
+    ASSERT_TRUE(test::waitUntil(60, [&] { return field->isFocused() || (field->focus() && field->isFocused()); }))
         << "the key field did not take the focus";
     desktop().type(typedKey);
-    ASSERT_TRUE(test::waitUntil(20, [&] { return characters(field->text()) == typedKey.size(); }))
+    ASSERT_TRUE(test::waitUntil(60, [&] { return characters(field->text()) == typedKey.size(); }))
         << "the field holds " << characters(field->text()) << " characters";
     pressKey(xReturn);
-    ASSERT_TRUE(test::waitUntil(20, [&] { return !control("Добавить ключ: Groq", "push button", 0); }))
+    ASSERT_TRUE(test::waitUntil(60, [&] { return !control("Добавить ключ: Groq", "push button", 0); }))
         << "the row did not take the key\n" << tree();
     screenshot("models-key-saved");
     {
@@ -186,7 +186,7 @@ TEST_F(ModelsPageTest, StoreAKeyDownloadWhisperMakeItTheDefaultAndDictate)
     // The download: the setup bar before the first byte, then halfway.
     const std::string small = EngineCatalog::info(EngineID::whisperSmall)->name;
     ASSERT_NO_FATAL_FAILURE(press("Скачать: " + small, "push button"));
-    const auto before = setupBarAt([](int percent) { return percent >= 0; }, 30);
+    const auto before = setupBarAt([](int percent) { return percent >= 0; }, 60);
     ASSERT_TRUE(before) << "no setup bar\n" << tree();
     screenshot("models-download-started");
     start = true;
@@ -204,7 +204,7 @@ TEST_F(ModelsPageTest, StoreAKeyDownloadWhisperMakeItTheDefaultAndDictate)
     // the engine in use), then the downloaded engine's item, by its name.
     ASSERT_NO_FATAL_FAILURE(press("По умолчанию: " + EngineCatalog::info(EngineID::openAI)->name, "push button"));
     std::optional<AccessibleElement> item;
-    test::waitUntil(20, [&] {
+    test::waitUntil(60, [&] {
         item = AccessibleUI::waitFor(pid, small, "check menu item", 0);
         if (!item)
             item = AccessibleUI::waitFor(pid, small, "menu item", 0);
@@ -214,7 +214,7 @@ TEST_F(ModelsPageTest, StoreAKeyDownloadWhisperMakeItTheDefaultAndDictate)
     ASSERT_TRUE(item->press());
     EXPECT_TRUE(control("По умолчанию: " + small, "push button")) << "the picker does not show the chosen engine\n"
                                                                    << tree();
-    EXPECT_TRUE(test::waitUntil(20, [] {
+    EXPECT_TRUE(test::waitUntil(60, [] {
         return OrvaneApp::storedSettings().recognition.activeEngineID == EngineID::whisperSmall;
     })) << "the stored default engine is " << OrvaneApp::storedSettings().recognition.activeEngineID;
     EXPECT_TRUE(app->logShows("Модель local.whisper.small готова к работе", 60));
@@ -224,7 +224,7 @@ TEST_F(ModelsPageTest, StoreAKeyDownloadWhisperMakeItTheDefaultAndDictate)
     desktop().key(xAlt, true);
     pressKey(xF4);
     desktop().key(xAlt, false);
-    ASSERT_TRUE(test::waitUntil(20, [&] { return !control("Модели", "page tab", 0); })) << "the window stayed open";
+    ASSERT_TRUE(test::waitUntil(60, [&] { return !control("Модели", "page tab", 0); })) << "the window stayed open";
     ASSERT_TRUE(desktop().focusTarget("line"));
     desktop().key(xF6, true);
     ASSERT_TRUE(recorderListens());

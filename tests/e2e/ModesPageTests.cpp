@@ -126,7 +126,7 @@ protected:
         speakAndRest();
         desktop().key(key, false);
         EXPECT_TRUE(fieldShows(sentence)) << desktop().focusedText().value_or("(unreadable)");
-        if (!test::waitUntil(15, [&] { return recordCount() > before; }))
+        if (!test::waitUntil(60, [&] { return recordCount() > before; }))
             return std::nullopt;
         return recordOfTheSentence();
     }
@@ -147,7 +147,7 @@ TEST_F(ModesPageTest, OwnHotkeyAndApplicationRuleMadeOnThePageChooseTheMode)
     ASSERT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) {
         return std::any_of(nodes.begin(), nodes.end(),
             [](const AccessibleNode& n) { return n.role == "page tab" && n.name == "Режимы диктовки"; });
-    }, 20)) << "no settings window";
+    }, 60)) << "no settings window";
     ASSERT_TRUE(activate("page tab", "Режимы диктовки", "Добавить режим", xReturn))
         << "the modes page did not show:\n" << shown();
 
@@ -175,7 +175,7 @@ TEST_F(ModesPageTest, OwnHotkeyAndApplicationRuleMadeOnThePageChooseTheMode)
     };
     ASSERT_TRUE(AccessibleTree::focus(pid, "menu item", target)) << shown();
     tap(xReturn);
-    ASSERT_TRUE(menuClosed(20)) << "the add menu stayed open:\n" << shown();
+    ASSERT_TRUE(menuClosed(60)) << "the add menu stayed open:\n" << shown();
     ASSERT_TRUE(scrollUntilShown("push button", target + ": ")) << shown();
     ASSERT_TRUE(activate("push button", target + ": ", [](const std::string& n) { return n == modeName; }, xSpace))
         << "the rule's menu of modes did not open:\n" << shown();

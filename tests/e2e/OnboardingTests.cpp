@@ -46,7 +46,7 @@ protected:
 TEST_F(OnboardingTest, TheGuideIsWalkedDictatedIntoAndFinished)
 {
     launch(firstStart());
-    ASSERT_TRUE(test::waitUntil(20, [&] { return guideShown(); })) << "the first start showed no guide";
+    ASSERT_TRUE(test::waitUntil(60, [&] { return guideShown(); })) << "the first start showed no guide";
     ASSERT_TRUE(control("Говори — текст появится там, где курсор", "label")) << tree();
     screenshot("welcome");
 
@@ -67,20 +67,20 @@ TEST_F(OnboardingTest, TheGuideIsWalkedDictatedIntoAndFinished)
     ASSERT_TRUE(field && !field->extents().isEmpty()) << tree();
     desktop().click(field->extents().center().x(), field->extents().center().y());
     holdAndSpeak();
-    EXPECT_TRUE(test::waitUntil(15, [&] { return field->text().find(sentence) != std::string::npos; }))
+    EXPECT_TRUE(test::waitUntil(60, [&] { return field->text().find(sentence) != std::string::npos; }))
         << "the field holds «" << field->text() << "»";
     screenshot("dictated");
 
     const auto done = control("Готово", "push button");
     ASSERT_TRUE(done && done->press()) << tree();
-    EXPECT_TRUE(test::waitUntil(10, [&] { return !AccessibleUI::waitFor(app->pid(), "Горячая клавиша", "label", 0); }))
+    EXPECT_TRUE(test::waitUntil(60, [&] { return !AccessibleUI::waitFor(app->pid(), "Горячая клавиша", "label", 0); }))
         << "the guide stayed open";
     // The settings are written a moment after the change.
-    EXPECT_TRUE(test::waitUntil(5, [] { return stored().general.onboardingCompleted; }));
+    EXPECT_TRUE(test::waitUntil(60, [] { return stored().general.onboardingCompleted; }));
 
     app->stop();
     app = std::make_unique<OrvaneApp>(ORVANE_APP, service.baseURL());
-    ASSERT_TRUE(app->waitUntilReady(desktop().display(), xF6, 30)) << app->log();
+    ASSERT_TRUE(app->waitUntilReady(desktop().display(), xF6, 90)) << app->log();
     // The guide would open 0.4 s after the start; give it far more.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_FALSE(guideShown()) << "the guide opened again after it was finished";

@@ -121,7 +121,7 @@ TEST_F(SettingsPagesTest, DraggingTheSecondMicrophoneFirstRecordsTheNextDictatio
     const int up = from.y() - centre(*first).y() + 6;
     ASSERT_TRUE(pointerDrag(desktop().display(), from.x(), from.y(), -up, [this] { screenshot("dragging"); }));
 
-    ASSERT_TRUE(test::waitUntil(5, [] {
+    ASSERT_TRUE(test::waitUntil(60, [] {
         const auto list = stored().audio.micPriority;
         return !list.empty() && list.front().id == "mic2";
     })) << "the new order was not stored";
@@ -162,7 +162,7 @@ TEST_F(SettingsPagesTest, ChoosingPasteOnTheGeneralPageMakesTheNextDictationPast
                        << AccessibleUI::application(app->pid())->describe();
     if (!paste->doAction("Press"))
         clickOn(*paste);
-    ASSERT_TRUE(test::waitUntil(5, [] { return stored().insertion.method == InsertionMethod::paste; }))
+    ASSERT_TRUE(test::waitUntil(60, [] { return stored().insertion.method == InsertionMethod::paste; }))
         << "the paste method was not stored";
     EXPECT_TRUE(AccessibleUI::waitFor(app->pid(), "Способ вставки: Через буфер обмена (Ctrl+V)", {}, 60));
 
@@ -174,7 +174,7 @@ TEST_F(SettingsPagesTest, ChoosingPasteOnTheGeneralPageMakesTheNextDictationPast
     EXPECT_TRUE(fieldShows(sentence)) << desktop().focusedText().value_or("(unreadable)");
     const auto keys = keysSeen();
     EXPECT_EQ(std::count(keys.begin(), keys.end(), pasteKey), 1) << "pasted once with Ctrl+V";
-    EXPECT_TRUE(test::waitUntil(5, [&] { return desktop().clipboard() == "копия пользователя"; }))
+    EXPECT_TRUE(test::waitUntil(60, [&] { return desktop().clipboard() == "копия пользователя"; }))
         << desktop().clipboard().value_or("(empty)");
 }
 

@@ -102,7 +102,7 @@ protected:
         menu::test::TrayProbe probe(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
         // The watcher keeps every item registered since the desktop started:
         // this application's is the one whose bus name its process owns.
-        ASSERT_TRUE(test::waitUntil(20, [&] {
+        ASSERT_TRUE(test::waitUntil(60, [&] {
             for (const QString& item : registeredItems(probe)) {
                 const QString service = item.section('/', 0, 0);
                 if (ownerPid(probe, service) == app->pid()) {
@@ -140,7 +140,7 @@ TEST_F(SettingsWindowTest, SearchRecordF7CloseAndDictateWithIt)
         const auto shown = std::count_if(nodes.begin(), nodes.end(),
             [](const AccessibleNode& n) { return n.role == "push button" && n.name.rfind("Показать: ", 0) == 0; });
         return sidebar(nodes) == std::vector<std::string>{"Общие"} && shown == 1;
-    }, 10)) << "the search did not narrow to item 1; over AT-SPI:\n" << described(pid);
+    }, 60)) << "the search did not narrow to item 1; over AT-SPI:\n" << described(pid);
     EXPECT_TRUE(AccessibleTree::find(pid, "push button", "Показать: Горячие клавиши"));
     screenshot("settings-search-f6");
 
@@ -149,18 +149,18 @@ TEST_F(SettingsWindowTest, SearchRecordF7CloseAndDictateWithIt)
     if (!AccessibleTree::waitFor(pid, [](const auto& nodes) {
             return std::any_of(nodes.begin(), nodes.end(),
                 [](const AccessibleNode& n) { return n.name.rfind("Горячая клавиша диктовки", 0) == 0; });
-        }, 10))
+        }, 60))
         GTEST_SKIP() << "no main hotkey field: the general page is not in this build; over AT-SPI:\n" << described(pid);
     ASSERT_TRUE(activate("push button", "Горячая клавиша диктовки"));
     ASSERT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) {
         return std::any_of(nodes.begin(), nodes.end(),
             [](const AccessibleNode& n) { return n.name.find("Нажми сочетание") != std::string::npos; });
-    }, 5)) << "the field did not start recording";
+    }, 60)) << "the field did not start recording";
     tap(xF7);
     ASSERT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) {
         return std::any_of(nodes.begin(), nodes.end(),
             [](const AccessibleNode& n) { return n.name == "Горячая клавиша диктовки: F7"; });
-    }, 5)) << "F7 was not recorded";
+    }, 60)) << "F7 was not recorded";
     screenshot("settings-recorded-f7");
 
     // Closed with the window manager's key; the window leaves the tree.
@@ -198,7 +198,7 @@ TEST_F(SettingsWindowTest, ASecondStartOpensTheSettings)
     EXPECT_TRUE(AccessibleTree::waitFor(app->pid(), [](const auto& nodes) {
         return std::any_of(nodes.begin(), nodes.end(),
             [](const AccessibleNode& n) { return n.role == "text" && n.name == "Поиск по тексту"; });
-    }, 10)) << "the history section shows no history; over AT-SPI:\n" << described(app->pid());
+    }, 60)) << "the history section shows no history; over AT-SPI:\n" << described(app->pid());
     screenshot("settings-history-section");
 }
 

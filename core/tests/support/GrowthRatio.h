@@ -15,24 +15,26 @@ namespace orvane::test {
 inline constexpr double linearGrowthLimit = 24.0;
 
 // How many times longer `run(large)` takes than `run(small)`, the best of
-// three runs of each (the best run is the one the machine disturbed least).
-// `prepare(size)` gives the work of one size, so that what it builds is not
-// timed.
+// five runs of each (the best run is the one the machine disturbed least).
+// The runs of the two sizes take turns, so that a busy spell of the machine
+// falls on both rather than on the large ones alone. `prepare(size)` gives
+// the work of one size, so that what it builds is not timed.
 inline double growthRatio(const std::function<std::function<void()>(int size)>& prepare, int small, int large)
 {
-    const auto best = [&](int size) {
-        const std::function<void()> run = prepare(size);
-        double seconds = 1e9;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const auto start = std::chrono::steady_clock::now();
-            run();
-            seconds
-                = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return seconds;
+    const std::function<void()> runSmall = prepare(small);
+    const std::function<void()> runLarge = prepare(large);
+    const auto timed = [](const std::function<void()>& run) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    const double smallSeconds = best(small);
-    return best(large) / std::max(smallSeconds, 1e-9);
+    double smallSeconds = 1e9;
+    double largeSeconds = 1e9;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        smallSeconds = std::min(smallSeconds, timed(runSmall));
+        largeSeconds = std::min(largeSeconds, timed(runLarge));
+    }
+    return largeSeconds / std::max(smallSeconds, 1e-9);
 }
 
 } // namespace orvane::test

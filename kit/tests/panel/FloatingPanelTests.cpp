@@ -117,10 +117,10 @@ TEST(FloatingPanel, StaysUpWhileTheApplicationIsInactiveAndAfterReshowing)
     // Once the window manager has put the panel on every desktop, the panel
     // is still up and the target keeps the focus.
     const auto window = static_cast<std::uint32_t>(panel->winId());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop().windowDesktop(window) == 0xFFFFFFFFu; }, 30'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop().windowDesktop(window) == 0xFFFFFFFFu; }, 60'000));
     pump(100ms);
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop().activeWindow() == target.window(); }, 30'000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop().activeWindow() == target.window(); }, 60'000))
         << "the panel took the focus";
 }
 

@@ -60,7 +60,7 @@ protected:
     // window manager has moved its frame.
     static bool becomes(const std::function<QScreen*()>& answer, QScreen* expected)
     {
-        return QTest::qWaitFor([&] { return answer() == expected; }, 30'000);
+        return QTest::qWaitFor([&] { return answer() == expected; }, 60'000);
     }
 
     QList<QScreen*> screens;

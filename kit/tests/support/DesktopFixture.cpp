@@ -79,7 +79,7 @@ FocusTarget::FocusTarget()
         throw std::runtime_error("the focus target did not come up");
     window_ = static_cast<std::uint32_t>(std::stoul(ready->substr(6)));
     // Qt knows it is active a moment before the window manager says so.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (desktop().activeWindow() != window_ && std::chrono::steady_clock::now() < limit)
         pump(std::chrono::milliseconds(20));
 }

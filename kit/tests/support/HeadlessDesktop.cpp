@@ -171,7 +171,7 @@ void HeadlessDesktop::startXvfb(int monitors)
         throw;
     }
     ::close(fds[1]);
-    const std::string number = readLine(fds[0], std::chrono::seconds(10));
+    const std::string number = readLine(fds[0], std::chrono::seconds(60));
     ::close(fds[0]);
     if (number.empty())
         throw std::runtime_error("Xvfb did not report a display");
@@ -195,7 +195,7 @@ void HeadlessDesktop::splitIntoMonitors(int monitors)
 void HeadlessDesktop::startWindowManager()
 {
     started_.push_back(spawn({"openbox", "--sm-disable"}));
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!windowManagerIsUp(display_)) {
         if (std::chrono::steady_clock::now() > limit)
             throw std::runtime_error("openbox did not come up");
@@ -217,12 +217,12 @@ void HeadlessDesktop::startAccessibilityBus()
         throw;
     }
     ::close(fds[1]);
-    sessionBus_ = readLine(fds[0], std::chrono::seconds(10));
+    sessionBus_ = readLine(fds[0], std::chrono::seconds(60));
     ::close(fds[0]);
     if (sessionBus_.empty())
         throw std::runtime_error("dbus-daemon did not report its address");
     started_.push_back(spawn({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"}));
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (run({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
                "org.freedesktop.DBus.GetNameOwner", "string:org.a11y.Bus"})
         != 0) {

@@ -79,7 +79,7 @@ protected:
     {
         ASSERT_TRUE(ready) << error;
         if (!started) {
-            ASSERT_TRUE(waitForLine("ready", 10)) << "the target did not start";
+            ASSERT_TRUE(waitForLine("ready", 60)) << "the target did not start";
         }
         started = true;
         poster = XOpenDisplay(desktop->display().c_str());
@@ -114,7 +114,7 @@ protected:
             poll(&p, p.fd >= 0 ? 1 : 0, 2);
         }
     }
-    bool waitForLine(const std::string& line, double seconds = 10)
+    bool waitForLine(const std::string& line, double seconds = 60)
     {
         return pump(seconds, [&] { return std::find(lines.begin(), lines.end(), line) != lines.end(); });
     }

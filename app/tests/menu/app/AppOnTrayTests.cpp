@@ -97,7 +97,7 @@ protected:
     void start()
     {
         app_ = theDesktop->spawn({ORVANE_APP});
-        const auto line = theBus->waitForHost("item ", 30s);
+        const auto line = theBus->waitForHost("item ", 60s);
         ASSERT_TRUE(line) << "the application's tray item never registered";
         probe.service = QString::fromStdString(*line).split(' ').value(1);
     }
@@ -125,7 +125,7 @@ protected:
         const MenuNode* quit = menu.find("Выйти из Orvane");
         ASSERT_NE(quit, nullptr);
         probe.clickWithoutAnswer(*quit);
-        EXPECT_EQ(exitStatus(20s), 0) << "the quit item ends the application cleanly";
+        EXPECT_EQ(exitStatus(60s), 0) << "the quit item ends the application cleanly";
     }
 
     static bool logHas(const std::string& line)
@@ -193,7 +193,7 @@ TEST_F(AppOnTray, AFreshUserSeesTheProblemIconAndTheFullMenuAndQuitsFromIt)
         }
         return changedRows >= 100;
     };
-    ASSERT_TRUE(test::waitUntil(menuDrawn, 30s)) << "no menu on the screen; rows changed: " << changedRows;
+    ASSERT_TRUE(test::waitUntil(menuDrawn, 60s)) << "no menu on the screen; rows changed: " << changedRows;
     saveArtefact(screen, "app-menu-open.png");
     theDesktop->run({"xdotool", "key", "Escape"});
 
@@ -213,7 +213,7 @@ TEST_F(AppOnTray, ALinkOpenedWithXdgOpenReachesTheRunningInstance)
     // starts a second one, which hands the link over and ends.
     EXPECT_EQ(theDesktop->run({"xdg-open", "orvane://record"}), 0);
     // "record" alone toggles the recording.
-    EXPECT_TRUE(test::waitUntil([] { return logHas("Ссылка orvane:// от ?: toggle"); }, 15s))
+    EXPECT_TRUE(test::waitUntil([] { return logHas("Ссылка orvane:// от ?: toggle"); }, 60s))
         << fileText(XdgPaths::logFolder() / "orvane.log");
     EXPECT_TRUE(exitStatus(0ms) == std::nullopt) << "the first instance still runs";
 

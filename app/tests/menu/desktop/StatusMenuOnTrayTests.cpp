@@ -87,7 +87,7 @@ protected:
     {
         controller = std::make_unique<StatusMenuController>(host, options);
         ASSERT_TRUE(controller->trayAvailable());
-        const auto line = theBus->waitForHost("item ", 10s);
+        const auto line = theBus->waitForHost("item ", 60s);
         ASSERT_TRUE(line) << "the item never registered with the tray host";
         probe.service = QString::fromStdString(*line).split(' ').value(1);
     }

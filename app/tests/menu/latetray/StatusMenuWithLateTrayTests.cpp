@@ -46,7 +46,7 @@ TEST(StatusMenuWithLateTray, TheIconRegistersOnceTheTrayHostComesUp)
         bus.startHost();
         ASSERT_TRUE(test::waitUntil([&] { return controller.trayAvailable(); }))
             << "the icon was never made once the tray host came up";
-        const auto line = bus.waitForHost("item ", 10s);
+        const auto line = bus.waitForHost("item ", 60s);
         ASSERT_TRUE(line) << "the item never registered with the tray host";
 
         // The registered item is the application's, with its state and menu.

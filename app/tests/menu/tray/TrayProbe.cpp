@@ -173,7 +173,7 @@ std::optional<StatusIcon> TrayProbe::iconState()
 
 bool TrayProbe::waitForIcon(StatusIcon state)
 {
-    const auto limit = std::chrono::steady_clock::now() + 8s;
+    const auto limit = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < limit) {
         if (iconState() == state)
             return true;

@@ -25,7 +25,7 @@ namespace orvane::menu::test {
 // Runs the Qt event loop for a while.
 void pump(std::chrono::milliseconds duration);
 // Pumps events until `done` holds or `limit` has passed; whether it held.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(8));
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // One menu entry as the tray host sees it.
 struct MenuNode {

@@ -57,7 +57,7 @@ TrayTestBus::TrayTestBus(const orvane::test::HeadlessDesktop& desktop)
         {"dbus-daemon", "--nofork", "--nopidfile", "--print-address=1", "--config-file=" + config.string()}, fds[1]);
     ::close(fds[1]);
     std::string pending;
-    const auto line = readLine(fds[0], pending, "unix:", std::chrono::seconds(10));
+    const auto line = readLine(fds[0], pending, "unix:", std::chrono::seconds(60));
     ::close(fds[0]);
     if (!line)
         throw std::runtime_error("the session bus did not start");
@@ -84,7 +84,7 @@ void TrayTestBus::startHost()
     host_ = desktop_.spawn({ORVANE_TRAY_HOST}, fds[1]);
     ::close(fds[1]);
     hostOut_ = fds[0];
-    if (!waitForHost("ready", std::chrono::seconds(10)))
+    if (!waitForHost("ready", std::chrono::seconds(60)))
         throw std::runtime_error("the tray host did not come up");
 }
 

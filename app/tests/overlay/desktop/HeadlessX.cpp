@@ -68,7 +68,7 @@ HeadlessX::HeadlessX()
     close(fds[1]);
     std::string number;
     pollfd wait{fds[0], POLLIN, 0};
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         if (poll(&wait, 1, 100) > 0) {
             char c = 0;
@@ -92,7 +92,7 @@ HeadlessX::HeadlessX()
         error_ = "cannot open " + display_;
         return;
     }
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!windowManagerRunning(d) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ready_ = windowManagerRunning(d);

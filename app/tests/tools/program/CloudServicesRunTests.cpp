@@ -105,7 +105,7 @@ protected:
         ASSERT_EQ(::write(password[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
         ::close(password[1]);
         // Asked without activating anything: a keyring the bus started would prompt.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (desktop_->run({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                    "/org/freedesktop/DBus", "org.freedesktop.DBus.GetNameOwner", "string:org.freedesktop.secrets"})
             != 0) {
