@@ -18,9 +18,9 @@ Choice choose(const std::string& wanted, const std::optional<std::string>& fallb
             }
         }
     } else {
-        // The system recogniser stands in when no fallback is configured;
-        // either only when it can hear the chosen language. Otherwise the
-        // wanted engine runs and says itself why it cannot.
+        // The fallback stands in (the system recogniser when none is
+        // configured), but only when it can run for the chosen language;
+        // otherwise the wanted engine runs and says itself why it cannot.
         const std::string stand = fallback.value_or(std::string(EngineID::appleSpeech));
         if (stand != wanted && isUsable(stand)) {
             choice.primary = stand;

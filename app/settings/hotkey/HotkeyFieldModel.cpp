@@ -14,7 +14,7 @@ QString conflictLine(HotkeyConflict conflict)
     case HotkeyConflict::fnKey:
         return QStringLiteral("Fn не доходит до программ в X11 — такая клавиша не сработает. Выбери другую.");
     case HotkeyConflict::overview:
-        return QStringLiteral("Super открывает обзор в GNOME и меню приложений в KDE.");
+        return QStringLiteral("Super часто открывает обзор (GNOME) или меню приложений (KDE).");
     case HotkeyConflict::windowMenu:
         return QStringLiteral("Alt+Space открывает меню окна (GNOME, KDE, Xfce).");
     case HotkeyConflict::inputSourceSwitch:

@@ -157,7 +157,7 @@ TEST_F(HotkeyField, NamesAndWarningsSpeakOfThisDesktop)
         {HotkeySpec::optionSpace, "Alt+Space", "Alt+Space открывает меню окна (GNOME, KDE, Xfce)."},
         {HotkeySpec(49, M::command), "Super+Space", "Super+Space переключает раскладку в GNOME."},
         {HotkeySpec(49, M::control), "Ctrl+Space", "Ctrl+Space часто включает метод ввода (IBus, Fcitx)."},
-        {HotkeySpec(ModifierKey::rightCommand), "Правый Super", "Super открывает обзор в GNOME и меню приложений в KDE."},
+        {HotkeySpec(ModifierKey::rightCommand), "Правый Super", "Super часто открывает обзор (GNOME) или меню приложений (KDE)."},
         {HotkeySpec(ModifierKey::rightControl), "Правый Ctrl", ""},
         {HotkeySpec(ModifierKey::rightOption), "Правый Alt", ""},
         {HotkeySpec(48, M::option), "Alt+Tab", "Alt+Tab переключает окна."},
