@@ -21,6 +21,7 @@
 #include "app/tools/launch/ToolLaunch.h"
 #include "core/common/XdgPaths.h"
 #include "kit/changelog/BuildInfo.h"
+#include "kit/quickhost/QuickSetup.h"
 #include "core/diagnostics/Log.h"
 
 namespace {
@@ -77,6 +78,8 @@ int main(int argc, char** argv)
     QApplication qt(argc, argv);
     QApplication::setApplicationName("Orvane");
     QApplication::setQuitOnLastWindowClosed(false);
+    // Before the first window or dialog (the tray's file dialog included).
+    kit::QuickSetup::prepare();
 
     const QString socket = SingleInstance::defaultName();
     if (SingleInstance::forward(socket, request, 1000))

@@ -51,13 +51,19 @@ std::string permissionAction(PermissionStatus status, bool wasRequested)
     return "Разрешить";
 }
 
-std::string modelSubtitle()
+std::string modelSubtitle(bool builtInEngineRuns)
 {
     const EngineInfo* row = EngineCatalog::info(RecognitionPrefs{}.activeEngineID);
-    return "Работает на этом компьютере, без интернета. Whisper точнее всех расставляет знаки препинания — скачай его "
-           "один раз ("
-        + (row ? row->sizeText : std::string())
-        + "); пока он не скачан, работает встроенная модель Linux. Поменять можно в Настройках → Модели.";
+    const std::string size = row ? row->sizeText : std::string();
+    if (builtInEngineRuns)
+        return "Работает на этом компьютере, без интернета. Whisper точнее всех расставляет знаки препинания — скачай "
+               "его один раз ("
+            + size
+            + "); пока он не скачан, работает встроенный движок Linux (только английский). Поменять можно в "
+              "Настройках → Модели.";
+    return "Работает на этом компьютере, без интернета. Скачай Whisper один раз (" + size
+        + "): он понимает русский и английский и точнее всех расставляет знаки препинания; Parakeet — быстрее. "
+          "Встроенный движок Linux понимает только английский. Поменять можно в Настройках → Модели.";
 }
 
 std::string hotkeySubtitle(const HotkeySpec& main)

@@ -36,8 +36,11 @@ std::vector<PermissionLine> permissionLines(const std::string& activeEngineID, b
 std::string permissionAction(PermissionStatus status, bool wasRequested);
 
 // The model page's subtitle, naming the size of the engine a fresh settings
-// document makes active (empty parentheses when the catalog lacks it).
-std::string modelSubtitle();
+// document makes active (empty parentheses when the catalog lacks it). The
+// built-in engine hears English only: it is named as the stand-in until the
+// download only when it can hear the chosen language; otherwise the page leads
+// to the models that can.
+std::string modelSubtitle(bool builtInEngineRuns);
 
 // The hotkey page's subtitle names the hotkey now set; the F6 footer shows only for F6.
 std::string hotkeySubtitle(const HotkeySpec& main);

@@ -83,7 +83,10 @@ OnboardingViewModel::OnboardingViewModel(AppModel& app, std::function<void()> fi
         if (field == AppModel::Field::permissions)
             emit permissionsChanged();
     });
-    subscriptions_->modelsObserver = app.models().addObserver([this](ModelManager::Field) { emit permissionsChanged(); });
+    subscriptions_->modelsObserver = app.models().addObserver([this](ModelManager::Field) {
+        emit permissionsChanged();
+        emit modelsChanged();
+    });
     // A recorded hotkey becomes the dictation hotkey; the field offers no "none".
     mainHotkey_ = std::make_unique<settings::HotkeyFieldModel>(app, settings::HotkeyCapture::shared(), "main",
         settings::HotkeyFieldModel::Options{false, QStringLiteral("Записать клавишу"), false, {}},
@@ -196,7 +199,8 @@ QVariantList OnboardingViewModel::permissionRows() const
 
 QString OnboardingViewModel::modelSubtitle() const
 {
-    return q(OnboardingContent::modelSubtitle());
+    const bool builtInRuns = app_.models().status(std::string(EngineID::appleSpeech)).isUsable();
+    return q(OnboardingContent::modelSubtitle(builtInRuns));
 }
 
 QVariantList OnboardingViewModel::modelRows() const

@@ -34,7 +34,7 @@ class OnboardingViewModel : public QObject {
 
     Q_PROPERTY(QVariantList permissionRows READ permissionRows NOTIFY permissionsChanged)
 
-    Q_PROPERTY(QString modelSubtitle READ modelSubtitle CONSTANT)
+    Q_PROPERTY(QString modelSubtitle READ modelSubtitle NOTIFY modelsChanged)
     // One row per on-device engine, in catalog order.
     Q_PROPERTY(QVariantList modelRows READ modelRows CONSTANT)
 
@@ -117,6 +117,7 @@ signals:
     void flowChanged();
     void settingsChanged();
     void permissionsChanged();
+    void modelsChanged();
     void testTextChanged();
 
 private:

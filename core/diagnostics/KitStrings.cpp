@@ -1,7 +1,5 @@
 #include "core/diagnostics/KitStrings.h"
 
-#include "core/common/SystemLocale.h"
-
 #include <map>
 
 namespace orvane::KitStrings {
@@ -13,8 +11,8 @@ const std::map<std::string_view, std::string_view>& russian()
     static const std::map<std::string_view, std::string_view> table{
         {"Send error reports", "Отправлять отчёты об ошибках"},
         {"Help improve %@", "Помогите улучшить %@"},
-        {"If something breaks, the developer gets a technical report: Mac model, versions, app state, event log. "
-         "Your texts, recordings and files are never sent.",
+        {"If something breaks, the developer gets a technical report: computer model, versions, app state, event "
+         "log. Your texts, recordings and files are never sent.",
             "Если что-то сломается, разработчик получит технический отчёт: модель компьютера, версии, состояние "
             "приложения, журнал событий. Ваши тексты, записи и файлы никогда не отправляются."},
         {"You can turn this off in Settings → %@.", "Это можно выключить в Настройках → %@."},
@@ -41,11 +39,8 @@ const std::map<std::string_view, std::string_view>& russian()
 
 std::string localized(std::string_view key)
 {
-    const auto language = SystemLocale::current().languageCode;
-    if (language && *language == "ru") {
-        if (auto it = russian().find(key); it != russian().end())
-            return std::string(it->second);
-    }
+    if (auto it = russian().find(key); it != russian().end())
+        return std::string(it->second);
     return std::string(key);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The kit's own user-facing texts: English keys, shown translated for the
-// current locale (Russian here); a key without a translation is shown as it is.
+// The kit's own user-facing texts: English keys, always shown in Russian,
+// whatever the system language (the interface speaks one language); a key
+// without a translation is shown as it is.
 
 #include <string>
 #include <string_view>

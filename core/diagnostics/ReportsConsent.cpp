@@ -17,8 +17,8 @@ namespace ReportsConsent {
 namespace {
 
 constexpr std::string_view explanationKey
-    = "If something breaks, the developer gets a technical report: Mac model, versions, app state, event log. Your "
-      "texts, recordings and files are never sent.";
+    = "If something breaks, the developer gets a technical report: computer model, versions, app state, event "
+      "log. Your texts, recordings and files are never sent.";
 
 std::atomic<bool> following{false};
 

@@ -61,17 +61,17 @@ std::string displayString(const HotkeySpec& spec)
 {
     if (spec.modifierKey) {
         switch (*spec.modifierKey) {
-        case ModifierKey::rightOption: return "Правый ⌥";
-        case ModifierKey::leftOption: return "Левый ⌥";
-        case ModifierKey::rightCommand: return "Правый ⌘";
-        case ModifierKey::rightControl: return "Правый ⌃";
-        case ModifierKey::rightShift: return "Правый ⇧";
-        case ModifierKey::function: return "fn 🌐";
+        case ModifierKey::rightOption: return "Правый Alt";
+        case ModifierKey::leftOption: return "Левый Alt";
+        case ModifierKey::rightCommand: return "Правый Super";
+        case ModifierKey::rightControl: return "Правый Ctrl";
+        case ModifierKey::rightShift: return "Правый Shift";
+        case ModifierKey::function: return "Fn";
         }
     }
     if (!spec.keyCode)
         return "—";
-    return spec.modifiers.symbols() + KeyNames::name(*spec.keyCode);
+    return spec.modifiers.prefix() + KeyNames::name(*spec.keyCode);
 }
 
 const std::map<std::string, std::string, std::less<>>& languageNames()

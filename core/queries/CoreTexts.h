@@ -27,9 +27,9 @@ std::string errorDescription(const OrvaneError& error);
 // dropped; every one says that the spoken text was inserted instead.
 std::string text(const TextIssue& issue);
 
-// The label of a hotkey in the recorder field: a lone modifier key by its
-// name ("Правый ⌥"), else the modifier symbols followed by the key's name
-// ("⌥Space", "F6"); "—" for an empty spec.
+// The label of a hotkey wherever it is shown, as Linux writes it: a lone
+// modifier key by its name ("Правый Ctrl"), else the modifiers and the key
+// joined by "+" ("Alt+Space", "Shift+F6", "F6"); "—" for an empty spec.
 std::string displayString(const HotkeySpec& spec);
 
 // The twelve language codes with their Russian names ("ru" → "Русский").

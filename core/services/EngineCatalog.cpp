@@ -82,8 +82,10 @@ std::vector<EngineInfo> buildTable()
         Caps{Caps::needsCompile, Caps::worksOffline, Caps::decodesWhileRecording},
         LanguageSupport{{"ru", "en", "uk", "es", "de", "fr", "it", "pt", "pl"}, true, false, Several::automatic}, 0,
         std::nullopt));
-    rows.push_back(localRow(EngineID::appleSpeech, "Linux (встроенный)", "Модель Linux, работает на устройстве",
-        "Работает сразу, без сторонних загрузок", "~200 МБ, ставит система", EngineKind::system,
+    // Debian packages pocketsphinx's English model only; other languages
+    // need a model of the user's own.
+    rows.push_back(localRow(EngineID::appleSpeech, "Linux (встроенный)", "pocketsphinx, работает на устройстве",
+        "Только английский: другие языки Debian не ставит", "~40 МБ, ставит Debian", EngineKind::system,
         Caps{Caps::acceptsVocabulary, Caps::supportsStreaming, Caps::worksOffline},
         LanguageSupport{LanguageSet::known(), false, false, Several::first}, 30, std::nullopt));
     rows.push_back(localRow(EngineID::whisperTurbo, "Whisper large-v3 turbo (полная)", whisperDetail,

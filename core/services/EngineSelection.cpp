@@ -18,15 +18,17 @@ Choice choose(const std::string& wanted, const std::optional<std::string>& fallb
             }
         }
     } else {
-        // The system recogniser stands in when no fallback is configured.
+        // The fallback stands in (the system recogniser when none is
+        // configured), but only when it can run for the chosen language;
+        // otherwise the wanted engine runs and says itself why it cannot.
         const std::string stand = fallback.value_or(std::string(EngineID::appleSpeech));
-        if (stand != wanted) {
+        if (stand != wanted && isUsable(stand)) {
             choice.primary = stand;
             choice.substitution = Substitution::notReady(wanted, stand);
         }
     }
     choice.order = {choice.primary};
-    if (fallback && *fallback != choice.primary)
+    if (fallback && *fallback != choice.primary && isUsable(*fallback))
         choice.order.push_back(*fallback);
     return choice;
 }

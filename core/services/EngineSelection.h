@@ -2,8 +2,11 @@
 
 // Which speech engine runs for one recording and in which order engines are
 // tried: the wanted one, a ready substitute while it is still being prepared,
-// or the fallback when it cannot run. Pure: it asks the three questions it is
-// given, each at most once and only about the wanted engine.
+// or the fallback when it cannot run. A stand-in that cannot run either (the
+// system recogniser without a model for the chosen language) is never put in
+// its place nor tried after it. Pure: it asks the three questions it is
+// given; whether an engine is usable, about the wanted one and the stand-in,
+// the other two only about the wanted one.
 
 #include <functional>
 #include <optional>

@@ -91,8 +91,8 @@ std::vector<LLMInfo> table()
     });
     rows.push_back(LLMInfo{
         std::string(LLMProviderID::appleFoundation),
-        "Встроенная модель Linux",
-        "Бесплатно; русский — только если система поддерживает",
+        "Встроенная модель системы",
+        "На Linux такой модели нет",
         true,
         std::nullopt,
         {"system"},
@@ -118,6 +118,11 @@ const LLMInfo* info(std::string_view id)
             return &row;
     }
     return nullptr;
+}
+
+bool offered(const LLMInfo& info)
+{
+    return static_cast<bool>(info.make) || info.access.has_value();
 }
 
 } // namespace orvane::LLMCatalog

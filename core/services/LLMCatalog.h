@@ -46,6 +46,11 @@ const std::vector<LLMInfo>& all();
 // The row whose id equals `id` exactly; nullptr when there is none.
 const LLMInfo* info(std::string_view id);
 
+// Whether the application can build the provider's client here, so that a
+// menu may offer it: every provider but the system's on-device model, which
+// Linux does not have. A stored choice of it is kept and shown by its name.
+bool offered(const LLMInfo& info);
+
 // The placeholder key the LM Studio client always sends.
 inline constexpr std::string_view lmStudioKey = "qx-nopald";
 

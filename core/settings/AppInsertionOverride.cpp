@@ -6,12 +6,13 @@ namespace orvane {
 
 const std::vector<AppInsertionOverride>& AppInsertionOverride::defaults()
 {
+    // The ids are the stored ones; the names say which Linux applications
+    // the desktop's ids map onto each (the platform's application ids).
     static const std::vector<AppInsertionOverride> rows{
-        {"com.apple.Terminal", "Терминал", InsertionMethod::paste, 600, false},
-        {"com.googlecode.iterm2", "iTerm", InsertionMethod::paste, 600, false},
-        {"com.apple.ScreenSharing", "Общий экран", InsertionMethod::copyOnly, 400, false},
+        {"com.apple.Terminal", "Терминалы", InsertionMethod::paste, 600, false},
+        {"com.apple.ScreenSharing", "GNOME Connections, Vinagre", InsertionMethod::copyOnly, 400, false},
         {"tv.parsec.www", "Parsec", InsertionMethod::copyOnly, 400, false},
-        {"com.microsoft.rdc.macos", "Windows App", InsertionMethod::copyOnly, 400, false},
+        {"com.microsoft.rdc.macos", "Remmina", InsertionMethod::copyOnly, 400, false},
     };
     return rows;
 }

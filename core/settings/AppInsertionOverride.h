@@ -21,7 +21,7 @@ struct AppInsertionOverride {
 
     const std::string& id() const { return bundleID; }
 
-    // The rows a new settings document starts with (two terminals, three
+    // The rows a new settings document starts with (the terminals, three
     // screen-sharing and remote-desktop clients); built once.
     static const std::vector<AppInsertionOverride>& defaults();
 

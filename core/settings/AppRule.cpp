@@ -68,19 +68,18 @@ const std::vector<AppRule>& AppRule::defaults()
             const char* displayName;
             const Uuid& modeID;
         };
+        // The ids are the stored ones; the Linux applications map onto them
+        // through the platform's application ids.
         const Row rows[] = {
-            {"ru.keepcoder.Telegram", nullptr, "Telegram", Mode::messageID()},
             {"com.tdesktop.Telegram", nullptr, "Telegram Desktop", Mode::messageID()},
             {"net.whatsapp.WhatsApp", nullptr, "WhatsApp", Mode::messageID()},
             {"com.tinyspeck.slackmacgap", nullptr, "Slack", Mode::messageID()},
-            {"com.apple.MobileSMS", nullptr, "Сообщения", Mode::messageID()},
-            {"com.apple.mail", nullptr, "Почта", Mode::emailID()},
+            {"com.apple.mail", nullptr, "Почта (Thunderbird, Evolution)", Mode::emailID()},
             {nullptr, "mail.google.com", "Gmail", Mode::emailID()},
             {nullptr, "web.telegram.org", "Telegram Web", Mode::messageID()},
             {"com.microsoft.VSCode", nullptr, "VS Code", Mode::rawID()},
             {"com.todesktop.230313mzl4w4u92", nullptr, "Cursor", Mode::rawID()},
-            {"com.apple.Terminal", nullptr, "Терминал", Mode::rawID()},
-            {"com.googlecode.iterm2", nullptr, "iTerm", Mode::rawID()},
+            {"com.apple.Terminal", nullptr, "Терминалы", Mode::rawID()},
         };
         std::vector<AppRule> out;
         for (const Row& row : rows) {

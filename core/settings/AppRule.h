@@ -20,8 +20,9 @@ struct AppRule {
     std::string displayName;
     Uuid modeID; // need not name an existing mode
 
-    // The twelve default rules (messengers, mail, editors, terminals). Built
-    // once per run, each with a new random id.
+    // The nine default rules (messengers, mail, editors, terminals), each for
+    // applications a Linux desktop reports. Built once per run, each with a
+    // new random id.
     static const std::vector<AppRule>& defaults();
 
     // The mode for a page address and an application: the first rule whose

@@ -50,17 +50,17 @@ std::optional<ModifierKey> modifierKeyFrom(std::uint16_t code)
     return std::nullopt;
 }
 
-std::string HotkeyModifiers::symbols() const
+std::string HotkeyModifiers::prefix() const
 {
     std::string out;
     if (contains(control))
-        out += "⌃";
+        out += "Ctrl+";
     if (contains(option))
-        out += "⌥";
+        out += "Alt+";
     if (contains(shift))
-        out += "⇧";
+        out += "Shift+";
     if (contains(command))
-        out += "⌘";
+        out += "Super+";
     return out;
 }
 
@@ -78,20 +78,28 @@ std::optional<HotkeyConflict> HotkeySpec::conflict() const
 {
     if (modifierKey == ModifierKey::function)
         return HotkeyConflict::fnKey;
+    if (modifierKey == ModifierKey::rightCommand)
+        return HotkeyConflict::overview;
     if (!keyCode)
         return std::nullopt;
+    using M = HotkeyModifiers;
+    struct Taken {
+        std::uint16_t keyCode;
+        HotkeyModifiers modifiers;
+        HotkeyConflict conflict;
+    };
+    static constexpr Taken taken[] = {
+        {KeyNames::space, M::option, HotkeyConflict::windowMenu},
+        {KeyNames::space, M::command, HotkeyConflict::inputSourceSwitch},
+        {KeyNames::space, M::control, HotkeyConflict::inputMethodToggle},
+        {KeyNames::tab, M::option, HotkeyConflict::windowSwitch},
+        {KeyNames::tab, M::option | M::shift, HotkeyConflict::windowSwitch},
+        {KeyNames::t, M::control | M::option, HotkeyConflict::terminal},
+    };
+    for (const Taken& row : taken)
+        if (*keyCode == row.keyCode && modifiers == row.modifiers)
+            return row.conflict;
     const bool plain = modifiers.isEmpty() || modifiers == HotkeyModifiers::shift;
-    if (*keyCode == KeyNames::space) {
-        if (modifiers == (HotkeyModifiers::command | HotkeyModifiers::option))
-            return HotkeyConflict::finderSearch;
-        if (modifiers == HotkeyModifiers::command)
-            return HotkeyConflict::spotlight;
-        if (modifiers == HotkeyModifiers::control)
-            return HotkeyConflict::inputSourceSwitch;
-        if (plain)
-            return HotkeyConflict::plainKey;
-        return std::nullopt;
-    }
     if (!plain || KeyNames::isFunctionKey(*keyCode))
         return std::nullopt;
     return HotkeyConflict::plainKey;

@@ -87,8 +87,10 @@ struct HotkeyModifiers {
     }
     friend constexpr bool operator==(HotkeyModifiers, HotkeyModifiers) = default;
 
-    // "⌃", "⌥", "⇧", "⌘" for the flags held, in this order; empty for none.
-    std::string symbols() const;
+    // The flags held as Linux names them, each followed by "+", in the order
+    // Ctrl, Alt, Shift, Super ("Ctrl+Shift+"); empty for none. Control is
+    // Ctrl, Option is Alt and Command is Super.
+    std::string prefix() const;
 
     // The raw value as a bare number; any unsigned 64-bit number reads unchanged.
     json::Value toJson() const;
@@ -106,12 +108,17 @@ constexpr HotkeyModifiers HotkeyModifiers::fromEventFlags(std::uint64_t flags)
     return HotkeyModifiers(flags & all.rawValue);
 }
 
+// The desktop's own shortcuts a hotkey would fight with (Option is Alt and
+// Command is Super here).
 enum class HotkeyConflict {
-    fnKey,             // the fn key may be taken by the system (dictation, emoji, input sources)
-    spotlight,         // Command-Space opens the system search
-    inputSourceSwitch, // Control-Space commonly switches the keyboard layout
-    finderSearch,      // Option-Command-Space opens the file manager's search
-    plainKey,          // a key without Command, Option or Control gets in the way of typing
+    fnKey,             // Fn never reaches applications under X11
+    overview,          // Super alone opens the overview (GNOME) or the application menu (KDE)
+    windowMenu,        // Alt+Space opens the window menu (GNOME, KDE, Xfce)
+    inputSourceSwitch, // Super+Space switches the input source (GNOME)
+    inputMethodToggle, // Ctrl+Space switches the input method on and off (IBus, Fcitx)
+    windowSwitch,      // Alt+Tab switches windows
+    terminal,          // Ctrl+Alt+T opens a terminal
+    plainKey,          // a key without Ctrl, Alt or Super gets in the way of typing
 };
 
 // One hotkey: a lone modifier key, or a key code with the flags held with it.

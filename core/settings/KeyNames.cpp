@@ -34,7 +34,7 @@ constexpr std::array<Entry, 20> functionKeys{{
     {90, "F20"},
 }};
 
-constexpr std::array<Entry, 60> otherKeys{{
+constexpr std::array<Entry, 61> otherKeys{{
     // letters
     {0, "A"},
     {1, "S"},
@@ -86,11 +86,12 @@ constexpr std::array<Entry, 60> otherKeys{{
     {47, "."},
     {50, "`"},
     // other keys
-    {36, "↩"},
-    {48, "⇥"},
+    {36, "Enter"},
+    {48, "Tab"},
     {49, "Space"},
-    {51, "⌫"},
+    {51, "Backspace"},
     {53, "Esc"},
+    {117, "Delete"},
     {115, "Home"},
     {116, "PgUp"},
     {119, "End"},

@@ -14,9 +14,11 @@ inline constexpr std::uint16_t f6 = 97;
 inline constexpr std::uint16_t escape = 53;
 inline constexpr std::uint16_t returnKey = 36;
 inline constexpr std::uint16_t v = 9;
+inline constexpr std::uint16_t t = 17;
+inline constexpr std::uint16_t tab = 48;
 
-// The key's display name ("A", "Space", "F6", "↩"); "Key" and the code for a
-// key without one ("Key10").
+// The key's name as Linux writes it ("A", "Space", "F6", "Enter"); "Key" and
+// the code for a key without one ("Key10").
 std::string name(std::uint16_t keyCode);
 
 // True for the codes of F1 to F20.

@@ -98,8 +98,7 @@ Dependencies dependencies(const EngineEnvironment& environment)
     };
     result.systemSpeech.locale = [](const LanguageSet& languages) { return SystemSpeechModels::locale(languages); };
     result.systemSpeech.status = [folders](const std::string& locale) { return assetStatus(locale, folders); };
-    result.systemSpeech.installHint
-        = [folders](const std::string& locale) { return SystemSpeechModels::installHint(locale, folders); };
+    result.systemSpeech.installHint = [](const std::string& locale) { return SystemSpeechModels::installHint(locale); };
     result.systemSpeech.makeEngine = [folders, clock]() -> std::shared_ptr<TranscriptionEngine> {
         return std::make_shared<AppleSpeechEngine>(PocketsphinxRecognizer::factory(folders), *clock);
     };

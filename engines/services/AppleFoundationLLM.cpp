@@ -24,9 +24,9 @@ LLMReadiness AppleFoundationLLM::availabilityText(const SystemLanguageModel& mod
             return {true, "Доступна, русский поддерживается"};
         }
         return {true, "Доступна, но русский не поддерживается"};
-    case A::deviceNotEligible: return {false, "Этот компьютер не поддерживает Apple Intelligence"};
-    case A::intelligenceNotEnabled: return {false, "Включи Apple Intelligence в настройках системы"};
-    case A::modelNotReady: return {false, "Модель Apple ещё загружается"};
+    case A::deviceNotEligible: return {false, "Этот компьютер не поддерживает встроенную модель системы"};
+    case A::intelligenceNotEnabled: return {false, "Включи встроенную модель в настройках системы"};
+    case A::modelNotReady: return {false, "Встроенная модель системы ещё загружается"};
     case A::otherwise: break;
     }
     return {false, "Недоступна"};
@@ -36,7 +36,7 @@ LLMResult AppleFoundationLLM::complete(
     const std::string& system, const std::string& user, const std::string&, int maxTokens, std::stop_token stop) const
 {
     if (!model_ || model_->availability() != SystemLanguageModel::Availability::available) {
-        throw OrvaneError::engineUnavailable("Apple Intelligence недоступна");
+        throw OrvaneError::engineUnavailable("Встроенная модель системы недоступна");
     }
     try {
         return {model_->respond(system, user, 0.2, maxTokens, stop), false};
@@ -44,7 +44,7 @@ LLMResult AppleFoundationLLM::complete(
         if (e.contextWindowExceeded) {
             return {"", true};
         }
-        throw OrvaneError::engineUnavailable(std::string("Apple Intelligence не ответила (") + e.what() + ").");
+        throw OrvaneError::engineUnavailable(std::string("Встроенная модель системы не ответила (") + e.what() + ").");
     }
 }
 

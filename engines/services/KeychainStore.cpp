@@ -75,7 +75,7 @@ bool KeychainStore::set(std::string_view key, const std::string& account)
         return false;
     }
     forget(account);
-    const auto outcome = keyring_.write(service, account, trimmed, "Orvane API key: " + account);
+    const auto outcome = keyring_.write(service, account, trimmed, "Orvane — ключ API: " + account);
     forget(account);
     return outcome.ok;
 }

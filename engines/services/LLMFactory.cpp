@@ -47,7 +47,7 @@ LLMReadiness LLMFactory::readiness(std::string_view id) const
     if (id == LLMProviderID::appleFoundation && systemModel_) {
         return AppleFoundationLLM::availabilityText(*systemModel_);
     }
-    return {false, "Недоступно в этой версии Linux"};
+    return {false, "На Linux встроенной языковой модели нет — выбери другую"};
 }
 
 } // namespace orvane

@@ -88,12 +88,11 @@ std::optional<PocketsphinxModel> find(std::string_view locale, const std::vector
     return std::nullopt;
 }
 
-std::string installHint(std::string_view locale, const std::vector<fs::path>& folders)
+std::string installHint(std::string_view locale)
 {
-    const fs::path userFolder = folders.empty() ? searchFolders().front() : folders.front();
-    return "Модель pocketsphinx для " + std::string(locale) + " не установлена: положите её в "
-        + (userFolder / folderName(locale)).string() + " (папка " + folderName(locale) + ", файлы " + folderName(locale)
-        + ".lm.bin и словарь .dic)";
+    if (locale == "en_US")
+        return "Модель pocketsphinx для английского не установлена: её ставит пакет pocketsphinx-en-us.";
+    return "Встроенный движок Linux понимает только английский — для этого языка скачай Whisper или Parakeet.";
 }
 
 } // namespace orvane::SystemSpeechModels

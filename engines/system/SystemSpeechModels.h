@@ -1,8 +1,9 @@
 #pragma once
 
 // The languages of the system recogniser (pocketsphinx) and where their
-// models lie: Debian's packages under /usr/share/pocketsphinx/model, or a
-// model the user placed in "Orvane/Models/pocketsphinx" of the data folder.
+// models lie: Debian's package of the English model under
+// /usr/share/pocketsphinx/model, or a model placed in
+// "Orvane/Models/pocketsphinx" of the data folder.
 // A language model folder "<lang-region>" (for example "en-us") holds the
 // acoustic model folder of the same name, "<lang-region>.lm.bin" and a
 // pronunciation dictionary ("cmudict-<lang-region>.dict" or "<lang-region>.dic").
@@ -47,9 +48,10 @@ std::optional<PocketsphinxModel> find(
     std::string_view locale, const std::vector<std::filesystem::path>& folders = searchFolders());
 // The model folder name of a locale ("en-us" for "en_US").
 std::string folderName(std::string_view locale);
-// Where to put a model for a locale that is not installed: the first of the
-// search folders.
-std::string installHint(std::string_view locale, const std::vector<std::filesystem::path>& folders = searchFolders());
+// What the user can do about a locale whose model is not installed: Debian
+// packages the English model only, so for any other language the answer is
+// another engine.
+std::string installHint(std::string_view locale);
 
 } // namespace SystemSpeechModels
 } // namespace orvane

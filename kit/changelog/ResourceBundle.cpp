@@ -1,7 +1,5 @@
 #include "kit/changelog/ResourceBundle.h"
 
-#include "core/common/SystemLocale.h"
-
 #include <QFile>
 
 namespace orvane {
@@ -13,7 +11,9 @@ ResourceBundle::ResourceBundle(nlohmann::json info)
 
 std::vector<std::string> ResourceBundle::preferredLocalizations() const
 {
-    return matchLocalizations(SystemLocale::current().preferredLanguages, {"ru", "en"}, "ru");
+    // The interface is Russian whatever the system language, and so are its
+    // release notes.
+    return {"ru"};
 }
 
 std::optional<std::string> ResourceBundle::resource(std::string_view name, std::string_view extension) const

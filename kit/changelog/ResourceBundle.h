@@ -1,9 +1,9 @@
 #pragma once
 
 // The application's bundle: resources compiled in as Qt resources under
-// ":/changelog/", the localizations the user's languages pick among Russian
-// (the development language) and English, and the information dictionary
-// the application was built with.
+// ":/changelog/", Russian as its one localization (the interface speaks
+// Russian whatever the system language), and the information dictionary the
+// application was built with.
 
 #include "core/changelog/Bundle.h"
 #include "kit/changelog/BuildInfo.h"

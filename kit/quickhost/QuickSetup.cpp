@@ -2,20 +2,44 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTranslator>
 
 #include "kit/quickhost/SymbolImageProvider.h"
 #include "kit/quickhost/ThemeIconProvider.h"
 
 namespace orvane::kit::QuickSetup {
 
+namespace {
+
+// Qt's own texts (the file dialog, the text fields' menu, dates and numbers)
+// in Russian, as every other text is, whatever the system language.
+void speakRussian()
+{
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    QLocale::setDefault(russian);
+    for (const char* catalog : {"qtbase", "qtdeclarative"}) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(russian, QString::fromLatin1(catalog), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
+}
+
+} // namespace
+
 void prepare()
 {
     static const bool prepared = [] {
+        speakRussian();
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
         // Some platforms (offscreen) look for icon themes only in the resources.

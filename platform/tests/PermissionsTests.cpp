@@ -1,3 +1,4 @@
+#include "core/common/SystemLocale.h"
 #include "core/diagnostics/Log.h"
 #include "core/tests/support/TempFolder.h"
 #include "platform/PermissionsMonitor.h"
@@ -23,6 +24,23 @@ TEST(SystemPermissions, NamesTitlesPanesAndKeys)
     EXPECT_EQ(SystemPermissions::settingsPane(P::postEvents), "Privacy_Accessibility");
     EXPECT_EQ(SystemPermissions::settingsPane(P::microphone), "Privacy_Microphone");
     EXPECT_EQ(SystemPermissions::requestedKey(P::inputMonitoring), "tarvikkit.permission.requested.inputMonitoring");
+}
+
+TEST(SystemPermissions, TitlesAreRussianWhateverTheSystemLanguage)
+{
+    const std::pair<P, std::string> titles[] = {
+        {P::accessibility, "Универсальный доступ"},
+        {P::postEvents, "Универсальный доступ"},
+        {P::inputMonitoring, "Мониторинг ввода"},
+        {P::microphone, "Микрофон"},
+        {P::screenRecording, "Запись экрана"},
+        {P::speechRecognition, "Распознавание речи"},
+    };
+    for (const LocaleInfo& system : {LocaleInfo{"ru", {"ru-RU"}}, LocaleInfo{"en", {"en-US"}}, LocaleInfo{}}) {
+        SystemLocale::ScopedOverride locale(system);
+        for (const auto& [permission, title] : titles)
+            EXPECT_EQ(SystemPermissions::title(permission), title) << SystemPermissions::id(permission);
+    }
 }
 
 class PermissionsTest : public ::testing::Test {

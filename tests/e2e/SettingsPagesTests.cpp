@@ -150,7 +150,7 @@ TEST_F(SettingsPagesTest, ChoosingPasteOnTheGeneralPageMakesTheNextDictationPast
     launch(settings);
     openSettings();
 
-    const auto menu = AccessibleUI::waitFor(app->pid(), "Способ вставки: Напрямую (Accessibility)");
+    const auto menu = AccessibleUI::waitFor(app->pid(), "Способ вставки: Напрямую (специальные возможности)");
     ASSERT_TRUE(menu) << "no insertion method menu";
     clickOn(*menu);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

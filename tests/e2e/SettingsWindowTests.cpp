@@ -26,8 +26,8 @@ using namespace std::chrono_literals;
 // X key codes (evdev).
 constexpr unsigned xShift = 50, xF = 41, x6 = 15, xF7 = 73, xAlt = 64, xF4 = 70, xSpace = 65;
 
-// The windows' own texts as a Russian user sees them.
-const OrvaneApp::Environment russian{{"LANGUAGE", "ru"}};
+// An English system: the windows speak Russian all the same.
+const OrvaneApp::Environment englishSystem{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "en"}};
 
 const std::vector<std::string> sectionTitles{
     "Общие", "Звук", "Модели", "Режимы диктовки", "Словарь", "История", "О программе"};
@@ -122,7 +122,7 @@ protected:
 
 TEST_F(SettingsWindowTest, SearchRecordF7CloseAndDictateWithIt)
 {
-    launch(OrvaneApp::cloudSettings(), russian);
+    launch(OrvaneApp::cloudSettings(), englishSystem);
     const pid_t pid = app->pid();
 
     ASSERT_NO_FATAL_FAILURE(openFromTheTray());
@@ -187,7 +187,7 @@ TEST_F(SettingsWindowTest, SearchRecordF7CloseAndDictateWithIt)
 
 TEST_F(SettingsWindowTest, ASecondStartOpensTheSettings)
 {
-    launch(OrvaneApp::cloudSettings(), russian);
+    launch(OrvaneApp::cloudSettings(), englishSystem);
     EXPECT_EQ(app->runAgain({}), 0);
     EXPECT_TRUE(
         AccessibleTree::waitFor(app->pid(), [](const auto& nodes) { return sidebar(nodes) == sectionTitles; }, 60))

@@ -14,9 +14,9 @@ namespace {
 
 constexpr std::array<std::pair<std::string_view, char32_t>, 13> namedKeys{{
     {"Space", U' '},
-    {"↩", U'\r'},
-    {"⇥", U'\t'},
-    {"⌫", U'\b'},
+    {"Enter", U'\r'},
+    {"Tab", U'\t'},
+    {"Backspace", U'\b'},
     {"Esc", U'\x1B'},
     {"↑", U'\uF700'},
     {"↓", U'\uF701'},

@@ -73,7 +73,7 @@ QStringList GeneralSettingsModel::recordingStyleTitles()
 
 QStringList GeneralSettingsModel::insertionMethodTitles()
 {
-    return {QStringLiteral("Через буфер обмена (Ctrl+V)"), QStringLiteral("Напрямую (Accessibility)"),
+    return {QStringLiteral("Через буфер обмена (Ctrl+V)"), QStringLiteral("Напрямую (специальные возможности)"),
         QStringLiteral("Только скопировать")};
 }
 

@@ -12,16 +12,21 @@ QString conflictLine(HotkeyConflict conflict)
 {
     switch (conflict) {
     case HotkeyConflict::fnKey:
-        return QStringLiteral("fn может быть назначена системе (Диктовка, эмодзи, смена языка). Проверь «Клавиатура» в "
-                              "настройках системы.");
-    case HotkeyConflict::spotlight:
-        return QStringLiteral("⌘ Space — это системный поиск.");
+        return QStringLiteral("Fn не доходит до программ в X11 — такая клавиша не сработает. Выбери другую.");
+    case HotkeyConflict::overview:
+        return QStringLiteral("Super часто открывает обзор (GNOME) или меню приложений (KDE).");
+    case HotkeyConflict::windowMenu:
+        return QStringLiteral("Alt+Space открывает меню окна (GNOME, KDE, Xfce).");
     case HotkeyConflict::inputSourceSwitch:
-        return QStringLiteral("⌃ Space часто переключает раскладку.");
-    case HotkeyConflict::finderSearch:
-        return QStringLiteral("⌥⌘ Space открывает поиск файлов.");
+        return QStringLiteral("Super+Space переключает раскладку в GNOME.");
+    case HotkeyConflict::inputMethodToggle:
+        return QStringLiteral("Ctrl+Space часто включает метод ввода (IBus, Fcitx).");
+    case HotkeyConflict::windowSwitch:
+        return QStringLiteral("Alt+Tab переключает окна.");
+    case HotkeyConflict::terminal:
+        return QStringLiteral("Ctrl+Alt+T открывает терминал.");
     case HotkeyConflict::plainKey:
-        return QStringLiteral("Клавиша без ⌘ ⌥ ⌃ будет мешать обычному набору текста.");
+        return QStringLiteral("Клавиша без Ctrl, Alt или Super будет мешать обычному набору текста.");
     }
     return {};
 }

@@ -11,7 +11,7 @@ namespace orvane::AIModelMenu {
 std::string title(std::string_view providerID, std::string_view model)
 {
     if (providerID == LLMProviderID::appleFoundation) {
-        return "Apple Intelligence";
+        return LLMCatalog::info(providerID)->name;
     }
     if (providerID == LLMProviderID::lmStudio) {
         return model == "local-model" ? "LM Studio" : "LM Studio · " + std::string(model);
@@ -26,6 +26,8 @@ std::vector<Section> sections(std::string_view providerID, const std::string& mo
 {
     std::vector<Section> result;
     for (const auto& info : LLMCatalog::all()) {
+        if (!LLMCatalog::offered(info))
+            continue;
         const std::string current = info.id == providerID ? model : std::string();
         Section section{info.id, info.name, {}, {}, static_cast<bool>(info.make) || info.access.has_value()};
         const auto& recommended = info.recommendedModels;

@@ -150,8 +150,10 @@ QString ModelsPageModel::fallbackTitle() const
 QVariantList ModelsPageModel::fallbackOptions() const
 {
     QVariantList list{option(QString(), ModelsPage::fallbackTitle(services_.models, {}))};
+    const std::string chosen = current().recognition.fallbackEngine;
     for (const auto& entry : EngineCatalog::local()) {
-        list.append(option(qt(entry.id), ModelsPage::fallbackTitle(services_.models, entry.id)));
+        if (ModelsPage::offeredAsFallback(services_.models, entry.id, chosen))
+            list.append(option(qt(entry.id), ModelsPage::fallbackTitle(services_.models, entry.id)));
     }
     return list;
 }

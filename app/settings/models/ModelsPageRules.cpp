@@ -91,7 +91,14 @@ std::string defaultEngineTitle(const ModelManager& models, const std::string& id
 
 std::string fallbackTitle(const ModelManager& models, const std::string& id)
 {
-    return id.empty() ? "Нет" : nameOf(models, id);
+    if (id.empty())
+        return "Нет";
+    return nameOf(models, id) + (models.status(id).kind() == Case::unavailable ? " — не подходит" : "");
+}
+
+bool offeredAsFallback(const ModelManager& models, const std::string& id, const std::string& current)
+{
+    return id == current || models.status(id).kind() != Case::unavailable;
 }
 
 std::string unloadTitle(std::int64_t minutes)

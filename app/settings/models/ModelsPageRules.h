@@ -35,8 +35,13 @@ std::string modelsSummary(const std::vector<std::string>& models);
 // The default engine picker's title of an engine: its name (the id when the
 // catalog lacks it), then " — не готова" unless it is usable or preparing.
 std::string defaultEngineTitle(const ModelManager& models, const std::string& id);
-// The fallback picker's title: "Нет" for none, else the engine's name.
+// The fallback picker's title: "Нет" for none, else the engine's name, then
+// " — не подходит" when it cannot run as things are (the built-in engine
+// for a language it has no model of).
 std::string fallbackTitle(const ModelManager& models, const std::string& id);
+// Whether the fallback picker offers an engine: every one that can run or be
+// made ready, and the current choice whatever its state.
+bool offeredAsFallback(const ModelManager& models, const std::string& id, const std::string& current);
 std::string unloadTitle(std::int64_t minutes);
 // Whole seconds followed by " с".
 std::string secondsTitle(double seconds);

@@ -79,9 +79,24 @@ TEST(OnboardingContentTest, ALanguageSetOutsideTheCommonOnesIsOfferedFirst)
 
 TEST(OnboardingContentTest, TheModelPageNamesTheSizeOfTheDefaultEngine)
 {
-    const std::string subtitle = OnboardingContent::modelSubtitle();
-    EXPECT_EQ(subtitle.find("()"), std::string::npos) << subtitle;
-    EXPECT_NE(subtitle.find("скачай его один раз ("), std::string::npos);
+    for (const bool builtInRuns : {true, false}) {
+        const std::string subtitle = OnboardingContent::modelSubtitle(builtInRuns);
+        EXPECT_EQ(subtitle.find("()"), std::string::npos) << subtitle;
+        EXPECT_NE(subtitle.find("один раз (~650 МБ)"), std::string::npos) << subtitle;
+        EXPECT_NE(subtitle.find("только английский"), std::string::npos) << subtitle;
+    }
+}
+
+// The built-in engine stands in until the download only where it can hear the
+// chosen language; a Russian speaker is led to the models that hear Russian.
+TEST(OnboardingContentTest, TheModelPageLeadsToAModelThatHearsTheChosenLanguage)
+{
+    EXPECT_NE(OnboardingContent::modelSubtitle(true).find("пока он не скачан, работает встроенный движок Linux"),
+        std::string::npos);
+    const std::string russian = OnboardingContent::modelSubtitle(false);
+    EXPECT_EQ(russian.find("пока он не скачан"), std::string::npos) << russian;
+    EXPECT_NE(russian.find("понимает русский и английский"), std::string::npos) << russian;
+    EXPECT_NE(russian.find("Parakeet"), std::string::npos) << russian;
 }
 
 TEST(OnboardingContentTest, TheFirstAppearanceRecordsTheQuestionWithoutSwitchingReportsOn)

@@ -3,6 +3,7 @@
 #include "app/settings/shell/SettingsSearchTable.h"
 #include "app/settings/shell/SettingsViewModel.h"
 #include "app/tests/shell/ShellFixture.h"
+#include "core/common/SystemLocale.h"
 
 namespace orvane::test {
 namespace {
@@ -89,6 +90,20 @@ TEST_F(SettingsSearch, QueriesAndWhatTheyFind)
         EXPECT_EQ(sidebarIDs(), c.sidebar);
         EXPECT_EQ(shell->selection(), "");
     }
+}
+
+TEST_F(SettingsSearch, TheWindowsOwnTextsAreRussianOnAnEnglishSystem)
+{
+    SystemLocale::ScopedOverride english({"en", {"en-US"}});
+    shell->setQuery("qwertyuiop");
+    const QVariantMap texts = shell->texts();
+    EXPECT_EQ(texts.value("searchPrompt").toString(), "Поиск настроек…");
+    EXPECT_EQ(texts.value("search").toString(), "Поиск");
+    EXPECT_EQ(texts.value("back").toString(), "Назад");
+    EXPECT_EQ(texts.value("forward").toString(), "Вперёд");
+    EXPECT_EQ(texts.value("show").toString(), "Показать");
+    EXPECT_TRUE(texts.value("version").toString().startsWith("Версия ")) << texts.value("version").toString().toStdString();
+    EXPECT_EQ(texts.value("noResults").toString(), "Ничего не найдено по запросу «qwertyuiop»");
 }
 
 TEST_F(SettingsSearch, DiacriticsAndCaseAreIgnoredBothWays)

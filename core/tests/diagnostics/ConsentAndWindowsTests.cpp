@@ -15,24 +15,26 @@ namespace {
 using test::FakeReportClient;
 using test::FakeReportLog;
 
-TEST(ReportsConsentTexts, RussianForARussianLocaleAndTheKeysOtherwise)
+TEST(ReportsConsentTexts, RussianWhateverTheSystemLanguage)
 {
-    {
-        SystemLocale::ScopedOverride russian({"ru", {"ru-RU"}});
-        EXPECT_EQ(ReportsConsent::settingsTitle(), "Отправлять отчёты об ошибках");
-        EXPECT_EQ(ReportsConsent::onboardingTitle(), "Помогите улучшить Orvane");
-        EXPECT_EQ(ReportsConsent::alertQuestion(), "Помогите улучшить Orvane?");
+    for (const LocaleInfo& system : {LocaleInfo{"ru", {"ru-RU"}}, LocaleInfo{"en", {"en-US"}}, LocaleInfo{}}) {
+        SystemLocale::ScopedOverride locale(system);
+        const std::string language = system.languageCode.value_or("none");
+        EXPECT_EQ(ReportsConsent::settingsTitle(), "Отправлять отчёты об ошибках") << language;
+        EXPECT_EQ(ReportsConsent::onboardingTitle(), "Помогите улучшить Orvane") << language;
+        EXPECT_EQ(ReportsConsent::alertQuestion(), "Помогите улучшить Orvane?") << language;
+        EXPECT_EQ(ReportsConsent::explanation(),
+            "Если что-то сломается, разработчик получит технический отчёт: модель компьютера, версии, состояние "
+            "приложения, журнал событий. Ваши тексты, записи и файлы никогда не отправляются.")
+            << language;
         EXPECT_EQ(ReportsConsent::onboardingExplanation("Основные"),
-            ReportsConsent::explanation() + " Это можно выключить в Настройках → Основные.");
-        EXPECT_EQ(ReportsConsent::alertText(), ReportsConsent::explanation() + " Это можно изменить в Настройках.");
-        EXPECT_EQ(ReportsConsent::sendButton(), "Отправлять");
+            ReportsConsent::explanation() + " Это можно выключить в Настройках → Основные.")
+            << language;
+        EXPECT_EQ(ReportsConsent::alertText(), ReportsConsent::explanation() + " Это можно изменить в Настройках.")
+            << language;
+        EXPECT_EQ(ReportsConsent::sendButton(), "Отправлять") << language;
+        EXPECT_EQ(ReportsConsent::notNowButton(), "Не сейчас") << language;
     }
-    SystemLocale::ScopedOverride english({"en", {"en-US"}});
-    EXPECT_EQ(ReportsConsent::settingsTitle(), "Send error reports");
-    EXPECT_EQ(ReportsConsent::onboardingTitle(), "Help improve Orvane");
-    EXPECT_EQ(ReportsConsent::onboardingExplanation("General").substr(ReportsConsent::explanation().size()),
-        " You can turn this off in Settings → General.");
-    EXPECT_EQ(ReportsConsent::notNowButton(), "Not Now");
 }
 
 TEST(ReportsConsentRule, AsksOnlyOnceAfterTheOnboardingWithAnEndpoint)

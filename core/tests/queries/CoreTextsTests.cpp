@@ -47,18 +47,22 @@ TEST(CoreTexts, HotkeyDisplayString)
     modifierWithCode.modifiers = command;
 
     const std::pair<HotkeySpec, std::string> cases[] = {
-        {HotkeySpec(ModifierKey::rightOption), "Правый ⌥"},
-        {HotkeySpec(ModifierKey::leftOption), "Левый ⌥"},
-        {HotkeySpec(ModifierKey::rightCommand), "Правый ⌘"},
-        {HotkeySpec(ModifierKey::rightControl), "Правый ⌃"},
-        {HotkeySpec(ModifierKey::rightShift), "Правый ⇧"},
-        {HotkeySpec(ModifierKey::function), "fn 🌐"},
-        {modifierWithCode, "Правый ⇧"},
+        {HotkeySpec(ModifierKey::rightOption), "Правый Alt"},
+        {HotkeySpec(ModifierKey::leftOption), "Левый Alt"},
+        {HotkeySpec(ModifierKey::rightCommand), "Правый Super"},
+        {HotkeySpec(ModifierKey::rightControl), "Правый Ctrl"},
+        {HotkeySpec(ModifierKey::rightShift), "Правый Shift"},
+        {HotkeySpec(ModifierKey::function), "Fn"},
+        {modifierWithCode, "Правый Shift"},
         {HotkeySpec(), "—"},
         {HotkeySpec::f6, "F6"},
-        {HotkeySpec::optionSpace, "⌥Space"},
-        {HotkeySpec(10, command | shift), "⇧⌘Key10"},
-        {HotkeySpec(0, command | shift | option | control), "⌃⌥⇧⌘A"},
+        {HotkeySpec(97, shift), "Shift+F6"},
+        {HotkeySpec::optionSpace, "Alt+Space"},
+        {HotkeySpec(49, command), "Super+Space"},
+        {HotkeySpec(17, control | option), "Ctrl+Alt+T"},
+        {HotkeySpec(36, control), "Ctrl+Enter"},
+        {HotkeySpec(10, command | shift), "Shift+Super+Key10"},
+        {HotkeySpec(0, command | shift | option | control), "Ctrl+Alt+Shift+Super+A"},
     };
     for (const auto& [spec, text] : cases)
         EXPECT_EQ(CoreTexts::displayString(spec), text) << json::dump(spec.toJson());

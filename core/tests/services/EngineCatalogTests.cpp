@@ -36,7 +36,7 @@ TEST(EngineCatalog, TheNineRowsInOrderWithTheirTexts)
         {"local.whisper.large-v3-turbo-632mb", "Whisper large-v3 turbo", "Лучше всего со смесью русского и английского",
             "~650 МБ"},
         {"local.parakeet.v3", "Parakeet v3", "Самая быстрая; 25 языков, включая русский", "~480 МБ"},
-        {"apple.speech", "Linux (встроенный)", "Работает сразу, без сторонних загрузок", "~200 МБ, ставит система"},
+        {"apple.speech", "Linux (встроенный)", "Только английский: другие языки Debian не ставит", "~40 МБ, ставит Debian"},
         {"local.whisper.large-v3-turbo", "Whisper large-v3 turbo (полная)",
             "Без сжатия: дольше скачивается и готовится", "~1,6 ГБ"},
         {"local.whisper.small", "Whisper small", "Если мало памяти", "~250 МБ"},
@@ -55,7 +55,7 @@ TEST(EngineCatalog, TheNineRowsInOrderWithTheirTexts)
         EXPECT_EQ(all[i].sizeText, expected[i].sizeText);
         EXPECT_EQ(all[i].detail.empty(), all[i].isCloud());
     }
-    EXPECT_EQ(all[2].detail, "Модель Linux, работает на устройстве");
+    EXPECT_EQ(all[2].detail, "pocketsphinx, работает на устройстве");
     EXPECT_EQ(all[4].detail, "Лёгкая версия Whisper");
     EXPECT_NE(all[0].detail.find("OpenAI Whisper"), std::string::npos);
     EXPECT_NE(all[0].detail.find("(сжатая версия)"), std::string::npos);

@@ -9,30 +9,29 @@ using EngineSelection::Substitution;
 namespace {
 
 // The three questions, each counting how often it was asked and about whom.
+// Every engine but the wanted one is usable as `othersUsable` says.
 struct Questions {
     bool usable = true;
+    bool othersUsable = true;
     bool preparing = false;
     std::optional<std::string> alternative;
-    int usableAsked = 0, preparingAsked = 0, alternativeAsked = 0;
-    std::vector<std::string> askedAbout;
+    std::string wanted;
+    int preparingAsked = 0, alternativeAsked = 0;
+    std::vector<std::string> askedAbout; // by the preparing and alternative questions
 
-    Choice choose(const std::string& wanted, const std::optional<std::string>& fallback)
+    Choice choose(const std::string& id, const std::optional<std::string>& fallback)
     {
+        wanted = id;
         return EngineSelection::choose(
-            wanted, fallback,
-            [this](const std::string& id) {
-                ++usableAsked;
-                askedAbout.push_back(id);
-                return usable;
-            },
-            [this](const std::string& id) {
+            id, fallback, [this](const std::string& engine) { return engine == wanted ? usable : othersUsable; },
+            [this](const std::string& engine) {
                 ++preparingAsked;
-                askedAbout.push_back(id);
+                askedAbout.push_back(engine);
                 return preparing;
             },
-            [this](const std::string& id) {
+            [this](const std::string& engine) {
                 ++alternativeAsked;
-                askedAbout.push_back(id);
+                askedAbout.push_back(engine);
                 return alternative;
             });
     }
@@ -42,32 +41,36 @@ struct Questions {
 
 TEST(EngineSelection, EveryCaseOfTheChoice)
 {
-    const std::string W = "local.whisper.small", F = "cloud.groq", A = "local.parakeet.v3";
+    const std::string W = "local.whisper.small", F = "cloud.groq", A = "local.parakeet.v3", S = "apple.speech";
     struct Case {
-        bool usable, preparing;
+        bool usable, othersUsable, preparing;
         std::optional<std::string> alternative, fallback;
         Choice expected;
         int preparingAsked, alternativeAsked;
     };
     const std::vector<Case> cases = {
-        {true, false, std::nullopt, F, {W, {W, F}, std::nullopt}, 1, 0},
-        {true, false, std::nullopt, std::nullopt, {W, {W}, std::nullopt}, 1, 0},
-        {true, true, A, F, {A, {A, F}, Substitution::preparing(W, A)}, 1, 1},
-        {true, true, F, F, {F, {F}, Substitution::preparing(W, F)}, 1, 1},
-        {true, true, std::nullopt, F, {W, {W, F}, std::nullopt}, 1, 1},
-        {false, false, std::nullopt, F, {F, {F}, Substitution::notReady(W, F)}, 0, 0},
-        {false, true, A, std::nullopt, {"apple.speech", {"apple.speech"}, Substitution::notReady(W, "apple.speech")}, 0,
-            0},
-        {false, false, std::nullopt, W, {W, {W}, std::nullopt}, 0, 0},
+        {true, true, false, std::nullopt, F, {W, {W, F}, std::nullopt}, 1, 0},
+        {true, true, false, std::nullopt, std::nullopt, {W, {W}, std::nullopt}, 1, 0},
+        {true, true, true, A, F, {A, {A, F}, Substitution::preparing(W, A)}, 1, 1},
+        {true, true, true, F, F, {F, {F}, Substitution::preparing(W, F)}, 1, 1},
+        {true, true, true, std::nullopt, F, {W, {W, F}, std::nullopt}, 1, 1},
+        {false, true, false, std::nullopt, F, {F, {F}, Substitution::notReady(W, F)}, 0, 0},
+        {false, true, true, A, std::nullopt, {S, {S}, Substitution::notReady(W, S)}, 0, 0},
+        {false, true, false, std::nullopt, W, {W, {W}, std::nullopt}, 0, 0},
+        // A stand-in that cannot run either is neither put in place nor tried.
+        {false, false, false, std::nullopt, F, {W, {W}, std::nullopt}, 0, 0},
+        {false, false, false, std::nullopt, std::nullopt, {W, {W}, std::nullopt}, 0, 0},
+        {true, false, false, std::nullopt, S, {W, {W}, std::nullopt}, 1, 0},
+        {true, false, true, A, S, {A, {A}, Substitution::preparing(W, A)}, 1, 1},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         Questions q;
         q.usable = c.usable;
+        q.othersUsable = c.othersUsable;
         q.preparing = c.preparing;
         q.alternative = c.alternative;
         EXPECT_EQ(q.choose(W, c.fallback), c.expected) << "case " << i + 1;
-        EXPECT_EQ(q.usableAsked, 1) << "case " << i + 1;
         EXPECT_EQ(q.preparingAsked, c.preparingAsked) << "case " << i + 1;
         EXPECT_EQ(q.alternativeAsked, c.alternativeAsked) << "case " << i + 1;
         for (const std::string& id : q.askedAbout)

@@ -56,7 +56,7 @@ TEST(LLMCatalog, RowsInOrder)
         {"ollama", "Ollama", "Нужен установленный Ollama", true, std::nullopt,
             {"qwen3:8b", "gemma3:12b", "llama3.2:3b"}, "qwen3:8b"},
         {"lmstudio", "LM Studio", "Включи сервер в LM Studio", true, std::nullopt, {"local-model"}, "local-model"},
-        {"apple.foundation", "Встроенная модель Linux", "Бесплатно; русский — только если система поддерживает", true,
+        {"apple.foundation", "Встроенная модель системы", "На Linux такой модели нет", true,
             std::nullopt, {"system"}, "system"},
     };
     const auto& rows = LLMCatalog::all();
@@ -95,6 +95,15 @@ TEST(LLMCatalog, LooksUpExactIds)
     EXPECT_EQ(LLMCatalog::info("Anthropic"), nullptr);
     EXPECT_EQ(LLMCatalog::info(""), nullptr);
     EXPECT_EQ(LLMCatalog::info("cloud.openai"), nullptr);
+}
+
+TEST(LLMCatalog, OffersEveryProviderButTheSystemModelLinuxLacks)
+{
+    std::vector<std::string> offered;
+    for (const LLMInfo& row : LLMCatalog::all())
+        if (LLMCatalog::offered(row))
+            offered.push_back(row.id);
+    EXPECT_EQ(offered, (std::vector<std::string>{"anthropic", "openai", "groq", "ollama", "lmstudio"}));
 }
 
 TEST(LLMCatalog, FactoriesBuildTheClientsWithoutCallingTheKey)

@@ -10,11 +10,10 @@ namespace {
 TEST(AppInsertionOverride, DefaultRows)
 {
     const std::vector<AppInsertionOverride> expected{
-        {"com.apple.Terminal", "Терминал", InsertionMethod::paste, 600, false},
-        {"com.googlecode.iterm2", "iTerm", InsertionMethod::paste, 600, false},
-        {"com.apple.ScreenSharing", "Общий экран", InsertionMethod::copyOnly, 400, false},
+        {"com.apple.Terminal", "Терминалы", InsertionMethod::paste, 600, false},
+        {"com.apple.ScreenSharing", "GNOME Connections, Vinagre", InsertionMethod::copyOnly, 400, false},
         {"tv.parsec.www", "Parsec", InsertionMethod::copyOnly, 400, false},
-        {"com.microsoft.rdc.macos", "Windows App", InsertionMethod::copyOnly, 400, false},
+        {"com.microsoft.rdc.macos", "Remmina", InsertionMethod::copyOnly, 400, false},
     };
     EXPECT_EQ(AppInsertionOverride::defaults(), expected);
     EXPECT_EQ(&AppInsertionOverride::defaults(), &AppInsertionOverride::defaults());

@@ -75,7 +75,7 @@ TEST(AppRule, ResolvesByHostFirstThenByBundle)
         EXPECT_EQ(AppRule::resolve(c.rules, c.bundleID, c.url), c.expected) << c.label;
 }
 
-TEST(AppRule, DefaultsAreTheTwelveBuiltInRules)
+TEST(AppRule, DefaultsAreTheNineBuiltInRules)
 {
     const auto& defaults = AppRule::defaults();
     struct Row {
@@ -85,18 +85,15 @@ TEST(AppRule, DefaultsAreTheTwelveBuiltInRules)
         Uuid modeID;
     };
     const Row rows[] = {
-        {"ru.keepcoder.Telegram", std::nullopt, "Telegram", Mode::messageID()},
         {"com.tdesktop.Telegram", std::nullopt, "Telegram Desktop", Mode::messageID()},
         {"net.whatsapp.WhatsApp", std::nullopt, "WhatsApp", Mode::messageID()},
         {"com.tinyspeck.slackmacgap", std::nullopt, "Slack", Mode::messageID()},
-        {"com.apple.MobileSMS", std::nullopt, "Сообщения", Mode::messageID()},
-        {"com.apple.mail", std::nullopt, "Почта", Mode::emailID()},
+        {"com.apple.mail", std::nullopt, "Почта (Thunderbird, Evolution)", Mode::emailID()},
         {std::nullopt, "mail.google.com", "Gmail", Mode::emailID()},
         {std::nullopt, "web.telegram.org", "Telegram Web", Mode::messageID()},
         {"com.microsoft.VSCode", std::nullopt, "VS Code", Mode::rawID()},
         {"com.todesktop.230313mzl4w4u92", std::nullopt, "Cursor", Mode::rawID()},
-        {"com.apple.Terminal", std::nullopt, "Терминал", Mode::rawID()},
-        {"com.googlecode.iterm2", std::nullopt, "iTerm", Mode::rawID()},
+        {"com.apple.Terminal", std::nullopt, "Терминалы", Mode::rawID()},
     };
     ASSERT_EQ(defaults.size(), std::size(rows));
     std::unordered_set<Uuid> ids;

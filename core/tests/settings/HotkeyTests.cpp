@@ -81,13 +81,19 @@ TEST(HotkeyModifiers, SetOperationsWorkOnTheRawBits)
     EXPECT_NE(std::hash<HotkeyModifiers>{}(shift), std::hash<HotkeyModifiers>{}(option));
 }
 
-TEST(HotkeyModifiers, SymbolsComeInControlOptionShiftCommandOrder)
+TEST(HotkeyModifiers, PrefixNamesThemAsLinuxDoesInCtrlAltShiftSuperOrder)
 {
-    EXPECT_EQ((command | shift | control | option).symbols(), "⌃⌥⇧⌘");
-    EXPECT_EQ((command | shift).symbols(), "⇧⌘");
-    EXPECT_EQ(option.symbols(), "⌥");
-    EXPECT_EQ(HotkeyModifiers().symbols(), "");
-    EXPECT_EQ(HotkeyModifiers(0x800000).symbols(), "");
+    const std::pair<HotkeyModifiers, std::string> cases[] = {
+        {command | shift | control | option, "Ctrl+Alt+Shift+Super+"},
+        {command | shift, "Shift+Super+"},
+        {option, "Alt+"},
+        {control, "Ctrl+"},
+        {command, "Super+"},
+        {HotkeyModifiers(), ""},
+        {HotkeyModifiers(0x800000), ""},
+    };
+    for (const auto& [modifiers, prefix] : cases)
+        EXPECT_EQ(modifiers.prefix(), prefix) << modifiers.rawValue;
 }
 
 TEST(HotkeySpec, ConstructorsAndPresets)
@@ -125,15 +131,22 @@ TEST(HotkeySpec, ConflictsAndTypingFollowTheRules)
     };
     const Case cases[] = {
         {"right Option alone", HotkeySpec(ModifierKey::rightOption), std::nullopt, false},
-        {"right Command alone", HotkeySpec(ModifierKey::rightCommand), std::nullopt, false},
-        {"fn alone", HotkeySpec(ModifierKey::function), HotkeyConflict::fnKey, false},
-        {"Command-Space", HotkeySpec(49, command), HotkeyConflict::spotlight, false},
-        {"Option-Command-Space", HotkeySpec(49, option | command), HotkeyConflict::finderSearch, false},
-        {"Control-Space", HotkeySpec(49, control), HotkeyConflict::inputSourceSwitch, false},
+        {"right Ctrl alone", HotkeySpec(ModifierKey::rightControl), std::nullopt, false},
+        {"right Super alone", HotkeySpec(ModifierKey::rightCommand), HotkeyConflict::overview, false},
+        {"Fn alone", HotkeySpec(ModifierKey::function), HotkeyConflict::fnKey, false},
+        {"Super+Space", HotkeySpec(49, command), HotkeyConflict::inputSourceSwitch, false},
+        {"Alt+Super+Space", HotkeySpec(49, option | command), std::nullopt, false},
+        {"Ctrl+Space", HotkeySpec(49, control), HotkeyConflict::inputMethodToggle, false},
         {"Space", HotkeySpec(49, {}), HotkeyConflict::plainKey, true},
-        {"Shift-Space", HotkeySpec(49, shift), HotkeyConflict::plainKey, true},
-        {"Control-Shift-Space", HotkeySpec(49, control | shift), std::nullopt, false},
-        {"Option-Space", HotkeySpec::optionSpace, std::nullopt, false},
+        {"Shift+Space", HotkeySpec(49, shift), HotkeyConflict::plainKey, true},
+        {"Ctrl+Shift+Space", HotkeySpec(49, control | shift), std::nullopt, false},
+        {"Alt+Space", HotkeySpec::optionSpace, HotkeyConflict::windowMenu, false},
+        {"Alt+Tab", HotkeySpec(48, option), HotkeyConflict::windowSwitch, false},
+        {"Alt+Shift+Tab", HotkeySpec(48, option | shift), HotkeyConflict::windowSwitch, false},
+        {"Ctrl+Tab", HotkeySpec(48, control), std::nullopt, false},
+        {"Ctrl+Alt+T", HotkeySpec(17, control | option), HotkeyConflict::terminal, false},
+        {"Ctrl+T", HotkeySpec(17, control), std::nullopt, false},
+        {"Ctrl+Alt+Shift+T", HotkeySpec(17, control | option | shift), std::nullopt, false},
         {"A", HotkeySpec(keyA, {}), HotkeyConflict::plainKey, true},
         {"Shift-A", HotkeySpec(keyA, shift), HotkeyConflict::plainKey, true},
         {"Option-A", HotkeySpec(keyA, option), std::nullopt, false},
@@ -165,11 +178,12 @@ TEST(KeyNames, NamesAndFunctionKeys)
         {24, "="},
         {42, "\\"},
         {50, "`"},
-        {36, "↩"},
-        {48, "⇥"},
+        {36, "Enter"},
+        {48, "Tab"},
         {49, "Space"},
-        {51, "⌫"},
+        {51, "Backspace"},
         {53, "Esc"},
+        {117, "Delete"},
         {121, "PgDn"},
         {126, "↑"},
         {122, "F1"},
@@ -193,7 +207,7 @@ TEST(KeyNames, NamesAndFunctionKeys)
         if (KeyNames::name(c) != "Key" + std::to_string(code))
             ++named;
     }
-    EXPECT_EQ(named, 80);
+    EXPECT_EQ(named, 81);
     EXPECT_EQ(KeyNames::space, 49);
     EXPECT_EQ(KeyNames::f6, 97);
     EXPECT_EQ(KeyNames::escape, 53);

@@ -81,7 +81,7 @@ AppSettings richSettings()
     modes.insert(modes.begin(), code);
     s.modes.list = modes;
     s.modes.activeID = Mode::emailID();
-    s.modes.appRules = {AppRule{id(109), std::nullopt, "example.org", "Пример", code.id}, AppRule::defaults()[3]};
+    s.modes.appRules = {AppRule{id(109), std::nullopt, "example.org", "Пример", code.id}, AppRule::defaults()[2]};
     s.modes.autoByApp = false;
     s.modes.deletedBuiltins = {id(110)};
 
@@ -90,7 +90,7 @@ AppSettings richSettings()
         .restoreDelayMs = 250,
         .addSpaceAfter = true,
         .appOverrides
-        = {{"org.kde.konsole", "Konsole", InsertionMethod::paste, 700, true}, AppInsertionOverride::defaults()[4]},
+        = {{"org.kde.konsole", "Konsole", InsertionMethod::paste, 700, true}, AppInsertionOverride::defaults()[3]},
         .enhancedAccessibilityForChromium = false};
     s.overlay = {.anchor = OverlayAnchor::bottomCenter,
         .showLivePreview = false,

@@ -202,7 +202,7 @@ TEST_F(EngineEnvironmentTest, AFailedDownloadLeavesNoModelThatReadsAsPresent)
     EXPECT_EQ(backend->availability(), EngineAvailability::notDownloaded());
 }
 
-TEST_F(EngineEnvironmentTest, TheSystemRecognizerUsesInstalledModelsAndNamesTheUserFolder)
+TEST_F(EngineEnvironmentTest, TheSystemRecognizerUsesInstalledModelsAndLeadsElsewhereWithout)
 {
     const auto backends = EngineRegistry::makeBackends(EngineRegistry::dependencies(environment("http://127.0.0.1:9")));
     const auto backend = backendOf(backends, EngineID::appleSpeech);
@@ -216,13 +216,12 @@ TEST_F(EngineEnvironmentTest, TheSystemRecognizerUsesInstalledModelsAndNamesTheU
     EXPECT_EQ(backend->availability(), EngineAvailability::ready());
 
     // No Japanese model: nothing can hear Japanese, so the engine is not ready
-    // at all; the reason says where the model goes.
+    // at all; the reason leads to the engines that can.
     settings.recognition.language = LanguageSet({"ja"});
     backend->refresh(settings, {});
     const auto availability = backend->availability();
     EXPECT_EQ(availability.kind(), EngineAvailability::Case::unavailable);
-    EXPECT_NE(availability.text().find((temp.path() / "support/Models/pocketsphinx/ja-jp").string()), std::string::npos)
-        << availability.text();
+    EXPECT_EQ(availability.text(), SystemSpeechModels::installHint("ja_JP"));
 
     const auto engine = backend->makeEngine(settings);
     ASSERT_TRUE(engine);

@@ -82,7 +82,7 @@ TEST_F(LLMFactoryTest, UnknownProvider)
 TEST_F(LLMFactoryTest, WithoutASystemModelTheOnDeviceProviderIsAbsent)
 {
     EXPECT_EQ(factory.provider("apple.foundation"), nullptr);
-    EXPECT_EQ(factory.readiness("apple.foundation"), (LLMReadiness{false, "Недоступно в этой версии Linux"}));
+    EXPECT_EQ(factory.readiness("apple.foundation"), (LLMReadiness{false, "На Linux встроенной языковой модели нет — выбери другую"}));
 }
 
 TEST_F(LLMFactoryTest, SystemModelReadinessTable)
@@ -96,9 +96,9 @@ TEST_F(LLMFactoryTest, SystemModelReadinessTable)
     const std::vector<Case> cases = {
         {A::available, true, {true, "Доступна, русский поддерживается"}},
         {A::available, false, {true, "Доступна, но русский не поддерживается"}},
-        {A::deviceNotEligible, true, {false, "Этот компьютер не поддерживает Apple Intelligence"}},
-        {A::intelligenceNotEnabled, true, {false, "Включи Apple Intelligence в настройках системы"}},
-        {A::modelNotReady, true, {false, "Модель Apple ещё загружается"}},
+        {A::deviceNotEligible, true, {false, "Этот компьютер не поддерживает встроенную модель системы"}},
+        {A::intelligenceNotEnabled, true, {false, "Включи встроенную модель в настройках системы"}},
+        {A::modelNotReady, true, {false, "Встроенная модель системы ещё загружается"}},
         {A::otherwise, true, {false, "Недоступна"}},
     };
     for (const auto& c : cases) {
@@ -139,7 +139,7 @@ TEST(AppleFoundationLLM, FailuresBecomeEngineUnavailable)
         AppleFoundationLLM(model).complete("s", "u", "m", 10);
         ADD_FAILURE();
     } catch (const OrvaneError& e) {
-        EXPECT_EQ(e, OrvaneError::engineUnavailable("Apple Intelligence недоступна"));
+        EXPECT_EQ(e, OrvaneError::engineUnavailable("Встроенная модель системы недоступна"));
     }
 
     model->state = SystemLanguageModel::Availability::available;
@@ -148,7 +148,7 @@ TEST(AppleFoundationLLM, FailuresBecomeEngineUnavailable)
         AppleFoundationLLM(model).complete("s", "u", "m", 10);
         ADD_FAILURE();
     } catch (const OrvaneError& e) {
-        EXPECT_EQ(e, OrvaneError::engineUnavailable("Apple Intelligence не ответила (guardrail)."));
+        EXPECT_EQ(e, OrvaneError::engineUnavailable("Встроенная модель системы не ответила (guardrail)."));
     }
 
     model->answer = []() -> std::string { throw OrvaneError::cancelled(); };

@@ -120,7 +120,11 @@ TEST(SystemSpeechModels, AModelCountsOnlyWhenComplete)
     fs::create_directories(temp / "xx-xx");
     EXPECT_EQ(SystemSpeechModels::find("xx_XX", {temp.path()}), std::nullopt);
     EXPECT_EQ(SystemSpeechModels::find("../ru-ru", {temp.path()}), std::nullopt);
-    EXPECT_NE(SystemSpeechModels::installHint("ru_RU").find("ru-ru"), std::string::npos);
+    // The hint leads to a model that works rather than to a folder to fill by hand.
+    EXPECT_EQ(SystemSpeechModels::installHint("ru_RU"),
+        "Встроенный движок Linux понимает только английский — для этого языка скачай Whisper или Parakeet.");
+    EXPECT_EQ(SystemSpeechModels::installHint("en_US"),
+        "Модель pocketsphinx для английского не установлена: её ставит пакет pocketsphinx-en-us.");
 }
 
 TEST(AppleSpeechEngine, RecognisesWithTheChosenLocaleAndReportsItsLanguage)

@@ -266,19 +266,10 @@ TEST(ResourceBundle, ShipsTheProjectChangelogInBothLanguages)
     EXPECT_EQ(ChangelogCheck::problems(englishChangelog), std::vector<std::string>{});
     EXPECT_EQ(ChangelogCheck::translationProblems(primaryChangelog, englishChangelog), std::vector<std::string>{});
 
-    {
-        SystemLocale::ScopedOverride locale({"en", {"en-US", "ru-RU"}});
-        const auto changelog = Changelog::bundled(bundle);
-        ASSERT_TRUE(changelog);
-        EXPECT_TRUE(changelog->isEnglish);
-        EXPECT_EQ(ChangelogCheck::problems(*changelog), std::vector<std::string>{});
-    }
-    {
-        SystemLocale::ScopedOverride locale({"de", {"de-DE", "en-US"}});
-        EXPECT_EQ(bundle.preferredLocalizations(), (std::vector<std::string>{"en-US"}));
-    }
-    {
-        SystemLocale::ScopedOverride locale({"fr", {"fr-FR"}});
+    // The notes are Russian on every system, an English one included.
+    for (const LocaleInfo& system : {LocaleInfo{"en", {"en-US", "ru-RU"}}, LocaleInfo{"de", {"de-DE", "en-US"}},
+             LocaleInfo{"fr", {"fr-FR"}}, LocaleInfo{}}) {
+        SystemLocale::ScopedOverride locale(system);
         EXPECT_EQ(bundle.preferredLocalizations(), std::vector<std::string>{"ru"});
         const auto changelog = Changelog::bundled(bundle);
         ASSERT_TRUE(changelog);

@@ -1,4 +1,7 @@
+#include <QCoreApplication>
+#include <QDate>
 #include <QIcon>
+#include <QLocale>
 #include <QQmlProperty>
 #include <gtest/gtest.h>
 
@@ -138,6 +141,17 @@ TEST_F(KitGallery, LightAndDarkScreenshots)
         window.screenshot("kit-gallery-dark");
     }
     kit::QuickSetup::useDarkPalette(false);
+}
+
+// Qt's own texts and formats (dialog buttons, the text fields' menu, month
+// names) are Russian once the windows are set up, whatever the system says.
+TEST(QuickSetup, QtSpeaksRussianWhateverTheSystemLanguage)
+{
+    prepareQuickTests();
+    EXPECT_EQ(QLocale().language(), QLocale::Russian);
+    EXPECT_EQ(QLocale().standaloneMonthName(3).toStdString(), "март");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Отмена");
+    EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "&Copy").toStdString(), "&Копировать");
 }
 
 TEST(IconTable, EverySymbolIsDrawnByTheThemeOrABundledPicture)

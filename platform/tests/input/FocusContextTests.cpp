@@ -4,6 +4,7 @@
 
 #include "InputFixture.h"
 #include "core/settings/AppInsertionOverride.h"
+#include "core/settings/AppRule.h"
 #include "platform/input/AppIDs.h"
 #include "platform/input/MissingPermissions.h"
 #include "platform/input/TextRoles.h"
@@ -205,12 +206,52 @@ TEST(AppIDs, LinuxIdsMapOntoTheStoredOnes)
     EXPECT_EQ(AppIDs::storedID({1, "", "", "x"}), std::nullopt);
     EXPECT_TRUE(AppIDs::pastesWithShift("com.apple.Terminal"));
     EXPECT_FALSE(AppIDs::pastesWithShift("com.google.Chrome"));
-    for (const AppInsertionOverride& row : AppInsertionOverride::defaults()) {
-        if (row.bundleID == "com.googlecode.iterm2")
-            continue;
-        const bool mapped = AppIDs::mapped("konsole") == row.bundleID || AppIDs::mapped("remmina") == row.bundleID
-            || AppIDs::mapped("vinagre") == row.bundleID || AppIDs::mapped("parsecd") == row.bundleID;
-        EXPECT_TRUE(mapped) << row.bundleID << " has a Linux counterpart";
+}
+
+// Every default row names, by its stored id, applications a Linux desktop
+// reports, and its name says which: no row for a program of another system.
+TEST(AppIDs, EveryDefaultRowCoversLinuxApplications)
+{
+    struct Row {
+        std::string storedID;
+        std::string name;
+        std::vector<std::string> someLinuxIDs; // each maps onto the stored id
+    };
+    const Row overrides[] = {
+        {"com.apple.Terminal", "Терминалы", {"org.gnome.Terminal", "org.kde.konsole", "xterm", "kitty"}},
+        {"com.apple.ScreenSharing", "GNOME Connections, Vinagre", {"org.gnome.Connections", "vinagre"}},
+        {"tv.parsec.www", "Parsec", {"parsecd"}},
+        {"com.microsoft.rdc.macos", "Remmina", {"org.remmina.Remmina", "remmina"}},
+    };
+    const Row rules[] = {
+        {"com.tdesktop.Telegram", "Telegram Desktop", {"org.telegram.desktop", "TelegramDesktop"}},
+        {"net.whatsapp.WhatsApp", "WhatsApp", {"whatsapp"}},
+        {"com.tinyspeck.slackmacgap", "Slack", {"com.slack.Slack", "slack"}},
+        {"com.apple.mail", "Почта (Thunderbird, Evolution)", {"org.mozilla.Thunderbird", "org.gnome.Evolution"}},
+        {"com.microsoft.VSCode", "VS Code", {"code", "com.visualstudio.code"}},
+        {"com.todesktop.230313mzl4w4u92", "Cursor", {"cursor"}},
+        {"com.apple.Terminal", "Терминалы", {"org.gnome.Console", "org.kde.konsole"}},
+    };
+    const auto& defaultOverrides = AppInsertionOverride::defaults();
+    ASSERT_EQ(defaultOverrides.size(), std::size(overrides));
+    for (std::size_t i = 0; i < std::size(overrides); ++i) {
+        EXPECT_EQ(defaultOverrides[i].bundleID, overrides[i].storedID);
+        EXPECT_EQ(defaultOverrides[i].appName, overrides[i].name) << overrides[i].storedID;
+        for (const std::string& linuxID : overrides[i].someLinuxIDs)
+            EXPECT_EQ(AppIDs::mapped(linuxID), overrides[i].storedID) << linuxID;
+    }
+    std::vector<const AppRule*> appRules;
+    for (const AppRule& rule : AppRule::defaults())
+        if (rule.bundleID)
+            appRules.push_back(&rule);
+        else
+            EXPECT_TRUE(rule.urlHost) << rule.displayName << " is a site rule";
+    ASSERT_EQ(appRules.size(), std::size(rules));
+    for (std::size_t i = 0; i < std::size(rules); ++i) {
+        EXPECT_EQ(appRules[i]->bundleID, rules[i].storedID);
+        EXPECT_EQ(appRules[i]->displayName, rules[i].name) << rules[i].storedID;
+        for (const std::string& linuxID : rules[i].someLinuxIDs)
+            EXPECT_EQ(AppIDs::mapped(linuxID), rules[i].storedID) << linuxID;
     }
 }
 

@@ -69,7 +69,7 @@ TEST_F(GeneralPageTest, MenusChooseByTheirItems)
     window.settle();
     window.click("general.insertionMethod.1");
     EXPECT_EQ(store.settings().insertion.method, InsertionMethod::accessibility);
-    EXPECT_EQ(window.item("general.insertionMethod")->property("text").toString(), "Напрямую (Accessibility)");
+    EXPECT_EQ(window.item("general.insertionMethod")->property("text").toString(), "Напрямую (специальные возможности)");
 
     window.click("general.previewLines");
     window.settle();

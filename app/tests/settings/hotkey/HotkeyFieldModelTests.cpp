@@ -127,7 +127,7 @@ TEST_F(HotkeyField, WarningsForConflictsAndSharedShortcuts)
     });
     auto main = field("main");
     auto compact = field("pasteLast", {false, {}, true, "Вставить последнее"});
-    const QStringList expected{"Клавиша без ⌘ ⌥ ⌃ будет мешать обычному набору текста.",
+    const QStringList expected{"Клавиша без Ctrl, Alt или Super будет мешать обычному набору текста.",
         "Это сочетание уже назначено другой команде — сработает только одна."};
     EXPECT_EQ(main->warnings(), expected);
     EXPECT_EQ(main->tone(), "primary");
@@ -139,6 +139,40 @@ TEST_F(HotkeyField, WarningsForConflictsAndSharedShortcuts)
     EXPECT_EQ(main->warnings(), QStringList{expected.front()});
     model->settingsStore().update([](AppSettings& s) { s.hotkeys.main = HotkeySpec::f6; });
     EXPECT_TRUE(main->warnings().isEmpty());
+}
+
+// The field names a hotkey as Linux writes it and warns of the desktop's own
+// shortcuts it would fight with.
+TEST_F(HotkeyField, NamesAndWarningsSpeakOfThisDesktop)
+{
+    using M = HotkeyModifiers;
+    struct Case {
+        HotkeySpec spec;
+        QString text;
+        QString warning; // empty: none
+    };
+    const Case cases[] = {
+        {HotkeySpec::f6, "F6", ""},
+        {HotkeySpec(98, M::shift), "Shift+F7", ""},
+        {HotkeySpec::optionSpace, "Alt+Space", "Alt+Space открывает меню окна (GNOME, KDE, Xfce)."},
+        {HotkeySpec(49, M::command), "Super+Space", "Super+Space переключает раскладку в GNOME."},
+        {HotkeySpec(49, M::control), "Ctrl+Space", "Ctrl+Space часто включает метод ввода (IBus, Fcitx)."},
+        {HotkeySpec(ModifierKey::rightCommand), "Правый Super", "Super часто открывает обзор (GNOME) или меню приложений (KDE)."},
+        {HotkeySpec(ModifierKey::rightControl), "Правый Ctrl", ""},
+        {HotkeySpec(ModifierKey::rightOption), "Правый Alt", ""},
+        {HotkeySpec(48, M::option), "Alt+Tab", "Alt+Tab переключает окна."},
+        {HotkeySpec(17, M::control | M::option), "Ctrl+Alt+T", "Ctrl+Alt+T открывает терминал."},
+        {HotkeySpec(ModifierKey::function), "Fn",
+            "Fn не доходит до программ в X11 — такая клавиша не сработает. Выбери другую."},
+        {HotkeySpec(36, M::control | M::shift), "Ctrl+Shift+Enter", ""},
+    };
+    auto main = field("main");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        model->settingsStore().update([&](AppSettings& s) { s.hotkeys.main = c.spec; });
+        EXPECT_EQ(main->text(), c.text);
+        EXPECT_EQ(main->warnings(), c.warning.isEmpty() ? QStringList{} : QStringList{c.warning});
+    }
 }
 
 } // namespace

@@ -27,8 +27,8 @@ TEST(AIModelMenuTitle, ProviderDecidesHowAModelIsNamed)
         std::string provider, model, title;
     };
     const std::vector<Case> cases{
-        {"apple.foundation", "system", "Apple Intelligence"},
-        {"apple.foundation", "anything", "Apple Intelligence"},
+        {"apple.foundation", "system", "Встроенная модель системы"},
+        {"apple.foundation", "anything", "Встроенная модель системы"},
         {"lmstudio", "local-model", "LM Studio"},
         {"lmstudio", "qwen-7b", "LM Studio · qwen-7b"},
         {"ollama", "qwen3:8b", "Ollama · qwen3:8b"},
@@ -50,7 +50,8 @@ TEST_F(AIModelMenuTest, SectionsFollowTheCatalogWithTheChosenModelMarkedOnlyInIt
     for (const auto& s : sections) {
         order.push_back(s.providerID);
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"anthropic", "openai", "groq", "ollama", "lmstudio", "apple.foundation"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"anthropic", "openai", "groq", "ollama", "lmstudio"}))
+        << "the system's on-device model, which Linux lacks, is not offered";
 
     const auto& anthropic = sectionOf(sections, "anthropic");
     EXPECT_EQ(anthropic.main,
@@ -72,13 +73,15 @@ TEST_F(AIModelMenuTest, SectionsFollowTheCatalogWithTheChosenModelMarkedOnlyInIt
     }
 }
 
-TEST_F(AIModelMenuTest, OnlyTheSystemModelOffersNoCustomId)
+TEST_F(AIModelMenuTest, EveryOfferedProviderTakesACustomId)
 {
     const auto sections = AIModelMenu::sections("anthropic", "", *lists);
     for (const auto& section : sections) {
-        EXPECT_EQ(section.allowsCustom, section.providerID != "apple.foundation") << section.providerID;
+        EXPECT_TRUE(section.allowsCustom) << section.providerID;
     }
-    EXPECT_EQ(sectionOf(sections, "apple.foundation").main, (std::vector<Item>{{"system", "Apple Intelligence", false}}));
+    EXPECT_THROW(sectionOf(AIModelMenu::sections("apple.foundation", "system", *lists), "apple.foundation"),
+        std::runtime_error)
+        << "a stored choice of the system model does not bring its section back";
     for (const auto& item : sectionOf(sections, "anthropic").main) {
         EXPECT_FALSE(item.on) << "an empty chosen model marks nothing";
     }
@@ -106,7 +109,7 @@ TEST_F(AIModelMenuTest, PickingAnItemHandsProviderAndModelToTheOwner)
     EXPECT_EQ(menu.title(), "LM Studio");
     menu.pick("groq", "openai/gpt-oss-120b");
     EXPECT_EQ(picks, (std::vector<std::pair<std::string, std::string>>{{"groq", "openai/gpt-oss-120b"}}));
-    EXPECT_EQ(menu.sections().size(), 6);
+    EXPECT_EQ(menu.sections().size(), 5);
 }
 
 TEST_F(AIModelMenuTest, TheCustomIdAlertBelongsToTheMenuThatOpenedIt)

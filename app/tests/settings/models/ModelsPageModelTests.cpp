@@ -66,7 +66,12 @@ TEST_F(ModelsPageModelTest, PickersShowAndWriteTheirSettings)
     auto page = makePage();
     EXPECT_EQ(page->defaultEngineOptions().size(), static_cast<qsizetype>(EngineCatalog::all().size()));
     EXPECT_EQ(page->fallbackOptions().first().toMap()["title"], "Нет");
-    EXPECT_EQ(page->fallbackOptions().size(), static_cast<qsizetype>(EngineCatalog::local().size() + 1));
+    // The engines that can run or be made ready; the fixture has no backend
+    // for the others, so they cannot.
+    QStringList fallbackIDs;
+    for (const QVariant& option : page->fallbackOptions())
+        fallbackIDs << option.toMap()["value"].toString();
+    EXPECT_EQ(fallbackIDs, (QStringList{"", "apple.speech", "local.whisper.small"}));
 
     page->chooseFallback("");
     EXPECT_EQ(settings.settings().recognition.fallbackEngine, "");

@@ -80,12 +80,33 @@ TEST(ModelsPageRules, DefaultEngineTitlesSayWhichAreNotReady)
     EXPECT_EQ(ModelsPage::defaultEngineTitle(models, "gone.engine"), "gone.engine — не готова");
     EXPECT_EQ(ModelsPage::fallbackTitle(models, ""), "Нет");
     EXPECT_EQ(ModelsPage::fallbackTitle(models, std::string(EngineID::parakeetV3)), name(EngineID::parakeetV3));
+    EXPECT_EQ(ModelsPage::fallbackTitle(models, std::string(EngineID::appleSpeech)), name(EngineID::appleSpeech));
 
     ready->info_.capabilities.insert(EngineCapabilities::needsCompile);
     models.prewarm(std::string(EngineID::whisperSmall), AppSettings{});
     ASSERT_EQ(models.status(std::string(EngineID::whisperSmall)), Status::preparing());
     EXPECT_EQ(ModelsPage::defaultEngineTitle(models, std::string(EngineID::whisperSmall)), name(EngineID::whisperSmall))
         << "an engine that is only preparing has no suffix";
+}
+
+// The built-in engine without a model for the chosen language is not offered
+// as the fallback; kept as the current choice, it says it does not fit.
+TEST(ModelsPageRules, AFallbackThatCannotRunIsNotOffered)
+{
+    ManualScheduler ui;
+    ManualWork work;
+    auto system = std::make_shared<test::StubBackend>(EngineID::appleSpeech,
+        EngineAvailability::unavailable("Встроенный движок Linux понимает только английский"));
+    auto missing = std::make_shared<test::StubBackend>(EngineID::parakeetV3);
+    ModelManager models({system, missing}, ui, work);
+    const std::string apple(EngineID::appleSpeech), parakeet(EngineID::parakeetV3);
+    const auto name = [](std::string_view id) { return EngineCatalog::info(id)->name; };
+    EXPECT_FALSE(ModelsPage::offeredAsFallback(models, apple, ""));
+    EXPECT_FALSE(ModelsPage::offeredAsFallback(models, apple, parakeet));
+    EXPECT_TRUE(ModelsPage::offeredAsFallback(models, apple, apple)) << "the current choice stays in the picker";
+    EXPECT_TRUE(ModelsPage::offeredAsFallback(models, parakeet, "")) << "a model to download can still be chosen";
+    EXPECT_EQ(ModelsPage::fallbackTitle(models, apple), name(EngineID::appleSpeech) + " — не подходит");
+    EXPECT_EQ(ModelsPage::fallbackTitle(models, parakeet), name(EngineID::parakeetV3));
 }
 
 class ModelsPageRulesTest : public ::testing::Test, protected test::ModelsFixture {};

@@ -102,13 +102,13 @@ TEST_F(RulesTest, AddSiteNormalisesRefusesAndIgnoresDuplicates)
 
 TEST_F(RulesTest, RunningApplicationsAreAddedOnceAtTheEnd)
 {
-    apps = {{"org.example.Editor", "Editor"}, {"ru.keepcoder.Telegram", "Telegram"}};
+    apps = {{"org.example.Editor", "Editor"}, {"com.tdesktop.Telegram", "Telegram"}};
     AppRulesModel& rules = *page().rules();
     const auto listed = rules.runningApps();
     ASSERT_EQ(listed.size(), 2);
     EXPECT_EQ(listed[0].toMap().value("name"), "Editor");
     const auto start = settings().modes.appRules.size();
-    rules.addApp("ru.keepcoder.Telegram", "Telegram");
+    rules.addApp("com.tdesktop.Telegram", "Telegram");
     EXPECT_EQ(settings().modes.appRules.size(), start) << "already has a rule";
     rules.pickNewRuleMode(0);
     rules.addApp("org.example.Editor", "Editor");

@@ -114,7 +114,7 @@ TEST(ToolLaunch, EveryToolEndsTheProcessWithItsLines)
             "❌ engine not available: no.such\n"},
         {{"--send-test-report"},
             std::string("⚠️ отправка отчётов выключена в настройках — ")
-                + "включи «Send error reports» или добавь --report, чтобы проверить отчёты\n"},
+                + "включи «Отправлять отчёты об ошибках» или добавь --report, чтобы проверить отчёты\n"},
     };
     for (const auto& c : cases) {
         const ToolRunResult run = process.run(c.arguments);

@@ -154,9 +154,8 @@ TEST_F(LocalEnginesRun, BothModelsComeFromTheHubIntoTheRunsSupportFolderAndAreLi
             else if (row.isCloud())
                 status = "needs API key";
             else if (row.id == EngineID::appleSpeech)
-                status = "unavailable: Модель pocketsphinx для ja_JP не установлена: положите её в "
-                    + (support / "Models/pocketsphinx/ja-jp").string()
-                    + " (папка ja-jp, файлы ja-jp.lm.bin и словарь .dic)";
+                status = "unavailable: Встроенный движок Linux понимает только английский — для этого языка скачай "
+                         "Whisper или Parakeet.";
             expected.push_back(row.id + "\t" + row.name + "\t" + status);
         }
     }
