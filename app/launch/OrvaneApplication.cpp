@@ -31,6 +31,7 @@
 #include "kit/common/QtMainThreadDispatcher.h"
 #include "kit/common/QtScheduler.h"
 #include "kit/consent/ConsentAlert.h"
+#include "kit/toast/Toast.h"
 #include "kit/windows/AppWindows.h"
 #include "platform/linux/PosixProcessLauncher.h"
 #include "platform/linux/XdgInstalledApplications.h"
@@ -117,6 +118,8 @@ OrvaneApplication::OrvaneApplication()
 {
     Parts& p = *parts_;
     ErrorReporter::setMainThread(p.mainThread);
+    // Notices go away by themselves after their time.
+    kit::Toast::setScheduler(p.main);
     // The tap connects when the hotkeys start and again after its connection
     // was lost; it says when its descriptor changes.
     p.tap.onDescriptorChange([this](int descriptor) { watchTap(descriptor); });
@@ -189,6 +192,7 @@ OrvaneApplication::~OrvaneApplication()
         std::_Exit(0);
     }
     parts_->tap.onDescriptorChange({});
+    kit::Toast::reset();
     delete parts_->tapNotifier;
     parts_->tapNotifier = nullptr;
 }

@@ -82,6 +82,11 @@ TEST_F(ToastOnDesktop, ShowsAboveTheBottomOfTheScreenWithoutTakingTheFocusAndAnn
     // desktop runs no accessibility bus, so the event itself is not seen here).
     EXPECT_EQ(toast->panel().accessibleName(), expected);
     EXPECT_EQ(toast->announcement(), expected.toStdString());
+    // An alert, which a screen reader reads out when it appears; not a plain window.
+    QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(&toast->panel());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(notice->text(QAccessible::Name), expected);
     ASSERT_EQ(desktop().run({"xdotool", "key", "q"}), 0);
     EXPECT_EQ(target.waitFor("text "), "text q");
 }
