@@ -80,7 +80,11 @@ struct OrvaneApplication::Parts {
     kit::QtMainThreadDispatcher mainThread;
     DefaultsStore defaults{XdgPaths::defaultsFile()};
     PosixProcessLauncher launcher;
-    LinuxPermissionProbe probe{launcher, nullptr};
+    // Where no settings panel is known, a notice says what to do.
+    LinuxPermissionProbe probe{launcher, [](SystemPermission permission) {
+        const LinuxPermissionProbe::Help help = LinuxPermissionProbe::help(permission);
+        kit::Toast::show(help.title, help.detail, "hand.raised");
+    }};
     // Shared by the hotkey tap and the key sender: our own posted keys never trigger a hotkey.
     std::shared_ptr<OwnKeyLedger> ownKeys = std::make_shared<OwnKeyLedger>();
     X11HotkeyTap tap{ownKeys};
@@ -120,6 +124,12 @@ OrvaneApplication::OrvaneApplication()
     ErrorReporter::setMainThread(p.mainThread);
     // Notices go away by themselves after their time.
     kit::Toast::setScheduler(p.main);
+    // Every dictation start reads the microphone's state: the sound server
+    // is asked off the main thread, and what it says later reaches the rows.
+    p.probe.checkMicrophoneInBackground(p.main, [&p] {
+        if (p.model)
+            p.model->permissions().refresh();
+    });
     // The tap connects when the hotkeys start and again after its connection
     // was lost; it says when its descriptor changes.
     p.tap.onDescriptorChange([this](int descriptor) { watchTap(descriptor); });
@@ -160,6 +170,11 @@ OrvaneApplication::OrvaneApplication()
     hooks.showReleaseNotes = [&p] { p.whatsNew.showHistory(Changelog::bundled(p.bundle)); };
     hooks.observeWake = [&p](std::function<void()> handler) { p.wake.setHandler(std::move(handler)); };
     p.model = std::make_unique<AppModel>(std::move(environment));
+    // Back from the desktop's settings: the permissions are read again.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            parts_->model->permissions().applicationBecameActive();
+    });
     p.dictation.connectRoad(p.model->controller(), p.model->models(), p.mainThread, p.keys);
 
     AppDelegate::Hooks delegateHooks;
