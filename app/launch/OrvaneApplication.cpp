@@ -11,6 +11,7 @@
 #include "app/launch/DesktopShell.h"
 #include "app/launch/WakeWatcher.h"
 #include "app/overlay/QtOverlayDesktop.h"
+#include "app/settings/window/SettingsWindowContent.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppModel.h"
 #include "core/changelog/Changelog.h"
@@ -234,6 +235,11 @@ void OrvaneApplication::watchTap(int descriptor)
 AppModel& OrvaneApplication::model()
 {
     return *parts_->model;
+}
+
+std::unique_ptr<QWidget> OrvaneApplication::makeSettingsContent()
+{
+    return settings::makeSettingsWindowContent(*parts_->model, parts_->shell->settingsPages());
 }
 
 void OrvaneApplication::launch(const LaunchRequest& request, bool reportsOn)
