@@ -192,18 +192,15 @@ LinuxPermissionProbe::Help LinuxPermissionProbe::help(SystemPermission permissio
     switch (permission) {
     case SystemPermission::microphone:
         return {"Микрофон не открывается",
-            "Orvane слушает микрофон по умолчанию звукового сервера (PipeWire или PulseAudio). Подключи микрофон и "
-            "выбери его в настройках звука или в pavucontrol."};
+            "Подключи микрофон и выбери его входом по умолчанию в настройках звука (PipeWire или PulseAudio)."};
     case SystemPermission::accessibility:
         return {"Специальные возможности выключены",
-            "Orvane читает поле ввода и вставляет текст через AT-SPI. Включи специальные возможности в настройках "
-            "рабочего стола и войди в сеанс заново."};
+            "Включи специальные возможности (AT-SPI) в настройках рабочего стола и войди в сеанс заново."};
     case SystemPermission::postEvents:
     case SystemPermission::inputMonitoring:
     case SystemPermission::screenRecording:
         return {"Нужен сеанс X11",
-            "Горячие клавиши и ввод текста работают в сеансе X11 с расширениями XTEST и XInput. Выбери сеанс X11 "
-            "на экране входа."};
+            "Горячие клавиши и вставка текста работают в сеансе X11: выбери его на экране входа."};
     case SystemPermission::speechRecognition: break;
     }
     return {"Распознавание речи", "Распознавание работает на этом компьютере: разрешение не нужно."};
