@@ -14,6 +14,9 @@ public:
     // Throw OrvaneError when the desktop refuses.
     virtual void registerItem() = 0;
     virtual void unregisterItem() = 0;
+    // Opens the desktop's own settings of the programs started at login;
+    // false when the desktop has none (nothing opens).
+    virtual bool openSystemSettings() = 0;
 };
 
 } // namespace orvane

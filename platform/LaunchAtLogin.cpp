@@ -41,4 +41,11 @@ bool applyDefaultOnce(Autostart& item, DefaultsStore& defaults, bool defaultOn, 
     return isEnabled(item);
 }
 
+std::optional<std::string> openSystemSettings(Autostart& item)
+{
+    if (item.openSystemSettings())
+        return std::nullopt;
+    return std::string(managedHereText);
+}
+
 } // namespace orvane::LaunchAtLogin

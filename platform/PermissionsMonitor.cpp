@@ -60,7 +60,12 @@ void PermissionsMonitor::requestOrOpenSettings(SystemPermission permission)
             auto living = alive.lock();
             if (!living || !*living)
                 return;
+            const auto before = statuses_;
             refresh();
+            // The request set the permission's asked-for flag, which the
+            // rows show too ("Открыть настройки" from now on).
+            if (statuses_ == before && onChange_)
+                onChange_();
             if (!isGranted(permission))
                 watch(permission);
         });

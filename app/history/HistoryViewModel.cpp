@@ -165,7 +165,7 @@ void HistoryViewModel::play(const HistoryRecord& record)
         if (clip)
             model.services_.player.play(std::move(clip->samples), clip->sampleRate);
         else
-            model.setNotice(std::string(noAudioNotice));
+            model.setNotice(std::string(noPlaybackNotice));
     });
 }
 
@@ -368,6 +368,13 @@ void HistoryViewModel::confirmRetention()
     retentionQuestion_.reset();
     observers_.notify(Field::retentionQuestion);
     services_.settings.update([days](AppSettings& settings) { settings.history.textRetentionDays = days; });
+    // The question said the older records go at once: not at the next maintenance.
+    const std::int64_t audioDays = services_.settings.settings().history.audioRetentionDays;
+    const Date now = services_.main.clock().now();
+    reloadAfter([days, audioDays, now](HistoryStore& store) {
+        store.purge(static_cast<int>(std::clamp<std::int64_t>(days, 0, 1 << 20)),
+            static_cast<int>(std::clamp<std::int64_t>(audioDays, 0, 1 << 20)), now);
+    });
 }
 
 void HistoryViewModel::cancelRetention()

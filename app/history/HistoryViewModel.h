@@ -73,6 +73,7 @@ public:
     static constexpr double noticeSeconds = 6;
     static constexpr std::string_view busyNotice = "Сейчас идёт диктовка — повтори, когда она закончится";
     static constexpr std::string_view noAudioNotice = "Аудио этой записи больше нет — распознать заново нельзя";
+    static constexpr std::string_view noPlaybackNotice = "Аудио этой записи нет или оно повреждено — прослушать нельзя";
     static constexpr std::string_view nothingToRerunNotice = "У записи нет ни аудио, ни исходного текста";
 
     explicit HistoryViewModel(HistoryServices services);
@@ -131,6 +132,7 @@ public:
     // A shorter text period that removes records asks first; anything else
     // is stored at once. `countBefore` counts the records dated before a limit.
     void setTextRetention(std::int64_t days, const std::function<std::size_t(Date)>& countBefore);
+    // Stores the asked-for period and removes the older records at once.
     void confirmRetention();
     void cancelRetention();
     void setAudioRetention(std::int64_t days);

@@ -48,6 +48,8 @@ public:
     // Shows `entry` for `section` in the settings windows opened from now on
     // (a page that needs parts built after the shell).
     void addSettingsPage(ui::SettingsSection section, settings::PageEntry entry);
+    // The settings window's pages.
+    const settings::PageRegistry& settingsPages() const { return settingsPages_; }
 
 private:
     void attachWindows();

@@ -11,6 +11,7 @@
 #include "app/launch/DesktopShell.h"
 #include "app/launch/WakeWatcher.h"
 #include "app/overlay/QtOverlayDesktop.h"
+#include "app/settings/window/SettingsWindowContent.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppModel.h"
 #include "core/changelog/Changelog.h"
@@ -31,6 +32,7 @@
 #include "kit/common/QtMainThreadDispatcher.h"
 #include "kit/common/QtScheduler.h"
 #include "kit/consent/ConsentAlert.h"
+#include "kit/toast/Toast.h"
 #include "kit/windows/AppWindows.h"
 #include "platform/hunspell/HunspellSpellChecker.h"
 #include "platform/linux/PosixProcessLauncher.h"
@@ -80,7 +82,11 @@ struct OrvaneApplication::Parts {
     kit::QtMainThreadDispatcher mainThread;
     DefaultsStore defaults{XdgPaths::defaultsFile()};
     PosixProcessLauncher launcher;
-    LinuxPermissionProbe probe{launcher, nullptr};
+    // Where no settings panel is known, a notice says what to do.
+    LinuxPermissionProbe probe{launcher, [](SystemPermission permission) {
+        const LinuxPermissionProbe::Help help = LinuxPermissionProbe::help(permission);
+        kit::Toast::show(help.title, help.detail, "hand.raised");
+    }};
     // Shared by the hotkey tap and the key sender: our own posted keys never trigger a hotkey.
     std::shared_ptr<OwnKeyLedger> ownKeys = std::make_shared<OwnKeyLedger>();
     X11HotkeyTap tap{ownKeys};
@@ -120,6 +126,14 @@ OrvaneApplication::OrvaneApplication()
 {
     Parts& p = *parts_;
     ErrorReporter::setMainThread(p.mainThread);
+    // Notices go away by themselves after their time.
+    kit::Toast::setScheduler(p.main);
+    // Every dictation start reads the microphone's state: the sound server
+    // is asked off the main thread, and what it says later reaches the rows.
+    p.probe.checkMicrophoneInBackground(p.main, [&p] {
+        if (p.model)
+            p.model->permissions().refresh();
+    });
     // The tap connects when the hotkeys start and again after its connection
     // was lost; it says when its descriptor changes.
     p.tap.onDescriptorChange([this](int descriptor) { watchTap(descriptor); });
@@ -164,6 +178,11 @@ OrvaneApplication::OrvaneApplication()
     hooks.showReleaseNotes = [&p] { p.whatsNew.showHistory(Changelog::bundled(p.bundle)); };
     hooks.observeWake = [&p](std::function<void()> handler) { p.wake.setHandler(std::move(handler)); };
     p.model = std::make_unique<AppModel>(std::move(environment));
+    // Back from the desktop's settings: the permissions are read again.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            parts_->model->permissions().applicationBecameActive();
+    });
     p.dictation.connectRoad(p.model->controller(), p.model->models(), p.mainThread, p.keys);
 
     AppDelegate::Hooks delegateHooks;
@@ -196,6 +215,7 @@ OrvaneApplication::~OrvaneApplication()
         std::_Exit(0);
     }
     parts_->tap.onDescriptorChange({});
+    kit::Toast::reset();
     delete parts_->tapNotifier;
     parts_->tapNotifier = nullptr;
 }
@@ -222,6 +242,11 @@ void OrvaneApplication::watchTap(int descriptor)
 AppModel& OrvaneApplication::model()
 {
     return *parts_->model;
+}
+
+std::unique_ptr<QWidget> OrvaneApplication::makeSettingsContent()
+{
+    return settings::makeSettingsWindowContent(*parts_->model, parts_->shell->settingsPages());
 }
 
 void OrvaneApplication::launch(const LaunchRequest& request, bool reportsOn)

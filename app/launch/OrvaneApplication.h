@@ -11,6 +11,8 @@
 
 #include "app/shell/LaunchRequest.h"
 
+class QWidget;
+
 namespace orvane {
 
 class AppDelegate;
@@ -33,6 +35,8 @@ public:
     void terminate();
 
     AppModel& model();
+    // The settings window's content with every page of the application.
+    std::unique_ptr<QWidget> makeSettingsContent();
 
 private:
     struct Parts;

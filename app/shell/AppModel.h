@@ -116,6 +116,10 @@ public:
     // An audio file opened with the application: transcribed, its text offered in the pill.
     void transcribeFile(const std::filesystem::path& file);
 
+    // Runs store work on the history queue, in order with the root model's
+    // other store work (the history executor of the environment when given).
+    void onHistory(std::function<void()> work);
+
     // Settings changes, maintenance and report state.
     void settingsChanged(const AppSettings& old, const AppSettings& current);
     void syncLaunchAtLogin();
@@ -152,7 +156,6 @@ private:
     void onMain(std::function<void(AppModel&)> work);
     // A missing permission or a hotkey tap that does not work; none when both are fine.
     std::optional<std::string> permissionProblem();
-    void onHistory(std::function<void()> work);
     void scheduleMaintenanceTimer();
     void startHistoryTask();
     void decideFirstScreen();

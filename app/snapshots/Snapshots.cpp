@@ -17,7 +17,6 @@
 #include "app/onboarding/OnboardingContent.h"
 #include "app/onboarding/OnboardingWindow.h"
 #include "app/overlay/OverlayView.h"
-#include "app/settings/window/SettingsWindowContent.h"
 #include "app/shell/AppModel.h"
 #include "app/snapshots/SnapshotDemo.h"
 #include "app/snapshots/SnapshotWindows.h"
@@ -73,9 +72,10 @@ void settle(double seconds)
 
 class Run {
 public:
-    Run(Options options, AppModel& app, Uuid expandedRecord)
+    Run(Options options, OrvaneApplication& application, Uuid expandedRecord)
         : options_(std::move(options))
-        , app_(app)
+        , application_(application)
+        , app_(application.model())
         , expandedRecord_(expandedRecord)
     {
     }
@@ -89,6 +89,7 @@ private:
     void shootPill(const std::string& name, const SnapshotDemo::PillState& state, PillStyleID style);
 
     Options options_;
+    OrvaneApplication& application_;
     AppModel& app_;
     Uuid expandedRecord_;
     SnapshotWindows::SilentPlayer player_;
@@ -124,7 +125,8 @@ void Run::shoot(const std::string& name, std::unique_ptr<QWidget> content, QSize
 
 void Run::shootSettings(const std::string& name)
 {
-    shoot(name, settings::makeSettingsWindowContent(app_), QSize(900, static_cast<int>(options_.height)), 0.6);
+    // The application's own pages, the history section among them.
+    shoot(name, application_.makeSettingsContent(), QSize(900, static_cast<int>(options_.height)), 0.6);
 }
 
 void Run::shootPill(const std::string& name, const SnapshotDemo::PillState& state, PillStyleID style)
@@ -232,7 +234,7 @@ std::optional<int> runIfRequested(int argc, char** argv)
         const ui::ModelsTab tab = app.ui().settings.modelsTab();
         app.ui().onboarding.setFlow(
             std::make_shared<ui::OnboardingFlow>(OnboardingContent::steps(), app.environment().defaults, std::nullopt));
-        Run run(*chosen, app, records[1].id);
+        Run run(*chosen, application, records[1].id);
         status = run.sequence();
         app.ui().settings.setModelsTab(tab);
     }

@@ -13,6 +13,13 @@ const UsageStats::Engine* findEngine(std::span<const UsageStats::Engine> engines
     return it == engines.end() ? nullptr : &*it;
 }
 
+// Typing at 40 words a minute, less the time spoken; never negative.
+double savedTypingSeconds(std::int64_t words, double audioSeconds)
+{
+    const double saved = static_cast<double>(words) / 40 * 60 - audioSeconds;
+    return std::isnan(saved) || saved < 0 ? 0 : saved;
+}
+
 } // namespace
 
 UsageStats UsageStats::compute(
@@ -28,9 +35,18 @@ UsageStats UsageStats::compute(
         if (const Engine* engine = findEngine(engines, record.engineID); engine && engine->isCloud)
             stats.cloudMinutesByEngine[record.engineID] += record.audioDuration / 60;
     }
-    double saved = static_cast<double>(stats.words) / 40 * 60 - stats.audioSeconds;
-    stats.savedSeconds = std::isnan(saved) || saved < 0 ? 0 : saved;
+    stats.savedSeconds = savedTypingSeconds(stats.words, stats.audioSeconds);
     return stats;
+}
+
+void UsageStats::add(const UsageStats& more)
+{
+    dictations += more.dictations;
+    words += more.words;
+    audioSeconds += more.audioSeconds;
+    for (const auto& [engine, minutes] : more.cloudMinutesByEngine)
+        cloudMinutesByEngine[engine] += minutes;
+    savedSeconds = savedTypingSeconds(words, audioSeconds);
 }
 
 double UsageStats::estimatedCloudCost(std::span<const Engine> engines) const

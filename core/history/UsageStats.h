@@ -33,6 +33,10 @@ struct UsageStats {
     static UsageStats compute(
         const std::vector<HistoryRecord>& records, std::optional<Date> since, std::span<const Engine> engines);
 
+    // Adds the figures of more records (a page of a long history, say); the
+    // saved time is worked out again over the sum, as `compute` does.
+    void add(const UsageStats& more);
+
     // Cloud minutes times each engine's price; an engine missing from the
     // catalog costs nothing.
     double estimatedCloudCost(std::span<const Engine> engines) const;

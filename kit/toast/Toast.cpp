@@ -5,6 +5,7 @@
 #include "kit/toast/ToastView.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
@@ -13,6 +14,30 @@ namespace orvane::kit {
 namespace {
 
 Scheduler* theScheduler = nullptr;
+
+// Marks the window of a notice, so that assistive technologies get it as an
+// alert and a screen reader reads it out as it appears.
+constexpr const char* noticeProperty = "orvaneNotice";
+
+QAccessibleInterface* noticeAccessible(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->isWindow() && widget->property(noticeProperty).toBool())
+        return new QAccessibleWidget(widget, QAccessible::AlertMessage);
+    return nullptr;
+}
+
+void markAsNotice(QWidget& window)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&noticeAccessible);
+        return true;
+    }();
+    (void)installed;
+    // Before anything asks for the window's accessible interface, which is
+    // made once and kept.
+    window.setProperty(noticeProperty, true);
+}
 std::shared_ptr<Toast>& currentToast()
 {
     static std::shared_ptr<Toast> toast;
@@ -34,6 +59,15 @@ void animateOpacity(QWidget* window, double to, double seconds, std::function<vo
 void Toast::setScheduler(Scheduler& scheduler)
 {
     theScheduler = &scheduler;
+}
+
+void Toast::reset()
+{
+    if (auto& toast = currentToast()) {
+        toast->panel_->hide();
+        toast.reset();
+    }
+    theScheduler = nullptr;
 }
 
 Toast* Toast::current()
@@ -65,6 +99,7 @@ void Toast::show(const std::string& title, const std::optional<std::string>& det
     layout->addWidget(view);
     view->setParent(panel.get());
 
+    markAsNotice(*panel);
     const std::string spoken = ToastRules::announcement(title, detail);
     panel->setAccessibleName(QString::fromStdString(spoken));
     auto toast = std::shared_ptr<Toast>(new Toast(std::move(panel), spoken));
@@ -77,7 +112,8 @@ void Toast::show(const std::string& title, const std::optional<std::string>& det
     FloatingPanel& window = *toast->panel_;
     window.setGeometry(ToastRules::placement(area, size));
 
-    // 6–8. Shown without activating anything, announced, faded in.
+    // 6–8. Shown without activating anything, announced (an alert that
+    // appears is read out), faded in.
     window.setWindowOpacity(0.0);
     window.orderFront();
     QAccessibleEvent event(&window, QAccessible::Alert);

@@ -20,6 +20,9 @@ public:
     // The scheduler that times the notices (the application's QtScheduler);
     // must outlive every toast.
     static void setScheduler(Scheduler& scheduler);
+    // The application ends: the notice on screen goes at once and the
+    // scheduler is forgotten (a notice shown later stays until replaced).
+    static void reset();
     static void show(const std::string& title, const std::optional<std::string>& detail, const std::string& symbol);
 
     // The notice on screen, if any (tests).

@@ -44,8 +44,9 @@ std::string glyph(std::string_view symbol)
         return "!";
     if (symbol.find("slash") != std::string_view::npos)
         return "⊘";
+    // A raised hand is in few fonts (none of DejaVu's): an exclamation mark, as the warnings have.
     if (symbol.find("hand.raised") != std::string_view::npos)
-        return "✋";
+        return "!";
     if (symbol.find("checkmark") != std::string_view::npos)
         return "✓";
     if (symbol.find("mic") != std::string_view::npos)

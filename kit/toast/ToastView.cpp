@@ -81,6 +81,8 @@ QWidget* make(
         auto* detailLabel = new QLabel(QString::fromStdString(*detail), plate);
         detailLabel->setObjectName("toastDetail");
         detailLabel->setWordWrap(true);
+        // A detail longer than its four lines is cut at the bottom, never drawn over the title.
+        detailLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         detailLabel->setMaximumWidth(320);
         QFont detailFont = detailLabel->font();
         detailFont.setPointSize(11);

@@ -14,8 +14,11 @@ public:
     // What a successful registration leads to (approval may still be needed).
     Status afterRegister = Status::enabled;
     bool refuse = false;
+    // Whether the desktop has settings of the programs started at login.
+    bool hasSettings = true;
     int registers = 0;
     int unregisters = 0;
+    int settingsOpened = 0;
 
     Status status() const override { return current; }
     void registerItem() override
@@ -31,6 +34,11 @@ public:
         if (refuse)
             throw OrvaneError::permissionDenied("login item");
         current = Status::notRegistered;
+    }
+    bool openSystemSettings() override
+    {
+        settingsOpened += hasSettings ? 1 : 0;
+        return hasSettings;
     }
 };
 

@@ -2,8 +2,11 @@
 
 #include "core/common/OrvaneError.h"
 #include "core/common/XdgPaths.h"
+#include "core/diagnostics/Log.h"
 #include "platform/AppRelaunch.h"
+#include "platform/linux/PosixProcessLauncher.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -81,6 +84,40 @@ void XdgAutostart::unregisterItem()
     std::filesystem::remove(entry(), error);
     if (error)
         throw OrvaneError::storage(entry().string() + ": " + error.message());
+}
+
+std::optional<std::vector<std::string>> XdgAutostart::settingsCommand(const std::string& currentDesktop)
+{
+    // XDG_CURRENT_DESKTOP is a colon-separated list ("ubuntu:GNOME").
+    const auto is = [&currentDesktop](const char* name) { return currentDesktop.find(name) != std::string::npos; };
+    if (is("KDE"))
+        return std::vector<std::string>{"systemsettings", "kcm_autostart"};
+    if (is("XFCE"))
+        return std::vector<std::string>{"xfce4-session-settings"};
+    if (is("MATE"))
+        return std::vector<std::string>{"mate-session-properties"};
+    if (is("Cinnamon") || is("X-Cinnamon"))
+        return std::vector<std::string>{"cinnamon-settings", "startup"};
+    if (is("LXQt"))
+        return std::vector<std::string>{"lxqt-config-session"};
+    if (is("GNOME"))
+        return std::vector<std::string>{"gnome-session-properties"};
+    return std::nullopt;
+}
+
+bool XdgAutostart::openSystemSettings()
+{
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    const auto command = settingsCommand(desktop ? desktop : "");
+    if (!command)
+        return false;
+    try {
+        PosixProcessLauncher().launchDetached(*command);
+        return true;
+    } catch (const std::exception& error) {
+        Log::warn("Автозапуск: не открыть настройки: " + Log::describe(error));
+        return false;
+    }
 }
 
 } // namespace orvane

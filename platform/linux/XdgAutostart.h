@@ -6,7 +6,9 @@
 // user turns the item off there) reads as needing the user's approval.
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Autostart.h"
 
@@ -22,6 +24,11 @@ public:
     Status status() const override;
     void registerItem() override;
     void unregisterItem() override;
+    bool openSystemSettings() override;
+
+    // The command that opens the settings of the programs started at login of
+    // the desktop named as in XDG_CURRENT_DESKTOP; none when it has none known.
+    static std::optional<std::vector<std::string>> settingsCommand(const std::string& currentDesktop);
 
     std::filesystem::path entry() const { return folder_ / "orvane.desktop"; }
 

@@ -92,7 +92,53 @@ PermissionStatus of(bool granted)
 LinuxPermissionProbe::LinuxPermissionProbe(ProcessLauncher& launcher, std::function<void(SystemPermission)> help)
     : launcher_(launcher)
     , help_(std::move(help))
+    , alive_(std::make_shared<LinuxPermissionProbe*>(this))
 {
+}
+
+LinuxPermissionProbe::~LinuxPermissionProbe()
+{
+    *alive_ = nullptr;
+    checks_.reset();
+}
+
+void LinuxPermissionProbe::checkMicrophoneInBackground(Scheduler& main, std::function<void()> changed)
+{
+    main_ = &main;
+    microphoneChanged_ = std::move(changed);
+    if (!checks_)
+        checks_ = std::make_unique<SerialQueue>("orvane.microphone-check");
+}
+
+PermissionStatus LinuxPermissionProbe::microphoneStatus()
+{
+    if (!checks_ || !microphoneOpens_) {
+        microphoneOpens_ = microphoneOpens();
+        return of(*microphoneOpens_);
+    }
+    // Opening a stream waits for the sound server: never on this thread.
+    if (!checkingMicrophone_) {
+        checkingMicrophone_ = true;
+        std::weak_ptr<LinuxPermissionProbe*> weak = alive_;
+        checks_->post([weak, main = main_] {
+            const bool opens = microphoneOpens();
+            main->post([weak, opens] {
+                if (auto alive = weak.lock(); alive && *alive)
+                    (*alive)->microphoneChecked(opens);
+            });
+        });
+    }
+    return of(*microphoneOpens_);
+}
+
+void LinuxPermissionProbe::microphoneChecked(bool opens)
+{
+    checkingMicrophone_ = false;
+    if (microphoneOpens_ == opens)
+        return;
+    microphoneOpens_ = opens;
+    if (microphoneChanged_)
+        microphoneChanged_();
 }
 
 PermissionStatus LinuxPermissionProbe::status(SystemPermission permission)
@@ -101,7 +147,7 @@ PermissionStatus LinuxPermissionProbe::status(SystemPermission permission)
     case SystemPermission::accessibility: return of(accessibilityOn());
     case SystemPermission::postEvents: return of(hasX11Extension("XTEST"));
     case SystemPermission::inputMonitoring: return of(hasX11Extension("XInputExtension"));
-    case SystemPermission::microphone: return of(microphoneOpens());
+    case SystemPermission::microphone: return microphoneStatus();
     case SystemPermission::screenRecording: {
         const char* display = std::getenv("DISPLAY");
         return of(display && *display);
@@ -139,6 +185,25 @@ void LinuxPermissionProbe::openSettings(SystemPermission permission)
     }
     if (help_)
         help_(permission);
+}
+
+LinuxPermissionProbe::Help LinuxPermissionProbe::help(SystemPermission permission)
+{
+    switch (permission) {
+    case SystemPermission::microphone:
+        return {"Микрофон не открывается",
+            "Подключи микрофон и выбери его входом по умолчанию в настройках звука (PipeWire или PulseAudio)."};
+    case SystemPermission::accessibility:
+        return {"Специальные возможности выключены",
+            "Включи специальные возможности (AT-SPI) в настройках рабочего стола и войди в сеанс заново."};
+    case SystemPermission::postEvents:
+    case SystemPermission::inputMonitoring:
+    case SystemPermission::screenRecording:
+        return {"Нужен сеанс X11",
+            "Горячие клавиши и вставка текста работают в сеансе X11: выбери его на экране входа."};
+    case SystemPermission::speechRecognition: break;
+    }
+    return {"Распознавание речи", "Распознавание работает на этом компьютере: разрешение не нужно."};
 }
 
 std::optional<std::vector<std::string>> LinuxPermissionProbe::settingsCommand(

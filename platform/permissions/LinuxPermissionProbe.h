@@ -10,10 +10,13 @@
 // desktop's own settings where the panel is known, else shows in-app help.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/common/Scheduler.h"
+#include "core/common/SerialQueue.h"
 #include "platform/AppRelaunch.h"
 #include "platform/PermissionProbe.h"
 
@@ -21,8 +24,24 @@ namespace orvane {
 
 class LinuxPermissionProbe final : public PermissionProbe {
 public:
+    // What the in-app help says about a permission.
+    struct Help {
+        std::string title;
+        std::string detail;
+        friend bool operator==(const Help&, const Help&) = default;
+    };
+
     // `help` is shown for a permission whose settings panel is not known.
     LinuxPermissionProbe(ProcessLauncher& launcher, std::function<void(SystemPermission)> help);
+    ~LinuxPermissionProbe() override;
+    LinuxPermissionProbe(const LinuxPermissionProbe&) = delete;
+    LinuxPermissionProbe& operator=(const LinuxPermissionProbe&) = delete;
+
+    // From now on opening the microphone is tried on a worker of the probe's
+    // own, never on the calling thread: `status` answers with the last try
+    // (the first one, with none before it, is made at once) and starts a new
+    // one; when a try finds the answer changed, `changed` runs through `main`.
+    void checkMicrophoneInBackground(Scheduler& main, std::function<void()> changed);
 
     PermissionStatus status(SystemPermission permission) override;
     bool requestWithoutWaiting(SystemPermission permission) override;
@@ -33,10 +52,24 @@ public:
     // desktop named as in XDG_CURRENT_DESKTOP; nothing when none is known.
     static std::optional<std::vector<std::string>> settingsCommand(
         SystemPermission permission, const std::string& currentDesktop);
+    // The help for a permission on a desktop whose panel is not known.
+    static Help help(SystemPermission permission);
 
 private:
+    PermissionStatus microphoneStatus();
+    void microphoneChecked(bool opens);
+
     ProcessLauncher& launcher_;
     std::function<void(SystemPermission)> help_;
+    // The checks made off the calling thread; none until asked for.
+    Scheduler* main_ = nullptr;
+    std::function<void()> microphoneChanged_;
+    std::optional<bool> microphoneOpens_;
+    bool checkingMicrophone_ = false;
+    // Lets a check that ends after the probe is gone do nothing.
+    std::shared_ptr<LinuxPermissionProbe*> alive_;
+    // Declared last: drained before the rest goes.
+    std::unique_ptr<SerialQueue> checks_;
 };
 
 } // namespace orvane

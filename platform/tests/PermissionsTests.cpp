@@ -217,6 +217,21 @@ TEST_F(MonitorTest, RequestingThroughTheMonitorWatchesUntilGranted)
     EXPECT_TRUE(monitor.allGranted());
 }
 
+TEST_F(MonitorTest, ARequestThatChangesNoStatusStillTellsThatItWasMade)
+{
+    probe.states[P::microphone] = S::denied;
+    PermissionsMonitor monitor({P::microphone, P::accessibility}, permissions, scheduler);
+    int changes = 0;
+    monitor.setOnChange([&] { ++changes; });
+    monitor.requestOrOpenSettings(P::microphone);
+    scheduler.runPending();
+    ASSERT_TRUE(probe.pendingAnswer);
+    probe.pendingAnswer(false); // the user refuses: the status stays as it was
+    EXPECT_TRUE(permissions.wasRequested(P::microphone));
+    EXPECT_EQ(changes, 1) << "what the rows offer for the permission changed with the request";
+    EXPECT_EQ(monitor.status(P::microphone), S::denied);
+}
+
 TEST_F(MonitorTest, AWatchOutlivedByItsMonitorDoesNothing)
 {
     auto monitor = std::make_unique<PermissionsMonitor>(std::vector<P>{P::accessibility}, permissions, scheduler);

@@ -2,6 +2,7 @@
 
 #include "app/settings/helpers/Duration.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -20,16 +21,31 @@ std::tm localTime(Date date)
 
 } // namespace
 
-std::vector<Tile> tiles(
-    const std::vector<HistoryRecord>& records, Date monthStart, std::span<const UsageStats::Engine> engines)
+Statistics statistics(
+    HistoryStore& store, Date monthStart, std::span<const UsageStats::Engine> engines, std::size_t pageSize)
 {
-    const UsageStats all = UsageStats::compute(records, std::nullopt, engines);
-    const UsageStats month = UsageStats::compute(records, monthStart, engines);
+    Statistics statistics;
+    const std::vector<Uuid> ids = store.ids();
+    const std::span<const Uuid> all(ids);
+    pageSize = std::max<std::size_t>(1, pageSize);
+    for (std::size_t at = 0; at < all.size(); at += pageSize) {
+        const std::vector<HistoryRecord> page = store.records(all.subspan(at, std::min(pageSize, all.size() - at)));
+        statistics.all.add(UsageStats::compute(page, std::nullopt, engines));
+        statistics.month.add(UsageStats::compute(page, monthStart, engines));
+    }
+    return statistics;
+}
+
+std::vector<Tile> tiles(const std::optional<Statistics>& statistics, std::span<const UsageStats::Engine> engines)
+{
+    const auto value = [&](const auto& text) { return statistics ? text() : std::string("…"); };
     return {
-        {std::to_string(all.dictations), "диктовок", "waveform", "blue"},
-        {std::to_string(all.words), "слов надиктовано", "text.word.spacing", "purple"},
-        {formatDuration(all.savedSeconds), "сэкономлено", "clock.fill", "green"},
-        {costText(month.estimatedCloudCost(engines)), "облако за 30 дней", "cloud.fill", "orange"},
+        {value([&] { return std::to_string(statistics->all.dictations); }), "диктовок", "waveform", "blue"},
+        {value([&] { return std::to_string(statistics->all.words); }), "слов надиктовано", "text.word.spacing",
+            "purple"},
+        {value([&] { return formatDuration(statistics->all.savedSeconds); }), "сэкономлено", "clock.fill", "green"},
+        {value([&] { return costText(statistics->month.estimatedCloudCost(engines)); }), "облако за 30 дней",
+            "cloud.fill", "orange"},
     };
 }
 

@@ -4,6 +4,7 @@
 #include "core/common/Json.h"
 #include "core/updates/Updates.h"
 
+#include <QPointer>
 #include <QVariantMap>
 
 #include <fstream>
@@ -51,6 +52,7 @@ AboutSettingsModel::AboutSettingsModel(Services services, QObject* parent)
 {
     if (services_.observeRecords)
         stopObservingRecords_ = services_.observeRecords([this] { recordsChanged(); });
+    recordsChanged();
 }
 
 AboutSettingsModel::~AboutSettingsModel()
@@ -67,11 +69,8 @@ QString AboutSettingsModel::versionText() const
 
 QVariantList AboutSettingsModel::tiles() const
 {
-    static const std::vector<HistoryRecord> none;
-    const auto& records = services_.records ? services_.records() : none;
-    const Date now = services_.now ? services_.now() : Dates::now();
     QVariantList list;
-    for (const auto& tile : AboutRules::tiles(records, AboutRules::thirtyDaysBefore(now), services_.engines)) {
+    for (const auto& tile : AboutRules::tiles(statistics_, services_.engines)) {
         list.push_back(QVariantMap{{QStringLiteral("value"), q(tile.value)}, {QStringLiteral("label"), q(tile.label)},
             {QStringLiteral("symbol"), q(tile.symbol)}, {QStringLiteral("color"), q(tile.color)}});
     }
@@ -80,7 +79,22 @@ QVariantList AboutSettingsModel::tiles() const
 
 void AboutSettingsModel::recordsChanged()
 {
-    emit statsChanged();
+    if (!services_.readStatistics)
+        return;
+    const Date now = services_.now ? services_.now() : Dates::now();
+    const std::uint64_t reading = ++reading_;
+    QPointer<AboutSettingsModel> self(this);
+    services_.readStatistics(AboutRules::thirtyDaysBefore(now), [self, reading](AboutRules::Statistics read) {
+        if (!self || self->reading_ != reading)
+            return;
+        self->statistics_ = std::move(read);
+        emit self->statsChanged();
+    });
+}
+
+QString AboutSettingsModel::updatesHow()
+{
+    return q(Updates::unavailableText());
 }
 
 bool AboutSettingsModel::automaticChecks() const

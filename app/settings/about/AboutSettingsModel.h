@@ -1,6 +1,6 @@
 #pragma once
 
-// The about page: the version, usage statistics over the history, the log
+// The about page: the version, usage statistics over the stored history, the log
 // and data folders, running the first-run guide again, the update settings
 // and release notes, and resetting every setting after a confirmation. Before
 // a reset writes anything, the current settings document is kept in a dated
@@ -11,14 +11,16 @@
 #include <QString>
 #include <QVariantList>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/settings/about/AboutRules.h"
 #include "app/uistate/UIState.h"
 #include "core/common/Dates.h"
-#include "core/history/HistoryRecord.h"
 #include "core/history/UsageStats.h"
 #include "core/settings/SettingsStore.h"
 
@@ -29,6 +31,10 @@ class AboutSettingsModel : public QObject {
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
     // Four maps with "value", "label", "symbol" and "color".
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY statsChanged)
+    // Whether this build updates itself; when not, the update controls are
+    // hidden and `updatesHow` says how a new version comes.
+    Q_PROPERTY(bool updatesItself READ updatesItself CONSTANT)
+    Q_PROPERTY(QString updatesHow READ updatesHow CONSTANT)
     Q_PROPERTY(bool automaticChecks READ automaticChecks NOTIFY updatesChanged)
     Q_PROPERTY(QString updatesTitle READ updatesTitle CONSTANT)
     Q_PROPERTY(QString updatesHint READ updatesHint CONSTANT)
@@ -44,8 +50,10 @@ public:
     struct Services {
         SettingsStore& store;
         ui::UIState& ui;
-        // The records the application holds, newest first.
-        std::function<const std::vector<HistoryRecord>&()> records;
+        // Reads the statistics of every stored record (the month: those
+        // dated the given date or later) off the main thread, and hands them
+        // to the handler on the main thread.
+        std::function<void(Date, std::function<void(AboutRules::Statistics)>)> readStatistics;
         // Calls the handler whenever the records change; gives back what
         // stops it. May be empty.
         std::function<std::function<void()>(std::function<void()>)> observeRecords;
@@ -61,6 +69,8 @@ public:
         std::function<void()> activateApplication;
         // Opens a window by identifier; may be empty (no window opens).
         std::function<void(const std::string&)> openWindow;
+        // Whether the build updates itself (its updater runs).
+        std::function<bool()> updatesItself;
         std::function<bool()> automaticChecks;
         std::function<void(bool)> setAutomaticChecks;
         std::function<void()> checkForUpdates;
@@ -72,6 +82,8 @@ public:
 
     QString versionText() const;
     QVariantList tiles() const;
+    bool updatesItself() const { return services_.updatesItself && services_.updatesItself(); }
+    static QString updatesHow();
     bool automaticChecks() const;
     static QString updatesTitle();
     static QString updatesHint();
@@ -97,7 +109,7 @@ public:
     Q_INVOKABLE void confirmReset();
 
 public slots:
-    // The application's records changed.
+    // The application's records changed: the statistics are read again.
     void recordsChanged();
 
 signals:
@@ -107,6 +119,10 @@ signals:
 
 private:
     Services services_;
+    // The newest statistics read; none until the first answer.
+    std::optional<AboutRules::Statistics> statistics_;
+    // Only the answer to the newest reading counts.
+    std::uint64_t reading_ = 0;
     ui::StateObservers<ui::SettingsUIState::Field>::Id uiObserver_;
     std::function<void()> stopObservingRecords_;
     std::filesystem::path pendingBackup_;

@@ -46,6 +46,16 @@ int GeneralSettingsModel::overlayAnchor() const { return caseIndex(settings().ov
 int GeneralSettingsModel::overlayStyle() const { return caseIndex(settings().overlay.style); }
 bool GeneralSettingsModel::playSounds() const { return settings().general.playSounds; }
 bool GeneralSettingsModel::launchAtLogin() const { return settings().general.launchAtLogin; }
+
+void GeneralSettingsModel::openAutostartSettings()
+{
+    const std::optional<std::string> note = openAutostartSettings_ ? openAutostartSettings_() : std::nullopt;
+    const QString text = note ? QString::fromStdString(*note) : QString();
+    if (text == autostartNote_)
+        return;
+    autostartNote_ = text;
+    emit autostartNoteChanged();
+}
 bool GeneralSettingsModel::allowURLControl() const { return settings().general.allowURLControl; }
 bool GeneralSettingsModel::sendErrorReports() const { return settings().general.sendErrorReports; }
 

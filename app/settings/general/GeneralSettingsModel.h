@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/settings/general/AppOverridesModel.h"
 #include "core/settings/SettingsStore.h"
@@ -37,6 +38,8 @@ class GeneralSettingsModel : public QObject {
     Q_PROPERTY(QString previewLinesTitle READ previewLinesTitle NOTIFY changed)
     Q_PROPERTY(bool playSounds READ playSounds NOTIFY changed)
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY changed)
+    // Said after "Открыть" when the desktop has no autostart settings of its own.
+    Q_PROPERTY(QString autostartNote READ autostartNote NOTIFY autostartNoteChanged)
     Q_PROPERTY(bool allowURLControl READ allowURLControl NOTIFY changed)
     Q_PROPERTY(bool sendErrorReports READ sendErrorReports NOTIFY changed)
 
@@ -73,6 +76,14 @@ public:
     QString previewLinesTitle() const;
     bool playSounds() const;
     bool launchAtLogin() const;
+    QString autostartNote() const { return autostartNote_; }
+    // Opens the desktop's settings of the programs started at login; gives
+    // what to say instead when the desktop has none.
+    void setOpenAutostartSettings(std::function<std::optional<std::string>()> open)
+    {
+        openAutostartSettings_ = std::move(open);
+    }
+    Q_INVOKABLE void openAutostartSettings();
     bool allowURLControl() const;
     bool sendErrorReports() const;
 
@@ -129,12 +140,15 @@ public:
 
 signals:
     void changed();
+    void autostartNoteChanged();
 
 private:
     const AppSettings& settings() const { return store_.settings(); }
     void write(const std::function<void(AppSettings&)>& edit);
 
     SettingsStore& store_;
+    std::function<std::optional<std::string>()> openAutostartSettings_;
+    QString autostartNote_;
     SettingsStore::ObserverId observer_;
     AppOverridesModel overrides_;
     HotkeyFields hotkeyFields_;

@@ -270,7 +270,7 @@ TEST_F(HistoryScreenTest, RetentionPickersMarkTheStoredValue)
     EXPECT_TRUE(screen->showClearConfirm());
     screen->dismissClear();
     EXPECT_FALSE(screen->showClearConfirm());
-    EXPECT_EQ(store.count(), 3u);
+    EXPECT_EQ(store.count(), 2u) << "the confirmed retention removed the one older record at once";
     screen->askClear();
     screen->confirmClear();
     main.runPending();

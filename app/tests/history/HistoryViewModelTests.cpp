@@ -203,7 +203,7 @@ TEST_F(HistoryViewModelTest, PlayingHandsTheDecodedAudioToThePlayer)
     model.play(silent);
     main.runPending();
     EXPECT_EQ(player.played.size(), 2u);
-    EXPECT_EQ(model.notice(), HistoryViewModel::noAudioNotice);
+    EXPECT_EQ(model.notice(), HistoryViewModel::noPlaybackNotice) << "listening failed, not a re-run";
 }
 
 TEST_F(HistoryViewModelTest, AddingATermStoresItOnceInTheDictionary)
@@ -316,6 +316,33 @@ TEST_F(HistoryViewModelTest, AShorterTextRetentionAsksFirstWithTheNumberOfRecord
 
     model.setAudioRetention(0);
     EXPECT_EQ(settings.settings().history.audioRetentionDays, 0);
+}
+
+TEST_F(HistoryViewModelTest, AConfirmedShorterTextRetentionRemovesTheOlderRecordsAtOnce)
+{
+    settings.update([](AppSettings& s) { s.history.textRetentionDays = 90; });
+    const HistoryRecord old = add(make(now() - 40 * day, "старая"));
+    const HistoryRecord fresh = add(make(now() - 1 * day, "свежая"));
+    const auto countBefore = [this](Date limit) {
+        std::size_t count = 0;
+        for (const HistoryRecord& record : store.all())
+            count += record.date < limit ? 1 : 0;
+        return count;
+    };
+
+    model.setTextRetention(30, countBefore);
+    ASSERT_TRUE(model.retentionQuestion());
+    model.cancelRetention();
+    main.runPending();
+    EXPECT_EQ(store.count(), 2u) << "a cancelled question removes nothing";
+
+    model.setTextRetention(30, countBefore);
+    model.confirmRetention();
+    main.runPending();
+    EXPECT_FALSE(store.record(old.id)) << "removed at once, not at the next maintenance";
+    EXPECT_TRUE(store.record(fresh.id));
+    ASSERT_EQ(recent.size(), 1u) << "the window shows what is left";
+    EXPECT_EQ(recent[0].id, fresh.id);
 }
 
 TEST_F(HistoryViewModelTest, CopyAndOpenFolderGoToTheDesktop)

@@ -149,6 +149,31 @@ TEST_F(SettingsWindow, TheHistorySectionShowsTheHistoryView)
     kit::QuickSetup::useDarkPalette(false);
 }
 
+TEST_F(SettingsWindow, TheAboutPageCountsEveryStoredDictationNotTheRecentFew)
+{
+    AppModel& app = build();
+    for (int i = 0; i < 14; ++i) {
+        HistoryRecord record;
+        record.id = Uuid::random();
+        record.date = main.clock().now() - 60 * (i + 1);
+        record.rawText = record.finalText = "четыре слова в записи";
+        record.engineID = "local.parakeet.v3";
+        app.history().add(record);
+    }
+    app.setRecent(app.history().newest(recentRecordCount));
+    ASSERT_EQ(app.recent().size(), recentRecordCount);
+
+    const PageEntry* about = settings::builtInPages().find(SettingsSection::about);
+    ASSERT_NE(about, nullptr);
+    PageServices services{app, app.environment()};
+    std::unique_ptr<QObject> model = about->makeViewModel(services);
+    settle();
+    const QVariantList tiles = model->property("tiles").toList();
+    ASSERT_EQ(tiles.size(), 4);
+    EXPECT_EQ(tiles[0].toMap().value("value").toString(), "14");
+    EXPECT_EQ(tiles[1].toMap().value("value").toString(), "56");
+}
+
 // The window's content in a window of its own, as the window manager hosts it.
 class SettingsShellWindow : public SettingsWindow {
 protected:

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "app/snapshots/SnapshotDemo.h"
 #include "app/snapshots/Snapshots.h"
@@ -90,6 +96,32 @@ std::optional<std::pair<int, int>> pngSize(const fs::path& file)
     return std::make_pair(number(16), number(20));
 }
 
+// The share of a settings picture's page area, below the section's title,
+// that differs from the page's background: 0 for a section drawn empty.
+double pageInk(const fs::path& file)
+{
+    const QImage picture(QString::fromStdString(file.string()));
+    if (picture.isNull())
+        return 0;
+    // Right of the sidebar, below the title bar and the page's heading.
+    const QRect page = QRect(240, 100, picture.width() - 250, picture.height() - 120).intersected(picture.rect());
+    std::map<QRgb, int> colours;
+    for (int y = page.top(); y <= page.bottom(); ++y)
+        for (int x = page.left(); x <= page.right(); ++x)
+            ++colours[picture.pixel(x, y)];
+    const QColor background = QColor::fromRgb(
+        std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; })->first);
+    int ink = 0;
+    for (const auto& [rgb, count] : colours) {
+        const QColor colour = QColor::fromRgb(rgb);
+        if (std::abs(colour.red() - background.red()) + std::abs(colour.green() - background.green())
+                + std::abs(colour.blue() - background.blue())
+            > 24)
+            ink += count;
+    }
+    return static_cast<double>(ink) / (page.width() * page.height());
+}
+
 class SnapshotProgramTest : public ::testing::Test {
 protected:
     SnapshotProgramTest() { program.setEnvironment("QT_QPA_PLATFORM", "offscreen"); }
@@ -127,6 +159,10 @@ TEST_F(SnapshotProgramTest, EveryPictureIsWrittenWithoutTouchingTheUsersFiles)
             expected = std::make_pair(760, 560);
         if (expected) {
             EXPECT_EQ(*size, *expected) << name;
+            // Every section draws its page, not a title over nothing.
+            if (name.starts_with("settings-") && name != "settings-prompt.png") {
+                EXPECT_GT(pageInk(file), 0.01) << name << " shows an empty section";
+            }
         } else {
             EXPECT_GT(size->first, 40) << name;
         }

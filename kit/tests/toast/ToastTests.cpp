@@ -7,6 +7,8 @@
 #include <QImage>
 #include <cstdlib>
 #include <QGuiApplication>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
@@ -82,8 +84,25 @@ TEST_F(ToastOnDesktop, ShowsAboveTheBottomOfTheScreenWithoutTakingTheFocusAndAnn
     // desktop runs no accessibility bus, so the event itself is not seen here).
     EXPECT_EQ(toast->panel().accessibleName(), expected);
     EXPECT_EQ(toast->announcement(), expected.toStdString());
+    // An alert, which a screen reader reads out when it appears; not a plain window.
+    QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(&toast->panel());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(notice->text(QAccessible::Name), expected);
     ASSERT_EQ(desktop().run({"xdotool", "key", "q"}), 0);
     EXPECT_EQ(target.waitFor("text "), "text q");
+}
+
+TEST_F(ToastOnDesktop, EverySymbolIsDrawnWithTheDesktopsFont)
+{
+    const QFontMetrics metrics(QApplication::font());
+    for (const char* symbol :
+        {"xmark.circle", "exclamationmark.triangle", "mic.slash", "hand.raised", "checkmark.circle", "mic.fill"}) {
+        const QString glyph = QString::fromStdString(ToastRules::glyph(symbol));
+        ASSERT_FALSE(glyph.isEmpty()) << symbol;
+        for (const uint character : glyph.toUcs4())
+            EXPECT_TRUE(metrics.inFontUcs4(character)) << symbol << " is drawn as a missing glyph";
+    }
 }
 
 TEST_F(ToastOnDesktop, StaysForItsTimeThenFadesOutAndRemovesItself)

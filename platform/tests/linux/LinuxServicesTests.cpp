@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -44,6 +45,28 @@ TEST(XdgAutostart, WritesReadsAndRemovesTheEntry)
     EXPECT_TRUE(LaunchAtLogin::setEnabled(item, true));
     EXPECT_FALSE(LaunchAtLogin::setEnabled(item, false));
     EXPECT_FALSE(fs::exists(item.entry()));
+}
+
+TEST(XdgAutostart, TheDesktopsSettingsOfProgramsStartedAtLogin)
+{
+    using Command = std::optional<std::vector<std::string>>;
+    const std::vector<std::pair<std::string, Command>> cases{
+        {"KDE", Command({"systemsettings", "kcm_autostart"})},
+        {"XFCE", Command({"xfce4-session-settings"})},
+        {"X-Cinnamon", Command({"cinnamon-settings", "startup"})},
+        {"ubuntu:GNOME", Command({"gnome-session-properties"})},
+        {"Openbox", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [desktop, command] : cases)
+        EXPECT_EQ(XdgAutostart::settingsCommand(desktop), command) << desktop;
+
+    // A desktop without such settings: nothing opens, and the line says who keeps the entry.
+    ::setenv("XDG_CURRENT_DESKTOP", "Openbox", 1);
+    test::TempFolder folder;
+    XdgAutostart item("/usr/bin/orvane", folder / "autostart");
+    EXPECT_FALSE(item.openSystemSettings());
+    EXPECT_EQ(LaunchAtLogin::openSystemSettings(item), std::string(LaunchAtLogin::managedHereText));
 }
 
 // Waits (for a real process) until `done` holds, at most a minute.

@@ -25,8 +25,17 @@ std::unique_ptr<QObject> makeModel(PageServices& services)
     AppModel& app = services.app;
     const AppEnvironment& environment = services.environment;
     Updates* updates = environment.updates;
+    const std::vector<UsageStats::Engine> catalog = engines();
+    Scheduler* main = &environment.main;
     AboutSettingsModel::Services about{app.settingsStore(), app.ui(),
-        [&app]() -> const std::vector<HistoryRecord>& { return app.recent(); },
+        // Over the whole stored history, not the few recent records the root model keeps.
+        [&app, main, catalog](Date monthStart, std::function<void(AboutRules::Statistics)> done) {
+            HistoryStore* store = &app.history();
+            app.onHistory([store, main, catalog, monthStart, done = std::move(done)] {
+                auto read = std::make_shared<AboutRules::Statistics>(AboutRules::statistics(*store, monthStart, catalog));
+                main->post([read, done] { done(std::move(*read)); });
+            });
+        },
         [&app](std::function<void()> handler) -> std::function<void()> {
             const auto id = app.addObserver([handler = std::move(handler)](AppModel::Field field) {
                 if (field == AppModel::Field::recent)
@@ -34,7 +43,7 @@ std::unique_ptr<QObject> makeModel(PageServices& services)
             });
             return [&app, id] { app.removeObserver(id); };
         },
-        engines(), [] { return Dates::now(); }, app.version(), Log::directory(), environment.supportDirectory,
+        catalog, [] { return Dates::now(); }, app.version(), Log::directory(), environment.supportDirectory,
         environment.defaults.file().empty() ? std::filesystem::path() : environment.defaults.file().parent_path(),
         [](const std::filesystem::path& folder) {
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
@@ -44,6 +53,7 @@ std::unique_ptr<QObject> makeModel(PageServices& services)
             if (app.openWindowHandler)
                 app.openWindowHandler(id);
         },
+        [updates] { return updates && updates->isStarted(); },
         [updates] { return updates && updates->automaticallyChecks(); },
         [updates](bool on) {
             if (updates)

@@ -115,17 +115,23 @@ SettingsPage {
         objectName: "about.updates"
         title: "Обновления"
 
+        // A build that does not update itself offers no update controls: it
+        // says how a new version comes instead.
         ToggleRow {
             objectName: "about.automaticChecks"
+            visible: page.viewModel.updatesItself
             title: page.viewModel.updatesTitle
             subtitle: page.viewModel.updatesHint
             checked: page.viewModel.automaticChecks
             onToggled: on => page.viewModel.setAutomaticChecks(on)
         }
         SettingRow {
+            objectName: "about.version"
             title: page.viewModel.versionText
+            subtitle: page.viewModel.updatesItself ? "" : page.viewModel.updatesHow
             PillButton {
                 objectName: "about.checkForUpdates"
+                visible: page.viewModel.updatesItself
                 text: page.viewModel.checkTitle
                 onClicked: page.viewModel.checkForUpdates()
             }

@@ -4,6 +4,7 @@
 #include "app/settings/hotkey/HotkeyFieldModel.h"
 #include "app/settings/pages/PageRegistry.h"
 #include "app/shell/AppModel.h"
+#include "platform/LaunchAtLogin.h"
 
 namespace orvane::settings {
 
@@ -29,6 +30,8 @@ std::unique_ptr<QObject> makeModel(PageServices& services)
 {
     AppModel& app = services.app;
     auto model = std::make_unique<GeneralSettingsModel>(app.settingsStore(), applications(services.environment));
+    Autostart* autostart = &services.environment.autostart;
+    model->setOpenAutostartSettings([autostart] { return LaunchAtLogin::openSystemSettings(*autostart); });
     GeneralSettingsModel* page = model.get();
     auto field = [&app, page](const char* id, bool allowNone, std::function<std::optional<HotkeySpec>()> spec,
                      void (GeneralSettingsModel::*recorded)(const std::optional<HotkeySpec>&)) {

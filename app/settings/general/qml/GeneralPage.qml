@@ -48,6 +48,17 @@ SettingsPage {
             checked: page.viewModel.launchAtLogin
             onToggled: on => page.viewModel.setLaunchAtLogin(on)
         }
+        SettingRow {
+            objectName: "general.autostartSettings"
+            title: "Автозапуск в настройках системы"
+            subtitle: page.viewModel.autostartNote
+            PillButton {
+                objectName: "general.autostartSettings.button"
+                text: "Открыть"
+                Accessible.name: "Автозапуск в настройках системы: открыть"
+                onClicked: page.viewModel.openAutostartSettings()
+            }
+        }
         ToggleRow {
             objectName: "general.allowURLControl"
             title: "Управление ссылками orvane://"

@@ -22,6 +22,7 @@ protected:
             record.audioDuration = 90;
             records.push_back(record);
         }
+        model.recordsChanged();
     }
 
     QVariantMap properties() { return {{"viewModel", QVariant::fromValue(static_cast<QObject*>(&model))}}; }
@@ -29,12 +30,21 @@ protected:
     TempFolder folder;
     ui::UIState ui{defaults, {{"Привет", "hand.wave.fill", "orange"}}};
     std::vector<HistoryRecord> records;
+    const std::vector<UsageStats::Engine> engines{{"cloud.openai", true, 0.006}};
     std::vector<std::string> calls;
     bool autoChecks = false;
-    AboutSettingsModel model{{store, ui, [this]() -> const std::vector<HistoryRecord>& { return records; }, {},
-        {{"cloud.openai", true, 0.006}}, [] { return now; }, "1.2.3", "/logs", "/data", folder.path() / "config",
+    bool updatesItself = true;
+    AboutSettingsModel model{{store, ui,
+        [this](Date monthStart, std::function<void(settings::AboutRules::Statistics)> done) {
+            HistoryStore history(folder.path() / "history");
+            for (const HistoryRecord& record : records)
+                history.add(record);
+            done(settings::AboutRules::statistics(history, monthStart, engines));
+        },
+        {},
+        engines, [] { return now; }, "1.2.3", "/logs", "/data", folder.path() / "config",
         [this](const std::filesystem::path& p) { calls.push_back("open " + p.string()); }, {}, {},
-        [this] { return autoChecks; }, [this](bool on) { autoChecks = on; }, [this] { calls.push_back("check"); },
+        [this] { return updatesItself; }, [this] { return autoChecks; }, [this](bool on) { autoChecks = on; }, [this] { calls.push_back("check"); },
         [this] { calls.push_back("notes"); }}};
 };
 
@@ -52,6 +62,20 @@ TEST_F(AboutPageTest, ShowsTheStatisticsAndRunsItsActions)
     EXPECT_EQ(calls, (std::vector<std::string>{"open /logs", "notes"}));
     EXPECT_TRUE(autoChecks);
     EXPECT_TRUE(window.item("about.automaticChecks.switch")->property("checked").toBool());
+}
+
+TEST_F(AboutPageTest, ABuildThatDoesNotUpdateItselfOffersNoUpdateControls)
+{
+    updatesItself = false;
+    QuickTestWindow window(QUrl("qrc:/qt/qml/OrvaneAboutPage/AboutPage.qml"), properties(), QSize(760, 1100));
+    ASSERT_TRUE(window.loaded());
+    window.screenshot("settings-about-no-updates");
+    EXPECT_FALSE(window.shows("about.automaticChecks"));
+    EXPECT_FALSE(window.shows("about.checkForUpdates"));
+    ASSERT_TRUE(window.shows("about.version"));
+    EXPECT_EQ(window.item("about.version")->property("subtitle").toString(), AboutSettingsModel::updatesHow());
+    EXPECT_FALSE(AboutSettingsModel::updatesHow().isEmpty());
+    EXPECT_TRUE(window.shows("about.releaseNotes")) << "the release notes are there whatever the build";
 }
 
 TEST_F(AboutPageTest, TheResetDialogSaysWhereTheSettingsGoAndKeepsThem)

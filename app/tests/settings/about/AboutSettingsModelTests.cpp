@@ -27,26 +27,38 @@ HistoryRecord dictation(double daysAgo, std::string engine, int words, double se
     return record;
 }
 
-TEST(AboutRules, AnEmptyHistoryGivesZeros)
+TEST(AboutRules, AnEmptyHistoryGivesZerosAndAHistoryBeingReadGivesDots)
 {
-    const auto tiles = Rules::tiles({}, Rules::thirtyDaysBefore(now), catalog);
+    const auto tiles = Rules::tiles(Rules::Statistics{}, catalog);
     ASSERT_EQ(tiles.size(), 4u);
     EXPECT_EQ(tiles[0], (Rules::Tile{"0", "диктовок", "waveform", "blue"}));
     EXPECT_EQ(tiles[1], (Rules::Tile{"0", "слов надиктовано", "text.word.spacing", "purple"}));
     EXPECT_EQ(tiles[2], (Rules::Tile{"0 мин", "сэкономлено", "clock.fill", "green"}));
     EXPECT_EQ(tiles[3], (Rules::Tile{"$0.00", "облако за 30 дней", "cloud.fill", "orange"}));
+    for (const auto& tile : Rules::tiles(std::nullopt, catalog))
+        EXPECT_EQ(tile.value, "…") << tile.label;
 }
 
-TEST(AboutRules, AnOldDictationCountsEverywhereButInTheMonthsCost)
+TEST(AboutRules, EveryStoredDictationCountsAndOnlyTheMonthsCost)
 {
-    const std::vector<HistoryRecord> records{
-        dictation(1, "cloud.openai", 120, 60), dictation(31, "cloud.openai", 2000, 600)};
-    const auto tiles = Rules::tiles(records, Rules::thirtyDaysBefore(now), catalog);
-    EXPECT_EQ(tiles[0].value, "2");
-    EXPECT_EQ(tiles[1].value, "2120");
-    // 2120 words at 40 a minute are 53 minutes of typing, less 11 spoken.
-    EXPECT_EQ(tiles[2].value, "42 мин");
-    EXPECT_EQ(tiles[3].value, "$0.01") << "one cloud minute of the last thirty days at 0.006";
+    TempFolder folder;
+    HistoryStore store(folder.path());
+    EXPECT_EQ(Rules::statistics(store, Rules::thirtyDaysBefore(now), catalog), Rules::Statistics{});
+    store.add(dictation(1, "cloud.openai", 120, 60));
+    store.add(dictation(31, "cloud.openai", 2000, 600));
+    for (int i = 0; i < 12; ++i)
+        store.add(dictation(2 + i, "local.parakeet.v3", 0, 0));
+    // However many records a page holds, the figures are those of the whole history.
+    for (const std::size_t pageSize : {std::size_t{1}, std::size_t{5}, std::size_t{500}}) {
+        const auto read = Rules::statistics(store, Rules::thirtyDaysBefore(now), catalog, pageSize);
+        const auto tiles = Rules::tiles(read, catalog);
+        EXPECT_EQ(tiles[0].value, "14") << pageSize;
+        EXPECT_EQ(tiles[1].value, "2120") << pageSize;
+        // 2120 words at 40 a minute are 53 minutes of typing, less 11 spoken.
+        EXPECT_EQ(tiles[2].value, "42 мин") << pageSize;
+        EXPECT_EQ(tiles[3].value, "$0.01") << "one cloud minute of the last thirty days at 0.006";
+        EXPECT_EQ(read.month.dictations, 13) << pageSize;
+    }
 }
 
 TEST(AboutRules, CostsAreWrittenWithAPointAndTwoDecimals)
@@ -75,7 +87,10 @@ protected:
     std::unique_ptr<AboutSettingsModel> make()
     {
         return std::make_unique<AboutSettingsModel>(AboutSettingsModel::Services{store, ui,
-            [this]() -> const std::vector<HistoryRecord>& { return records; },
+            [this](Date monthStart, std::function<void(Rules::Statistics)> done) {
+                // Answered when the test says so, as the history queue would later.
+                reads.push_back([this, monthStart, done] { done(Rules::statistics(history, monthStart, catalog)); });
+            },
             [this](std::function<void()> handler) {
                 onRecords = std::move(handler);
                 return [this] { onRecords = nullptr; };
@@ -84,14 +99,29 @@ protected:
             "/logs", "/data", folder.path() / "orvane",
             [this](const std::filesystem::path& p) { calls.push_back("open " + p.string()); },
             [this] { calls.push_back("activate"); },
-            [this](const std::string& id) { calls.push_back("window " + id); }, [this] { return autoChecks; },
+            [this](const std::string& id) { calls.push_back("window " + id); }, [] { return true; },
+            [this] { return autoChecks; },
             [this](bool on) { autoChecks = on; }, [this] { calls.push_back("check"); },
             [this] { calls.push_back("notes"); }});
     }
 
     TempFolder folder;
     ui::UIState ui{defaults, {{"Привет", "hand.wave.fill", "orange"}, {"Разрешения", "lock.shield.fill", "green"}}};
-    std::vector<HistoryRecord> records;
+    // Answers the readings asked for so far, in order.
+    void answer()
+    {
+        auto pending = std::move(reads);
+        reads.clear();
+        for (auto& read : pending)
+            read();
+    }
+    std::string dictations(AboutSettingsModel& model) const
+    {
+        return model.tiles().at(0).toMap().value("value").toString().toStdString();
+    }
+
+    HistoryStore history{folder.path() / "history"};
+    std::vector<std::function<void()>> reads;
     std::vector<std::string> calls;
     bool autoChecks = true;
     std::function<void()> onRecords;
@@ -172,16 +202,33 @@ TEST_F(AboutModelTest, TheUpdateToggleShowsEachNewStateAtOnce)
     EXPECT_EQ(ui.settings.updatesTick(), 2);
 }
 
-TEST_F(AboutModelTest, TilesFollowTheRecords)
+TEST_F(AboutModelTest, TilesShowTheStoredRecordsOnceReadAndFollowTheirChanges)
 {
+    for (int i = 0; i < 14; ++i)
+        history.add(dictation(i, "local.parakeet.v3", 3, 2));
     auto model = make();
-    EXPECT_EQ(model->tiles().at(0).toMap().value("value").toString(), "0");
-    records.push_back(dictation(0, "local.parakeet.v3", 3, 2));
+    EXPECT_EQ(dictations(*model), "…") << "nothing is counted before the store answered";
+    answer();
+    EXPECT_EQ(dictations(*model), "14") << "every stored dictation, not a recent few";
+
+    // Two changes in a row: the answer to the first is out of date by the time it comes.
+    history.add(dictation(0, "local.parakeet.v3", 3, 2));
     ASSERT_TRUE(onRecords);
     onRecords();
-    EXPECT_EQ(model->tiles().at(0).toMap().value("value").toString(), "1");
+    history.add(dictation(0, "local.parakeet.v3", 3, 2));
+    onRecords();
+    ASSERT_EQ(reads.size(), 2u);
+    history.add(dictation(0, "local.parakeet.v3", 3, 2));
+    reads.back()();
+    EXPECT_EQ(dictations(*model), "17");
+    reads.front()();
+    EXPECT_EQ(dictations(*model), "17") << "an older answer never replaces a newer one";
+    reads.clear();
     EXPECT_EQ(model->tiles().at(3).toMap().value("color").toString(), "orange");
+
+    onRecords();
     model.reset();
+    answer(); // the page is gone: its answer goes nowhere
     EXPECT_FALSE(onRecords) << "the page stops listening when it goes";
 }
 

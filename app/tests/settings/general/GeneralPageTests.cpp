@@ -2,6 +2,8 @@
 #include "app/settings/general/GeneralSettingsModel.h"
 #include "app/settings/general/preview/PillPreviewTypes.h"
 #include "kit/tests/support/QuickTestWindow.h"
+#include "platform/LaunchAtLogin.h"
+#include "platform/fake/FakeAutostart.h"
 
 #include <QTest>
 
@@ -59,6 +61,26 @@ TEST_F(GeneralPageTest, TheChromiumRowSaysWhatToDoInsteadOfOfferingASwitchThatDo
     const QString hint = window.item("general.enhancedChromium")->property("subtitle").toString();
     EXPECT_TRUE(hint.startsWith("В Linux включать не нужно")) << hint.toStdString();
     EXPECT_TRUE(hint.contains("--force-renderer-accessibility")) << hint.toStdString();
+}
+
+TEST_F(GeneralPageTest, TheAutostartSettingsOpenOrTheRowSaysOrvaneKeepsTheEntryItself)
+{
+    FakeAutostart autostart;
+    model.setOpenAutostartSettings([&autostart] { return LaunchAtLogin::openSystemSettings(autostart); });
+    QuickTestWindow window(QUrl("qrc:/qt/qml/OrvaneGeneralPage/GeneralPage.qml"), properties(), QSize(760, 2200));
+    ASSERT_TRUE(window.loaded());
+    const auto note = [&] { return window.item("general.autostartSettings")->property("subtitle").toString(); };
+
+    window.click("general.autostartSettings.button");
+    EXPECT_EQ(autostart.settingsOpened, 1);
+    EXPECT_EQ(note(), "");
+
+    autostart.hasSettings = false;
+    window.click("general.autostartSettings.button");
+    window.settle();
+    EXPECT_EQ(autostart.settingsOpened, 1);
+    EXPECT_EQ(note().toStdString(), LaunchAtLogin::managedHereText);
+    window.screenshot("settings-general-autostart-note");
 }
 
 TEST_F(GeneralPageTest, MenusChooseByTheirItems)

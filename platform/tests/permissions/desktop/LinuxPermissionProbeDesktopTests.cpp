@@ -133,7 +133,23 @@ TEST_F(ProbeOnADesktop, TheMicrophoneIsGrantedWhileTheSoundServerRunsAndDeniedOn
     probe.requestAndWait(P::microphone, [&](bool granted) { answer = granted; });
     EXPECT_TRUE(answer);
 
+    // The application's probe tries the microphone off the main thread.
+    ManualScheduler main;
+    int changes = 0;
+    LinuxPermissionProbe application(launcher, [](P) {});
+    application.checkMicrophoneInBackground(main, [&] { ++changes; });
+    EXPECT_EQ(application.status(P::microphone), PermissionStatus::granted) << "the first answer is read at once";
+
     sound->stop();
+    EXPECT_EQ(application.status(P::microphone), PermissionStatus::granted)
+        << "the last answer, while a new try runs elsewhere";
+    EXPECT_TRUE(test::waitUntil(60, [&] {
+        main.runPending();
+        return changes > 0;
+    })) << "the try that found the server gone did not say so";
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(application.status(P::microphone), PermissionStatus::denied);
+
     const auto started = Steady::now();
     EXPECT_EQ(probe.status(P::microphone), PermissionStatus::denied);
     // Found out at once, not after a hang (the limit is far above the worst case).
