@@ -238,6 +238,27 @@ TEST_F(SettingsShellWindow, BackAndForwardByButtonAndKeys)
     EXPECT_EQ(model->ui().settings.navigation.current(), SettingsSection::audio);
 }
 
+TEST_F(SettingsShellWindow, BackAndForwardEndASearch)
+{
+    QuickTestWindow& w = open();
+    w.click("settings.sidebar.audio");
+    w.click("settings.back");
+    struct Step {
+        Qt::Key key;
+        const char* section;
+    };
+    for (const Step step : {Step{Qt::Key_BracketRight, "Звук"}, Step{Qt::Key_BracketLeft, "Общие"}}) {
+        w.type("settings.search", "F6");
+        ASSERT_EQ(title(), "Поиск");
+        ASSERT_TRUE(w.shows("settings.results.general.0"));
+        w.key(step.key, Qt::ControlModifier);
+        EXPECT_EQ(title(), step.section);
+        EXPECT_EQ(model->ui().settings.navigation.query(), "");
+        EXPECT_EQ(text("settings.search"), "");
+        EXPECT_FALSE(w.shows("settings.results.general.0"));
+    }
+}
+
 TEST_F(SettingsShellWindow, HealthFooterShowsTheProblemAndOpensItsFix)
 {
     QuickTestWindow& w = open();
