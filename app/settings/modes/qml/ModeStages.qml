@@ -25,6 +25,8 @@ ColumnLayout {
         Text {
             visible: stages.card.selectionInput
             text: "выдели текст и нажми клавишу режима"
+            height: 26
+            verticalAlignment: Text.AlignVCenter
             font.pixelSize: SettingsStyle.controlSize
             color: SettingsStyle.secondary
         }
