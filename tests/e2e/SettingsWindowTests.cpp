@@ -275,6 +275,20 @@ TEST_F(SettingsWindowTest, AScreenReaderFindsEachControlWhereItIsDrawnAndItsStat
         }
     EXPECT_GT(scrollBars, 0) << described(pid);
 
+    // The masked key field keeps its name.
+    ASSERT_TRUE(activate("page tab", "Модели")) << described(pid);
+    ASSERT_TRUE(activate("page tab", "Обработка текста")) << described(pid);
+    ASSERT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) {
+        return std::any_of(nodes.begin(), nodes.end(),
+            [](const AccessibleNode& n) { return n.name == "Добавить ключ: Anthropic (Claude)"; });
+    }, 10)) << described(pid);
+    ASSERT_TRUE(activate("push button", "Добавить ключ: Anthropic (Claude)")) << described(pid);
+    EXPECT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) {
+        return std::any_of(nodes.begin(), nodes.end(),
+            [](const AccessibleNode& n) { return n.role == "password text" && n.name == "API-ключ"; });
+    }, 10)) << "no key field named over AT-SPI:\n" << described(pid);
+    screenshot("models-key-field");
+
 }
 
 } // namespace
