@@ -145,6 +145,17 @@ QRect caretOf(QLineEdit& field)
     return QRect(field.mapToGlobal(cursor.topLeft()), cursor.size());
 }
 
+// Shows the recording pill anchored at the caret.
+void showRecordingAt(OverlayController& controller, QRect caret)
+{
+    controller.setAnchorContext(
+        AnchorContext{Rect{double(caret.x()), double(caret.y()), double(caret.width()), double(caret.height())},
+            std::nullopt, std::nullopt, false},
+        OverlayAnchor::caret);
+    controller.model().resetForRecording();
+    controller.update(OverlayModel::Phase::recording);
+}
+
 TEST_F(X11Fixture, EveryPhaseOfBothStylesOnScreenWithoutTakingFocus)
 {
     QRect caret = caretOf(*field);
@@ -199,12 +210,7 @@ TEST_F(X11Fixture, PillStandsAboveTheCaretAndTypingStillReachesTheField)
 {
     OverlayController controller(desktop, scheduler);
     QRect caret = caretOf(*field);
-    controller.setAnchorContext(
-        AnchorContext{Rect{double(caret.x()), double(caret.y()), double(caret.width()), double(caret.height())},
-            std::nullopt, std::nullopt, false},
-        OverlayAnchor::caret);
-    controller.model().resetForRecording();
-    controller.update(OverlayModel::Phase::recording);
+    showRecordingAt(controller, caret);
     settle(controller);
     QRect frame = QtOverlayDesktop::toGlobal(controller.panel()->frame());
     QRect pill = frame.adjusted(16, 16, -16, -16);
@@ -243,12 +249,7 @@ TEST_F(X11Fixture, TheButtonsShowTheirHelpAlthoughThePillIsNeverActive)
 {
     OverlayController controller(desktop, scheduler);
     QRect caret = caretOf(*field);
-    controller.setAnchorContext(
-        AnchorContext{Rect{double(caret.x()), double(caret.y()), double(caret.width()), double(caret.height())},
-            std::nullopt, std::nullopt, false},
-        OverlayAnchor::caret);
-    controller.model().resetForRecording();
-    controller.update(OverlayModel::Phase::recording);
+    showRecordingAt(controller, caret);
     settle(controller);
     OverlayView* view = shownOverlayView();
     ASSERT_NE(view, nullptr);
@@ -315,12 +316,7 @@ TEST_F(X11Fixture, SwitchingDesktopsMovesThePillToTheBottomCentreOnEveryDesktop)
         GTEST_SKIP() << "the window manager offers one desktop";
     OverlayController controller(desktop, scheduler);
     QRect caret = caretOf(*field);
-    controller.setAnchorContext(
-        AnchorContext{Rect{double(caret.x()), double(caret.y()), double(caret.width()), double(caret.height())},
-            std::nullopt, std::nullopt, false},
-        OverlayAnchor::caret);
-    controller.model().resetForRecording();
-    controller.update(OverlayModel::Phase::recording);
+    showRecordingAt(controller, caret);
     settle(controller);
     ASSERT_EQ(controller.anchorSource(), "caret");
     unsigned long panelWindow = controller.panel()->windowNumber();
