@@ -5,6 +5,7 @@
 #include "app/overlay/logic/OverlayViewRules.h"
 
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,6 +38,7 @@ OverlayView::OverlayView(OverlayModel& model, QWidget* parent)
     connect(shake_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         shakeAmount_ = v.toDouble();
         updateMask();
+        placeSelectableText();
         update();
     });
     spinner_ = new QTimer(this);
@@ -95,7 +97,42 @@ void OverlayView::rebuild()
             sizeChanged_();
     }
     updateMask();
+    placeSelectableText();
     update();
+}
+
+void OverlayView::placeSelectableText()
+{
+    const auto& selectable = layout_.selectable;
+    if (!selectable || model_.phase() == Phase::hidden) {
+        if (selectable_)
+            selectable_->hide();
+        return;
+    }
+    if (!selectable_) {
+        selectable_ = new QLabel(this);
+        selectable_->setObjectName(QStringLiteral("pendingText"));
+        selectable_->setTextFormat(Qt::PlainText);
+        selectable_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // The label's own menu would speak English; the card has Copy.
+        selectable_->setContextMenuPolicy(Qt::NoContextMenu);
+        selectable_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        selectable_->setCursor(Qt::IBeamCursor);
+    }
+    QPalette palette = selectable_->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::WindowText, PillColors::primary());
+    selectable_->setPalette(palette);
+    selectable_->setFont(selectable->font);
+    if (selectable_->text() != selectable->text)
+        selectable_->setText(selectable->text);
+    selectable_->setGeometry(selectable->rect.translated(pillOrigin()).toAlignedRect());
+    selectable_->show();
+}
+
+QLabel* OverlayView::pendingText() const
+{
+    return selectable_ && !selectable_->isHidden() ? selectable_ : nullptr;
 }
 
 QSizeF OverlayView::idealSize() const
@@ -141,6 +178,7 @@ void OverlayView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     updateMask();
+    placeSelectableText();
 }
 
 void OverlayView::updateMask()

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QTimer;
 class QVariantAnimation;
 
@@ -55,6 +56,9 @@ public:
     void activate(Control control);
     // The mode menu of the last click on the menu face (for tests).
     QMenu* modeMenu() const { return menu_; }
+    // The not-inserted text of the card, shown where the user can select part
+    // of it (the selection goes to the primary selection); null while none is shown.
+    QLabel* pendingText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -86,10 +90,17 @@ private:
         QString help;
         HitArea hit = HitArea::rectangle;
     };
+    // Text drawn by a label of its own, so that it can be selected.
+    struct SelectableText {
+        QRectF rect; // in pill coordinates
+        QString text;
+        QFont font;
+    };
     struct Layout {
         QSizeF pill;
         bool card = false;
         std::vector<Item> items;
+        std::optional<SelectableText> selectable;
     };
 
     void modelChanged(OverlayModel::Field field, OverlayModel::Change change);
@@ -106,6 +117,7 @@ private:
     const Item* itemAt(QPointF widgetPoint) const;
     void setHovered(Control control);
     void updateMask();
+    void placeSelectableText();
     void openModeMenu();
 
     OverlayModel& model_;
@@ -122,6 +134,7 @@ private:
     QTimer* spinner_ = nullptr;
     int spinnerStep_ = 0;
     QPointer<QMenu> menu_;
+    QLabel* selectable_ = nullptr;
 };
 
 } // namespace orvane::overlay

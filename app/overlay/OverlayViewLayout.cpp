@@ -180,6 +180,7 @@ OverlayView::Layout OverlayView::build() const
             h = std::max(h, item.rect.bottom() - top);
         content = {noticeWidth, h};
         layout.items = std::move(inner.items);
+        layout.selectable = std::move(inner.selectable);
         break;
     }
     default: content = buildOneRow(layout, left, top); break;
@@ -436,10 +437,13 @@ void OverlayView::buildNotice(Layout& layout, double left, double top) const
     if (pending && !pending->empty()) {
         Wrapped w = wrap(q(*pending), f13, noticeWidth - 20, 4);
         double h = w.height + 16;
-        layout.items.push_back({QRectF(left, y + 9, noticeWidth, h), [&s, w, f13](QPainter& p, const QRectF& r) {
-                                    s.pendingTextBackground(p, r);
-                                    drawWrapped(p, w, r.adjusted(10, 8, -10, -8), f13, PillColors::primary());
-                                }});
+        const QRectF block(left, y + 9, noticeWidth, h);
+        layout.items.push_back({block, [&s](QPainter& p, const QRectF& r) { s.pendingTextBackground(p, r); }});
+        // The lines as wrapped here, drawn by a label the user can select in.
+        QStringList lines;
+        for (const auto& line : w.lines)
+            lines.append(line);
+        layout.selectable = SelectableText{block.adjusted(10, 8, -10, -8), lines.join('\n'), f13};
         y += 9 + h;
     }
     if (model_.canInsert()) {

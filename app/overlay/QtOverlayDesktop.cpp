@@ -39,6 +39,9 @@ public:
         : window_(std::make_unique<kit::FloatingPanel>(
             QRect(0, 0, 240, 40), kit::FloatingPanel::statusBarLevel, false, false, false, false, false, false))
     {
+        // The panel is never the active window, and Qt shows the help texts
+        // of the active window only unless told otherwise.
+        window_->setAttribute(Qt::WA_AlwaysShowToolTips);
         view_ = new OverlayView(model);
         host_ = new kit::ClickThroughHostingView(view_, window_.get());
         host_->setGeometry(0, 0, window_->width(), window_->height());

@@ -54,10 +54,12 @@ public:
         forward_.set({});
         current_.set(section);
     }
+    // Each walks one step when there is one; a step also ends the search.
     void goBack()
     {
         if (back_().empty())
             return;
+        query_.set("");
         auto back = back_();
         auto forward = forward_();
         forward.push_back(current_());
@@ -71,6 +73,7 @@ public:
     {
         if (forward_().empty())
             return;
+        query_.set("");
         auto back = back_();
         auto forward = forward_();
         back.push_back(current_());

@@ -156,12 +156,10 @@ TEST_F(ModelsPageTest, StoreAKeyDownloadWhisperMakeItTheDefaultAndDictate)
     ASSERT_NO_FATAL_FAILURE(press("Добавить ключ: Groq", "push button"));
     const auto row = control("Groq", "push button");
     ASSERT_TRUE(row) << tree();
-    // A masked field goes without its name over AT-SPI in this Qt: found by
-    // its role; a screen reader learns what it is from its description (the
-    // field's prompt).
+    // The masked field, found by its role, keeps its name for a screen reader.
     const auto field = scrollTo("password text", *row);
     ASSERT_TRUE(field) << "the row did not open\n" << tree();
-    EXPECT_NE(field->description().find("API-ключ"), std::string::npos) << field->description();
+    EXPECT_EQ(field->name(), "API-ключ");
     ASSERT_TRUE(test::waitUntil(60, [&] { return field->isFocused() || (field->focus() && field->isFocused()); }))
         << "the key field did not take the focus";
     desktop().type(typedKey);

@@ -14,8 +14,12 @@
 #include <cstdlib>
 #include <thread>
 
+#include <QColor>
+#include <QImage>
+
 #include "app/tests/menu/tray/TrayProbe.h"
 #include "tests/e2e/AccessibleTree.h"
+#include "tests/e2e/AccessibleUI.h"
 #include "tests/e2e/DictationFixture.h"
 
 namespace orvane::e2e {
@@ -76,9 +80,7 @@ pid_t ownerPid(menu::test::TrayProbe& probe, const QString& service)
 class SettingsWindowTest : public DictationFixture {
 protected:
     // Presses the element as a screen reader does: its press action, else
-    // the keyboard focus and the space bar. (The screen positions Qt Quick
-    // reports inside a widget window are off by the window's frame, so the
-    // test does not click at them.)
+    // the keyboard focus and the space bar.
     bool activate(const std::string& role, const std::string& name)
     {
         if (AccessibleTree::press(app->pid(), role, name))
@@ -200,6 +202,93 @@ TEST_F(SettingsWindowTest, ASecondStartOpensTheSettings)
             [](const AccessibleNode& n) { return n.role == "text" && n.name == "Поиск по тексту"; });
     }, 60)) << "the history section shows no history; over AT-SPI:\n" << described(app->pid());
     screenshot("settings-history-section");
+}
+
+// The share of the rectangle's pixels in the picture that are drawn in the
+// selection's blue (the selected sidebar row's fill).
+double selectionBlueShare(const QImage& picture, const QRect& rect)
+{
+    const QRect inside = rect.intersected(picture.rect());
+    if (inside.isEmpty())
+        return 0;
+    int blue = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.blue() > c.red() + 60 && c.blue() > c.green() + 20)
+                ++blue;
+        }
+    return double(blue) / (double(inside.width()) * inside.height());
+}
+
+TEST_F(SettingsWindowTest, AScreenReaderFindsEachControlWhereItIsDrawnAndItsStateAndActionsHold)
+{
+    launch(OrvaneApp::cloudSettings(), russian);
+    const pid_t pid = app->pid();
+    EXPECT_EQ(app->runAgain({}), 0);
+    ASSERT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) { return sidebar(nodes) == sectionTitles; }, 60))
+        << described(pid);
+
+    // The selected row "Общие" is drawn on the selection's blue: the extents
+    // a screen reader gets (and highlights, and clicks in) cover that row.
+    const auto general = AccessibleUI::waitFor(pid, "Общие", "page tab");
+    ASSERT_TRUE(general);
+    const auto picture = std::filesystem::path(ORVANE_ARTEFACTS_DIR) / "settings-extents.png";
+    ASSERT_TRUE(desktop().screenshot(picture));
+    const QImage shot(QString::fromStdString(picture.string()));
+    ASSERT_FALSE(shot.isNull());
+    const QRect row = general->extents();
+    EXPECT_GT(selectionBlueShare(shot, row), 0.6)
+        << "the extents " << row.x() << "," << row.y() << " " << row.width() << "x" << row.height()
+        << " lie beside the drawn row";
+
+    // The tiles say which one is chosen.
+    for (const auto& [tile, chosen] : std::vector<std::pair<std::string, bool>>{
+             {"Умный", true}, {"Удерживать", false}, {"Старт / стоп", false}}) {
+        const auto found = AccessibleUI::waitFor(pid, tile, "radio button", 10);
+        ASSERT_TRUE(found) << tile << "\n" << described(pid);
+        EXPECT_EQ(found->isChecked(), chosen) << tile;
+    }
+
+    // A switch's Toggle and Press change the setting: the delay row under
+    // "Возвращать прежнее содержимое буфера обмена" goes and comes back.
+    auto delayRowShown = [&] {
+        return AccessibleTree::find(pid, "label", "Задержка возврата буфера").has_value();
+    };
+    ASSERT_TRUE(delayRowShown()) << described(pid);
+    for (const std::string action : {"Toggle", "Press"}) {
+        const auto restore = AccessibleUI::waitFor(pid, "Возвращать прежнее содержимое буфера обмена", "check box", 10);
+        ASSERT_TRUE(restore);
+        const bool wasOn = restore->isChecked();
+        ASSERT_TRUE(restore->doAction(action)) << action;
+        EXPECT_TRUE(test::waitUntil(10, [&] { return delayRowShown() != wasOn; }))
+            << action << " left the setting as it was";
+        EXPECT_NE(restore->isChecked(), wasOn) << action;
+    }
+
+    // Every scroll bar has a name.
+    int scrollBars = 0;
+    for (const auto& node : AccessibleTree::elements(pid))
+        if (node.role == "scroll bar") {
+            ++scrollBars;
+            EXPECT_FALSE(node.name.empty()) << "a scroll bar without a name at " << node.x << "," << node.y;
+        }
+    EXPECT_GT(scrollBars, 0) << described(pid);
+
+    // The masked key field keeps its name.
+    ASSERT_TRUE(activate("page tab", "Модели")) << described(pid);
+    ASSERT_TRUE(activate("page tab", "Обработка текста")) << described(pid);
+    ASSERT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) {
+        return std::any_of(nodes.begin(), nodes.end(),
+            [](const AccessibleNode& n) { return n.name == "Добавить ключ: Anthropic (Claude)"; });
+    }, 10)) << described(pid);
+    ASSERT_TRUE(activate("push button", "Добавить ключ: Anthropic (Claude)")) << described(pid);
+    EXPECT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) {
+        return std::any_of(nodes.begin(), nodes.end(),
+            [](const AccessibleNode& n) { return n.role == "password text" && n.name == "API-ключ"; });
+    }, 10)) << "no key field named over AT-SPI:\n" << described(pid);
+    screenshot("models-key-field");
+
 }
 
 } // namespace

@@ -21,6 +21,8 @@ Item {
         Text {
             objectName: "history.emptyText"
             text: state.text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: SettingsStyle.secondary
             font.pixelSize: SettingsStyle.bodySize
             Layout.alignment: Qt.AlignHCenter

@@ -19,6 +19,7 @@ ListView {
     model: viewModel.records
     ScrollBar.vertical: ScrollBar {
         policy: ScrollBar.AlwaysOn
+        Accessible.name: "Прокрутка"
     }
 
     delegate: HistoryListItem {

@@ -20,6 +20,8 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: record?.preview ?? ""
     onClicked: viewModel.toggle(recordID)
+    // A screen reader's Press opens the row as a click does.
+    Accessible.onPressAction: viewModel.toggle(recordID)
 
     RowLayout {
         id: line

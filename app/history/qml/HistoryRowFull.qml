@@ -24,6 +24,7 @@ ColumnLayout {
         Accessible.role: Accessible.Button
         Accessible.name: full.record.meta
         onClicked: full.viewModel.toggle(full.recordID)
+        Accessible.onPressAction: full.viewModel.toggle(full.recordID)
 
         RowLayout {
             id: header

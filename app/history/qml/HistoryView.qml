@@ -64,6 +64,8 @@ Rectangle {
         Text {
             objectName: "history.statistics"
             text: view.viewModel.statistics
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: SettingsStyle.secondary
             font.pixelSize: SettingsStyle.captionSize
             elide: Text.ElideRight

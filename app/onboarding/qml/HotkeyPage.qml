@@ -55,8 +55,16 @@ OnboardingPage {
         color: SettingsStyle.fieldFill
 
         ScrollView {
+            id: testScroll
             anchors.fill: parent
             anchors.margins: 8
+            ScrollBar.horizontal: ViewScrollBar {
+                view: testScroll
+                orientation: Qt.Horizontal
+            }
+            ScrollBar.vertical: ViewScrollBar {
+                view: testScroll
+            }
 
             TextArea {
                 objectName: "onboarding.testField"

@@ -61,4 +61,10 @@ std::optional<std::string> appIcon(InstalledApplications& installed, const std::
     return std::nullopt;
 }
 
+QString appIconSource(InstalledApplications& installed, const std::string& bundleID)
+{
+    const auto icon = appIcon(installed, bundleID);
+    return icon ? QStringLiteral("image://icon/") + QString::fromStdString(*icon) : QString();
+}
+
 } // namespace orvane::settings

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
 #include "platform/DesktopApplications.h"
 
 namespace orvane::settings {
@@ -27,5 +29,8 @@ std::vector<RunningApp> runningApps(RunningWindows& windows, InstalledApplicatio
 // (a theme icon name or a file path); none when no installed application has
 // the id. Asked anew on every call.
 std::optional<std::string> appIcon(InstalledApplications& installed, const std::string& bundleID);
+// The same icon as an image address for the views ("image://icon/…", drawn by
+// the theme icon provider); empty when there is none.
+QString appIconSource(InstalledApplications& installed, const std::string& bundleID);
 
 } // namespace orvane::settings

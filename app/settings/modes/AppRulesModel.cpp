@@ -16,6 +16,9 @@ AppRulesModel::AppRulesModel(
     , store_(store)
     , ui_(ui)
     , services_(services)
+    , rules_([this](const std::string& bundleID) {
+        return services_.iconSource ? services_.iconSource(bundleID) : QString();
+    })
 {
     rules_.sync(store_.settings());
 }

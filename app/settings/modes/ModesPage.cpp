@@ -72,6 +72,8 @@ modes::ModesServices servicesFor(AppModel& app, const AppEnvironment& environmen
         return new HotkeyFieldModel(app, HotkeyCapture::shared(), slot.id, options, std::move(slot.spec),
             [onChange = std::move(slot.onChange)](std::optional<HotkeySpec> spec) { onChange(spec); }, parent);
     };
+    if (InstalledApplications* installed = environment.installedApplications)
+        services.iconSource = [installed](const std::string& bundleID) { return appIconSource(*installed, bundleID); };
     if (environment.runningWindows && environment.installedApplications) {
         services.runningApps = [&environment] {
             return runningApps(*environment.runningWindows, *environment.installedApplications);

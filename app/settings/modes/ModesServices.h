@@ -33,6 +33,9 @@ struct ModesServices {
     std::function<LLMReadiness(std::string_view providerID)> llmReadiness;
     // The running regular applications, sorted by name.
     std::function<std::vector<RunningApp>()> runningApps;
+    // The icon of an installed application as an image address; empty when
+    // it has none.
+    std::function<QString(const std::string& bundleID)> iconSource;
     // Calls the handler after every change of the engines' readiness; gives
     // back what stops the calls.
     std::function<std::function<void()>(std::function<void()>)> watchEngines;

@@ -5,8 +5,9 @@
 
 namespace orvane::modes {
 
-RuleListModel::RuleListModel(QObject* parent)
+RuleListModel::RuleListModel(IconSource iconSource, QObject* parent)
     : QAbstractListModel(parent)
+    , iconSource_(std::move(iconSource))
 {
 }
 
@@ -29,6 +30,8 @@ QVariant RuleListModel::data(const QModelIndex& index, int role) const
     case bundleIdRole: return QString::fromStdString(row.bundleID);
     case modeIndexRole: return row.modeIndex;
     case modeTitleRole: return QString::fromStdString(row.modeTitle);
+    case iconSourceRole:
+        return row.isSite || row.bundleID.empty() || !iconSource_ ? QString() : iconSource_(row.bundleID);
     default: return {};
     }
 }
@@ -37,7 +40,7 @@ QHash<int, QByteArray> RuleListModel::roleNames() const
 {
     return {{ruleIdRole, "ruleId"}, {occurrenceRole, "occurrence"}, {displayNameRole, "displayName"},
         {detailRole, "detail"}, {isSiteRole, "isSite"}, {bundleIdRole, "bundleId"}, {modeIndexRole, "modeIndex"},
-        {modeTitleRole, "modeTitle"}};
+        {modeTitleRole, "modeTitle"}, {iconSourceRole, "iconSource"}};
 }
 
 std::string RuleListModel::modeTitle(const AppSettings& settings, const Uuid& modeID)

@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 
+#include <functional>
 #include <vector>
 
 #include "core/settings/AppSettings.h"
@@ -25,9 +26,13 @@ public:
         bundleIdRole, // for the application's icon; empty for a site
         modeIndexRole, // the position of the rule's mode in the mode list; -1 for none
         modeTitleRole, // the mode's name, "—" for none
+        iconSourceRole, // the application's icon as an image address; empty for a site or none
     };
 
-    explicit RuleListModel(QObject* parent = nullptr);
+    using IconSource = std::function<QString(const std::string& bundleID)>;
+
+    // `iconSource` gives an application's icon; without it no row has one.
+    explicit RuleListModel(IconSource iconSource = {}, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -52,6 +57,7 @@ private:
         std::string modeTitle;
         friend bool operator==(const Row&, const Row&) = default;
     };
+    IconSource iconSource_;
     std::vector<Row> rows_;
 };
 

@@ -376,6 +376,50 @@ TEST_F(DictationTest, ModeSwitchRules)
     EXPECT_EQ(jobs[0].mode.id, other.id);
 }
 
+// ---- the pill's buttons, through the callbacks the controller installs ----
+
+TEST_F(DictationTest, ThePillsButtonsDoWhatTheyName)
+{
+    const Mode other = addMode("Другой");
+    OverlayModel& pill = overlay.model();
+    auto press = [](const OverlayModel::Callback& button) {
+        ASSERT_TRUE(button);
+        button();
+    };
+
+    controller->start(std::nullopt, false);
+    recorder->speak(0.5);
+    press(pill.onPauseToggle());
+    EXPECT_EQ(recorder->calls.back(), "pause");
+    press(pill.onPauseToggle());
+    EXPECT_EQ(recorder->calls.back(), "resume");
+    ASSERT_TRUE(pill.onSelectMode());
+    pill.onSelectMode()(other.id);
+    EXPECT_EQ(pill.currentModeID(), other.id);
+    press(pill.onCancel());
+    main.runPending();
+    EXPECT_EQ(controller->state(), State::idle) << "cancel ends the dictation";
+    EXPECT_TRUE(jobs.empty()) << "cancel processes nothing";
+
+    controller->start(std::nullopt, false);
+    recorder->speak(0.5);
+    press(pill.onConfirm());
+    main.runPending();
+    EXPECT_EQ(controller->state(), State::processing) << "confirm stops and processes";
+    ASSERT_EQ(jobs.size(), 1u);
+    controller->finishProcessing();
+
+    const PendingTextController::Item waiting{"не вставленный текст", std::nullopt, "Не удалось вставить", false};
+    controller->pending().show(waiting, false);
+    press(pill.onCopy());
+    EXPECT_EQ(clipboard->text(), waiting.text) << "copy puts the text on the clipboard";
+    EXPECT_TRUE(inserter->calls.empty()) << "copy inserts nothing";
+    controller->pending().show(waiting, false);
+    press(pill.onInsert());
+    ASSERT_EQ(inserter->calls.size(), 1u) << "insert inserts";
+    EXPECT_EQ(inserter->calls[0].text, waiting.text);
+}
+
 // ---- URL commands through the controller ----
 
 TEST_F(DictationTest, URLToggleStartsAtOnceAndNamesTheSender)

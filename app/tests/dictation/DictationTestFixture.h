@@ -57,8 +57,8 @@ protected:
             sounds.emplace_back(name);
         };
         deps.audioQueue = std::make_shared<InlineAudioQueue>();
-        deps.inserter = std::make_shared<test::FakeInserter>(main);
-        deps.clipboard = std::make_shared<FakeClipboard>();
+        deps.inserter = inserter;
+        deps.clipboard = clipboard;
         controller = std::make_unique<DictationController>(host, overlay, std::move(deps), main);
         controller->setProcessor([this](Job job, std::stop_token stop) {
             jobs.push_back(std::move(job));
@@ -87,6 +87,8 @@ protected:
     FakeOverlay overlay{main.clock()};
     std::shared_ptr<FakeRecorder> recorder = std::make_shared<FakeRecorder>();
     std::shared_ptr<FakeEffects> effects = std::make_shared<FakeEffects>();
+    std::shared_ptr<test::FakeInserter> inserter = std::make_shared<test::FakeInserter>(main);
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     FocusContext atStart = editorField();
     FocusContext focusNow;
     double focusCheckCost = 0;

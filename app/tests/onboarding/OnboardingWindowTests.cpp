@@ -67,6 +67,36 @@ TEST_F(OnboardingWindowTest, TheSidebarOpensOnlyReachedStepsAndTheSwitchWritesTh
     EXPECT_EQ(model->ui().onboarding.flow().index(), 2);
 }
 
+TEST_F(OnboardingWindowTest, AScreenReaderHearsTheCurrentStepAndWhichModelIsChosen)
+{
+    auto window = open();
+    window->click("onboarding.next");
+    window->click("onboarding.next");
+    window->settle();
+    // The current step is the selected one.
+    for (int step = 0; step < 5; ++step) {
+        QAccessibleInterface* row = window->accessible(QStringLiteral("onboarding.step.%1").arg(step));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->state().selected, step == 2) << step;
+    }
+    // Step 3's rows: the dot of the active model is checked, the others not.
+    int rows = 0;
+    int active = 0;
+    for (; window->shows(QStringLiteral("onboarding.model.%1.dot").arg(rows)); ++rows) {
+        const QString name = QStringLiteral("onboarding.model.%1").arg(rows);
+        auto* row = window->item(name)->property("row").value<QObject*>();
+        ASSERT_NE(row, nullptr);
+        active += row->property("active").toBool() ? 1 : 0;
+        QAccessibleInterface* radio = window->accessible(name + ".dot");
+        EXPECT_EQ(radio->role(), QAccessible::RadioButton) << name.toStdString();
+        const QAccessible::State dot = radio->state();
+        EXPECT_TRUE(dot.checkable) << name.toStdString();
+        EXPECT_EQ(dot.checked, row->property("active").toBool()) << name.toStdString();
+    }
+    EXPECT_GT(rows, 1);
+    EXPECT_EQ(active, 1) << "the default engine is one of the rows";
+}
+
 TEST_F(OnboardingWindowTest, ThePillAndHotkeyPagesWriteTheirChoices)
 {
     model->ui().onboarding.flow().go(3);

@@ -263,6 +263,94 @@ TEST_F(SettingsShellWindow, BackAndForwardByButtonAndKeys)
     EXPECT_EQ(model->ui().settings.navigation.current(), SettingsSection::audio);
 }
 
+TEST_F(SettingsShellWindow, BackAndForwardEndASearch)
+{
+    QuickTestWindow& w = open();
+    w.click("settings.sidebar.audio");
+    w.click("settings.back");
+    struct Step {
+        Qt::Key key;
+        const char* section;
+    };
+    for (const Step step : {Step{Qt::Key_BracketRight, "Звук"}, Step{Qt::Key_BracketLeft, "Общие"}}) {
+        w.type("settings.search", "F6");
+        ASSERT_EQ(title(), "Поиск");
+        ASSERT_TRUE(w.shows("settings.results.general.0"));
+        w.key(step.key, Qt::ControlModifier);
+        EXPECT_EQ(title(), step.section);
+        EXPECT_EQ(model->ui().settings.navigation.query(), "");
+        EXPECT_EQ(text("settings.search"), "");
+        EXPECT_FALSE(w.shows("settings.results.general.0"));
+    }
+}
+
+// The item's rectangle in the frame's coordinates, and whether it lies inside
+// the frame (a point of rounding allowed).
+::testing::AssertionResult liesInside(QQuickItem* item, QQuickItem* frame)
+{
+    if (!item || !frame)
+        return ::testing::AssertionFailure() << "no such item";
+    const QRectF place = item->mapRectToItem(frame, QRectF(0, 0, item->width(), item->height()));
+    const QRectF room = QRectF(0, 0, frame->width(), frame->height()).adjusted(-1, -1, 1, 1);
+    if (room.contains(place))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << item->objectName().toStdString() << " at " << place.x() << "," << place.y()
+                                         << " " << place.width() << "×" << place.height() << " leaves "
+                                         << frame->objectName().toStdString() << " of " << frame->width() << "×"
+                                         << frame->height();
+}
+
+TEST_F(SettingsShellWindow, ControlsStayInsideTheirCardAtTheLargeAndTheSmallestWindow)
+{
+    QuickTestWindow& w = open();
+    w.click("settings.sidebar.modes");
+    w.click("modes.add");
+    w.settle();
+    const QString card = QStringLiteral("modes.card%1").arg(model->currentSettings().modes.list.size() - 1);
+    for (const QSize size : {QSize(900, 640), QSize(760, 540)}) {
+        SCOPED_TRACE(size.width());
+        w.resize(size);
+        w.click("settings.sidebar.modes");
+        w.settle();
+        ASSERT_TRUE(w.shows(card + ".delete")) << "the new mode's card is open";
+        for (const char* part : {".header", ".name", ".hotkey", ".engine", ".language", ".ai", ".more", ".makeDefault",
+                 ".delete"}) {
+            if (w.shows(card + part)) {
+                EXPECT_TRUE(liesInside(w.item(card + part), w.item(card)));
+            }
+        }
+        w.screenshot("settings-modes-open-card-" + std::to_string(size.width()));
+
+        w.click("settings.sidebar.about");
+        w.settle();
+        for (int i = 0; w.shows(QStringLiteral("about.stat.%1").arg(i)); ++i) {
+            const QString tile = QStringLiteral("about.stat.%1").arg(i);
+            QQuickItem* label = w.item(tile + ".label");
+            EXPECT_TRUE(liesInside(label, w.item(tile)));
+            EXPECT_FALSE(label->property("truncated").toBool())
+                << tile.toStdString() << ": " << label->property("text").toString().toStdString();
+        }
+        w.screenshot("settings-about-" + std::to_string(size.width()));
+    }
+}
+
+TEST_F(SettingsShellWindow, AScreenReaderFindsAControlWhereItIsDrawnAfterTheWindowMoved)
+{
+    QuickTestWindow& w = open();
+    QWidget* top = w.widget().window();
+    for (const QPoint to : {QPoint(40, 30), QPoint(140, 85)}) {
+        top->move(to);
+        w.settle();
+        for (const char* name : {"settings.back", "settings.search", "settings.sidebar.audio"}) {
+            QQuickItem* item = w.item(name);
+            const QPoint drawn = w.widget().mapToGlobal(item->mapToScene(QPointF(0, 0)).toPoint());
+            QAccessibleInterface* accessible = w.accessible(name);
+            ASSERT_NE(accessible, nullptr);
+            EXPECT_EQ(accessible->rect().topLeft(), drawn) << name << " with the window at " << to.x() << "," << to.y();
+        }
+    }
+}
+
 TEST_F(SettingsShellWindow, HealthFooterShowsTheProblemAndOpensItsFix)
 {
     QuickTestWindow& w = open();

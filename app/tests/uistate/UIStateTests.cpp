@@ -205,6 +205,26 @@ TEST(SettingsNavigationTest, GoBackAndForward)
     EXPECT_EQ(nav.current(), SettingsSection::about);
 }
 
+TEST(SettingsNavigationTest, AStepBackOrForwardEndsTheSearchAndNoStepKeepsIt)
+{
+    SettingsNavigation<SettingsSection> nav(SettingsSection::general);
+    nav.setQuery("звук");
+    nav.goBack();
+    EXPECT_EQ(nav.query(), "звук") << "nothing to go back to";
+    nav.goForward();
+    EXPECT_EQ(nav.query(), "звук") << "nothing to go forward to";
+    nav.go(SettingsSection::audio);
+    nav.setQuery("пауза");
+    nav.goBack();
+    EXPECT_EQ(nav.current(), SettingsSection::general);
+    EXPECT_EQ(nav.query(), "");
+    EXPECT_EQ(nav.selection(), SettingsSection::general);
+    nav.setQuery("пауза");
+    nav.goForward();
+    EXPECT_EQ(nav.current(), SettingsSection::audio);
+    EXPECT_EQ(nav.query(), "");
+}
+
 class OnboardingFlowTest : public UIStateTest {
 protected:
     static constexpr std::string_view key = OnboardingUIState::stepKey;

@@ -29,26 +29,37 @@ Item {
         Repeater {
             model: tiles.options
 
-            AbstractButton {
+            // A radio button, so that a screen reader hears a radio button and
+            // whether it is the chosen one.
+            RadioButton {
                 id: tile
                 required property var modelData
                 required property int index
                 readonly property bool selected: modelData.value === tiles.currentValue
+
+                // The checked state follows the owner's choice, never the click.
+                function choose() {
+                    checked = Qt.binding(() => tile.selected)
+                    tiles.activated(modelData.value)
+                }
 
                 objectName: tiles.objectName + "." + index
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 Layout.alignment: Qt.AlignTop
                 text: modelData.title
-                Accessible.role: Accessible.RadioButton
+                autoExclusive: false
+                checked: selected
                 Accessible.name: modelData.title
-                Accessible.checkable: true
-                Accessible.checked: selected
-                Accessible.onPressAction: clicked()
-                onClicked: tiles.activated(modelData.value)
+                Accessible.onPressAction: choose()
+                Accessible.onToggleAction: choose()
+                onClicked: choose()
 
                 padding: 0
+                spacing: 0
+                implicitWidth: 100
                 implicitHeight: tileColumn.implicitHeight
+                indicator: null
                 contentItem: Item {}
 
                 ColumnLayout {

@@ -10,6 +10,13 @@ ScrollView {
 
     contentWidth: availableWidth
     contentHeight: column.implicitHeight + 44
+    ScrollBar.horizontal: ViewScrollBar {
+        view: page
+        orientation: Qt.Horizontal
+    }
+    ScrollBar.vertical: ViewScrollBar {
+        view: page
+    }
     background: Rectangle {
         color: SettingsStyle.pageBackground
     }

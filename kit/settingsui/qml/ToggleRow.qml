@@ -10,14 +10,10 @@ SettingRow {
     property bool checked: false
     signal toggled(bool on)
 
-    Switch {
-        id: toggle
+    SettingSwitch {
         objectName: row.objectName + ".switch"
-        checked: row.checked
+        on: row.checked
         Accessible.name: row.title
-        onToggled: {
-            row.toggled(checked)
-            checked = Qt.binding(() => row.checked)
-        }
+        onFlipped: on => row.toggled(on)
     }
 }

@@ -121,6 +121,40 @@ bool QuickTestWindow::shows(const QString& objectName)
     return found && found->isVisible();
 }
 
+QAccessibleInterface* QuickTestWindow::accessible(const QString& objectName)
+{
+    QQuickItem* found = item(objectName);
+    // A screen reader starts now, with the window already up, as it does on
+    // a desktop: every control hears that accessibility came on.
+    QAccessible::setActive(false);
+    QAccessible::setActive(true);
+    QAccessibleInterface* accessible = found ? QAccessible::queryAccessibleInterface(found) : nullptr;
+    EXPECT_TRUE(!found || accessible) << objectName.toStdString() << " has no accessible interface";
+    return accessible;
+}
+
+namespace {
+
+bool reaches(QAccessibleInterface* under, QObject* wanted, int depth)
+{
+    if (!under || depth > 64)
+        return false;
+    if (under->object() == wanted)
+        return true;
+    for (int i = 0; i < under->childCount(); ++i)
+        if (reaches(under->child(i), wanted, depth + 1))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool QuickTestWindow::reachable(const QString& objectName)
+{
+    QQuickItem* found = item(objectName);
+    return found && reaches(QAccessible::queryAccessibleInterface(window_.get()), found, 0);
+}
+
 namespace {
 
 void collectClippedPlaceholders(const QQuickItem* item, QStringList& clipped)

@@ -6,6 +6,7 @@
 // picture saved as a PNG artefact. The first window makes the test binary's
 // QApplication (offscreen); a binary that uses this needs no other.
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QSize>
@@ -48,6 +49,12 @@ public:
     // Lets bindings, layouts and loaders settle.
     void settle();
     void resize(QSize size);
+
+    // The item as a screen reader that starts now sees it; null, and a test
+    // failure, when there is no such item.
+    QAccessibleInterface* accessible(const QString& objectName);
+    // Whether a screen reader walking down from the window reaches the item.
+    bool reachable(const QString& objectName);
 
     // The visible empty fields whose placeholder is wider than the room their
     // padding leaves it (it would be drawn cut short), as "objectName: text".

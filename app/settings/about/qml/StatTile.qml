@@ -46,8 +46,12 @@ Rectangle {
                 color: SettingsStyle.primary
             }
             Label {
+                objectName: tile.objectName + ".label"
                 Layout.fillWidth: true
                 text: tile.label
+                // One line: a narrow tile draws it smaller rather than cut.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 8
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 11

@@ -18,10 +18,7 @@ AppOverridesModel::Services applications(const AppEnvironment& environment)
     if (windows && installed)
         services.runningApps = [windows, installed] { return runningApps(*windows, *installed); };
     if (installed) {
-        services.iconSource = [installed](const std::string& bundleID) {
-            const auto icon = appIcon(*installed, bundleID);
-            return icon ? QStringLiteral("image://icon/") + QString::fromStdString(*icon) : QString();
-        };
+        services.iconSource = [installed](const std::string& bundleID) { return appIconSource(*installed, bundleID); };
     }
     return services;
 }

@@ -27,19 +27,8 @@ RowLayout {
         Layout.fillWidth: true
         spacing: 8
 
-        Image {
-            visible: row.iconSource !== ""
+        AppIcon {
             source: row.iconSource
-            sourceSize.width: 20
-            sourceSize.height: 20
-            Layout.preferredWidth: 20
-            Layout.preferredHeight: 20
-        }
-        IconTile {
-            visible: row.iconSource === ""
-            symbol: "app.fill"
-            tint: SettingsStyle.tint("gray")
-            size: 20
         }
         Label {
             Layout.fillWidth: true
@@ -74,10 +63,14 @@ RowLayout {
             padding: 0
             checked: row.pressEnter
             Accessible.name: "Enter после: " + row.appName
-            onToggled: {
-                row.overrides.setPressEnter(row.index, checked)
+            // A screen reader's Toggle or Press flips it as a click does.
+            function flip(on) {
+                row.overrides.setPressEnter(row.index, on)
                 checked = Qt.binding(() => row.pressEnter)
             }
+            onToggled: flip(checked)
+            Accessible.onToggleAction: flip(!row.pressEnter)
+            Accessible.onPressAction: flip(!row.pressEnter)
         }
     }
     AbstractButton {

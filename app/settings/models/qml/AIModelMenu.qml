@@ -49,8 +49,16 @@ AbstractButton {
         }
 
         ScrollView {
+            id: scroll
             anchors.fill: parent
             contentWidth: availableWidth
+            ScrollBar.horizontal: ViewScrollBar {
+                view: scroll
+                orientation: Qt.Horizontal
+            }
+            ScrollBar.vertical: ViewScrollBar {
+                view: scroll
+            }
 
             ColumnLayout {
                 id: list

@@ -24,16 +24,48 @@ ColumnLayout {
             size: 11
             color: root.field.keyStored ? SettingsStyle.green : SettingsStyle.secondary
         }
-        SettingsField {
-            objectName: root.name + ".field"
+        // Drawn like a SettingsField around a plain text input: Qt 6.4's
+        // TextField clears its accessible name once it reports a password
+        // field, and a screen reader would meet a nameless field.
+        Rectangle {
             Layout.fillWidth: true
             Layout.minimumWidth: 160
-            echoMode: TextInput.Password
-            text: root.field.draft
-            placeholderText: root.field.placeholder
-            Accessible.name: "API-ключ"
-            onTextEdited: root.field.draft = text
-            onAccepted: root.field.submit()
+            implicitHeight: SettingsStyle.controlHeight
+            radius: SettingsStyle.fieldRadius
+            color: SettingsStyle.fieldFill
+            border.width: key.activeFocus ? 1 : 0
+            border.color: SettingsStyle.accent
+
+            TextInput {
+                id: key
+                objectName: root.name + ".field"
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                verticalAlignment: TextInput.AlignVCenter
+                clip: true
+                echoMode: TextInput.Password
+                selectByMouse: true
+                activeFocusOnTab: true
+                font.pixelSize: SettingsStyle.bodySize
+                color: SettingsStyle.primary
+                selectionColor: SettingsStyle.accent
+                selectedTextColor: SettingsStyle.accentText
+                text: root.field.draft
+                Accessible.name: "API-ключ"
+                onTextEdited: root.field.draft = text
+                onAccepted: root.field.submit()
+
+                Text {
+                    anchors.fill: parent
+                    visible: key.text === ""
+                    verticalAlignment: Text.AlignVCenter
+                    text: root.field.placeholder
+                    elide: Text.ElideRight
+                    font: key.font
+                    color: SettingsStyle.tertiary
+                }
+            }
         }
         PillButton {
             objectName: root.name + ".save"

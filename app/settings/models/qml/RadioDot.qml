@@ -3,8 +3,9 @@ import QtQuick.Controls
 import TarvikSettingsUI
 
 // A 16 px ring: thick in the accent colour when on, thin and faint when off.
-// Clickable only when `clickable`.
-AbstractButton {
+// Clickable only when `clickable`. A radio button, so that a screen reader
+// hears whether its row is the chosen one.
+RadioButton {
     id: dot
 
     property bool on: false
@@ -13,9 +14,15 @@ AbstractButton {
     enabled: clickable
     implicitWidth: 16
     implicitHeight: 16
-    checkable: false
-    Accessible.role: Accessible.RadioButton
-    Accessible.checked: on
+    padding: 0
+    spacing: 0
+    autoExclusive: false
+    // The checked state follows `on`, never the click; Toggle and Press click.
+    checked: on
+    onToggled: checked = Qt.binding(() => dot.on)
+    indicator: null
+    Accessible.onToggleAction: if (enabled) clicked()
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: Item {}
     background: Rectangle {

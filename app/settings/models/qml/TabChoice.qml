@@ -4,16 +4,21 @@ import QtQuick.Layouts
 import TarvikSettingsUI
 
 // One segment of a two-way switch: a symbol and a text, filled when selected.
-AbstractButton {
+// A tab button, so that a screen reader hears a page tab and which one is on.
+TabButton {
     id: control
 
     property string symbol: ""
     property bool selected: false
 
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: SettingsStyle.controlHeight
     leftPadding: 12
     rightPadding: 12
-    Accessible.role: Accessible.PageTab
+    autoExclusive: false
+    // The checked state follows `selected`, never the click.
+    checked: selected
+    onToggled: checked = Qt.binding(() => control.selected)
     Accessible.name: text
     Accessible.selected: selected
 

@@ -12,6 +12,7 @@ Rectangle {
     // "modes.card<N>": the prefix of every objectName inside.
     required property string prefix
 
+    objectName: prefix
     Layout.fillWidth: true
     implicitHeight: column.implicitHeight
     radius: SettingsStyle.cardRadius

@@ -25,6 +25,8 @@ ColumnLayout {
         Text {
             visible: stages.card.selectionInput
             text: "выдели текст и нажми клавишу режима"
+            height: 26
+            verticalAlignment: Text.AlignVCenter
             font.pixelSize: SettingsStyle.controlSize
             color: SettingsStyle.secondary
         }
@@ -101,14 +103,11 @@ ColumnLayout {
             text: "Обработка ИИ"
             opacity: stages.card.aiOn ? 1.0 : 0.35
         }
-        Switch {
+        SettingSwitch {
             objectName: stages.prefix + ".ai"
-            checked: stages.card.aiOn
+            on: stages.card.aiOn
             Accessible.name: "Обработка ИИ"
-            onToggled: {
-                stages.card.setAIOn(checked)
-                checked = Qt.binding(() => stages.card.aiOn)
-            }
+            onFlipped: on => stages.card.setAIOn(on)
         }
         RowLayout {
             spacing: 10

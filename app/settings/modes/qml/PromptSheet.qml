@@ -44,7 +44,14 @@ Popup {
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: availableWidth
-            ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+            ScrollBar.horizontal: ViewScrollBar {
+                view: scroll
+                orientation: Qt.Horizontal
+            }
+            ScrollBar.vertical: ViewScrollBar {
+                view: scroll
+                policy: ScrollBar.AlwaysOn
+            }
 
             ColumnLayout {
                 x: 20

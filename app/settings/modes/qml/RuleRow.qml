@@ -16,6 +16,7 @@ Item {
     required property bool isSite
     required property int modeIndex
     required property string modeTitle
+    required property string iconSource
 
     Layout.fillWidth: true
     implicitHeight: line.implicitHeight + 12
@@ -32,8 +33,9 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            IconTile {
-                size: 20
+            AppIcon {
+                objectName: "modes.rules.row" + row.index + ".icon"
+                source: row.iconSource
                 symbol: row.isSite ? "globe" : "app.fill"
                 tint: row.isSite ? SettingsStyle.blue : SettingsStyle.gray
             }

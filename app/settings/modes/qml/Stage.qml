@@ -5,6 +5,8 @@ import TarvikSettingsUI
 // One numbered stage of a mode card's timeline: the number badge with the
 // connector running down to the next stage, the head line and what stands
 // below it. `dimmed` fades only the badge; the card dims its own controls.
+// The head line's parts flow onto a further line where the card is narrow,
+// so that none of them stands past the card's edge.
 RowLayout {
     id: stage
 
@@ -60,7 +62,7 @@ RowLayout {
         Layout.bottomMargin: stage.last ? 0 : 12
         spacing: 6
 
-        RowLayout {
+        Flow {
             id: lineRow
             Layout.minimumHeight: 26
             Layout.fillWidth: true

@@ -102,6 +102,26 @@ TEST_F(HistoryViewTest, ListsTheDaysAndExpandsARowWithItsVersions)
     EXPECT_EQ(player.played, std::vector<std::size_t>{16000});
 }
 
+TEST_F(HistoryViewTest, AScreenReaderOpensAndClosesARowAndReadsTheStatistics)
+{
+    open();
+    EXPECT_TRUE(window->reachable("history.statistics"));
+    EXPECT_EQ(window->accessible("history.statistics")->text(QAccessible::Name),
+        "6 диктовок · 47 слов · сэкономлено 0 мин");
+    QAccessibleInterface* row = window->accessible("history.row.1.compact");
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->actionInterface(), nullptr);
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_EQ(ui.expandedRecordID(), newest.id) << "Press opens the row";
+    ASSERT_TRUE(window->shows("history.row.1.position"));
+    QAccessibleInterface* header = window->accessible("history.row.1.header");
+    ASSERT_NE(header, nullptr);
+    header->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_NE(ui.expandedRecordID(), newest.id) << "Press on the open row's head closes it";
+}
+
 TEST_F(HistoryViewTest, CorrectingARecordOffersNewWordsAndSaves)
 {
     open();
@@ -188,6 +208,7 @@ TEST_F(HistoryViewTest, AnEmptyHistory)
     open();
     ASSERT_TRUE(window->shows("history.emptyText"));
     EXPECT_EQ(window->item("history.emptyText")->property("text").toString(), "Здесь появятся твои диктовки");
+    EXPECT_TRUE(window->reachable("history.emptyText")) << "a screen reader reads the empty state";
     window->screenshot("history-empty");
 }
 

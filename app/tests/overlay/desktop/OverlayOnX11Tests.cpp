@@ -1,6 +1,7 @@
 #include "HeadlessX.h"
 #include "OverlayScenes.h"
 
+#include "app/overlay/OverlayView.h"
 #include "app/overlay/QtOverlayDesktop.h"
 #include "app/overlay/logic/OverlayController.h"
 #include "core/common/CoreLog.h"
@@ -8,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScreen>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -142,6 +145,17 @@ QRect caretOf(QLineEdit& field)
     return QRect(field.mapToGlobal(cursor.topLeft()), cursor.size());
 }
 
+// Shows the recording pill anchored at the caret.
+void showRecordingAt(OverlayController& controller, QRect caret)
+{
+    controller.setAnchorContext(
+        AnchorContext{Rect{double(caret.x()), double(caret.y()), double(caret.width()), double(caret.height())},
+            std::nullopt, std::nullopt, false},
+        OverlayAnchor::caret);
+    controller.model().resetForRecording();
+    controller.update(OverlayModel::Phase::recording);
+}
+
 TEST_F(X11Fixture, EveryPhaseOfBothStylesOnScreenWithoutTakingFocus)
 {
     QRect caret = caretOf(*field);
@@ -196,12 +210,7 @@ TEST_F(X11Fixture, PillStandsAboveTheCaretAndTypingStillReachesTheField)
 {
     OverlayController controller(desktop, scheduler);
     QRect caret = caretOf(*field);
-    controller.setAnchorContext(
-        AnchorContext{Rect{double(caret.x()), double(caret.y()), double(caret.width()), double(caret.height())},
-            std::nullopt, std::nullopt, false},
-        OverlayAnchor::caret);
-    controller.model().resetForRecording();
-    controller.update(OverlayModel::Phase::recording);
+    showRecordingAt(controller, caret);
     settle(controller);
     QRect frame = QtOverlayDesktop::toGlobal(controller.panel()->frame());
     QRect pill = frame.adjusted(16, 16, -16, -16);
@@ -223,6 +232,60 @@ TEST_F(X11Fixture, PillStandsAboveTheCaretAndTypingStillReachesTheField)
     controller.hide();
     pump(50);
     EXPECT_FALSE(controller.panel()->isVisible());
+}
+
+OverlayView* shownOverlayView()
+{
+    // The view declares no meta-object of its own: look for it by its C++ type.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            for (QWidget* child : top->findChildren<QWidget*>())
+                if (auto* view = dynamic_cast<OverlayView*>(child))
+                    return view;
+    return nullptr;
+}
+
+TEST_F(X11Fixture, TheButtonsShowTheirHelpAlthoughThePillIsNeverActive)
+{
+    OverlayController controller(desktop, scheduler);
+    QRect caret = caretOf(*field);
+    showRecordingAt(controller, caret);
+    settle(controller);
+    OverlayView* view = shownOverlayView();
+    ASSERT_NE(view, nullptr);
+
+    struct Case {
+        OverlayView::Control control;
+        const char* help;
+    };
+    for (const Case& c : {Case{OverlayView::Control::cancel, "Отменить (Esc)"},
+             Case{OverlayView::Control::pause, "Пауза"}}) {
+        SCOPED_TRACE(c.help);
+        const auto face = view->controlRect(c.control);
+        ASSERT_TRUE(face);
+        const QPoint centre = view->mapToGlobal(face->center().toPoint());
+        // The pointer rests on the button, as a hand's does. The pill lets the
+        // pointer in once it is over it, and a motion after that arms the
+        // help: move by a point now and then, resting in between.
+        int nudge = 0;
+        QElapsedTimer resting;
+        const bool shown = waitFor([&] {
+            scheduler.runPending();
+            if (QToolTip::isVisible() && QToolTip::text() == QString::fromUtf8(c.help))
+                return true;
+            if (!resting.isValid() || resting.elapsed() > 2000) {
+                QCursor::setPos(centre + QPoint(nudge++ % 2, 0));
+                resting.start();
+            }
+            return false;
+        });
+        EXPECT_TRUE(shown) << "showing: " << QToolTip::text().toStdString();
+        EXPECT_EQ(activeWindow(), target->winId()) << "the pill stays inactive";
+        QCursor::setPos(QPoint(1, 1));
+        waitFor([] { return !QToolTip::isVisible(); }, 5000);
+    }
+    controller.hide();
+    pump(50);
 }
 
 unsigned long cardinal(unsigned long window, const char* name)
@@ -253,12 +316,7 @@ TEST_F(X11Fixture, SwitchingDesktopsMovesThePillToTheBottomCentreOnEveryDesktop)
         GTEST_SKIP() << "the window manager offers one desktop";
     OverlayController controller(desktop, scheduler);
     QRect caret = caretOf(*field);
-    controller.setAnchorContext(
-        AnchorContext{Rect{double(caret.x()), double(caret.y()), double(caret.width()), double(caret.height())},
-            std::nullopt, std::nullopt, false},
-        OverlayAnchor::caret);
-    controller.model().resetForRecording();
-    controller.update(OverlayModel::Phase::recording);
+    showRecordingAt(controller, caret);
     settle(controller);
     ASSERT_EQ(controller.anchorSource(), "caret");
     unsigned long panelWindow = controller.panel()->windowNumber();

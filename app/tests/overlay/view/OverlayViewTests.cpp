@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -237,6 +238,42 @@ TEST_F(ViewFixture, HintAndPendingBlockGrowTheCard)
     EXPECT_GT(withHint, plain); // the hint and the buttons, no text block for an empty text
     model.setPendingText(std::string("непустой текст"));
     EXPECT_GT(pill().height(), withHint);
+}
+
+TEST_F(ViewFixture, PartOfTheNotInsertedTextCanBeSelected)
+{
+    model.setPhase(Phase::notice);
+    model.setMessage("Не удалось вставить");
+    model.setPendingText(std::string("первое второе третье"));
+    model.setCanInsert(true);
+    fitView();
+    view->show();
+    QLabel* text = view->pendingText();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QString::fromUtf8("первое второе третье"));
+    // The label lies on the text block, inside the card.
+    EXPECT_TRUE(view->pillRect().contains(QRectF(text->geometry())));
+
+    // Drag across the first word and a little more.
+    const QFontMetrics metrics(text->font());
+    const int y = metrics.height() / 2;
+    const QPoint from(1, y);
+    const QPoint to(metrics.horizontalAdvance(QString::fromUtf8("первое вт")), y);
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, text->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(text, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    EXPECT_TRUE(text->hasSelectedText());
+    EXPECT_TRUE(QString::fromUtf8("первое второе третье").startsWith(text->selectedText()));
+    EXPECT_GE(text->selectedText().size(), 6);
+    EXPECT_LT(text->selectedText().size(), 20);
+
+    // Without a text nothing stands there to select.
+    model.setPendingText(std::string());
+    EXPECT_EQ(view->pendingText(), nullptr);
 }
 
 TEST_F(ViewFixture, ModeMenuWithTwoChoicesMarksTheCurrentMode)

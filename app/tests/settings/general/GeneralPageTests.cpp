@@ -83,6 +83,67 @@ TEST_F(GeneralPageTest, TheAutostartSettingsOpenOrTheRowSaysOrvaneKeepsTheEntryI
     window.screenshot("settings-general-autostart-note");
 }
 
+// What a screen reader calls: each control's action does what a click does,
+// and a control reports the state the page shows.
+void act(QAccessibleInterface* control, const QString& action)
+{
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(control->actionInterface(), nullptr);
+    ASSERT_TRUE(control->actionInterface()->actionNames().contains(action)) << action.toStdString();
+    control->actionInterface()->doAction(action);
+}
+
+TEST_F(GeneralPageTest, AScreenReaderFlipsSwitchesAndReadsTheChosenTile)
+{
+    QuickTestWindow window(QUrl("qrc:/qt/qml/OrvaneGeneralPage/GeneralPage.qml"), properties(), QSize(760, 2200));
+    ASSERT_TRUE(window.loaded());
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    const QString press = QAccessibleActionInterface::pressAction();
+
+    // A switch: Toggle and Press each flip the setting, and the switch follows.
+    ASSERT_TRUE(store.settings().insertion.restoreClipboard);
+    for (const QString& action : {toggle, press}) {
+        const bool before = store.settings().insertion.restoreClipboard;
+        act(window.accessible("general.restoreClipboard.switch"), action);
+        window.settle();
+        EXPECT_NE(store.settings().insertion.restoreClipboard, before) << action.toStdString();
+        EXPECT_EQ(window.accessible("general.restoreClipboard.switch")->state().checked,
+            store.settings().insertion.restoreClipboard);
+    }
+    // The check box of an application override.
+    for (const QString& action : {toggle, press}) {
+        const bool before = store.settings().insertion.appOverrides.at(0).pressEnterAfter;
+        act(window.accessible("general.overrides.0.enter"), action);
+        window.settle();
+        EXPECT_NE(store.settings().insertion.appOverrides.at(0).pressEnterAfter, before) << action.toStdString();
+    }
+
+    // The tiles report which one is chosen, before and after a Press.
+    auto chosen = [&](const char* tiles) {
+        std::vector<int> checked;
+        for (int i = 0; window.shows(QStringLiteral("%1.%2").arg(tiles).arg(i)); ++i) {
+            QAccessibleInterface* tile = window.accessible(QStringLiteral("%1.%2").arg(tiles).arg(i));
+            EXPECT_EQ(tile->role(), QAccessible::RadioButton) << tiles << " " << i;
+            const QAccessible::State state = tile->state();
+            EXPECT_TRUE(state.checkable) << tiles << " " << i;
+            if (state.checked)
+                checked.push_back(i);
+        }
+        return checked;
+    };
+    EXPECT_EQ(chosen("general.recordingStyle"), std::vector<int>{0});
+    EXPECT_EQ(chosen("general.overlayStyle"), std::vector<int>{0});
+    act(window.accessible("general.recordingStyle.2"), press);
+    window.settle();
+    EXPECT_EQ(store.settings().hotkeys.style, RecordingStyle::toggle);
+    EXPECT_EQ(chosen("general.recordingStyle"), std::vector<int>{2});
+    act(window.accessible("general.recordingStyle.2"), press);
+    window.settle();
+    EXPECT_EQ(chosen("general.recordingStyle"), std::vector<int>{2}) << "choosing the chosen tile keeps it chosen";
+    window.click("general.overlayAnchor.2");
+    EXPECT_EQ(chosen("general.overlayAnchor"), std::vector<int>{2});
+}
+
 TEST_F(GeneralPageTest, MenusChooseByTheirItems)
 {
     QuickTestWindow window(QUrl("qrc:/qt/qml/OrvaneGeneralPage/GeneralPage.qml"), properties(), QSize(760, 2200));

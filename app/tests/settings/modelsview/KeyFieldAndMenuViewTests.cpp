@@ -69,6 +69,24 @@ TEST_F(KeyFieldViewTest, TypingAKeyAndPressingSaveStoresItInTheKeyring)
     EXPECT_FALSE(window.shows("apiKey.check"));
 }
 
+TEST_F(KeyFieldViewTest, AScreenReaderHearsTheMaskedFieldsNameButNeverTheKey)
+{
+    APIKeyFieldModel field(checks, ui, "anthropic", "https://console.anthropic.com/settings/keys");
+    test::QuickTestWindow window(QUrl("qrc:/qt/qml/OrvaneModelsPage/APIKeyField.qml"), withModel("field", &field),
+        QSize(520, 80));
+    ASSERT_TRUE(window.loaded());
+    for (const char* typed : {"", "sk-ant-test"}) {
+        if (*typed)
+            window.type("apiKey.field", typed);
+        QAccessibleInterface* key = window.accessible("apiKey.field");
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->text(QAccessible::Name), "API-ключ") << typed;
+        EXPECT_EQ(key->role(), QAccessible::EditableText);
+        EXPECT_TRUE(key->state().passwordEdit) << "reported as a password field, whose text is not read out";
+    }
+    EXPECT_EQ(field.property("draft").toString(), "sk-ant-test");
+}
+
 TEST_F(KeyFieldViewTest, TheMenuListsProvidersAndHandsOverTheChoice)
 {
     std::vector<std::pair<std::string, std::string>> picks;

@@ -163,6 +163,22 @@ TEST_F(RulesTest, RowTextsAndTheMissingModeDash)
     EXPECT_EQ(list->rowCount(), 0);
 }
 
+TEST_F(RulesTest, AnApplicationRuleShowsItsInstalledIconAndASiteNone)
+{
+    services.iconSource = [](const std::string& bundleID) {
+        return bundleID == "org.example.App" ? QString("image://icon/example-app") : QString();
+    };
+    store.update([](AppSettings& s) {
+        s.modes.appRules = {AppRule{Uuid::random(), "org.example.App", std::nullopt, "App", Mode::emailID()},
+            AppRule{Uuid::random(), "org.example.Gone", std::nullopt, "Gone", Mode::emailID()},
+            AppRule{Uuid::random(), std::nullopt, "example.org", "example.org", Mode::emailID()}};
+    });
+    auto* list = page().rules()->rules();
+    const char* expected[] = {"image://icon/example-app", "", ""};
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(list->data(list->index(row), RuleListModel::iconSourceRole).toString(), expected[row]) << row;
+}
+
 TEST_F(RulesTest, TheChosenModeForNewRulesFallsBackToTheActiveOneWhenDeleted)
 {
     const Uuid own = addUserMode();
