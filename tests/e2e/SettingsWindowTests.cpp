@@ -223,7 +223,7 @@ double selectionBlueShare(const QImage& picture, const QRect& rect)
 
 TEST_F(SettingsWindowTest, AScreenReaderFindsEachControlWhereItIsDrawnAndItsStateAndActionsHold)
 {
-    launch(OrvaneApp::cloudSettings(), russian);
+    launch(OrvaneApp::cloudSettings(), englishSystem);
     const pid_t pid = app->pid();
     EXPECT_EQ(app->runAgain({}), 0);
     ASSERT_TRUE(AccessibleTree::waitFor(pid, [](const auto& nodes) { return sidebar(nodes) == sectionTitles; }, 60))
