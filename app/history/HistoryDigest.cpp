@@ -71,10 +71,4 @@ std::set<std::string> HistoryDigest::modeNames() const
     return names;
 }
 
-std::size_t HistoryDigest::countBefore(Date limit) const
-{
-    return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.date < limit; }));
-}
-
 } // namespace orvane::history

@@ -49,8 +49,6 @@ public:
     // The mode names the records use, empty names left out.
     std::set<std::string> modeNames() const;
     const UsageStats& statistics() const { return stats_; }
-    // How many records are dated before `limit`.
-    std::size_t countBefore(Date limit) const;
 
 private:
     void add(std::span<const HistoryRecord> records, std::span<const UsageStats::Engine> engines);

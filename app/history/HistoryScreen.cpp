@@ -33,6 +33,7 @@ HistoryScreen::HistoryScreen(HistoryViewModel& model, std::function<Date()> now,
     , engines_(std::move(engines))
     , list_(std::make_unique<HistoryListModel>(model, *dates_,
           [&store = model.services().store](std::span<const Uuid> ids) { return store.records(ids); }))
+    , statistics_(q(RecordTexts::statisticsLoading))
     , alive_(std::make_shared<HistoryScreen*>(this))
 {
     HistoryServices& services = model_.services();
@@ -237,7 +238,7 @@ void HistoryScreen::clearModeFilter()
 
 void HistoryScreen::setTextRetention(int days)
 {
-    model_.setTextRetention(days, [this](Date limit) { return list_->digest().countBefore(limit); });
+    model_.setTextRetention(days);
 }
 
 void HistoryScreen::askClear()

@@ -162,6 +162,17 @@ std::size_t HistoryStore::count()
     return records_.size();
 }
 
+std::size_t HistoryStore::countBefore(Date limit)
+{
+    std::lock_guard lock(mutex_);
+    load();
+    std::size_t older = 0;
+    for (const auto& entry : records_.newestFirst())
+        if (entry.record.date < limit)
+            ++older;
+    return older;
+}
+
 std::vector<HistoryRecord> HistoryStore::newest(std::size_t count)
 {
     std::lock_guard lock(mutex_);

@@ -57,6 +57,9 @@ public:
     std::vector<HistoryRecord> all();
     // How many records there are.
     std::size_t count();
+    // How many records are dated before `limit` (the records a purge with
+    // that limit removes).
+    std::size_t countBefore(Date limit);
     // The newest `count` records (fewer when there are fewer), newest first.
     std::vector<HistoryRecord> newest(std::size_t count);
     // The ids of every record, newest first (the order of all()).

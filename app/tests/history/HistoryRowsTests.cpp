@@ -178,8 +178,6 @@ TEST(HistoryDigest, ReadsPagesAndAddsUpTheStatistics)
     EXPECT_EQ(digest.modeName(digest.entries()[1]), "Письмо");
     EXPECT_EQ(digest.modeNames(), (std::set<std::string>{"Чистый", "Письмо"}));
     EXPECT_EQ(digest.statistics(), UsageStats::compute(records, std::nullopt, {}));
-    EXPECT_EQ(digest.countBefore(now - 5), 2u);
-    EXPECT_EQ(digest.countBefore(now - 100), 0u);
 }
 
 } // namespace
