@@ -93,9 +93,7 @@ void HistoryScreen::reread()
     HistoryStore* store = &services.store;
     const std::uint64_t generation = ++generation_;
     services.historyQueue([weak, main, store, generation, engines = engines_] {
-        const std::vector<Uuid> ids = store->ids();
-        auto digest = std::make_shared<const HistoryDigest>(HistoryDigest::read(
-            ids, [store](std::span<const Uuid> page) { return store->records(page); }, engines));
+        auto digest = std::make_shared<const HistoryDigest>(HistoryDigest::of(store->outline(), engines));
         main->post([weak, generation, digest] {
             // Only the newest reading counts: an older one never replaces it.
             if (auto alive = weak.lock(); alive && *alive && (*alive)->generation_ == generation)

@@ -195,6 +195,20 @@ std::vector<Uuid> HistoryStore::ids()
     return orderedIDs();
 }
 
+HistoryOutline HistoryStore::outline()
+{
+    std::lock_guard lock(mutex_);
+    load();
+    HistoryOutline outline;
+    outline.entries.reserve(records_.size());
+    for (const auto& entry : records_.newestFirst()) {
+        const RecordSummary& r = entry.record;
+        outline.entries.push_back({r.id, r.date, r.modeName, r.engineID, r.words, r.audioDuration});
+    }
+    outline.names = names_.names();
+    return outline;
+}
+
 std::vector<HistoryRecord> HistoryStore::records(std::span<const Uuid> ids)
 {
     std::lock_guard lock(mutex_);

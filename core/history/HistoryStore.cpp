@@ -109,7 +109,7 @@ void HistoryStore::load()
             const bool blob = std::holds_alternative<SQLiteDatabase::BlobView>(row[1]);
             const std::string_view text = StoredRow::bytes(row[1]);
             if (auto record = blob && rowid ? StoredRow::decode(text) : std::nullopt) {
-                put(RecordSummary::of(*record, *rowid));
+                put(RecordSummary::of(*record, *rowid, names_));
                 return;
             }
             ++unreadable;
@@ -201,7 +201,7 @@ void HistoryStore::importLegacyJSON()
             throw;
         }
         for (std::size_t i = 0; i < kept.size(); ++i)
-            put(RecordSummary::of(kept[i], rows[i]));
+            put(RecordSummary::of(kept[i], rows[i], names_));
         CoreLog::info("История: импортировано записей · " + std::to_string(kept.size()));
     }
 
@@ -243,7 +243,7 @@ void HistoryStore::retryUnsaved()
 void HistoryStore::persist(const HistoryRecord& record)
 {
     const std::int64_t row = db_ ? write(record) : 0;
-    put(RecordSummary::of(record, row));
+    put(RecordSummary::of(record, row, names_));
     if (row == 0) {
         // Memory holds the record until a later write reaches the table.
         unsaved_.insert_or_assign(record.id, record);
@@ -278,7 +278,7 @@ void HistoryStore::persistAll(const std::vector<HistoryRecord>& records)
         }
     }
     for (std::size_t i = 0; i < records.size(); ++i) {
-        put(RecordSummary::of(records[i], rows[i]));
+        put(RecordSummary::of(records[i], rows[i], names_));
         if (rows[i] == 0)
             unsaved_.insert_or_assign(records[i].id, records[i]);
         else

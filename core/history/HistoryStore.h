@@ -16,6 +16,7 @@
 #include "core/common/Dates.h"
 #include "core/common/OrvaneError.h"
 #include "core/common/Uuid.h"
+#include "core/history/HistoryOutline.h"
 #include "core/history/HistoryRecord.h"
 #include "core/history/RecordSummary.h"
 #include "core/history/RecordTable.h"
@@ -64,6 +65,9 @@ public:
     std::vector<HistoryRecord> newest(std::size_t count);
     // The ids of every record, newest first (the order of all()).
     std::vector<Uuid> ids();
+    // Every record's id, date, mode, engine, words and audio length, newest
+    // first: from memory, without reading a record.
+    HistoryOutline outline();
     // The records with these ids in the order given; ids that are not
     // stored are passed over.
     std::vector<HistoryRecord> records(std::span<const Uuid> ids);
@@ -138,6 +142,7 @@ private:
 
     mutable std::mutex mutex_;
     RecordTable<RecordSummary> records_;
+    RecordNames names_;
     // How many records name each file; counted at the first question about a
     // file (loading does not need it) and kept up to date from then on.
     mutable std::unordered_map<std::string, int> audioNames_;
