@@ -139,7 +139,7 @@ QQuickItem* item(OpenWindow& window, const char* name)
     return find(static_cast<QQuickWidget*>(window.widget.get())->rootObject(), QString::fromLatin1(name));
 }
 
-// Runs the event loop for `seconds`, sleeping while there is nothing to do.
+// Runs the event loop for `seconds` (0 or more), sleeping while there is nothing to do.
 void runFor(double seconds)
 {
     QEventLoop loop;
@@ -222,10 +222,10 @@ void BM_HistoryWindowOpen(benchmark::State& state)
             first = toRows;
         // What the process still does once the rows are there.
         const double cpu = bench::cpuSeconds(self);
-        runFor(1);
-        busyAfter += bench::cpuSeconds(self) - cpu;
         waitUntilRead(window);
         wholeHistory += seconds(timer);
+        runFor(std::max(0.0, 1 - (seconds(timer) - toRows)));
+        busyAfter += bench::cpuSeconds(self) - cpu;
         openMegabytes = bench::residentMegabytes(self);
         close(window);
     }
