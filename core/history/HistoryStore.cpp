@@ -39,6 +39,9 @@ HistoryStore::HistoryStore(std::filesystem::path directory)
 
 HistoryStore::~HistoryStore()
 {
+    stopIndexing_ = true;
+    if (indexer_.joinable())
+        indexer_.join();
     // A write that failed earlier gets a last chance before memory goes.
     if (!db_)
         return;
@@ -132,8 +135,13 @@ void HistoryStore::load()
     }
     try {
         SearchIndex::prepare(*db_);
-        SearchIndex::refresh(*db_, keyRows_);
-        indexed_ = true;
+        if (const std::size_t pending = SearchIndex::pendingCount(*db_); pending > indexedAtOnce) {
+            CoreLog::info("История: указатель поиска строится в фоне · записей " + std::to_string(pending));
+            indexer_ = std::thread([this] { indexInBackground(); });
+        } else {
+            SearchIndex::refresh(*db_, keyRows_);
+            indexed_ = true;
+        }
     } catch (const std::exception& error) {
         CoreLog::warn(std::string("История: поиск без указателя · ") + error.what());
     }
@@ -141,6 +149,29 @@ void HistoryStore::load()
         importLegacyJSON();
     } catch (const std::exception& error) {
         setStorageError(error);
+    }
+}
+
+void HistoryStore::indexInBackground()
+{
+    while (!stopIndexing_) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopIndexing_)
+                return;
+            try {
+                if (!SearchIndex::refreshSome(*db_, keyRows_, indexedPerBatch)) {
+                    indexed_ = true;
+                    CoreLog::info("История: указатель поиска построен");
+                    return;
+                }
+            } catch (const std::exception& error) {
+                CoreLog::warn(std::string("История: поиск без указателя · ") + error.what());
+                return;
+            }
+        }
+        // Other operations of the store come first between batches.
+        std::this_thread::sleep_for(pauseBetweenBatches);
     }
 }
 
