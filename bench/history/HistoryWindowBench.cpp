@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -187,11 +189,13 @@ double seconds(const QElapsedTimer& timer)
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
+// As the window manager closes a window: its memory goes back to the system.
 void close(OpenWindow& window)
 {
     window.widget.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    ::malloc_trim(0);
 }
 
 // The first opening in the process pays for what Qt Quick loads once.
