@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -210,6 +211,27 @@ TEST(HistorySearch, IndexesAHistoryStoredWithoutIt)
     EXPECT_THAT(finalTexts(store.search("ая")), ElementsAre("Вторая заметка", "Первая заметка"));
 }
 
+// `count` records of the texts `text` gives, one a second, written in one
+// transaction by a build without the search index; newest first.
+std::vector<HistoryRecord> writeUnindexed(
+    const std::filesystem::path& folder, std::size_t count, const std::function<std::string(std::size_t)>& text)
+{
+    std::vector<HistoryRecord> written;
+    SQLiteDatabase db(folder / "history.sqlite");
+    db.execute("CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, json BLOB NOT NULL)");
+    db.setUserVersion(1);
+    db.execute("BEGIN");
+    for (std::size_t i = 0; i < count; ++i) {
+        written.push_back(makeRecord(baseDate + static_cast<double>(i), text(i)));
+        const std::string document = json::dump(written.back().toJson());
+        db.execute("INSERT INTO records (id, json) VALUES (?, ?)",
+            {written.back().id.string(), SQLiteDatabase::Blob(document.begin(), document.end())});
+    }
+    db.execute("COMMIT");
+    std::reverse(written.begin(), written.end());
+    return written;
+}
+
 // A long history written before the index existed loads without waiting for
 // it: the index is built in the background while searches read the records,
 // with the same answers, and a record stored meanwhile is found too.
@@ -217,22 +239,9 @@ TEST(HistorySearch, IndexesALongHistoryStoredWithoutItInTheBackground)
 {
     TempFolder folder;
     const std::size_t count = HistoryStore::indexedAtOnce * 3;
-    std::vector<HistoryRecord> written;
-    {
-        SQLiteDatabase db(folder / "history.sqlite");
-        db.execute("CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, json BLOB NOT NULL)");
-        db.setUserVersion(1);
-        db.execute("BEGIN");
-        for (std::size_t i = 0; i < count; ++i) {
-            written.push_back(makeRecord(baseDate + static_cast<double>(i),
-                std::string(words[i % std::size(words)]) + " запись " + std::to_string(i)));
-            const std::string text = json::dump(written.back().toJson());
-            db.execute("INSERT INTO records (id, json) VALUES (?, ?)",
-                {written.back().id.string(), SQLiteDatabase::Blob(text.begin(), text.end())});
-        }
-        db.execute("COMMIT");
-    }
-    std::reverse(written.begin(), written.end());
+    std::vector<HistoryRecord> written = writeUnindexed(folder.path(), count, [](std::size_t i) {
+        return std::string(words[i % std::size(words)]) + " запись " + std::to_string(i);
+    });
 
     std::vector<std::string> logged;
     std::mutex logMutex;
@@ -275,21 +284,8 @@ TEST(HistorySearch, ABackgroundIndexStoppedByClosingGoesOnAtTheNextStart)
 {
     TempFolder folder;
     const std::size_t count = HistoryStore::indexedAtOnce * 3;
-    std::vector<HistoryRecord> written;
-    {
-        SQLiteDatabase db(folder / "history.sqlite");
-        db.execute("CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, json BLOB NOT NULL)");
-        db.setUserVersion(1);
-        db.execute("BEGIN");
-        for (std::size_t i = 0; i < count; ++i) {
-            written.push_back(makeRecord(baseDate + static_cast<double>(i), "заметка " + std::to_string(i)));
-            const std::string text = json::dump(written.back().toJson());
-            db.execute("INSERT INTO records (id, json) VALUES (?, ?)",
-                {written.back().id.string(), SQLiteDatabase::Blob(text.begin(), text.end())});
-        }
-        db.execute("COMMIT");
-    }
-    std::reverse(written.begin(), written.end());
+    std::vector<HistoryRecord> written
+        = writeUnindexed(folder.path(), count, [](std::size_t i) { return "заметка " + std::to_string(i); });
     HistoryStore(folder.path()).count();
     HistoryStore store(folder.path());
     EXPECT_EQ(store.matching("заметка 12"), plainSearch(written, "заметка 12"));
