@@ -16,6 +16,7 @@
 #include "core/history/HistoryRecord.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/SQLiteDatabase.h"
+#include "core/history/SearchIndex.h"
 
 namespace orvane::bench {
 
@@ -72,7 +73,7 @@ inline std::filesystem::path newBenchFolder()
 
 // Writes `historyRecordCount` records of `shape`, drawn from `seed`, the
 // newest a minute before `now`, into a new history in `folder` in one
-// transaction, as a long-used application leaves it; `each` sees every record.
+// transaction and indexed for search, as a long-used application leaves it; `each` sees every record.
 inline void writeBenchHistory(const std::filesystem::path& folder, BenchRecordShape shape, unsigned seed, Date now,
     const std::function<void(const HistoryRecord&)>& each = {})
 {
@@ -92,6 +93,10 @@ inline void writeBenchHistory(const std::filesystem::path& folder, BenchRecordSh
             each(record);
     }
     db.execute("COMMIT");
+    // Indexed for search, as a long-used application leaves it.
+    SearchIndex::KeyRows keys;
+    SearchIndex::prepare(db);
+    SearchIndex::refresh(db, keys);
 }
 
 } // namespace orvane::bench

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -216,6 +217,45 @@ void BM_HistoryAddTo50k(benchmark::State& state)
         store.add(makeRecord(random, index++, now + 3600));
 }
 BENCHMARK(BM_HistoryAddTo50k)->Unit(benchmark::kMicrosecond);
+
+// The first start after an update from a build without the search index: the
+// store's first operation (the history usable) and the time until its index
+// is built in the background, with a search answered meanwhile.
+void BM_FirstLoadWithoutIndex50k(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::filesystem::path folder = newFolder();
+        bench::writeBenchHistory(folder, shape, 17, Dates::now());
+        {
+            SQLiteDatabase db(folder / "history.sqlite");
+            for (const char* statement : {"DROP TRIGGER records_added", "DROP TRIGGER records_changed",
+                     "DROP TRIGGER records_removed", "DROP TABLE search_text", "DROP TABLE search_keys",
+                     "DROP TABLE search_pending", "VACUUM"})
+                db.execute(statement);
+        }
+        state.ResumeTiming();
+        const auto started = std::chrono::steady_clock::now();
+        auto store = std::make_unique<HistoryStore>(folder);
+        store->count();
+        const auto loaded = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(store->matching("уникальное"));
+        const auto searched = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        while (SearchIndex::pendingCount(*std::make_unique<SQLiteDatabase>(folder / "history.sqlite")) > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto indexed = std::chrono::steady_clock::now();
+        auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
+        state.counters["first_operation_ms"] = ms(started, loaded);
+        state.counters["search_meanwhile_ms"] = ms(loaded, searched);
+        state.counters["index_built_ms"] = ms(started, indexed);
+        store.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstLoadWithoutIndex50k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A history of 50,000 records, each with its recording, ten days old: past
 // an audio retention of three days, within the text retention.

@@ -145,4 +145,35 @@ void BM_HallucinationCheck(benchmark::State& state)
 }
 BENCHMARK(BM_HallucinationCheck)->Unit(benchmark::kMicrosecond);
 
+// The first 25 words of the transcript: an everyday dictation, where what the
+// check prepares from the dictionary would cost the most if made each time.
+std::string shortTranscript()
+{
+    const std::string& text = corpus().transcript;
+    std::size_t end = 0;
+    for (int words = 0; words < 25 && end != std::string::npos; ++words)
+        end = text.find(' ', end + 1);
+    return text.substr(0, end);
+}
+
+void BM_StepPipeline25Words(benchmark::State& state)
+{
+    const Corpus& c = corpus();
+    const std::string transcript = shortTranscript();
+    const TextContext context{Mode::asIs(), c.dictionary, {"ru", "en"}, std::nullopt};
+    const auto steps = StepPipeline::steps(Mode::asIs().recipe(), nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StepPipeline::run(steps, transcript, context, nullptr));
+}
+BENCHMARK(BM_StepPipeline25Words)->Unit(benchmark::kMicrosecond);
+
+void BM_HallucinationCheck25Words(benchmark::State& state)
+{
+    const std::string transcript = shortTranscript();
+    const std::vector<std::string> terms = corpus().dictionary.terms();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HallucinationFilter::check(transcript, 10, terms, std::nullopt, true));
+}
+BENCHMARK(BM_HallucinationCheck25Words)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -10,14 +10,34 @@ HistoryDigest::HistoryDigest()
 {
 }
 
-HistoryDigest HistoryDigest::read(std::span<const Uuid> ids, const PageReader& read,
-    std::span<const UsageStats::Engine> engines, std::size_t pageSize)
+HistoryDigest HistoryDigest::of(const HistoryOutline& outline, std::span<const UsageStats::Engine> engines)
 {
     HistoryDigest digest;
-    digest.entries_.reserve(ids.size());
-    for (std::size_t at = 0; at < ids.size(); at += pageSize) {
-        const auto page = read(ids.subspan(at, std::min(pageSize, ids.size() - at)));
-        digest.add(page, engines);
+    // Each name of the outline once: its mode index and whether it is a cloud engine.
+    std::vector<std::uint32_t> modes(outline.names.size(), 0);
+    std::vector<bool> modeSeen(outline.names.size(), false);
+    std::vector<char> cloud(outline.names.size(), -1);
+    digest.entries_.reserve(outline.entries.size());
+    for (const HistoryOutline::Entry& entry : outline.entries) {
+        if (!modeSeen[entry.modeName]) {
+            modes[entry.modeName] = digest.modeIndex(outline.names[entry.modeName], true);
+            modeSeen[entry.modeName] = true;
+        }
+        digest.entries_.push_back({entry.id, entry.date, modes[entry.modeName]});
+        // As UsageStats::compute counts a record.
+        UsageStats& stats = digest.stats_;
+        ++stats.dictations;
+        stats.words += static_cast<std::int64_t>(entry.words);
+        stats.audioSeconds += entry.audioDuration;
+        char& isCloud = cloud[entry.engineID];
+        if (isCloud < 0) {
+            const std::string& id = outline.names[entry.engineID];
+            const auto engine = std::find_if(
+                engines.begin(), engines.end(), [&](const UsageStats::Engine& e) { return e.id == id; });
+            isCloud = engine != engines.end() && engine->isCloud ? 1 : 0;
+        }
+        if (isCloud)
+            stats.cloudMinutesByEngine[outline.names[entry.engineID]] += entry.audioDuration / 60;
     }
     digest.finish();
     return digest;
@@ -33,12 +53,8 @@ HistoryDigest HistoryDigest::of(std::span<const HistoryRecord> records, std::spa
 
 void HistoryDigest::add(std::span<const HistoryRecord> records, std::span<const UsageStats::Engine> engines)
 {
-    for (const HistoryRecord& record : records) {
-        auto found = std::find(modes_.begin(), modes_.end(), record.modeName);
-        if (found == modes_.end())
-            found = modes_.insert(modes_.end(), record.modeName);
-        entries_.push_back({record.id, record.date, static_cast<std::uint32_t>(found - modes_.begin())});
-    }
+    for (const HistoryRecord& record : records)
+        entries_.push_back({record.id, record.date, modeIndex(record.modeName, true)});
     const UsageStats page = UsageStats::compute({records.begin(), records.end()}, std::nullopt, engines);
     stats_.dictations += page.dictations;
     stats_.words += page.words;
@@ -52,6 +68,14 @@ void HistoryDigest::finish()
     // As UsageStats::compute works it out over all records at once.
     const double saved = static_cast<double>(stats_.words) / 40 * 60 - stats_.audioSeconds;
     stats_.savedSeconds = std::isnan(saved) || saved < 0 ? 0 : saved;
+}
+
+std::uint32_t HistoryDigest::modeIndex(const std::string& name, bool add)
+{
+    auto found = std::find(modes_.begin(), modes_.end(), name);
+    if (found == modes_.end() && add)
+        found = modes_.insert(modes_.end(), name);
+    return static_cast<std::uint32_t>(found - modes_.begin());
 }
 
 std::optional<std::uint32_t> HistoryDigest::modeIndex(const std::string& name) const
@@ -69,12 +93,6 @@ std::set<std::string> HistoryDigest::modeNames() const
         if (!name.empty())
             names.insert(name);
     return names;
-}
-
-std::size_t HistoryDigest::countBefore(Date limit) const
-{
-    return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.date < limit; }));
 }
 
 } // namespace orvane::history

@@ -2,9 +2,9 @@
 
 // What the history window needs of every record without holding the records:
 // id, date and mode name of each (newest first), the mode names in use and
-// the statistics over the whole history. Read from the store a page of
-// records at a time, so memory holds one page and the summaries (about 30
-// bytes a record). Made off the main thread, then read-only.
+// the statistics over the whole history. Made from the store's outline,
+// which it keeps in memory, so no record is read (about 30 bytes a record).
+// Made off the main thread, then read-only.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +17,7 @@
 
 #include "core/common/Dates.h"
 #include "core/common/Uuid.h"
+#include "core/history/HistoryOutline.h"
 #include "core/history/HistoryRecord.h"
 #include "core/history/UsageStats.h"
 
@@ -32,12 +33,9 @@ public:
     };
     using PageReader = std::function<std::vector<HistoryRecord>(std::span<const Uuid>)>;
 
-    static constexpr std::size_t pageSize = 500;
-
     HistoryDigest();
-    // Every record of `ids` (newest first), read through `read` a page at a time.
-    static HistoryDigest read(std::span<const Uuid> ids, const PageReader& read,
-        std::span<const UsageStats::Engine> engines = {}, std::size_t pageSize = HistoryDigest::pageSize);
+    // Over the store's outline of the whole history.
+    static HistoryDigest of(const HistoryOutline& outline, std::span<const UsageStats::Engine> engines = {});
     // Over records already in memory (newest first).
     static HistoryDigest of(std::span<const HistoryRecord> records, std::span<const UsageStats::Engine> engines = {});
 
@@ -49,11 +47,11 @@ public:
     // The mode names the records use, empty names left out.
     std::set<std::string> modeNames() const;
     const UsageStats& statistics() const { return stats_; }
-    // How many records are dated before `limit`.
-    std::size_t countBefore(Date limit) const;
 
 private:
     void add(std::span<const HistoryRecord> records, std::span<const UsageStats::Engine> engines);
+    // The index of a mode name in `modes_`, added when new.
+    std::uint32_t modeIndex(const std::string& name, bool add);
     void finish();
 
     std::vector<Entry> entries_;

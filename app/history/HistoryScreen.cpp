@@ -33,6 +33,7 @@ HistoryScreen::HistoryScreen(HistoryViewModel& model, std::function<Date()> now,
     , engines_(std::move(engines))
     , list_(std::make_unique<HistoryListModel>(model, *dates_,
           [&store = model.services().store](std::span<const Uuid> ids) { return store.records(ids); }))
+    , statistics_(q(RecordTexts::statisticsLoading))
     , alive_(std::make_shared<HistoryScreen*>(this))
 {
     HistoryServices& services = model_.services();
@@ -92,9 +93,7 @@ void HistoryScreen::reread()
     HistoryStore* store = &services.store;
     const std::uint64_t generation = ++generation_;
     services.historyQueue([weak, main, store, generation, engines = engines_] {
-        const std::vector<Uuid> ids = store->ids();
-        auto digest = std::make_shared<const HistoryDigest>(HistoryDigest::read(
-            ids, [store](std::span<const Uuid> page) { return store->records(page); }, engines));
+        auto digest = std::make_shared<const HistoryDigest>(HistoryDigest::of(store->outline(), engines));
         main->post([weak, generation, digest] {
             // Only the newest reading counts: an older one never replaces it.
             if (auto alive = weak.lock(); alive && *alive && (*alive)->generation_ == generation)
@@ -237,7 +236,7 @@ void HistoryScreen::clearModeFilter()
 
 void HistoryScreen::setTextRetention(int days)
 {
-    model_.setTextRetention(days, [this](Date limit) { return list_->digest().countBefore(limit); });
+    model_.setTextRetention(days);
 }
 
 void HistoryScreen::askClear()

@@ -58,6 +58,7 @@ public:
     // True until the whole history has been read once (the newest records show before).
     bool loading() const { return loading_; }
     QString emptyText() const;
+    // Of the whole history; says it is loading until the history has been read.
     QString statistics() const { return statistics_; }
     QVariantList textRetentionOptions() const;
     QVariantList audioRetentionOptions() const;

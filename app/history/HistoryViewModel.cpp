@@ -343,21 +343,36 @@ Date HistoryViewModel::retentionLimit(std::int64_t days, Date now)
     return now - static_cast<double>(std::max<std::int64_t>(1, days)) * secondsPerDay;
 }
 
-void HistoryViewModel::setTextRetention(std::int64_t days, const std::function<std::size_t(Date)>& countBefore)
+void HistoryViewModel::setTextRetention(std::int64_t days)
 {
-    const std::int64_t current = services_.settings.settings().history.textRetentionDays;
-    if (days < current && countBefore) {
-        const std::size_t removed = countBefore(retentionLimit(days, services_.main.clock().now()));
-        if (removed > 0) {
-            retentionQuestion_ = RetentionQuestion{days, removed,
+    const std::uint64_t asked = ++retentionAsked_;
+    auto store = [days](AppSettings& settings) { settings.history.textRetentionDays = days; };
+    if (days >= services_.settings.settings().history.textRetentionDays) {
+        services_.settings.update(store);
+        return;
+    }
+    // Counted by the store, whatever part of the history a list has read.
+    const Date limit = retentionLimit(days, services_.main.clock().now());
+    std::weak_ptr<HistoryViewModel*> weak = alive_;
+    Scheduler* main = &services_.main;
+    onQueue([weak, main, asked, days, limit, store](HistoryStore& history) {
+        const std::size_t removed = history.countBefore(limit);
+        main->post([weak, asked, days, removed, store] {
+            auto alive = weak.lock();
+            if (!alive || !*alive || (*alive)->retentionAsked_ != asked)
+                return;
+            HistoryViewModel& model = **alive;
+            if (removed == 0) {
+                model.services_.settings.update(store);
+                return;
+            }
+            model.retentionQuestion_ = RetentionQuestion{days, removed,
                 "Хранить текст " + RecordTexts::textRetentionTitle(days) + "?",
                 "Записи старше этого срока будут удалены сразу вместе с аудио. Будет удалено записей: "
                     + std::to_string(removed) + "."};
-            observers_.notify(Field::retentionQuestion);
-            return;
-        }
-    }
-    services_.settings.update([days](AppSettings& settings) { settings.history.textRetentionDays = days; });
+            model.observers_.notify(Field::retentionQuestion);
+        });
+    });
 }
 
 void HistoryViewModel::confirmRetention()

@@ -129,9 +129,10 @@ public:
     // ---- Retention ----
     // Records older than this go with a text retention of `days`.
     static Date retentionLimit(std::int64_t days, Date now);
-    // A shorter text period that removes records asks first; anything else
-    // is stored at once. `countBefore` counts the records dated before a limit.
-    void setTextRetention(std::int64_t days, const std::function<std::size_t(Date)>& countBefore);
+    // A longer text period is stored at once. A shorter one is counted
+    // against the store on the history queue: when it removes records it asks
+    // first (with that number), else it is stored when the count comes.
+    void setTextRetention(std::int64_t days);
     // Stores the asked-for period and removes the older records at once.
     void confirmRetention();
     void cancelRetention();
@@ -155,6 +156,8 @@ private:
     std::string notice_;
     std::optional<Scheduler::TimerId> noticeTimer_;
     std::optional<RetentionQuestion> retentionQuestion_;
+    // The newest text period asked for; an older count that comes late is dropped.
+    std::uint64_t retentionAsked_ = 0;
     std::map<Uuid, std::string> drafts_;
     ObserverList<Field> observers_;
     std::shared_ptr<HistoryViewModel*> alive_;

@@ -36,6 +36,8 @@ std::optional<std::string> warning(const HistoryRecord& record);
 std::string engineTitle(const std::string& engineID, const std::function<std::optional<std::string>(const std::string&)>& catalogName);
 // "12 диктовок · 340 слов · сэкономлено 6 мин".
 std::string statistics(const UsageStats& stats);
+// The statistics line until the whole history has been counted.
+inline constexpr std::string_view statisticsLoading = "Статистика загружается…";
 
 // The options of the retention pickers and their titles.
 inline constexpr std::int64_t textRetentionOptions[] = {7, 30, 90, 365};

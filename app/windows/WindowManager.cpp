@@ -3,7 +3,9 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <malloc.h>
 #include <sstream>
 
 namespace orvane::windows {
@@ -164,6 +166,10 @@ void WindowManager::closed(const std::string& id, QWidget* window)
     if (description != descriptions_.end())
         saveFrame(description->second, window);
     windows_.erase(found);
+    // Once the window is gone, the memory its content freed goes back to the
+    // system: the allocator keeps freed blocks otherwise, and a window that
+    // showed a large history leaves tens of megabytes of them.
+    QObject::connect(window, &QObject::destroyed, [] { QTimer::singleShot(0, [] { ::malloc_trim(0); }); });
     window->deleteLater();
 }
 

@@ -1,18 +1,26 @@
-// The history window over 50,000 stored records, loaded for real offscreen
-// with the software renderer: opening to the first frame (the newest records
-// shown) and to the whole history read, a search keystroke to the updated
-// list drawn, and the process's resident memory before, while open and after
-// closing.
+// The history window over an empty history and over 50,000 stored records,
+// loaded for real offscreen with the software renderer, as the application
+// opens it from the tray menu: from the click to the window's first frame and
+// to the first record rows drawn, the CPU the process uses in the second after
+// that, a search keystroke to the changed rows drawn (one or two letters, three
+// or more), and the process's resident memory before opening, while open,
+// after 80 keystrokes and after closing.
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QQuickItem>
 #include <QQuickWidget>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/history/HistoryScreen.h"
 #include "app/history/HistoryViewModel.h"
@@ -44,13 +52,15 @@ public:
     void stop() override {}
 };
 
-// A store of 50,000 records and the window's long-lived parts over it.
+// A store of `records` records (none or bench::historyRecordCount) and the
+// window's long-lived parts over it.
 class Fixture {
 public:
-    Fixture()
+    explicit Fixture(int records)
     {
         folder = bench::newBenchFolder();
-        bench::writeBenchHistory(folder, {.alternatingModes = true, .withAudioFile = false}, 7, Dates::now());
+        if (records > 0)
+            bench::writeBenchHistory(folder, {.alternatingModes = true, .withAudioFile = false}, 7, Dates::now());
         store = std::make_unique<HistoryStore>(folder);
         store->count();
         store->matching("x"); // indexed here, as at the application's start
@@ -85,10 +95,14 @@ public:
     std::unique_ptr<history::HistoryViewModel> model;
 };
 
-Fixture& fixture()
+Fixture& fixture(int records)
 {
-    static Fixture instance;
-    return instance;
+    if (records == 0) {
+        static Fixture empty(0);
+        return empty;
+    }
+    static Fixture full(bench::historyRecordCount);
+    return full;
 }
 
 // The window's content as the application makes it.
@@ -111,18 +125,63 @@ OpenWindow open(Fixture& f)
     return window;
 }
 
+// An item by its object name, among what is drawn (list rows have no QObject parent).
+QQuickItem* find(QQuickItem* under, const QString& name)
+{
+    if (!under || under->objectName() == name)
+        return under;
+    for (QQuickItem* child : under->childItems())
+        if (QQuickItem* found = find(child, name))
+            return found;
+    return nullptr;
+}
+
+QQuickItem* item(OpenWindow& window, const char* name)
+{
+    return find(static_cast<QQuickWidget*>(window.widget.get())->rootObject(), QString::fromLatin1(name));
+}
+
+// Runs the event loop for `seconds` (0 or more), sleeping while there is nothing to do.
+void runFor(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Draws the next frame and waits for it.
 void drawn(OpenWindow& window)
 {
-    auto* quick = static_cast<QQuickWidget*>(window.widget.get());
     QCoreApplication::processEvents();
-    quick->grabFramebuffer();
+    static_cast<QQuickWidget*>(window.widget.get())->grabFramebuffer();
+}
+
+// Whether the last frame showed what the list holds: the first record's row
+// with its text, or the empty state.
+bool rowsDrawn(OpenWindow& window)
+{
+    if (window.screen->empty()) {
+        QQuickItem* text = item(window, "history.emptyText");
+        return text && text->isVisible();
+    }
+    QQuickItem* row = item(window, "history.row.1");
+    return row && row->isVisible() && row->height() > 0;
+}
+
+// Draws frames until the list's rows are on one.
+void drawnWithRows(OpenWindow& window)
+{
+    drawn(window);
+    while (!rowsDrawn(window)) {
+        runFor(0.001);
+        drawn(window);
+    }
 }
 
 void waitUntilRead(OpenWindow& window)
 {
     while (window.screen->loading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        runFor(0.005);
 }
 
 double seconds(const QElapsedTimer& timer)
@@ -130,72 +189,139 @@ double seconds(const QElapsedTimer& timer)
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
-void BM_HistoryWindowOpen50k(benchmark::State& state)
+// As the window manager closes a window: its memory goes back to the system.
+void close(OpenWindow& window)
 {
-    Fixture& f = fixture();
+    window.widget.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ::malloc_trim(0);
+}
+
+// The first opening in the process pays for what Qt Quick loads once.
+bool firstOpening = true;
+
+// Opening the window: the iteration's time is from the click to the first
+// record rows drawn (to the empty state on an empty history).
+void BM_HistoryWindowOpen(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
     const pid_t self = ::getpid();
+    const double before = bench::residentMegabytes(self);
+    double toWindow = 0;
+    double first = -1;
     double wholeHistory = 0;
-    double open50 = 0;
-    double before = bench::residentMegabytes(self);
+    double busyAfter = 0;
+    double openMegabytes = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         OpenWindow window = open(f);
         drawn(window);
-        state.SetIterationTime(seconds(timer));
+        toWindow += seconds(timer);
+        drawnWithRows(window);
+        const double toRows = seconds(timer);
+        state.SetIterationTime(toRows);
+        if (std::exchange(firstOpening, false))
+            first = toRows;
+        // What the process still does once the rows are there.
+        const double cpu = bench::cpuSeconds(self);
         waitUntilRead(window);
-        drawn(window);
         wholeHistory += seconds(timer);
-        open50 = bench::residentMegabytes(self);
-        window.widget.reset();
-        QCoreApplication::processEvents();
+        runFor(std::max(0.0, 1 - (seconds(timer) - toRows)));
+        busyAfter += bench::cpuSeconds(self) - cpu;
+        openMegabytes = bench::residentMegabytes(self);
+        close(window);
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    state.counters["to_whole_history_ms"] = wholeHistory / static_cast<double>(state.iterations()) * 1000;
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["to_window_ms"] = toWindow / n * 1000;
+    if (first >= 0)
+        state.counters["first_in_process_ms"] = first * 1000;
+    state.counters["cpu_in_1s_after_rows_ms"] = busyAfter / n * 1000;
+    state.counters["to_whole_history_ms"] = wholeHistory / n * 1000;
     state.counters["rss_before_MB"] = before;
-    state.counters["rss_open_MB"] = open50;
+    state.counters["rss_open_MB"] = openMegabytes;
     state.counters["rss_after_close_MB"] = bench::residentMegabytes(self);
 }
-BENCHMARK(BM_HistoryWindowOpen50k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_HistoryWindowOpen)
+    ->Arg(0)
+    ->Arg(bench::historyRecordCount)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
-void BM_HistorySearchKeystroke50k(benchmark::State& state)
+// Typing into the search field: the iteration's time is from a keystroke to
+// the changed rows drawn. The queries are typed letter by letter, so one
+// and two letters come as often as longer ones.
+void BM_HistorySearchKeystroke(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    const pid_t self = ::getpid();
+    runFor(0.5);
+    const double before = bench::residentMegabytes(self);
     OpenWindow window = open(f);
-    drawn(window);
+    drawnWithRows(window);
     waitUntilRead(window);
     drawn(window);
-    const QString queries[] = {QStringLiteral("в"), QStringLiteral("вс"), QStringLiteral("вст"),
-        QStringLiteral("встр"), QStringLiteral("встре"), QStringLiteral("встреч"), QStringLiteral("уникальное"),
-        QStringLiteral("")};
+    const double openMegabytes = bench::residentMegabytes(self);
+    const QString words[] = {QStringLiteral("встреча"), QStringLiteral("уникальное"), QStringLiteral("проект"),
+        QStringLiteral("release"), QStringLiteral("на")};
+    std::vector<QString> queries;
+    for (const QString& word : words) {
+        for (qsizetype letters = 1; letters <= word.size(); ++letters)
+            queries.push_back(word.left(letters));
+        queries.push_back(QString());
+    }
     std::size_t next = 0;
-    double searching = 0;
-    double typing = 0;
+    std::vector<double> shortQueries;
+    std::vector<double> longQueries;
+    std::vector<double> cleared;
+    double mainThread = 0;
     bool listed = false;
     QObject::connect(window.screen, &history::HistoryScreen::listChanged, [&listed] { listed = true; });
     for (auto _ : state) {
-        const QString& query = queries[next++ % std::size(queries)];
+        const QString& query = queries[next++ % queries.size()];
         QElapsedTimer timer;
         timer.start();
-        // The store's search alone, then the whole keystroke: the main
-        // thread's part (what typing waits for), then the list answering.
-        if (!query.isEmpty())
-            f.store->matching(query.toStdString());
-        searching += seconds(timer);
-        timer.restart();
         listed = false;
         window.screen->setQuery(query);
-        typing += seconds(timer);
+        mainThread += seconds(timer);
         while (!listed)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        drawn(window);
-        state.SetIterationTime(seconds(timer));
+            runFor(0.001);
+        drawnWithRows(window);
+        const double took = seconds(timer);
+        state.SetIterationTime(took);
+        (query.isEmpty() ? cleared : query.size() <= 2 ? shortQueries : longQueries).push_back(took * 1000);
     }
-    state.counters["store_search_ms"] = searching / static_cast<double>(state.iterations()) * 1000;
-    state.counters["keystroke_main_thread_ms"] = typing / static_cast<double>(state.iterations()) * 1000;
-    state.counters["rss_open_MB"] = bench::residentMegabytes(::getpid());
+    const double typedMegabytes = bench::residentMegabytes(self);
+    close(window);
+    runFor(2);
+    auto mean = [](const std::vector<double>& values) {
+        double sum = 0;
+        for (const double value : values)
+            sum += value;
+        return values.empty() ? 0 : sum / static_cast<double>(values.size());
+    };
+    auto most = [](const std::vector<double>& values) {
+        return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    };
+    state.counters["keys_1_2_letters_ms"] = mean(shortQueries);
+    state.counters["keys_1_2_letters_max_ms"] = most(shortQueries);
+    state.counters["keys_3plus_letters_ms"] = mean(longQueries);
+    state.counters["keys_3plus_letters_max_ms"] = most(longQueries);
+    state.counters["key_cleared_ms"] = mean(cleared);
+    state.counters["keystroke_main_thread_ms"] = mainThread / static_cast<double>(state.iterations()) * 1000;
+    state.counters["rss_before_open_MB"] = before;
+    state.counters["rss_open_MB"] = openMegabytes;
+    state.counters["rss_after_keys_MB"] = typedMegabytes;
+    state.counters["rss_closed_2s_MB"] = bench::residentMegabytes(self);
 }
-BENCHMARK(BM_HistorySearchKeystroke50k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(80);
+BENCHMARK(BM_HistorySearchKeystroke)
+    ->Arg(0)
+    ->Arg(bench::historyRecordCount)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(80);
 
 } // namespace
 

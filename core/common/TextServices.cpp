@@ -242,9 +242,20 @@ std::size_t wordCount(std::string_view text)
     std::size_t count = 0;
     bool inWord = false;
     for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        bool space = c >= 0 && u_isUWhiteSpace(c);
+        bool space;
+        if (s[i] < 0x80) {
+            // ASCII: the spaces of the White_Space property are tab to carriage return and the space.
+            const uint8_t c = s[i++];
+            space = c == ' ' || (c >= 0x09 && c <= 0x0D);
+        } else if (s[i] >= 0xD0 && s[i] <= 0xD3 && i + 1 < length && (s[i + 1] & 0xC0) == 0x80) {
+            // Cyrillic (U+0400…U+04FF) holds no white space.
+            i += 2;
+            space = false;
+        } else {
+            UChar32 c;
+            U8_NEXT(s, i, length, c);
+            space = c >= 0 && u_isUWhiteSpace(c);
+        }
         if (!space && !inWord)
             ++count;
         inWord = !space;

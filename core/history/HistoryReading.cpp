@@ -1,6 +1,7 @@
 // Reading the history: records by id, lists and searches.
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 #include <unordered_map>
 
@@ -20,6 +21,16 @@ constexpr std::string_view selectRecords = "SELECT rowid, json FROM records";
 constexpr std::string_view selectRow = "SELECT json FROM records WHERE rowid = ?";
 // From this many records on, a reading goes through the whole table once.
 constexpr std::size_t rowsReadOneByOne = 2000;
+
+// Whether the processors have room for the search readers: on a busy machine
+// their threads wait for a processor each, and a search shared among them
+// takes longer than one connection reading alone.
+bool processorsFree()
+{
+    double load = 0;
+    const double processors = std::max(std::thread::hardware_concurrency(), 1u);
+    return ::getloadavg(&load, 1) == 1 && load + 1 < processors;
+}
 
 } // namespace
 
@@ -108,7 +119,8 @@ std::vector<Uuid> HistoryStore::matchingIDs(std::string_view foldedNeedle)
     std::vector<Uuid> hits;
     try {
         SearchIndex::refresh(*db_, keyRows_);
-        hits = SearchIndex::find(*db_, foldedNeedle, keyRows_, {.readers = searchReaders()});
+        SQLiteReaders* readers = processorsFree() ? searchReaders() : nullptr;
+        hits = SearchIndex::find(*db_, foldedNeedle, keyRows_, {.readers = readers});
     } catch (const std::exception& error) {
         CoreLog::warn(std::string("История: поиск без указателя · ") + error.what());
         return scan(foldedNeedle);
@@ -162,6 +174,17 @@ std::size_t HistoryStore::count()
     return records_.size();
 }
 
+std::size_t HistoryStore::countBefore(Date limit)
+{
+    std::lock_guard lock(mutex_);
+    load();
+    std::size_t older = 0;
+    for (const auto& entry : records_.newestFirst())
+        if (entry.record.date < limit)
+            ++older;
+    return older;
+}
+
 std::vector<HistoryRecord> HistoryStore::newest(std::size_t count)
 {
     std::lock_guard lock(mutex_);
@@ -182,6 +205,20 @@ std::vector<Uuid> HistoryStore::ids()
     std::lock_guard lock(mutex_);
     load();
     return orderedIDs();
+}
+
+HistoryOutline HistoryStore::outline()
+{
+    std::lock_guard lock(mutex_);
+    load();
+    HistoryOutline outline;
+    outline.entries.reserve(records_.size());
+    for (const auto& entry : records_.newestFirst()) {
+        const RecordSummary& r = entry.record;
+        outline.entries.push_back({r.id, r.date, r.modeName, r.engineID, r.words, r.audioDuration});
+    }
+    outline.names = names_.names();
+    return outline;
 }
 
 std::vector<HistoryRecord> HistoryStore::records(std::span<const Uuid> ids)

@@ -39,6 +39,9 @@ HistoryStore::HistoryStore(std::filesystem::path directory)
 
 HistoryStore::~HistoryStore()
 {
+    stopIndexing_ = true;
+    if (indexer_.joinable())
+        indexer_.join();
     // A write that failed earlier gets a last chance before memory goes.
     if (!db_)
         return;
@@ -109,7 +112,7 @@ void HistoryStore::load()
             const bool blob = std::holds_alternative<SQLiteDatabase::BlobView>(row[1]);
             const std::string_view text = StoredRow::bytes(row[1]);
             if (auto record = blob && rowid ? StoredRow::decode(text) : std::nullopt) {
-                put(RecordSummary::of(*record, *rowid));
+                put(RecordSummary::of(*record, *rowid, names_));
                 return;
             }
             ++unreadable;
@@ -132,8 +135,13 @@ void HistoryStore::load()
     }
     try {
         SearchIndex::prepare(*db_);
-        SearchIndex::refresh(*db_, keyRows_);
-        indexed_ = true;
+        if (const std::size_t pending = SearchIndex::pendingCount(*db_); pending > indexedAtOnce) {
+            CoreLog::info("История: указатель поиска строится в фоне · записей " + std::to_string(pending));
+            indexer_ = std::thread([this] { indexInBackground(); });
+        } else {
+            SearchIndex::refresh(*db_, keyRows_);
+            indexed_ = true;
+        }
     } catch (const std::exception& error) {
         CoreLog::warn(std::string("История: поиск без указателя · ") + error.what());
     }
@@ -141,6 +149,29 @@ void HistoryStore::load()
         importLegacyJSON();
     } catch (const std::exception& error) {
         setStorageError(error);
+    }
+}
+
+void HistoryStore::indexInBackground()
+{
+    while (!stopIndexing_) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopIndexing_)
+                return;
+            try {
+                if (!SearchIndex::refreshSome(*db_, keyRows_, indexedPerBatch)) {
+                    indexed_ = true;
+                    CoreLog::info("История: указатель поиска построен");
+                    return;
+                }
+            } catch (const std::exception& error) {
+                CoreLog::warn(std::string("История: поиск без указателя · ") + error.what());
+                return;
+            }
+        }
+        // Other operations of the store come first between batches.
+        std::this_thread::sleep_for(pauseBetweenBatches);
     }
 }
 
@@ -201,7 +232,7 @@ void HistoryStore::importLegacyJSON()
             throw;
         }
         for (std::size_t i = 0; i < kept.size(); ++i)
-            put(RecordSummary::of(kept[i], rows[i]));
+            put(RecordSummary::of(kept[i], rows[i], names_));
         CoreLog::info("История: импортировано записей · " + std::to_string(kept.size()));
     }
 
@@ -243,7 +274,7 @@ void HistoryStore::retryUnsaved()
 void HistoryStore::persist(const HistoryRecord& record)
 {
     const std::int64_t row = db_ ? write(record) : 0;
-    put(RecordSummary::of(record, row));
+    put(RecordSummary::of(record, row, names_));
     if (row == 0) {
         // Memory holds the record until a later write reaches the table.
         unsaved_.insert_or_assign(record.id, record);
@@ -278,7 +309,7 @@ void HistoryStore::persistAll(const std::vector<HistoryRecord>& records)
         }
     }
     for (std::size_t i = 0; i < records.size(); ++i) {
-        put(RecordSummary::of(records[i], rows[i]));
+        put(RecordSummary::of(records[i], rows[i], names_));
         if (rows[i] == 0)
             unsaved_.insert_or_assign(records[i].id, records[i]);
         else

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -8,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -16,6 +19,7 @@
 #include "core/common/Dates.h"
 #include "core/common/OrvaneError.h"
 #include "core/common/Uuid.h"
+#include "core/history/HistoryOutline.h"
 #include "core/history/HistoryRecord.h"
 #include "core/history/RecordSummary.h"
 #include "core/history/RecordTable.h"
@@ -36,10 +40,18 @@ class SQLiteDatabase;
 // `storageError()` and logged, and what callers read always holds the result.
 //
 // The store loads at its first operation (other than `storageError()` and
-// `audioURL()`). When the database cannot be opened the store keeps its
+// `audioURL()`). A history stored without its search index (written by an
+// older build) gets it on a thread of the store's own, a few rows at a time
+// between other operations; until it is whole, searches read the records. When the database cannot be opened the store keeps its
 // records in memory only and says so through `storageError()` and the log.
 class HistoryStore {
 public:
+    // Pending rows of the search index up to this many are indexed while the
+    // store loads; more are indexed in the background, a batch at a time.
+    static constexpr std::size_t indexedAtOnce = 500;
+    static constexpr std::size_t indexedPerBatch = 200;
+    static constexpr std::chrono::milliseconds pauseBetweenBatches{20};
+
     // Creates `directory`/"Sessions" (and missing parents); opens nothing.
     explicit HistoryStore(std::filesystem::path directory);
     ~HistoryStore();
@@ -57,10 +69,16 @@ public:
     std::vector<HistoryRecord> all();
     // How many records there are.
     std::size_t count();
+    // How many records are dated before `limit` (the records a purge with
+    // that limit removes).
+    std::size_t countBefore(Date limit);
     // The newest `count` records (fewer when there are fewer), newest first.
     std::vector<HistoryRecord> newest(std::size_t count);
     // The ids of every record, newest first (the order of all()).
     std::vector<Uuid> ids();
+    // Every record's id, date, mode, engine, words and audio length, newest
+    // first: from memory, without reading a record.
+    HistoryOutline outline();
     // The records with these ids in the order given; ids that are not
     // stored are passed over.
     std::vector<HistoryRecord> records(std::span<const Uuid> ids);
@@ -98,6 +116,8 @@ private:
     std::filesystem::path databasePath() const { return directory_ / "history.sqlite"; }
 
     void load();
+    // Builds the search index a batch at a time (the indexing thread).
+    void indexInBackground();
     // How many records the table holds at most, for reserving memory.
     std::size_t expectedRecords(SQLiteDatabase& db) const;
     void importLegacyJSON();
@@ -135,6 +155,7 @@ private:
 
     mutable std::mutex mutex_;
     RecordTable<RecordSummary> records_;
+    RecordNames names_;
     // How many records name each file; counted at the first question about a
     // file (loading does not need it) and kept up to date from then on.
     mutable std::unordered_map<std::string, int> audioNames_;
@@ -150,6 +171,9 @@ private:
     std::unique_ptr<SQLiteDatabase> db_;
     // The search index is usable (searches scan the records otherwise).
     bool indexed_ = false;
+    // Builds the index of a history stored without it; stopped by the destructor.
+    std::thread indexer_;
+    std::atomic<bool> stopIndexing_ = false;
     SearchIndex::KeyRows keyRows_;
     // Connections that read parts of a long search at once (SearchIndex::find).
     std::unique_ptr<SQLiteReaders> readers_;

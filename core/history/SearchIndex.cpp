@@ -135,16 +135,26 @@ void prepare(SQLiteDatabase& db)
 
 namespace {
 
-void refreshPending(SQLiteDatabase& db, KeyRows& keys)
+// Indexes the first `limit` pending rows that hold a record (all of them for
+// 0) and forgets the pending rows up to the last of them; gives whether rows
+// may remain.
+bool refreshPending(SQLiteDatabase& db, KeyRows& keys, std::size_t limit)
 {
+    bool more = false;
     inTransaction(db, [&] {
+        std::size_t seen = 0;
+        std::int64_t last = std::numeric_limits<std::int64_t>::max();
         // Rows in the order they were written: of two rows with one record
         // id, the later one is the record, as at loading.
-        db.forEachRow("SELECT p.row, r.json FROM search_pending p JOIN records r ON r.rowid = p.row ORDER BY p.row", {},
+        db.forEachRow("SELECT p.row, r.json FROM search_pending p JOIN records r ON r.rowid = p.row ORDER BY p.row "
+                      "LIMIT ?",
+            {limit == 0 ? std::int64_t{-1} : static_cast<std::int64_t>(limit)},
             [&](std::span<const SQLiteDatabase::ColumnView> columns) {
                 const auto* row = std::get_if<std::int64_t>(&columns[0]);
                 if (!row)
                     return;
+                ++seen;
+                last = *row;
                 const bool blob = std::holds_alternative<SQLiteDatabase::BlobView>(columns[1]);
                 auto record = blob ? StoredRow::decode(StoredRow::bytes(columns[1])) : std::nullopt;
                 if (!record) {
@@ -168,13 +178,17 @@ void refreshPending(SQLiteDatabase& db, KeyRows& keys)
                     {id, *row, source, std::move(final), std::move(raw)});
                 keys.put(db.lastInsertedRow(), record->id);
             });
+        more = limit != 0 && seen == limit;
+        if (!more)
+            last = std::numeric_limits<std::int64_t>::max();
         // Rows removed since: their keys go, unless a later row took them over.
         db.execute("DELETE FROM search_keys WHERE row IN (SELECT row FROM search_pending "
-                   "WHERE row NOT IN (SELECT rowid FROM records))");
-        db.execute("DELETE FROM search_pending");
+                   "WHERE row <= ?1 AND row NOT IN (SELECT rowid FROM records))",
+            {last});
+        db.execute("DELETE FROM search_pending WHERE row <= ?", {last});
     });
+    return more;
 }
-
 
 constexpr std::string_view shortRows
     = "SELECT rowid FROM search_keys WHERE instr(final, ?1) > 0 OR instr(raw, ?1) > 0 ORDER BY rowid";
@@ -240,12 +254,28 @@ std::optional<std::vector<Uuid>> shared(
 
 } // namespace
 
+std::size_t pendingCount(SQLiteDatabase& db)
+{
+    const std::vector<std::int64_t> count = db.integers("SELECT count(*) FROM search_pending");
+    return count.empty() ? 0 : static_cast<std::size_t>(count.front());
+}
+
+bool refreshSome(SQLiteDatabase& db, KeyRows& keys, std::size_t limit)
+{
+    try {
+        return refreshPending(db, keys, std::max<std::size_t>(limit, 1));
+    } catch (...) {
+        keys.invalidate();
+        throw;
+    }
+}
+
 void refresh(SQLiteDatabase& db, KeyRows& keys)
 {
     if (db.query("SELECT 1 FROM search_pending LIMIT 1").empty())
         return;
     try {
-        refreshPending(db, keys);
+        refreshPending(db, keys, 0);
     } catch (...) {
         keys.invalidate();
         throw;

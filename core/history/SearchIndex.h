@@ -66,6 +66,15 @@ void prepare(SQLiteDatabase& db);
 // it writes. Throws OrvaneError::storage; `keys` is then stale.
 void refresh(SQLiteDatabase& db, KeyRows& keys);
 
+// How many rows wait to be indexed. Throws OrvaneError::storage.
+std::size_t pendingCount(SQLiteDatabase& db);
+
+// Indexes at most `limit` of the pending rows (1 or more), oldest first, in
+// one transaction, as `refresh` does: a long history a little at a time.
+// Gives whether rows may remain pending. Throws OrvaneError::storage; `keys`
+// is then stale.
+bool refreshSome(SQLiteDatabase& db, KeyRows& keys, std::size_t limit);
+
 // How a search over many keys is shared with readers of their own: the
 // caller's connection reads the rows in rowid order and, when it comes past
 // the first 1/`probedPart` of the key rows having taken `worthSharing` or

@@ -1,6 +1,8 @@
 #include "core/text/HallucinationFilter.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <unordered_set>
 
 #include <unicode/uchar.h>
@@ -83,7 +85,27 @@ void normalizeInto(std::string_view text, std::string& normal)
     for (int32_t i = 0; i < length;) {
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
-        const bool kept = c >= 0 && (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK)) != 0;
+        // ASCII and the basic Cyrillic letters are told and lowered here; the
+        // rest by their Unicode properties.
+        bool kept;
+        if (c >= 0 && c < 0x80) {
+            kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            if (kept) {
+                if (pendingSpace)
+                    normal += ' ';
+                pendingSpace = false;
+                normal += static_cast<char>(c <= 'Z' && c >= 'A' ? c + 0x20 : c);
+                continue;
+            }
+        } else if (c >= 0x0410 && c <= 0x044F) { // А…я
+            kept = true;
+            if (c < 0x0430)
+                c += 0x20;
+        } else {
+            kept = c >= 0 && (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK)) != 0;
+            if (kept && simple)
+                c = u_tolower(c);
+        }
         if (!kept) {
             pendingSpace = !normal.empty();
             continue;
@@ -91,8 +113,6 @@ void normalizeInto(std::string_view text, std::string& normal)
         if (pendingSpace)
             normal += ' ';
         pendingSpace = false;
-        if (simple)
-            c = u_tolower(c);
         if (c == 0x0451) // ё
             c = 0x0435;  // е
         char encoded[U8_MAX_LENGTH];
@@ -100,6 +120,51 @@ void normalizeInto(std::string_view text, std::string& normal)
         U8_APPEND_UNSAFE(encoded, size, c);
         normal.append(encoded, static_cast<std::size_t>(size));
     }
+}
+
+// The word lists in normal form, made once.
+const std::vector<std::string>& normalPunctuationExamples()
+{
+    static const std::vector<std::string> examples = [] {
+        std::vector<std::string> normal;
+        for (const std::string& example : PromptBuilder::punctuationExamples())
+            normal.push_back(normalize(example));
+        return normal;
+    }();
+    return examples;
+}
+
+const std::vector<std::size_t>& knownPhraseLengths()
+{
+    static const std::vector<std::size_t> lengths = [] {
+        std::vector<std::size_t> counts;
+        for (const std::string& phrase : knownPhrases())
+            counts.push_back(Characters::count(phrase));
+        return counts;
+    }();
+    return lengths;
+}
+
+// The words of the dictionary terms in normal form. A dictionary changes
+// rarely and every transcript is checked against it: the set of the last
+// terms asked about is kept and made again only when they change.
+std::shared_ptr<const std::unordered_set<std::string>> termWords(const std::vector<std::string>& terms)
+{
+    static std::mutex mutex;
+    static std::vector<std::string> lastTerms;
+    static std::shared_ptr<const std::unordered_set<std::string>> lastWords;
+    std::lock_guard lock(mutex);
+    if (!lastWords || terms != lastTerms) {
+        auto words = std::make_shared<std::unordered_set<std::string>>();
+        for (const std::string& term : terms) {
+            const std::string termNormal = normalize(term);
+            for (std::string_view word : splitAt(termNormal, ' '))
+                words->emplace(word);
+        }
+        lastTerms = terms;
+        lastWords = std::move(words);
+    }
+    return lastWords;
 }
 
 } // namespace
@@ -186,10 +251,11 @@ bool isKnownPhrase(std::string_view sentence)
     if (normal.empty())
         return true;
     const std::size_t length = Characters::count(normal);
-    for (const std::string& phrase : knownPhrases()) {
-        if (normal == phrase)
+    const std::vector<std::string>& phrases = knownPhrases();
+    for (std::size_t i = 0; i < phrases.size(); ++i) {
+        if (normal == phrases[i])
             return true;
-        if (beginsWith(normal, phrase) && length < Characters::count(phrase) + phraseTail)
+        if (beginsWith(normal, phrases[i]) && length < knownPhraseLengths()[i] + phraseTail)
             return true;
     }
     return false;
@@ -224,13 +290,22 @@ std::string collapseWordRuns(std::string_view text)
     bool replaced = false;
     std::string head;
     std::string other;
+    // `other` holds the normal form of the word that ended the last run, so
+    // each word is normalised once.
+    bool otherIs = false;
     for (std::size_t i = 0; i < words.size();) {
-        normalizeInto(words[i], head);
+        if (otherIs)
+            std::swap(head, other);
+        else
+            normalizeInto(words[i], head);
+        otherIs = false;
         std::size_t j = i + 1;
         while (j < words.size() && !head.empty()) {
             normalizeInto(words[j], other);
-            if (other != head)
+            if (other != head) {
+                otherIs = true;
                 break;
+            }
             ++j;
         }
         if (j - i >= minWordRun) {
@@ -275,24 +350,24 @@ Verdict check(std::string_view transcript, double duration, const std::vector<st
         return Verdict::rejected(Reason::hintEcho);
 
     if (hallucinatesOnSilence) {
-        for (const std::string& example : PromptBuilder::punctuationExamples()) {
-            if (normalize(example) == normal)
+        for (const std::string& example : normalPunctuationExamples()) {
+            if (example == normal)
                 return Verdict::rejected(Reason::promptEcho);
         }
     }
 
     if (terms.size() >= 2) {
-        std::unordered_set<std::string> termWords;
-        for (const std::string& term : terms) {
-            const std::string termNormal = normalize(term);
-            for (std::string_view word : splitAt(termNormal, ' '))
-                termWords.emplace(word);
-        }
         const std::vector<std::string_view> spoken = splitAt(normal, ' ');
-        const bool allTermWords = std::all_of(
-            spoken.begin(), spoken.end(), [&](std::string_view word) { return termWords.contains(std::string(word)); });
-        if (spoken.size() >= 2 && allTermWords)
-            return Verdict::rejected(Reason::dictionaryEcho);
+        if (spoken.size() >= 2) {
+            const auto known = termWords(terms);
+            std::string word;
+            const bool allTermWords = std::all_of(spoken.begin(), spoken.end(), [&](std::string_view spokenWord) {
+                word.assign(spokenWord);
+                return known->contains(word);
+            });
+            if (allTermWords)
+                return Verdict::rejected(Reason::dictionaryEcho);
+        }
     }
 
     return Verdict::ok(std::move(collapsed));

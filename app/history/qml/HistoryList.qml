@@ -16,6 +16,7 @@ ListView {
     rightMargin: 12
     bottomMargin: 16
     boundsBehavior: Flickable.StopAtBounds
+    cacheBuffer: 0
     model: viewModel.records
     ScrollBar.vertical: ScrollBar {
         policy: ScrollBar.AlwaysOn

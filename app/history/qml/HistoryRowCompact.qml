@@ -68,33 +68,21 @@ AbstractButton {
                     elide: Text.ElideRight
                     Layout.maximumWidth: 140
                 }
-                IconButton {
-                    visible: (compact.record?.hovered ?? false)
-                    objectName: compact.objectName + ".copy"
-                    symbol: "doc.on.doc"
-                    help: "Скопировать"
-                    onClicked: compact.viewModel.copyCurrent(compact.recordID)
-                }
-                IconButton {
-                    visible: (compact.record?.hovered ?? false) && (compact.record?.hasAudio ?? false)
-                    objectName: compact.objectName + ".play"
-                    symbol: "play.fill"
-                    help: "Прослушать"
-                    onClicked: compact.viewModel.play(compact.recordID)
-                }
-                IconButton {
-                    visible: (compact.record?.hovered ?? false)
-                    objectName: compact.objectName + ".rerun"
-                    symbol: "arrow.clockwise"
-                    help: "Распознать заново"
-                    onClicked: rerunMenu.popup()
-
-                    RerunMenu {
-                        id: rerunMenu
-                        objectName: compact.objectName + ".rerunMenu"
-                        viewModel: compact.viewModel
-                        recordID: compact.recordID
+                // Made while the pointer is over the row: a list of many
+                // rows makes none of them.
+                Loader {
+                    id: quickButtons
+                    readonly property bool wanted: compact.record?.hovered ?? false
+                    visible: wanted
+                    function follow() {
+                        if (wanted)
+                            setSource("HistoryQuickButtons.qml", { viewModel: compact.viewModel, record: compact.record,
+                                                                   baseName: compact.objectName });
+                        else
+                            source = "";
                     }
+                    onWantedChanged: follow()
+                    Component.onCompleted: follow()
                 }
             }
         }

@@ -150,36 +150,40 @@ TEST(HistoryRowsDays, OneTitleBeforeEveryRunOfOneDay)
     EXPECT_TRUE(rows.titles().empty());
 }
 
-TEST(HistoryDigest, ReadsPagesAndAddsUpTheStatistics)
+// The digest of the store's outline counts as the statistics of the records do.
+TEST(HistoryDigest, CountsTheOutlineAsTheStatisticsOfItsRecords)
 {
+    const std::vector<UsageStats::Engine> engines = {{"cloud.one", true, 0.006}, {"local.parakeet.v3", false, 0}};
     std::vector<HistoryRecord> records = {
         make(now, "раз два три", "Чистый", 1),
         make(now - 10, "четыре", "Письмо", 2),
         make(now - 20, "", "", 3),
+        make(now - 30, "пять шесть", "Письмо", 4),
     };
-    std::vector<Uuid> ids;
-    for (const auto& r : records)
-        ids.push_back(r.id);
-    std::vector<std::size_t> pages;
-    const HistoryDigest digest = HistoryDigest::read(
-        ids,
-        [&](std::span<const Uuid> page) {
-            pages.push_back(page.size());
-            std::vector<HistoryRecord> out;
-            for (const Uuid& id : page)
-                for (const auto& r : records)
-                    if (r.id == id)
-                        out.push_back(r);
-            return out;
-        },
-        {}, 2);
-    EXPECT_EQ(pages, (std::vector<std::size_t>{2, 1}));
-    ASSERT_EQ(digest.size(), 3u);
+    records[0].audioDuration = 7.3;
+    records[1].engineID = "cloud.one";
+    records[1].audioDuration = 95.1;
+    records[3].engineID = "cloud.one";
+    records[3].audioDuration = 12.7;
+    HistoryOutline outline;
+    outline.names = {"", "Чистый", "local.parakeet.v3", "Письмо", "cloud.one"};
+    auto number = [&](const std::string& name) {
+        return static_cast<std::uint32_t>(
+            std::find(outline.names.begin(), outline.names.end(), name) - outline.names.begin());
+    };
+    for (const HistoryRecord& r : records)
+        outline.entries.push_back({r.id, r.date, number(r.modeName), number(r.engineID),
+            static_cast<std::uint32_t>(r.wordCount()), r.audioDuration});
+
+    const HistoryDigest digest = HistoryDigest::of(outline, engines);
+    ASSERT_EQ(digest.size(), 4u);
+    EXPECT_EQ(digest.entries()[1].id, records[1].id);
     EXPECT_EQ(digest.modeName(digest.entries()[1]), "Письмо");
+    EXPECT_EQ(digest.modeName(digest.entries()[2]), "");
+    EXPECT_EQ(digest.modeName(digest.entries()[3]), "Письмо");
     EXPECT_EQ(digest.modeNames(), (std::set<std::string>{"Чистый", "Письмо"}));
-    EXPECT_EQ(digest.statistics(), UsageStats::compute(records, std::nullopt, {}));
-    EXPECT_EQ(digest.countBefore(now - 5), 2u);
-    EXPECT_EQ(digest.countBefore(now - 100), 0u);
+    EXPECT_EQ(digest.statistics(), UsageStats::compute(records, std::nullopt, engines));
+    EXPECT_EQ(HistoryDigest::of(records, engines).statistics(), digest.statistics());
 }
 
 } // namespace

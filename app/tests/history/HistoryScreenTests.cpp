@@ -144,10 +144,34 @@ TEST_F(HistoryScreenTest, TheNewestRecordsShowBeforeTheWholeHistoryIsRead)
     EXPECT_TRUE(screen.loading());
     EXPECT_FALSE(screen.empty());
     EXPECT_EQ(screen.list().rowCount(), 1 + static_cast<int>(HistoryScreen::firstPage));
+    // Until then the statistics line says so rather than nothing.
+    EXPECT_EQ(screen.statistics(), "Статистика загружается…");
     main.runPending();
     EXPECT_FALSE(screen.loading());
     EXPECT_EQ(screen.list().rowCount(), 1 + 101 + 1 + 1 + 1 + 1);
     EXPECT_EQ(screen.statistics(), "103 диктовки · 206 слов · сэкономлено 5 мин");
+}
+
+// A shorter retention chosen before the list has read the whole history
+// counts the records in the store, not those the list has read.
+TEST_F(HistoryScreenTest, AShorterRetentionCountsTheStoredRecordsWhileTheListIsLoading)
+{
+    for (int i = 0; i < 100; ++i)
+        add(make(now() - 86400 * 40 - i, "давняя запись " + std::to_string(i)));
+    settings.update([](AppSettings& s) { s.history.textRetentionDays = 90; });
+    holdQueue = true;
+    HistoryScreen screen(model, [this] { return now(); }, std::make_unique<DateTexts>("Europe/Moscow"));
+    ASSERT_TRUE(screen.loading());
+    screen.setTextRetention(30);
+    holdQueue = false;
+    for (auto& task : heldTasks)
+        task();
+    heldTasks.clear();
+    main.runPending();
+    ASSERT_TRUE(screen.retentionQuestionShown());
+    EXPECT_TRUE(screen.retentionQuestionMessage().contains("Будет удалено записей: 100."))
+        << screen.retentionQuestionMessage().toStdString();
+    EXPECT_EQ(settings.settings().history.textRetentionDays, 90);
 }
 
 TEST_F(HistoryScreenTest, AnEmptyHistory)
@@ -259,6 +283,7 @@ TEST_F(HistoryScreenTest, RetentionPickersMarkTheStoredValue)
 
     QSignalSpy question(screen.get(), &HistoryScreen::retentionQuestionChanged);
     screen->setTextRetention(7);
+    main.runPending();
     EXPECT_EQ(question.count(), 1);
     EXPECT_TRUE(screen->retentionQuestionShown());
     EXPECT_TRUE(screen->retentionQuestionMessage().contains("Будет удалено записей: 1."));

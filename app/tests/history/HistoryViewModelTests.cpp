@@ -282,16 +282,24 @@ TEST_F(HistoryViewModelTest, CollapsingClearsFocusAndOpeningTheEditorShowsTheCur
 TEST_F(HistoryViewModelTest, AShorterTextRetentionAsksFirstWithTheNumberOfRecordsItRemoves)
 {
     settings.update([](AppSettings& s) { s.history.textRetentionDays = 90; });
-    std::vector<Date> dates = {now() - 40 * day, now() - 20 * day, now() - 1 * day};
-    auto countBefore = [&](Date limit) {
-        return static_cast<std::size_t>(std::count_if(dates.begin(), dates.end(), [&](Date d) { return d < limit; }));
-    };
+    const HistoryRecord newest = add(make(now() - 1 * day, "Вчера"));
+    add(make(now() - 20 * day, "Двадцать дней назад"));
+    add(make(now() - 40 * day, "Сорок дней назад"));
 
-    model.setTextRetention(365, countBefore); // longer: at once
+    model.setTextRetention(365); // longer: at once
     EXPECT_EQ(settings.settings().history.textRetentionDays, 365);
     EXPECT_FALSE(model.retentionQuestion());
 
-    model.setTextRetention(7, countBefore);
+    // Shorter: counted by the store on the history queue.
+    holdQueue = true;
+    model.setTextRetention(7);
+    main.runPending();
+    EXPECT_FALSE(model.retentionQuestion());
+    ASSERT_EQ(heldTasks.size(), 1u);
+    holdQueue = false;
+    heldTasks[0]();
+    heldTasks.clear();
+    main.runPending();
     ASSERT_TRUE(model.retentionQuestion());
     EXPECT_EQ(model.retentionQuestion()->removedRecords, 2u);
     EXPECT_NE(model.retentionQuestion()->message.find("Будет удалено записей: 2."), std::string::npos);
@@ -300,19 +308,33 @@ TEST_F(HistoryViewModelTest, AShorterTextRetentionAsksFirstWithTheNumberOfRecord
     EXPECT_FALSE(model.retentionQuestion());
     EXPECT_EQ(settings.settings().history.textRetentionDays, 365);
 
-    model.setTextRetention(30, countBefore);
+    model.setTextRetention(30);
+    main.runPending();
     ASSERT_TRUE(model.retentionQuestion());
     EXPECT_EQ(model.retentionQuestion()->removedRecords, 1u);
     model.confirmRetention();
     EXPECT_EQ(settings.settings().history.textRetentionDays, 30);
 
-    model.setTextRetention(7, countBefore);
-    model.cancelRetention();
+    // A count that comes after a later choice is dropped.
+    holdQueue = true;
+    model.setTextRetention(7);
+    model.setTextRetention(90);
+    holdQueue = false;
+    for (auto& task : heldTasks)
+        task();
+    heldTasks.clear();
+    main.runPending();
+    EXPECT_FALSE(model.retentionQuestion());
+    EXPECT_EQ(settings.settings().history.textRetentionDays, 90);
+
     settings.update([](AppSettings& s) { s.history.textRetentionDays = 30; });
-    dates = {dates.back()}; // only the newest left: nothing to remove, no question
-    model.setTextRetention(7, countBefore);
+    store.purge(7, 365, now());
+    model.setTextRetention(7); // only the newest left: nothing to remove, no question
+    main.runPending();
     EXPECT_FALSE(model.retentionQuestion());
     EXPECT_EQ(settings.settings().history.textRetentionDays, 7);
+    EXPECT_EQ(store.count(), 1u);
+    EXPECT_TRUE(store.record(newest.id));
 
     model.setAudioRetention(0);
     EXPECT_EQ(settings.settings().history.audioRetentionDays, 0);
@@ -323,20 +345,16 @@ TEST_F(HistoryViewModelTest, AConfirmedShorterTextRetentionRemovesTheOlderRecord
     settings.update([](AppSettings& s) { s.history.textRetentionDays = 90; });
     const HistoryRecord old = add(make(now() - 40 * day, "старая"));
     const HistoryRecord fresh = add(make(now() - 1 * day, "свежая"));
-    const auto countBefore = [this](Date limit) {
-        std::size_t count = 0;
-        for (const HistoryRecord& record : store.all())
-            count += record.date < limit ? 1 : 0;
-        return count;
-    };
-
-    model.setTextRetention(30, countBefore);
+    model.setTextRetention(30);
+    main.runPending();
     ASSERT_TRUE(model.retentionQuestion());
     model.cancelRetention();
     main.runPending();
     EXPECT_EQ(store.count(), 2u) << "a cancelled question removes nothing";
 
-    model.setTextRetention(30, countBefore);
+    model.setTextRetention(30);
+    main.runPending();
+    ASSERT_TRUE(model.retentionQuestion());
     model.confirmRetention();
     main.runPending();
     EXPECT_FALSE(store.record(old.id)) << "removed at once, not at the next maintenance";

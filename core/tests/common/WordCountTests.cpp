@@ -17,6 +17,8 @@ TEST(TextServicesWordCount, CountsRunsBetweenWhiteSpaceAndLineBreaks)
          "c\x0c"
          "d",
             4},
+        {"a\x1c" "b\x1f" "c", 1}, // separators that are no white space
+        {"\xd0 \xd1", 2}, {"Ёж\xd0\xa0ЯӁ ӿ", 2}, // lone lead bytes; the ends of the Cyrillic block
         {"слово, ещё-слово!", 2}, {"👍🏽 e\u0301", 2}, {"ab\xff\xfe cd", 2}, // invalid bytes are part of a word
     };
     for (const auto& c : cases)

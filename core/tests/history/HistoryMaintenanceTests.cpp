@@ -161,6 +161,22 @@ TEST_F(HistoryMaintenanceTest, TextRetentionRemovesOlderRecordsWithAFloorOfOneDa
     EXPECT_EQ(reopen().all().size(), 2u);
 }
 
+// The count a shorter retention asks about is what the purge with its limit removes.
+TEST_F(HistoryMaintenanceTest, CountsTheRecordsAPurgeWouldRemove)
+{
+    for (int i = 0; i < 5; ++i)
+        store->add(makeRecord(now - day - 1 - i * hour, "Старая " + std::to_string(i)));
+    store->add(makeRecord(now - day, "На границе"));
+    store->add(makeRecord(now - hour, "Свежая"));
+    EXPECT_EQ(store->countBefore(now - day), 5u);
+    EXPECT_EQ(store->countBefore(now), 7u);
+    EXPECT_EQ(store->countBefore(now - 30 * day), 0u);
+    EXPECT_EQ(reopen().countBefore(now - day), 5u);
+    store->purge(1, 365, now);
+    EXPECT_EQ(store->countBefore(now - day), 0u);
+    EXPECT_EQ(store->count(), 2u);
+}
+
 TEST_F(HistoryMaintenanceTest, ARecordRemovedByAgeLeavesItsAudioToTheFilePass)
 {
     HistoryRecord recent = withAudio(now - 2 * day); // file written two days ago

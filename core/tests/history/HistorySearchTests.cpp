@@ -3,8 +3,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <random>
+#include <thread>
 
+#include "core/common/CoreLog.h"
+#include "core/common/Json.h"
 #include "core/common/TextServices.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/SQLiteDatabase.h"
@@ -204,6 +209,92 @@ TEST(HistorySearch, IndexesAHistoryStoredWithoutIt)
     HistoryStore store(folder.path());
     EXPECT_THAT(finalTexts(store.search("заметка")), ElementsAre("Вторая заметка", "Первая заметка"));
     EXPECT_THAT(finalTexts(store.search("ая")), ElementsAre("Вторая заметка", "Первая заметка"));
+}
+
+// `count` records of the texts `text` gives, one a second, written in one
+// transaction by a build without the search index; newest first.
+std::vector<HistoryRecord> writeUnindexed(
+    const std::filesystem::path& folder, std::size_t count, const std::function<std::string(std::size_t)>& text)
+{
+    std::vector<HistoryRecord> written;
+    SQLiteDatabase db(folder / "history.sqlite");
+    db.execute("CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, json BLOB NOT NULL)");
+    db.setUserVersion(1);
+    db.execute("BEGIN");
+    for (std::size_t i = 0; i < count; ++i) {
+        written.push_back(makeRecord(baseDate + static_cast<double>(i), text(i)));
+        const std::string document = json::dump(written.back().toJson());
+        db.execute("INSERT INTO records (id, json) VALUES (?, ?)",
+            {written.back().id.string(), SQLiteDatabase::Blob(document.begin(), document.end())});
+    }
+    db.execute("COMMIT");
+    std::reverse(written.begin(), written.end());
+    return written;
+}
+
+// A long history written before the index existed loads without waiting for
+// it: the index is built in the background while searches read the records,
+// with the same answers, and a record stored meanwhile is found too.
+TEST(HistorySearch, IndexesALongHistoryStoredWithoutItInTheBackground)
+{
+    TempFolder folder;
+    const std::size_t count = HistoryStore::indexedAtOnce * 3;
+    std::vector<HistoryRecord> written = writeUnindexed(folder.path(), count, [](std::size_t i) {
+        return std::string(words[i % std::size(words)]) + " запись " + std::to_string(i);
+    });
+
+    std::vector<std::string> logged;
+    std::mutex logMutex;
+    CoreLog::setSink([&](CoreLog::Level, std::string_view line) {
+        std::lock_guard lock(logMutex);
+        logged.emplace_back(line);
+    });
+    auto said = [&](std::string_view part) {
+        std::lock_guard lock(logMutex);
+        return std::any_of(logged.begin(), logged.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        });
+    };
+    {
+        HistoryStore store(folder.path());
+        EXPECT_EQ(store.count(), count);
+        EXPECT_TRUE(said("указатель поиска строится в фоне")) << "the index was built inside the first load";
+        const HistoryRecord late = makeRecord(baseDate + static_cast<double>(count), "Поздняя встреча");
+        store.add(late);
+        written.insert(written.begin(), late);
+        // Whether the index is whole yet or not, the answers are the plain scan's.
+        for (const char* query : {"встреча", "ёж", "запись 1", "я", "нет такого"})
+            EXPECT_EQ(store.matching(query), plainSearch(written, query)) << query;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!said("указатель поиска построен") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(said("указатель поиска построен"));
+        for (const char* query : {"встреча", "ёж", "запись 1", "я", "нет такого"})
+            EXPECT_EQ(store.matching(query), plainSearch(written, query)) << query;
+    }
+    CoreLog::setSink({});
+    SQLiteDatabase db(folder / "history.sqlite");
+    EXPECT_EQ(SearchIndex::pendingCount(db), 0u);
+    EXPECT_EQ(db.integers("SELECT count(*) FROM search_keys"), std::vector<std::int64_t>{std::int64_t(count + 1)});
+}
+
+// A store closed while it builds the index stops at once and the next start
+// goes on from where it stopped.
+TEST(HistorySearch, ABackgroundIndexStoppedByClosingGoesOnAtTheNextStart)
+{
+    TempFolder folder;
+    const std::size_t count = HistoryStore::indexedAtOnce * 3;
+    std::vector<HistoryRecord> written
+        = writeUnindexed(folder.path(), count, [](std::size_t i) { return "заметка " + std::to_string(i); });
+    HistoryStore(folder.path()).count();
+    HistoryStore store(folder.path());
+    EXPECT_EQ(store.matching("заметка 12"), plainSearch(written, "заметка 12"));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (SearchIndex::pendingCount(*std::make_unique<SQLiteDatabase>(folder / "history.sqlite")) > 0
+        && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(store.matching("заметка 12"), plainSearch(written, "заметка 12"));
+    EXPECT_EQ(store.matching("метк"), plainSearch(written, "метк"));
 }
 
 // A record whose latest state did not reach the table is searched as memory

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "core/common/CoreLog.h"
 #include "core/history/HistoryStore.h"
@@ -157,6 +158,43 @@ TEST_F(HistoryStoreTest, KeepsRecordsNewestFirstAcrossRuns)
     auto ids = tableIDs(folder.path());
     EXPECT_EQ(ids.size(), 3u);
     EXPECT_NE(std::find(ids.begin(), ids.end(), older.id.string()), ids.end());
+}
+
+// The outline tells each record's mode, engine, words and audio as the record
+// itself does, after changes and across runs, without reading the records.
+TEST_F(HistoryStoreTest, TheOutlineFollowsTheRecords)
+{
+    HistoryRecord first = makeRecord(baseDate + 10, "раз два три");
+    HistoryRecord second = makeRecord(baseDate + 20, "четыре");
+    second.modeName = "Письмо";
+    second.engineID = "cloud.one";
+    second.audioDuration = 12.5;
+    HistoryRecord third = makeRecord(baseDate + 30, "");
+    third.modeName.clear();
+    third.engineID.clear();
+    for (const auto& r : {first, second, third})
+        store->add(r);
+    first.finalText = "раз два три четыре пять";
+    first.modeName = "Письмо";
+    store->update(first);
+    store->deleteRecord(third.id);
+
+    auto expected = [](const std::vector<HistoryRecord>& records) {
+        std::vector<std::tuple<Uuid, Date, std::string, std::string, std::uint32_t, double>> rows;
+        for (const auto& r : records)
+            rows.emplace_back(r.id, r.date, r.modeName, r.engineID, static_cast<std::uint32_t>(r.wordCount()),
+                r.audioDuration);
+        return rows;
+    };
+    auto outlined = [](const HistoryOutline& outline) {
+        std::vector<std::tuple<Uuid, Date, std::string, std::string, std::uint32_t, double>> rows;
+        for (const auto& e : outline.entries)
+            rows.emplace_back(e.id, e.date, outline.modeName(e), outline.engineID(e), e.words, e.audioDuration);
+        return rows;
+    };
+    EXPECT_EQ(outlined(store->outline()), expected({second, first}));
+    EXPECT_EQ(outlined(store->outline()), expected(store->all()));
+    EXPECT_EQ(outlined(reopen().outline()), expected({second, first}));
 }
 
 TEST_F(HistoryStoreTest, AddingAnExistingIdReplacesTheRecord)

@@ -121,6 +121,8 @@ TEST(HallucinationFilter, NormalForm)
     EXPECT_EQ(hf::normalize("amara.org"), "amara org");
     EXPECT_EQ(hf::normalize("Ca\u0301fe\u0301 №5 ½ 👍 x²"), "ca\u0301fe\u0301 5 x");
     EXPECT_EQ(hf::normalize("Hello_world\ttab\nline"), "hello world tab line");
+    // The edges of the letters told without Unicode properties, and beside them.
+    EXPECT_EQ(hf::normalize("AZaz09@[`{ АЯая ЀЂЏѐџ Ѣ"), "azaz09 аяая ѐђџѐџ ѣ");
 }
 
 TEST(HallucinationFilter, Sentences)

@@ -81,6 +81,20 @@ TEST_F(HistoryViewTest, ListsTheDaysAndExpandsARowWithItsVersions)
         "6 диктовок · 47 слов · сэкономлено 0 мин");
     window->screenshot("history-window");
 
+    // The quick buttons come while the pointer is over a row.
+    EXPECT_FALSE(window->shows("history.row.1.compact.copy"));
+    screen->setHovered(QString::fromStdString(newest.id.string()), true);
+    settle();
+    ASSERT_TRUE(window->shows("history.row.1.compact.copy"));
+    EXPECT_TRUE(window->shows("history.row.1.compact.rerun"));
+    window->screenshot("history-row-hovered");
+    window->click("history.row.1.compact.copy");
+    EXPECT_EQ(copied, std::vector<std::string>{newest.finalText});
+    copied.clear();
+    screen->setHovered(QString::fromStdString(newest.id.string()), false);
+    settle();
+    EXPECT_FALSE(window->shows("history.row.1.compact.copy"));
+
     window->click("history.row.1.compact");
     settle();
     EXPECT_EQ(ui.expandedRecordID(), newest.id);
