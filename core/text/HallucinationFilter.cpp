@@ -1,6 +1,8 @@
 #include "core/text/HallucinationFilter.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -68,42 +70,50 @@ bool beginsWith(std::string_view normal, std::string_view phrase)
     return normal.starts_with(phrase) && !startsWithCombiningMark(normal.substr(phrase.size()));
 }
 
-void normalizeInto(std::string_view text, std::string& normal)
+// One pass of the normal form. Unless `lowered`, letters are lowered one code
+// point at a time, and the pass gives up (false) on "İ" (two code points in
+// lower case) and "Σ" (final or not by its context). With `offsets`, the size
+// of the normal form before each character is kept at the character's first
+// byte, and its final size at the end of the text.
+bool normalPass(std::string_view text, std::string& normal, std::vector<uint32_t>* offsets, bool lowered)
 {
     normal.clear();
-    // Lower-casing maps one code point at a time except for "İ" (two code
-    // points) and "Σ" (final or not by its context).
-    const bool simple = text.find("\u0130") == std::string_view::npos && text.find("\u03A3") == std::string_view::npos;
-    std::string lowered;
-    if (!simple) {
-        lowered = TextServices::lowercased(text);
-        text = lowered;
-    }
+    normal.reserve(text.size());
+    if (offsets)
+        offsets->resize(text.size() + 1);
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     bool pendingSpace = false;
     for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
+        if (offsets)
+            (*offsets)[static_cast<std::size_t>(i)] = static_cast<uint32_t>(normal.size());
         // ASCII and the basic Cyrillic letters are told and lowered here; the
         // rest by their Unicode properties.
-        bool kept;
-        if (c >= 0 && c < 0x80) {
-            kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-            if (kept) {
+        const uint8_t b = bytes[i];
+        if (b < 0x80) {
+            ++i;
+            if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')) {
                 if (pendingSpace)
                     normal += ' ';
                 pendingSpace = false;
-                normal += static_cast<char>(c <= 'Z' && c >= 'A' ? c + 0x20 : c);
-                continue;
+                normal += static_cast<char>(b <= 'Z' && b >= 'A' ? b + 0x20 : b);
+            } else {
+                pendingSpace = !normal.empty();
             }
-        } else if (c >= 0x0410 && c <= 0x044F) { // А…я
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        bool kept;
+        if (c >= 0x0410 && c <= 0x044F) { // А…я
             kept = true;
             if (c < 0x0430)
                 c += 0x20;
         } else {
+            if (!lowered && (c == 0x0130 || c == 0x03A3))
+                return false;
             kept = c >= 0 && (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK)) != 0;
-            if (kept && simple)
+            if (kept && !lowered)
                 c = u_tolower(c);
         }
         if (!kept) {
@@ -120,6 +130,158 @@ void normalizeInto(std::string_view text, std::string& normal)
         U8_APPEND_UNSAFE(encoded, size, c);
         normal.append(encoded, static_cast<std::size_t>(size));
     }
+    if (offsets)
+        (*offsets)[text.size()] = static_cast<uint32_t>(normal.size());
+    return true;
+}
+
+void normalizeInto(std::string_view text, std::string& normal)
+{
+    if (!normalPass(text, normal, nullptr, false))
+        normalPass(TextServices::lowercased(text), normal, nullptr, true);
+}
+
+// A text with its normal form, made in one pass, from which the normal form of
+// each of its sentences and words is read without normalising them again.
+// Where the text holds a letter whose lower case depends on its context, each
+// piece is normalised on its own instead.
+class NormalText {
+public:
+    explicit NormalText(std::string_view text)
+        : text_(text)
+    {
+        simple_ = normalPass(text, normal_, &offsets_, false);
+        if (!simple_)
+            normalizeInto(text, normal_);
+    }
+
+    const std::string& normal() const { return normal_; }
+
+    // The normal form of `piece`, a part of the text that begins and ends on
+    // character boundaries; `scratch` holds it when it is made apart.
+    std::string_view of(std::string_view piece, std::string& scratch) const
+    {
+        if (!simple_) {
+            normalizeInto(piece, scratch);
+            return scratch;
+        }
+        const auto begin = static_cast<std::size_t>(piece.data() - text_.data());
+        const uint32_t from = offsets_[begin];
+        const uint32_t to = offsets_[begin + piece.size()];
+        std::string_view normal(normal_.data() + from, to - from);
+        // The space that parted it from what came before.
+        if (!normal.empty() && normal.front() == ' ')
+            normal.remove_prefix(1);
+        return normal;
+    }
+
+private:
+    std::string_view text_;
+    std::string normal_;
+    std::vector<uint32_t> offsets_;
+    bool simple_ = true;
+};
+
+// The sentences of splitSentences, as parts of the text.
+std::vector<std::string_view> sentencesOf(std::string_view text)
+{
+    // A mark closes a sentence when it is a character of its own: no prepended
+    // character before it and nothing after it that extends it.
+    auto isMark = [](UChar32 c) { return c == u'.' || c == u'!' || c == u'?' || c == 0x2026; };
+    auto extends = [](UChar32 c) {
+        const auto kind = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+        return kind == U_GCB_EXTEND || kind == U_GCB_ZWJ || kind == U_GCB_SPACING_MARK;
+    };
+    std::vector<std::string_view> sentences;
+    std::size_t start = 0;
+    auto close = [&](std::size_t end) {
+        const std::string_view sentence = TextServices::spacesTrimmedView(text.substr(start, end - start));
+        if (!sentence.empty())
+            sentences.push_back(sentence);
+        start = end;
+    };
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    UChar32 previous = -1;
+    for (int32_t i = 0; i < length;) {
+        UChar32 c = bytes[i];
+        if (c < 0x80)
+            ++i;
+        else
+            U8_NEXT(bytes, i, length, c);
+        if (isMark(c)
+            && (previous < 0 || u_getIntPropertyValue(previous, UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_PREPEND)) {
+            UChar32 next = -1;
+            if (i < length) {
+                int32_t j = i;
+                U8_NEXT(bytes, j, length, next);
+            }
+            if (next < 0 || !extends(next))
+                close(static_cast<std::size_t>(i));
+        }
+        previous = c;
+    }
+    close(text.size());
+    return sentences;
+}
+
+// With 3 sentences or more, the text without each sentence that repeats the
+// one kept before it, when there is one.
+std::optional<std::string> withoutRepeatedSentences(
+    const std::vector<std::string_view>& sentences, const NormalText& normalText)
+{
+    if (sentences.size() < minSentences)
+        return std::nullopt;
+    std::vector<std::string_view> kept;
+    std::string_view lastKept;
+    // The normal forms made apart alternate between these, so that the last
+    // kept one stays while the next is made.
+    std::array<std::string, 2> scratch;
+    std::size_t which = 0;
+    bool dropped = false;
+    for (const std::string_view sentence : sentences) {
+        const std::string_view normal = normalText.of(sentence, scratch[which]);
+        if (!normal.empty() && !kept.empty() && normal == lastKept) {
+            dropped = true;
+            continue;
+        }
+        kept.push_back(sentence);
+        lastKept = normal;
+        which ^= 1;
+    }
+    if (!dropped)
+        return std::nullopt;
+    return joined(kept);
+}
+
+// The text with each run of 4 or more equal words replaced by its last word,
+// when there is one.
+std::optional<std::string> withoutWordRuns(std::string_view text, const NormalText& normalText)
+{
+    const std::vector<std::string_view> words = splitAt(text, ' ');
+    if (words.size() < minWordRun)
+        return std::nullopt;
+    std::vector<std::string_view> kept;
+    bool replaced = false;
+    std::string head;
+    std::string other;
+    for (std::size_t i = 0; i < words.size();) {
+        const std::string_view headNormal = normalText.of(words[i], head);
+        std::size_t j = i + 1;
+        while (j < words.size() && !headNormal.empty() && normalText.of(words[j], other) == headNormal)
+            ++j;
+        if (j - i >= minWordRun) {
+            kept.push_back(words[j - 1]);
+            replaced = true;
+        } else {
+            kept.insert(kept.end(), words.begin() + static_cast<std::ptrdiff_t>(i),
+                words.begin() + static_cast<std::ptrdiff_t>(j));
+        }
+        i = j;
+    }
+    if (!replaced)
+        return std::nullopt;
+    return joined(kept);
 }
 
 // The word lists in normal form, made once.
@@ -208,41 +370,8 @@ std::string normalize(std::string_view text)
 
 std::vector<std::string> splitSentences(std::string_view text)
 {
-    // A mark closes a sentence when it is a character of its own: no prepended
-    // character before it and nothing after it that extends it.
-    auto isMark = [](UChar32 c) { return c == u'.' || c == u'!' || c == u'?' || c == 0x2026; };
-    auto extends = [](UChar32 c) {
-        const auto kind = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
-        return kind == U_GCB_EXTEND || kind == U_GCB_ZWJ || kind == U_GCB_SPACING_MARK;
-    };
-    std::vector<std::string> sentences;
-    std::size_t start = 0;
-    auto close = [&](std::size_t end) {
-        std::string sentence = TextServices::trimmedSpaces(text.substr(start, end - start));
-        if (!sentence.empty())
-            sentences.push_back(std::move(sentence));
-        start = end;
-    };
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    UChar32 previous = -1;
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (isMark(c)
-            && (previous < 0 || u_getIntPropertyValue(previous, UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_PREPEND)) {
-            UChar32 next = -1;
-            if (i < length) {
-                int32_t j = i;
-                U8_NEXT(bytes, j, length, next);
-            }
-            if (next < 0 || !extends(next))
-                close(static_cast<std::size_t>(i));
-        }
-        previous = c;
-    }
-    close(text.size());
-    return sentences;
+    const std::vector<std::string_view> parts = sentencesOf(text);
+    return {parts.begin(), parts.end()};
 }
 
 bool isKnownPhrase(std::string_view sentence)
@@ -263,61 +392,17 @@ bool isKnownPhrase(std::string_view sentence)
 
 std::string collapseRepeatedSentences(std::string_view text)
 {
-    const std::vector<std::string> sentences = splitSentences(text);
+    const std::vector<std::string_view> sentences = sentencesOf(text);
     if (sentences.size() < minSentences)
         return std::string(text);
-    std::vector<std::string_view> kept;
-    std::string lastKept;
-    bool dropped = false;
-    for (const std::string& sentence : sentences) {
-        std::string normal = normalize(sentence);
-        if (!normal.empty() && !kept.empty() && normal == lastKept) {
-            dropped = true;
-            continue;
-        }
-        kept.push_back(sentence);
-        lastKept = std::move(normal);
-    }
-    return dropped ? joined(kept) : std::string(text);
+    std::optional<std::string> fewer = withoutRepeatedSentences(sentences, NormalText(text));
+    return fewer ? std::move(*fewer) : std::string(text);
 }
 
 std::string collapseWordRuns(std::string_view text)
 {
-    const std::vector<std::string_view> words = splitAt(text, ' ');
-    if (words.size() < minWordRun)
-        return std::string(text);
-    std::vector<std::string_view> kept;
-    bool replaced = false;
-    std::string head;
-    std::string other;
-    // `other` holds the normal form of the word that ended the last run, so
-    // each word is normalised once.
-    bool otherIs = false;
-    for (std::size_t i = 0; i < words.size();) {
-        if (otherIs)
-            std::swap(head, other);
-        else
-            normalizeInto(words[i], head);
-        otherIs = false;
-        std::size_t j = i + 1;
-        while (j < words.size() && !head.empty()) {
-            normalizeInto(words[j], other);
-            if (other != head) {
-                otherIs = true;
-                break;
-            }
-            ++j;
-        }
-        if (j - i >= minWordRun) {
-            kept.push_back(words[j - 1]);
-            replaced = true;
-        } else {
-            kept.insert(kept.end(), words.begin() + static_cast<std::ptrdiff_t>(i),
-                words.begin() + static_cast<std::ptrdiff_t>(j));
-        }
-        i = j;
-    }
-    return replaced ? joined(kept) : std::string(text);
+    std::optional<std::string> fewer = withoutWordRuns(text, NormalText(text));
+    return fewer ? std::move(*fewer) : std::string(text);
 }
 
 Verdict check(std::string_view transcript, double duration, const std::vector<std::string>& terms,
@@ -327,25 +412,41 @@ Verdict check(std::string_view transcript, double duration, const std::vector<st
     if (text.empty())
         return Verdict::rejected(Reason::empty);
 
+    std::vector<std::string_view> sentences = sentencesOf(text);
     if (hallucinatesOnSilence) {
-        std::vector<std::string> sentences = splitSentences(text);
         const std::size_t all = sentences.size();
         while (!sentences.empty() && isKnownPhrase(sentences.back()))
             sentences.pop_back();
         if (sentences.empty())
             return Verdict::rejected(Reason::knownPhrase);
         // When nothing was dropped the text goes on as it was, spacing and all.
-        if (sentences.size() < all)
+        if (sentences.size() < all) {
             text = joined(sentences);
+            sentences = sentencesOf(text);
+        }
     }
 
-    std::string collapsed = collapseWordRuns(collapseRepeatedSentences(text));
+    // The text is normalised once; again only when collapsing changed it.
+    std::string collapsed;
+    bool changed = false;
+    std::string_view current = text;
+    std::optional<NormalText> normalText(std::in_place, current);
+    auto take = [&](std::optional<std::string>&& fewer) {
+        if (!fewer)
+            return;
+        collapsed = std::move(*fewer);
+        changed = true;
+        current = collapsed;
+        normalText.emplace(current);
+    };
+    take(withoutRepeatedSentences(sentences, *normalText));
+    take(withoutWordRuns(current, *normalText));
 
-    const int words = TextPipeline::wordCount(collapsed);
+    const int words = TextPipeline::wordCount(current);
     if (duration > 0 && words > std::max(static_cast<double>(minWordsJudged), maxWordsPerSecond * duration))
         return Verdict::rejected(Reason::unrealisticSpeed);
 
-    const std::string normal = normalize(collapsed);
+    const std::string& normal = normalText->normal();
     if (hint && !hint->empty() && normalize(*hint) == normal)
         return Verdict::rejected(Reason::hintEcho);
 
@@ -370,7 +471,7 @@ Verdict check(std::string_view transcript, double duration, const std::vector<st
         }
     }
 
-    return Verdict::ok(std::move(collapsed));
+    return Verdict::ok(changed ? std::move(collapsed) : std::move(text));
 }
 
 } // namespace orvane::HallucinationFilter
