@@ -70,41 +70,68 @@ bool beginsWith(std::string_view normal, std::string_view phrase)
     return normal.starts_with(phrase) && !startsWithCombiningMark(normal.substr(phrase.size()));
 }
 
+// What a pass of the normal form notes about the whole text besides: where
+// the normal form stands before each character, where the spaces are, and how
+// many words parted by white space the text holds.
+struct PassNotes {
+    std::vector<uint32_t> offsets; // at each character's first byte, and at the end
+    std::vector<uint32_t> spaces;  // the offsets of the " " bytes
+    int words = 0;
+};
+
 // One pass of the normal form. Unless `lowered`, letters are lowered one code
 // point at a time, and the pass gives up (false) on "İ" (two code points in
-// lower case) and "Σ" (final or not by its context). With `offsets`, the size
-// of the normal form before each character is kept at the character's first
-// byte, and its final size at the end of the text.
-bool normalPass(std::string_view text, std::string& normal, std::vector<uint32_t>* offsets, bool lowered)
+// lower case) and "Σ" (final or not by its context).
+bool normalPass(std::string_view text, std::string& normal, PassNotes* notes, bool lowered)
 {
-    normal.clear();
-    normal.reserve(text.size());
-    if (offsets)
-        offsets->resize(text.size() + 1);
+    // A code point lowers to at most half as many bytes more, and a space in
+    // the normal form stands for at least one byte that is not kept.
+    normal.resize(text.size() + text.size() / 2 + 1);
+    char* const first = normal.data();
+    char* out = first;
+    if (notes) {
+        notes->offsets.resize(text.size() + 1);
+        notes->spaces.clear();
+        notes->words = 0;
+    }
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     bool pendingSpace = false;
+    bool inWord = false; // within a word parted by white space
     for (int32_t i = 0; i < length;) {
-        if (offsets)
-            (*offsets)[static_cast<std::size_t>(i)] = static_cast<uint32_t>(normal.size());
+        if (notes)
+            notes->offsets[static_cast<std::size_t>(i)] = static_cast<uint32_t>(out - first);
         // ASCII and the basic Cyrillic letters are told and lowered here; the
         // rest by their Unicode properties.
         const uint8_t b = bytes[i];
         if (b < 0x80) {
-            ++i;
             if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')) {
                 if (pendingSpace)
-                    normal += ' ';
+                    *out++ = ' ';
                 pendingSpace = false;
-                normal += static_cast<char>(b <= 'Z' && b >= 'A' ? b + 0x20 : b);
+                *out++ = static_cast<char>(b <= 'Z' && b >= 'A' ? b + 0x20 : b);
+                if (notes && !inWord)
+                    ++notes->words;
+                inWord = true;
             } else {
-                pendingSpace = !normal.empty();
+                pendingSpace = out != first;
+                if (notes) {
+                    // The white space of ASCII: tab to carriage return and the space.
+                    const bool space = b == ' ' || (b >= 0x09 && b <= 0x0D);
+                    if (b == ' ')
+                        notes->spaces.push_back(static_cast<uint32_t>(i));
+                    if (!space && !inWord)
+                        ++notes->words;
+                    inWord = !space;
+                }
             }
+            ++i;
             continue;
         }
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
         bool kept;
+        bool space = false;
         if (c >= 0x0410 && c <= 0x044F) { // А…я
             kept = true;
             if (c < 0x0430)
@@ -115,23 +142,30 @@ bool normalPass(std::string_view text, std::string& normal, std::vector<uint32_t
             kept = c >= 0 && (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK)) != 0;
             if (kept && !lowered)
                 c = u_tolower(c);
+            else if (!kept && notes)
+                space = c >= 0 && u_isUWhiteSpace(c);
+        }
+        if (notes) {
+            if (!space && !inWord)
+                ++notes->words;
+            inWord = !space;
         }
         if (!kept) {
-            pendingSpace = !normal.empty();
+            pendingSpace = out != first;
             continue;
         }
         if (pendingSpace)
-            normal += ' ';
+            *out++ = ' ';
         pendingSpace = false;
         if (c == 0x0451) // ё
             c = 0x0435;  // е
-        char encoded[U8_MAX_LENGTH];
         int32_t size = 0;
-        U8_APPEND_UNSAFE(encoded, size, c);
-        normal.append(encoded, static_cast<std::size_t>(size));
+        U8_APPEND_UNSAFE(out, size, c);
+        out += size;
     }
-    if (offsets)
-        (*offsets)[text.size()] = static_cast<uint32_t>(normal.size());
+    normal.resize(static_cast<std::size_t>(out - first));
+    if (notes)
+        notes->offsets[text.size()] = static_cast<uint32_t>(out - first);
     return true;
 }
 
@@ -150,12 +184,35 @@ public:
     explicit NormalText(std::string_view text)
         : text_(text)
     {
-        simple_ = normalPass(text, normal_, &offsets_, false);
-        if (!simple_)
+        simple_ = normalPass(text, normal_, &notes_, false);
+        if (!simple_) {
             normalizeInto(text, normal_);
+            notes_.words = static_cast<int>(TextServices::wordCount(text));
+            notes_.spaces.clear();
+            for (std::size_t at = text.find(' '); at != std::string_view::npos; at = text.find(' ', at + 1))
+                notes_.spaces.push_back(static_cast<uint32_t>(at));
+        }
     }
 
     const std::string& normal() const { return normal_; }
+    // The words of the text parted by white space.
+    int wordCount() const { return notes_.words; }
+
+    // The pieces of the text between its " " bytes, none empty.
+    std::vector<std::string_view> words() const
+    {
+        std::vector<std::string_view> words;
+        std::size_t start = 0;
+        auto add = [&](std::size_t end) {
+            if (end > start)
+                words.push_back(text_.substr(start, end - start));
+            start = end + 1;
+        };
+        for (const uint32_t space : notes_.spaces)
+            add(space);
+        add(text_.size());
+        return words;
+    }
 
     // The normal form of `piece`, a part of the text that begins and ends on
     // character boundaries; `scratch` holds it when it is made apart.
@@ -166,8 +223,8 @@ public:
             return scratch;
         }
         const auto begin = static_cast<std::size_t>(piece.data() - text_.data());
-        const uint32_t from = offsets_[begin];
-        const uint32_t to = offsets_[begin + piece.size()];
+        const uint32_t from = notes_.offsets[begin];
+        const uint32_t to = notes_.offsets[begin + piece.size()];
         std::string_view normal(normal_.data() + from, to - from);
         // The space that parted it from what came before.
         if (!normal.empty() && normal.front() == ' ')
@@ -178,7 +235,7 @@ public:
 private:
     std::string_view text_;
     std::string normal_;
-    std::vector<uint32_t> offsets_;
+    PassNotes notes_;
     bool simple_ = true;
 };
 
@@ -202,15 +259,24 @@ std::vector<std::string_view> sentencesOf(std::string_view text)
     };
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
-    UChar32 previous = -1;
+    // Only these bytes begin a mark; each begins a character of its own.
+    auto mayBeginMark = [](uint8_t b) { return b == '.' || b == '!' || b == '?' || b == 0xE2; };
     for (int32_t i = 0; i < length;) {
-        UChar32 c = bytes[i];
-        if (c < 0x80)
+        if (!mayBeginMark(bytes[i])) {
             ++i;
-        else
-            U8_NEXT(bytes, i, length, c);
-        if (isMark(c)
-            && (previous < 0 || u_getIntPropertyValue(previous, UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_PREPEND)) {
+            continue;
+        }
+        const int32_t at = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (!isMark(c))
+            continue;
+        UChar32 previous = -1;
+        if (at > 0) {
+            int32_t p = at;
+            U8_PREV(bytes, 0, p, previous);
+        }
+        if (previous < 0 || u_getIntPropertyValue(previous, UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_PREPEND) {
             UChar32 next = -1;
             if (i < length) {
                 int32_t j = i;
@@ -219,7 +285,6 @@ std::vector<std::string_view> sentencesOf(std::string_view text)
             if (next < 0 || !extends(next))
                 close(static_cast<std::size_t>(i));
         }
-        previous = c;
     }
     close(text.size());
     return sentences;
@@ -256,9 +321,9 @@ std::optional<std::string> withoutRepeatedSentences(
 
 // The text with each run of 4 or more equal words replaced by its last word,
 // when there is one.
-std::optional<std::string> withoutWordRuns(std::string_view text, const NormalText& normalText)
+std::optional<std::string> withoutWordRuns(const NormalText& normalText)
 {
-    const std::vector<std::string_view> words = splitAt(text, ' ');
+    const std::vector<std::string_view> words = normalText.words();
     if (words.size() < minWordRun)
         return std::nullopt;
     std::vector<std::string_view> kept;
@@ -401,7 +466,7 @@ std::string collapseRepeatedSentences(std::string_view text)
 
 std::string collapseWordRuns(std::string_view text)
 {
-    std::optional<std::string> fewer = withoutWordRuns(text, NormalText(text));
+    std::optional<std::string> fewer = withoutWordRuns(NormalText(text));
     return fewer ? std::move(*fewer) : std::string(text);
 }
 
@@ -440,9 +505,9 @@ Verdict check(std::string_view transcript, double duration, const std::vector<st
         normalText.emplace(current);
     };
     take(withoutRepeatedSentences(sentences, *normalText));
-    take(withoutWordRuns(current, *normalText));
+    take(withoutWordRuns(*normalText));
 
-    const int words = TextPipeline::wordCount(current);
+    const int words = normalText->wordCount();
     if (duration > 0 && words > std::max(static_cast<double>(minWordsJudged), maxWordsPerSecond * duration))
         return Verdict::rejected(Reason::unrealisticSpeed);
 
@@ -457,18 +522,20 @@ Verdict check(std::string_view transcript, double duration, const std::vector<st
         }
     }
 
-    if (terms.size() >= 2) {
-        const std::vector<std::string_view> spoken = splitAt(normal, ' ');
-        if (spoken.size() >= 2) {
-            const auto known = termWords(terms);
-            std::string word;
-            const bool allTermWords = std::all_of(spoken.begin(), spoken.end(), [&](std::string_view spokenWord) {
-                word.assign(spokenWord);
-                return known->contains(word);
-            });
-            if (allTermWords)
-                return Verdict::rejected(Reason::dictionaryEcho);
+    // Two words or more, each a word of the terms; read until one is not.
+    if (terms.size() >= 2 && normal.find(' ') != std::string::npos) {
+        const auto known = termWords(terms);
+        std::string word;
+        bool allTermWords = true;
+        const std::string_view rest = normal;
+        for (std::size_t start = 0; allTermWords && start < rest.size();) {
+            const std::size_t end = std::min(rest.find(' ', start), rest.size());
+            word.assign(rest.substr(start, end - start));
+            allTermWords = known->contains(word);
+            start = end + 1;
         }
+        if (allTermWords)
+            return Verdict::rejected(Reason::dictionaryEcho);
     }
 
     return Verdict::ok(changed ? std::move(collapsed) : std::move(text));
