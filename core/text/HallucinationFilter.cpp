@@ -82,6 +82,7 @@ struct PassNotes {
 // One pass of the normal form. Unless `lowered`, letters are lowered one code
 // point at a time, and the pass gives up (false) on "İ" (two code points in
 // lower case) and "Σ" (final or not by its context).
+template <bool noted>
 bool normalPass(std::string_view text, std::string& normal, PassNotes* notes, bool lowered)
 {
     // A code point lowers to at most half as many bytes more, and a space in
@@ -89,7 +90,7 @@ bool normalPass(std::string_view text, std::string& normal, PassNotes* notes, bo
     normal.resize(text.size() + text.size() / 2 + 1);
     char* const first = normal.data();
     char* out = first;
-    if (notes) {
+    if constexpr (noted) {
         notes->offsets.resize(text.size() + 1);
         notes->spaces.clear();
         notes->words = 0;
@@ -99,7 +100,7 @@ bool normalPass(std::string_view text, std::string& normal, PassNotes* notes, bo
     bool pendingSpace = false;
     bool inWord = false; // within a word parted by white space
     for (int32_t i = 0; i < length;) {
-        if (notes)
+        if constexpr (noted)
             notes->offsets[static_cast<std::size_t>(i)] = static_cast<uint32_t>(out - first);
         // ASCII and the basic Cyrillic letters are told and lowered here; the
         // rest by their Unicode properties.
@@ -110,12 +111,12 @@ bool normalPass(std::string_view text, std::string& normal, PassNotes* notes, bo
                     *out++ = ' ';
                 pendingSpace = false;
                 *out++ = static_cast<char>(b <= 'Z' && b >= 'A' ? b + 0x20 : b);
-                if (notes && !inWord)
+                if (noted && !inWord)
                     ++notes->words;
                 inWord = true;
             } else {
                 pendingSpace = out != first;
-                if (notes) {
+                if constexpr (noted) {
                     // The white space of ASCII: tab to carriage return and the space.
                     const bool space = b == ' ' || (b >= 0x09 && b <= 0x0D);
                     if (b == ' ')
@@ -127,6 +128,34 @@ bool normalPass(std::string_view text, std::string& normal, PassNotes* notes, bo
             }
             ++i;
             continue;
+        }
+        // А…я and ё, two bytes each, lowered and written as they are read.
+        if ((b == 0xD0 || b == 0xD1) && i + 1 < length) {
+            const uint8_t t = bytes[i + 1];
+            const bool letter = b == 0xD0 ? (t >= 0x90 && t <= 0xBF) : (t >= 0x80 && t <= 0x8F) || t == 0x91;
+            if (letter) {
+                if (pendingSpace)
+                    *out++ = ' ';
+                pendingSpace = false;
+                if (b == 0xD1 && t == 0x91) { // ё as е
+                    *out++ = static_cast<char>(0xD0);
+                    *out++ = static_cast<char>(0xB5);
+                } else if (b == 0xD0 && t < 0xA0) { // А…П
+                    *out++ = static_cast<char>(0xD0);
+                    *out++ = static_cast<char>(t + 0x20);
+                } else if (b == 0xD0 && t < 0xB0) { // Р…Я
+                    *out++ = static_cast<char>(0xD1);
+                    *out++ = static_cast<char>(t - 0x20);
+                } else {
+                    *out++ = static_cast<char>(b);
+                    *out++ = static_cast<char>(t);
+                }
+                if (noted && !inWord)
+                    ++notes->words;
+                inWord = true;
+                i += 2;
+                continue;
+            }
         }
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
@@ -142,10 +171,10 @@ bool normalPass(std::string_view text, std::string& normal, PassNotes* notes, bo
             kept = c >= 0 && (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK)) != 0;
             if (kept && !lowered)
                 c = u_tolower(c);
-            else if (!kept && notes)
+            else if (!kept && noted)
                 space = c >= 0 && u_isUWhiteSpace(c);
         }
-        if (notes) {
+        if constexpr (noted) {
             if (!space && !inWord)
                 ++notes->words;
             inWord = !space;
@@ -164,15 +193,15 @@ bool normalPass(std::string_view text, std::string& normal, PassNotes* notes, bo
         out += size;
     }
     normal.resize(static_cast<std::size_t>(out - first));
-    if (notes)
+    if constexpr (noted)
         notes->offsets[text.size()] = static_cast<uint32_t>(out - first);
     return true;
 }
 
 void normalizeInto(std::string_view text, std::string& normal)
 {
-    if (!normalPass(text, normal, nullptr, false))
-        normalPass(TextServices::lowercased(text), normal, nullptr, true);
+    if (!normalPass<false>(text, normal, nullptr, false))
+        normalPass<false>(TextServices::lowercased(text), normal, nullptr, true);
 }
 
 // A text with its normal form, made in one pass, from which the normal form of
@@ -184,7 +213,7 @@ public:
     explicit NormalText(std::string_view text)
         : text_(text)
     {
-        simple_ = normalPass(text, normal_, &notes_, false);
+        simple_ = normalPass<true>(text, normal_, &notes_, false);
         if (!simple_) {
             normalizeInto(text, normal_);
             notes_.words = static_cast<int>(TextServices::wordCount(text));
