@@ -204,6 +204,14 @@ void normalizeInto(std::string_view text, std::string& normal)
         normalPass<false>(TextServices::lowercased(text), normal, nullptr, true);
 }
 
+// The offsets of the last text noted on this thread, lent to the next: as
+// long as the text, they would cost more to allocate afresh than the pass.
+std::vector<uint32_t>& spareOffsets()
+{
+    thread_local std::vector<uint32_t> spare;
+    return spare;
+}
+
 // A text with its normal form, made in one pass, from which the normal form of
 // each of its sentences and words is read without normalising them again.
 // Where the text holds a letter whose lower case depends on its context, each
@@ -213,6 +221,7 @@ public:
     explicit NormalText(std::string_view text)
         : text_(text)
     {
+        notes_.offsets.swap(spareOffsets());
         simple_ = normalPass<true>(text, normal_, &notes_, false);
         if (!simple_) {
             normalizeInto(text, normal_);
@@ -222,6 +231,14 @@ public:
                 notes_.spaces.push_back(static_cast<uint32_t>(at));
         }
     }
+
+    ~NormalText()
+    {
+        if (notes_.offsets.capacity() > spareOffsets().capacity())
+            notes_.offsets.swap(spareOffsets());
+    }
+    NormalText(const NormalText&) = delete;
+    NormalText& operator=(const NormalText&) = delete;
 
     const std::string& normal() const { return normal_; }
     // The words of the text parted by white space.
@@ -355,6 +372,7 @@ std::optional<std::string> withoutWordRuns(const NormalText& normalText)
     const std::vector<std::string_view> words = normalText.words();
     if (words.size() < minWordRun)
         return std::nullopt;
+    // Made only once a run is found.
     std::vector<std::string_view> kept;
     bool replaced = false;
     std::string head;
@@ -365,9 +383,11 @@ std::optional<std::string> withoutWordRuns(const NormalText& normalText)
         while (j < words.size() && !headNormal.empty() && normalText.of(words[j], other) == headNormal)
             ++j;
         if (j - i >= minWordRun) {
+            if (!replaced)
+                kept.assign(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(i));
             kept.push_back(words[j - 1]);
             replaced = true;
-        } else {
+        } else if (replaced) {
             kept.insert(kept.end(), words.begin() + static_cast<std::ptrdiff_t>(i),
                 words.begin() + static_cast<std::ptrdiff_t>(j));
         }
