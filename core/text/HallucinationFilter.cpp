@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -13,7 +14,6 @@
 #include "core/engine/RecognizerPrompts.h"
 #include "core/common/TextServices.h"
 #include "core/text/Characters.h"
-#include "core/text/TextPipeline.h"
 
 namespace orvane::HallucinationFilter {
 
@@ -82,6 +82,34 @@ struct PassNotes {
 // One pass of the normal form. Unless `lowered`, letters are lowered one code
 // point at a time, and the pass gives up (false) on "İ" (two code points in
 // lower case) and "Σ" (final or not by its context).
+bool isAsciiWordByte(uint8_t b)
+{
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
+}
+
+// "А"…"я" or "ё" in UTF-8.
+bool isBasicCyrillic(uint8_t lead, uint8_t trail)
+{
+    return (lead == 0xD0 && trail >= 0x90 && trail <= 0xBF)
+        || (lead == 0xD1 && ((trail >= 0x80 && trail <= 0x8F) || trail == 0x91));
+}
+
+// Writes the lower case of one of those letters, "ё" as "е".
+void writeBasicCyrillic(uint8_t lead, uint8_t trail, char*& out)
+{
+    if (lead == 0xD1 && trail == 0x91) { // ё
+        lead = 0xD0;
+        trail = 0xB5;
+    } else if (lead == 0xD0 && trail < 0xA0) { // А…П
+        trail += 0x20;
+    } else if (lead == 0xD0 && trail < 0xB0) { // Р…Я
+        lead = 0xD1;
+        trail -= 0x20;
+    }
+    *out++ = static_cast<char>(lead);
+    *out++ = static_cast<char>(trail);
+}
+
 template <bool noted>
 bool normalPass(std::string_view text, std::string& normal, PassNotes* notes, bool lowered)
 {
@@ -106,56 +134,51 @@ bool normalPass(std::string_view text, std::string& normal, PassNotes* notes, bo
         // rest by their Unicode properties.
         const uint8_t b = bytes[i];
         if (b < 0x80) {
-            if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')) {
+            if (isAsciiWordByte(b)) {
                 if (pendingSpace)
                     *out++ = ' ';
                 pendingSpace = false;
-                *out++ = static_cast<char>(b <= 'Z' && b >= 'A' ? b + 0x20 : b);
                 if (noted && !inWord)
                     ++notes->words;
                 inWord = true;
-            } else {
-                pendingSpace = out != first;
-                if constexpr (noted) {
-                    // The white space of ASCII: tab to carriage return and the space.
-                    const bool space = b == ' ' || (b >= 0x09 && b <= 0x0D);
-                    if (b == ' ')
-                        notes->spaces.push_back(static_cast<uint32_t>(i));
-                    if (!space && !inWord)
-                        ++notes->words;
-                    inWord = !space;
+                // The rest of the run of letters and digits; "|" lowers a letter and keeps a digit.
+                *out++ = static_cast<char>(b | 0x20);
+                for (++i; i < length && isAsciiWordByte(bytes[i]); ++i) {
+                    if constexpr (noted)
+                        notes->offsets[static_cast<std::size_t>(i)] = static_cast<uint32_t>(out - first);
+                    *out++ = static_cast<char>(bytes[i] | 0x20);
                 }
+                continue;
+            }
+            pendingSpace = out != first;
+            if constexpr (noted) {
+                // The white space of ASCII: tab to carriage return and the space.
+                const bool space = b == ' ' || (b >= 0x09 && b <= 0x0D);
+                if (b == ' ')
+                    notes->spaces.push_back(static_cast<uint32_t>(i));
+                if (!space && !inWord)
+                    ++notes->words;
+                inWord = !space;
             }
             ++i;
             continue;
         }
         // А…я and ё, two bytes each, lowered and written as they are read.
-        if ((b == 0xD0 || b == 0xD1) && i + 1 < length) {
-            const uint8_t t = bytes[i + 1];
-            const bool letter = b == 0xD0 ? (t >= 0x90 && t <= 0xBF) : (t >= 0x80 && t <= 0x8F) || t == 0x91;
-            if (letter) {
-                if (pendingSpace)
-                    *out++ = ' ';
-                pendingSpace = false;
-                if (b == 0xD1 && t == 0x91) { // ё as е
-                    *out++ = static_cast<char>(0xD0);
-                    *out++ = static_cast<char>(0xB5);
-                } else if (b == 0xD0 && t < 0xA0) { // А…П
-                    *out++ = static_cast<char>(0xD0);
-                    *out++ = static_cast<char>(t + 0x20);
-                } else if (b == 0xD0 && t < 0xB0) { // Р…Я
-                    *out++ = static_cast<char>(0xD1);
-                    *out++ = static_cast<char>(t - 0x20);
-                } else {
-                    *out++ = static_cast<char>(b);
-                    *out++ = static_cast<char>(t);
-                }
-                if (noted && !inWord)
-                    ++notes->words;
-                inWord = true;
-                i += 2;
-                continue;
+        if (i + 1 < length && isBasicCyrillic(b, bytes[i + 1])) {
+            if (pendingSpace)
+                *out++ = ' ';
+            pendingSpace = false;
+            if (noted && !inWord)
+                ++notes->words;
+            inWord = true;
+            // The rest of the run of these letters.
+            writeBasicCyrillic(b, bytes[i + 1], out);
+            for (i += 2; i + 1 < length && isBasicCyrillic(bytes[i], bytes[i + 1]); i += 2) {
+                if constexpr (noted)
+                    notes->offsets[static_cast<std::size_t>(i)] = static_cast<uint32_t>(out - first);
+                writeBasicCyrillic(bytes[i], bytes[i + 1], out);
             }
+            continue;
         }
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
@@ -305,30 +328,39 @@ std::vector<std::string_view> sentencesOf(std::string_view text)
     };
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
-    // Only these bytes begin a mark; each begins a character of its own.
-    auto mayBeginMark = [](uint8_t b) { return b == '.' || b == '!' || b == '?' || b == 0xE2; };
-    for (int32_t i = 0; i < length;) {
-        if (!mayBeginMark(bytes[i])) {
-            ++i;
-            continue;
-        }
-        const int32_t at = i;
+    // Only these bytes begin a mark; each begins a character of its own. The
+    // next place of each is kept, so that the text is searched once for each.
+    static constexpr std::array<char, 4> markBytes{'.', '!', '?', '\xE2'};
+    std::array<std::size_t, 4> next{};
+    auto find = [&](std::size_t k, std::size_t from) {
+        const void* found = from < text.size() ? std::memchr(text.data() + from, markBytes[k], text.size() - from) : nullptr;
+        next[k] = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : text.size();
+    };
+    for (std::size_t k = 0; k < markBytes.size(); ++k)
+        find(k, 0);
+    while (true) {
+        const auto nearest = std::min_element(next.begin(), next.end());
+        const std::size_t at = *nearest;
+        if (at >= text.size())
+            break;
+        find(static_cast<std::size_t>(nearest - next.begin()), at + 1);
+        auto i = static_cast<int32_t>(at);
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
         if (!isMark(c))
             continue;
         UChar32 previous = -1;
         if (at > 0) {
-            int32_t p = at;
+            auto p = static_cast<int32_t>(at);
             U8_PREV(bytes, 0, p, previous);
         }
         if (previous < 0 || u_getIntPropertyValue(previous, UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_PREPEND) {
-            UChar32 next = -1;
+            UChar32 following = -1;
             if (i < length) {
                 int32_t j = i;
-                U8_NEXT(bytes, j, length, next);
+                U8_NEXT(bytes, j, length, following);
             }
-            if (next < 0 || !extends(next))
+            if (following < 0 || !extends(following))
                 close(static_cast<std::size_t>(i));
         }
     }
@@ -375,24 +407,33 @@ std::optional<std::string> withoutWordRuns(const NormalText& normalText)
     // Made only once a run is found.
     std::vector<std::string_view> kept;
     bool replaced = false;
-    std::string head;
-    std::string other;
-    for (std::size_t i = 0; i < words.size();) {
-        const std::string_view headNormal = normalText.of(words[i], head);
-        std::size_t j = i + 1;
-        while (j < words.size() && !headNormal.empty() && normalText.of(words[j], other) == headNormal)
-            ++j;
-        if (j - i >= minWordRun) {
+    auto close = [&](std::size_t start, std::size_t end) {
+        if (end - start >= minWordRun) {
             if (!replaced)
-                kept.assign(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(i));
-            kept.push_back(words[j - 1]);
+                kept.assign(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(start));
+            kept.push_back(words[end - 1]);
             replaced = true;
         } else if (replaced) {
-            kept.insert(kept.end(), words.begin() + static_cast<std::ptrdiff_t>(i),
-                words.begin() + static_cast<std::ptrdiff_t>(j));
+            kept.insert(kept.end(), words.begin() + static_cast<std::ptrdiff_t>(start),
+                words.begin() + static_cast<std::ptrdiff_t>(end));
         }
-        i = j;
+    };
+    // The normal forms made apart alternate between these, so that the run's
+    // stays while the next word's is made.
+    std::array<std::string, 2> scratch;
+    std::size_t which = 1;
+    std::size_t start = 0;
+    std::string_view runNormal = normalText.of(words[0], scratch[0]);
+    for (std::size_t k = 1; k < words.size(); ++k) {
+        const std::string_view normal = normalText.of(words[k], scratch[which]);
+        if (!runNormal.empty() && normal == runNormal)
+            continue;
+        close(start, k);
+        start = k;
+        runNormal = normal;
+        which ^= 1;
     }
+    close(start, words.size());
     if (!replaced)
         return std::nullopt;
     return joined(kept);
