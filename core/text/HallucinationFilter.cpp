@@ -79,9 +79,7 @@ struct PassNotes {
     int words = 0;
 };
 
-// One pass of the normal form. Unless `lowered`, letters are lowered one code
-// point at a time, and the pass gives up (false) on "İ" (two code points in
-// lower case) and "Σ" (final or not by its context).
+// An ASCII letter or digit.
 bool isAsciiWordByte(uint8_t b)
 {
     return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
@@ -110,6 +108,10 @@ void writeBasicCyrillic(uint8_t lead, uint8_t trail, char*& out)
     *out++ = static_cast<char>(trail);
 }
 
+// One pass of the normal form. Unless `lowered`, letters are lowered one code
+// point at a time, and the pass gives up (false) on "İ" (two code points in
+// lower case) and "Σ" (final or not by its context).
+// With `noted`, the pass fills `notes` for the whole text.
 template <bool noted>
 bool normalPass(std::string_view text, std::string& normal, PassNotes* notes, bool lowered)
 {
