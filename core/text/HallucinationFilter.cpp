@@ -231,6 +231,8 @@ void normalizeInto(std::string_view text, std::string& normal)
 
 // The offsets of the last text noted on this thread, lent to the next: as
 // long as the text, they would cost more to allocate afresh than the pass.
+// Those of a text longer than an everyday one are not kept.
+constexpr std::size_t maxSpareOffsets = std::size_t{1} << 16;
 std::vector<uint32_t>& spareOffsets()
 {
     thread_local std::vector<uint32_t> spare;
@@ -259,7 +261,7 @@ public:
 
     ~NormalText()
     {
-        if (notes_.offsets.capacity() > spareOffsets().capacity())
+        if (notes_.offsets.capacity() > spareOffsets().capacity() && notes_.offsets.capacity() <= maxSpareOffsets)
             notes_.offsets.swap(spareOffsets());
     }
     NormalText(const NormalText&) = delete;
@@ -335,7 +337,8 @@ std::vector<std::string_view> sentencesOf(std::string_view text)
     static constexpr std::array<char, 4> markBytes{'.', '!', '?', '\xE2'};
     std::array<std::size_t, 4> next{};
     auto find = [&](std::size_t k, std::size_t from) {
-        const void* found = from < text.size() ? std::memchr(text.data() + from, markBytes[k], text.size() - from) : nullptr;
+        const void* found
+            = from < text.size() ? std::memchr(text.data() + from, markBytes[k], text.size() - from) : nullptr;
         next[k] = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : text.size();
     };
     for (std::size_t k = 0; k < markBytes.size(); ++k)

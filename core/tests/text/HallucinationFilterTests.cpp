@@ -329,8 +329,8 @@ std::string described(const Verdict& verdict)
 // byte.
 TEST(HallucinationFilter, DecisionsArePinned)
 {
-    const std::vector<std::string> terms{"Kubernetes", "Grafana", "Visual Studio Code", "Ёжик", "xkuber0", "жкуфа1",
-        "ΣΊΣΥΦΟΣ", "e\u0301te\u0301"};
+    const std::vector<std::string> terms{
+        "Kubernetes", "Grafana", "Visual Studio Code", "Ёжик", "xkuber0", "жкуфа1", "ΣΊΣΥΦΟΣ", "e\u0301te\u0301"};
     std::vector<std::string> texts = awkwardTexts();
     const std::vector<std::string> generated = generatedTexts(terms);
     texts.insert(texts.end(), generated.begin(), generated.end());
@@ -361,7 +361,8 @@ TEST(HallucinationFilter, DecisionsArePinned)
             }
         }
     }
-    EXPECT_EQ(reasons, (std::map<std::string, int>{{"dictionaryEcho", 56}, {"empty", 24}, {"hintEcho", 90},
-                           {"knownPhrase", 42}, {"ok", 924}, {"promptEcho", 6}, {"unrealisticSpeed", 202}}));
+    EXPECT_EQ(reasons,
+        (std::map<std::string, int>{{"dictionaryEcho", 56}, {"empty", 24}, {"hintEcho", 90}, {"knownPhrase", 42},
+            {"ok", 924}, {"promptEcho", 6}, {"unrealisticSpeed", 202}}));
     EXPECT_EQ(fingerprint.value, 9873309992576517419ULL);
 }
