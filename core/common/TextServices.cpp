@@ -30,7 +30,7 @@ std::string toUtf8(const icu::UnicodeString& text)
 }
 
 template <typename Predicate>
-std::string trimWith(std::string_view text, Predicate isTrimmed)
+std::string_view trimWith(std::string_view text, Predicate isTrimmed)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -60,7 +60,7 @@ std::string trimWith(std::string_view text, Predicate isTrimmed)
     }
     if (end < begin)
         end = begin;
-    return std::string(text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
 }
 
 bool isLineBreak(UChar32 c)
@@ -72,10 +72,15 @@ bool isLineBreak(UChar32 c)
 
 std::string trimmed(std::string_view text)
 {
-    return trimWith(text, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; });
+    return std::string(trimWith(text, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; }));
 }
 
 std::string trimmedSpaces(std::string_view text)
+{
+    return std::string(spacesTrimmedView(text));
+}
+
+std::string_view spacesTrimmedView(std::string_view text)
 {
     return trimWith(text, [](UChar32 c) { return u_isUWhiteSpace(c) && !isLineBreak(c); });
 }

@@ -18,6 +18,8 @@ namespace orvane::TextServices {
 std::string trimmed(std::string_view text);
 // Removes leading and trailing white space other than line breaks.
 std::string trimmedSpaces(std::string_view text);
+// The same, as the part of `text` that remains.
+std::string_view spacesTrimmedView(std::string_view text);
 
 // Locale-independent lower and upper casing (root locale).
 std::string lowercased(std::string_view text);

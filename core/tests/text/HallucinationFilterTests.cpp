@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+#include <random>
+
 #include "core/engine/RecognizerPrompts.h"
 #include "core/text/HallucinationFilter.h"
 
@@ -207,4 +211,158 @@ TEST(HallucinationFilter, ReasonNames)
     EXPECT_EQ(hf::name(Reason::hintEcho), "hintEcho");
     EXPECT_EQ(hf::name(Reason::dictionaryEcho), "dictionaryEcho");
     EXPECT_EQ(hf::name(Reason::promptEcho), "promptEcho");
+}
+
+namespace {
+
+// FNV-1a over the bytes of each text, each followed by a zero byte.
+struct Fingerprint {
+    uint64_t value = 0xcbf29ce484222325ULL;
+
+    void add(std::string_view text)
+    {
+        for (const char c : text)
+            value = (value ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+        value = (value ^ 0) * 0x100000001b3ULL;
+    }
+};
+
+// Texts that are awkward for the check: repeats next to marks, credits at the
+// end, letters that lower-case by their context, marks that a combining
+// character extends, invalid bytes, white space other than the space.
+std::vector<std::string> awkwardTexts()
+{
+    return {
+        "",
+        " ",
+        ".",
+        "Да. Да. Да. Нет! нет? НЕТ… ок",
+        "Раз раз раз раз. Раз раз раз раз. Раз раз раз раз.",
+        "ха ха\tха ха ха",
+        "ха, ха. ха! ха? ха… ха",
+        "Привет. Спасибо за просмотр! Продолжение следует...",
+        "Субтитры сделал DimaTorzok. Субтитры сделал DimaTorzok. Субтитры сделал DimaTorzok.",
+        "ΣΊΣΥΦΟΣ σίσυφος. ΣΊΣΥΦΟΣ σίσυφοσ. ΣΊΣΥΦΟΣ σίσυφος.",
+        "İstanbul İSTANBUL istanbul i̇stanbul",
+        "a.\u0301 b. a.\u0301 b. a.\u0301 b.",
+        "e\u0301 e\u0301 e\u0301 e\u0301 cafe\u0301. Cafe\u0301. CAFE\u0301.",
+        "\xD0 \xD0 \xD0 \xD0 \xFF\xFE. \xFF\xFE. \xFF\xFE.",
+        "\xE2\x80 ставьте лайки\xE2\x80. x\xC3",
+        "👍 👍 👍 👍. 👍! 👍?",
+        "Ёлка ёлка ЕЛКА елка. Ёж. ёж. ЕЖ.",
+        "Kubernetes Grafana kubernetes",
+        "xkuber0 жкуфа1 xkuber0",
+        "Thanks for watching. Thanks for watching! Thanks for watching?",
+        "Ну что, давай начнём! Я думаю, это хорошая идея, правда?",
+        "  \t Hello   world \u00A0 again\u2028line\u3000end  ",
+        "١٢٣ ٤٥٦. ١٢٣ ٤٥٦. ١٢٣ ٤٥٦.",
+        "\u0600. \u0600. \u0600.",
+        "word! \u200D word! \u200D word!",
+        "AZaz09@[`{ АЯая ЀЂЏѐџ Ѣ Straße STRASSE ﬁne",
+    };
+}
+
+// Seeded texts of a few words to 2,000: Cyrillic, Latin and mixed words,
+// dictionary terms, punctuation, repeats and credits.
+std::vector<std::string> generatedTexts(const std::vector<std::string>& terms)
+{
+    const std::vector<std::string> cyrillic{"привет", "Сегодня", "мы", "ОБСУЖДАЕМ", "ёлка", "Ёж", "релиз", "и", "да"};
+    const std::vector<std::string> latin{"hello", "Team", "the", "DEPLOYMENT", "went", "well", "i", "ok", "cafe\u0301"};
+    const std::vector<std::string> other{"👍", "x²", "№5", "—", "e\u0301te\u0301", "Σίσυφος", "ΣΊΣΥΦΟΣ", "İi", "٣",
+        "Straße", "\u00A0", "\t", "\n", "спасибо за просмотр", "thanks for watching", "\xD1", "a_b", "1,5"};
+    const std::vector<std::string> marks{".", "!", "?", "…", "...", ",", ";", ":", "!?", "", "", "", "", ""};
+    std::mt19937 rng(51);
+    std::vector<std::string> texts;
+    for (const int length : {1, 2, 3, 5, 8, 13, 25, 25, 40, 100, 2000, 2000}) {
+        for (int variant = 0; variant < 7; ++variant) {
+            std::string text;
+            std::string last;
+            for (int i = 0; i < length; ++i) {
+                std::string word;
+                const unsigned pick = rng() % 100;
+                if (variant == 1 && pick < 60)
+                    word = cyrillic[rng() % cyrillic.size()];
+                else if (variant == 2 && pick < 60)
+                    word = latin[rng() % latin.size()];
+                else if (variant == 3)
+                    word = terms[rng() % terms.size()];
+                else if (pick < 10 && !last.empty())
+                    word = last; // a repeat
+                else if (pick < 45)
+                    word = cyrillic[rng() % cyrillic.size()];
+                else if (pick < 75)
+                    word = latin[rng() % latin.size()];
+                else if (pick < 85)
+                    word = terms[rng() % terms.size()];
+                else
+                    word = other[rng() % other.size()];
+                last = word;
+                if (i)
+                    text += rng() % 23 == 0 ? "  " : " ";
+                text += word;
+                text += marks[rng() % marks.size()];
+            }
+            if (variant == 4)
+                text += " Спасибо за просмотр!";
+            if (variant == 5) {
+                const std::string sentence = text;
+                text += ' ' + sentence + ' ' + sentence;
+            }
+            if (variant == 6)
+                text += " да да да да да.";
+            texts.push_back(text);
+        }
+    }
+    return texts;
+}
+
+std::string described(const Verdict& verdict)
+{
+    return verdict.reason ? "rejected " + std::string(hf::name(*verdict.reason)) : "ok " + verdict.text;
+}
+
+} // namespace
+
+// The decisions and texts of the check and its parts over awkward and seeded
+// texts, with and without terms, hint, duration and credits, pinned as they
+// were made by the plain form of the check: a faster form must agree byte for
+// byte.
+TEST(HallucinationFilter, DecisionsArePinned)
+{
+    const std::vector<std::string> terms{
+        "Kubernetes", "Grafana", "Visual Studio Code", "Ёжик", "xkuber0", "жкуфа1", "ΣΊΣΥΦΟΣ", "e\u0301te\u0301"};
+    std::vector<std::string> texts = awkwardTexts();
+    const std::vector<std::string> generated = generatedTexts(terms);
+    texts.insert(texts.end(), generated.begin(), generated.end());
+    for (const std::string& example : PromptBuilder::punctuationExamples())
+        texts.push_back(example);
+
+    Fingerprint fingerprint;
+    std::map<std::string, int> reasons;
+    for (const std::string& text : texts) {
+        fingerprint.add(hf::normalize(text));
+        for (const std::string& sentence : hf::splitSentences(text))
+            fingerprint.add(sentence);
+        fingerprint.add(hf::collapseRepeatedSentences(text));
+        fingerprint.add(hf::collapseWordRuns(text));
+        fingerprint.add(hf::isKnownPhrase(text) ? "known" : "unknown");
+        std::optional<std::string> hint;
+        if (text.size() % 7 == 0)
+            hint = text;
+        else if (text.size() % 7 == 1)
+            hint = "Kubernetes, Grafana.";
+        for (const bool silence : {false, true}) {
+            for (const double duration : {0.0, 2.0, 600.0}) {
+                for (const auto& dictionary : {std::vector<std::string>{}, terms}) {
+                    const Verdict verdict = hf::check(text, duration, dictionary, hint, silence);
+                    fingerprint.add(described(verdict));
+                    ++reasons[verdict.reason ? std::string(hf::name(*verdict.reason)) : "ok"];
+                }
+            }
+        }
+    }
+    EXPECT_EQ(reasons,
+        (std::map<std::string, int>{{"dictionaryEcho", 56}, {"empty", 24}, {"hintEcho", 90}, {"knownPhrase", 42},
+            {"ok", 924}, {"promptEcho", 6}, {"unrealisticSpeed", 202}}));
+    EXPECT_EQ(fingerprint.value, 9873309992576517419ULL);
 }
