@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -114,12 +115,27 @@ protected:
     }
     // Turns the mouse wheel over `over` until an element with this role
     // shows (an opened row may lie below the window's fold, as a user sees it).
+    // The rectangle of the application's window on screen.
+    std::optional<QRect> shownWindow()
+    {
+        const auto application = AccessibleUI::application(app->pid());
+        if (!application)
+            return std::nullopt;
+        for (const AccessibleElement& window : application->children())
+            if (window.isShowing() && window.extents().isValid())
+                return window.extents();
+        return std::nullopt;
+    }
     std::optional<AccessibleElement> scrollTo(const std::string& role, const AccessibleElement& over)
     {
         for (int turn = 0; turn < 40; ++turn) {
             if (auto found = AccessibleUI::waitForPrefix(app->pid(), "", role, 1))
                 return found;
-            const QPoint centre = over.extents().center();
+            // The wheel turns over the row, or over the window's edge nearest
+            // to it while the row is still out of sight below.
+            QPoint centre = over.extents().center();
+            if (const auto window = shownWindow())
+                centre.setY(std::clamp(centre.y(), window->top() + 20, window->bottom() - 20));
             E2EDesktop::launch({"xdotool", "mousemove", std::to_string(centre.x()), std::to_string(centre.y()), "click",
                 "5"})
                 ->wait(20);

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import TarvikSettingsUI
 
 // A status: its symbol and text, green for "ok", orange for "warn", grey with
-// a dashed circle for "off"; one line, 12 px.
+// a dashed circle for "off"; 12 px, a long reason wrapping onto a few lines
+// rather than being cut.
 RowLayout {
     id: label
 
@@ -28,8 +29,9 @@ RowLayout {
     }
     Label {
         text: label.text
+        wrapMode: Text.WordWrap
         elide: Text.ElideRight
-        maximumLineCount: 1
+        maximumLineCount: 3
         Layout.maximumWidth: 260
         font.pixelSize: SettingsStyle.controlSize
         color: label.tint

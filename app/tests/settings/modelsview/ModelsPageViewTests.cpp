@@ -66,6 +66,29 @@ TEST_F(ModelsPageViewTest, TheSpeechTabListsEnginesAndOpensACloudRowOntoItsKey)
     window.screenshot("models-speech-tab-open-row");
 }
 
+// A long reason why an engine cannot run is read whole, even in the page's
+// width at the smallest window: its status wraps instead of being cut.
+TEST_F(ModelsPageViewTest, ALongStatusIsShownWholeAtTheSmallestWindow)
+{
+    system->availability_ = EngineAvailability::unavailable(
+        "Встроенный движок Linux понимает только английский — для этого языка скачай Whisper или Parakeet.");
+    auto page = makePage();
+    test::QuickTestWindow window(pageURL, viewModel(page.get()), QSize(760 - 220, 1100));
+    ASSERT_TRUE(window.loaded());
+    QQuickItem* status = window.item("models.speech.apple.speech.status");
+    ASSERT_NE(status, nullptr);
+    int texts = 0;
+    for (QQuickItem* child : status->findChildren<QQuickItem*>()) {
+        if (!child->property("truncated").isValid() || child->property("text").toString().isEmpty())
+            continue;
+        ++texts;
+        EXPECT_TRUE(child->property("text").toString().endsWith("Parakeet."));
+        EXPECT_FALSE(child->property("truncated").toBool()) << "the reason is cut";
+    }
+    EXPECT_EQ(texts, 1);
+    window.screenshot("models-speech-tab-long-status");
+}
+
 TEST_F(ModelsPageViewTest, ADownloadStartedOnTheTabShowsItsCompactBar)
 {
     small->reports = {{0.3, "57 из 190 МБ"}};
