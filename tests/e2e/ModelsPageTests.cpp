@@ -136,8 +136,8 @@ protected:
             QPoint centre = over.extents().center();
             if (const auto window = shownWindow())
                 centre.setY(std::clamp(centre.y(), window->top() + 20, window->bottom() - 20));
-            E2EDesktop::launch({"xdotool", "mousemove", std::to_string(centre.x()), std::to_string(centre.y()), "click",
-                "5"})
+            E2EDesktop::launch(
+                {"xdotool", "mousemove", std::to_string(centre.x()), std::to_string(centre.y()), "click", "5"})
                 ->wait(20);
         }
         return std::nullopt;
@@ -183,7 +183,8 @@ TEST_F(ModelsPageTest, StoreAKeyDownloadWhisperMakeItTheDefaultAndDictate)
         << "the field holds " << characters(field->text()) << " characters";
     pressKey(xReturn);
     ASSERT_TRUE(test::waitUntil(60, [&] { return !control("Добавить ключ: Groq", "push button", 0); }))
-        << "the row did not take the key\n" << tree();
+        << "the row did not take the key\n"
+        << tree();
     screenshot("models-key-saved");
     {
         LibsecretStore keyring(5.0);
@@ -210,8 +211,8 @@ TEST_F(ModelsPageTest, StoreAKeyDownloadWhisperMakeItTheDefaultAndDictate)
     screenshot("models-download-halfway");
     finish = true;
     EXPECT_TRUE(app->logShows("Модель local.whisper.small скачана", 60));
-    ASSERT_TRUE(control("Удалить модель с диска: " + small, "push button", 120))
-        << "the engine never became ready\n" << tree();
+    ASSERT_TRUE(control("Удалить модель с диска: " + small, "push button", 120)) << "the engine never became ready\n"
+                                                                                 << tree();
     screenshot("models-ready");
 
     // Made the default engine: the picker at the top of the tab (its label is
@@ -227,10 +228,10 @@ TEST_F(ModelsPageTest, StoreAKeyDownloadWhisperMakeItTheDefaultAndDictate)
     ASSERT_TRUE(item) << "no item \"" << small << "\" in the picker\n" << tree();
     ASSERT_TRUE(item->press());
     EXPECT_TRUE(control("По умолчанию: " + small, "push button")) << "the picker does not show the chosen engine\n"
-                                                                   << tree();
-    EXPECT_TRUE(test::waitUntil(60, [] {
-        return OrvaneApp::storedSettings().recognition.activeEngineID == EngineID::whisperSmall;
-    })) << "the stored default engine is " << OrvaneApp::storedSettings().recognition.activeEngineID;
+                                                                  << tree();
+    EXPECT_TRUE(test::waitUntil(
+        60, [] { return OrvaneApp::storedSettings().recognition.activeEngineID == EngineID::whisperSmall; }))
+        << "the stored default engine is " << OrvaneApp::storedSettings().recognition.activeEngineID;
     EXPECT_TRUE(app->logShows("Модель local.whisper.small готова к работе", 60));
     screenshot("models-default-chosen");
 

@@ -47,8 +47,13 @@ ColumnLayout {
             Layout.leftMargin: 4
             Layout.rightMargin: 4
             spacing: 8
+            // In a narrow window the words wrap, so that the picker (whose
+            // title may say the engine does not fit) stays on the page.
             Label {
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
                 text: "Если модель недоступна (нет сети, не скачана)"
+                wrapMode: Text.WordWrap
                 font.pixelSize: SettingsStyle.controlSize
                 color: SettingsStyle.secondary
             }
@@ -61,6 +66,9 @@ ColumnLayout {
                     currentValue: tab.viewModel.fallback
                     onActivated: value => tab.viewModel.chooseFallback(value)
                 }
+            }
+            Item {
+                Layout.fillWidth: true
             }
         }
         RowHint {

@@ -86,6 +86,13 @@ TEST_F(ModelsPageViewTest, ALongStatusIsShownWholeAtTheSmallestWindow)
         EXPECT_FALSE(child->property("truncated").toBool()) << "the reason is cut";
     }
     EXPECT_EQ(texts, 1);
+    // The fallback picker, whose title says the engine does not fit, stays
+    // on the page too.
+    QQuickItem* fallback = window.item("models.fallbackEngine");
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_TRUE(fallback->property("text").toString().endsWith("не подходит"))
+        << fallback->property("text").toString().toStdString();
+    EXPECT_LE(fallback->mapToScene(QPointF(fallback->width(), 0)).x(), 760 - 220);
     window.screenshot("models-speech-tab-long-status");
 }
 
