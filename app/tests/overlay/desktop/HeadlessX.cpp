@@ -36,6 +36,25 @@ bool windowManagerRunning(Display* d)
     return found;
 }
 
+// The first line a child writes into `fd`, waiting up to a minute; empty if
+// none came. Closes `fd`.
+std::string firstLine(int fd)
+{
+    std::string line;
+    pollfd wait{fd, POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (poll(&wait, 1, 100) > 0) {
+            char c = 0;
+            if (read(fd, &c, 1) != 1 || c == '\n')
+                break;
+            line += c;
+        }
+    }
+    close(fd);
+    return line;
+}
+
 } // namespace
 
 HeadlessX::HeadlessX()
@@ -56,6 +75,22 @@ HeadlessX::HeadlessX()
     setenv("XDG_STATE_HOME", (folder_ + "/state").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (folder_ + "/runtime").c_str(), 1);
 
+    int busPipe[2];
+    if (pipe(busPipe) != 0) {
+        error_ = "no pipe";
+        return;
+    }
+    const std::string printAddress = "--print-address=" + std::to_string(busPipe[1]);
+    const char* bus[] = {"dbus-daemon", "--session", "--nofork", "--nopidfile", printAddress.c_str(), nullptr};
+    bus_ = start("dbus-daemon", bus, busPipe[1]);
+    close(busPipe[1]);
+    const std::string address = firstLine(busPipe[0]);
+    if (address.empty()) {
+        error_ = "dbus-daemon did not start";
+        return;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+
     int fds[2];
     if (pipe(fds) != 0) {
         error_ = "no pipe";
@@ -66,18 +101,7 @@ HeadlessX::HeadlessX()
         = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset", nullptr};
     xvfb_ = start("Xvfb", xvfb, fds[1]);
     close(fds[1]);
-    std::string number;
-    pollfd wait{fds[0], POLLIN, 0};
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (poll(&wait, 1, 100) > 0) {
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-    }
-    close(fds[0]);
+    const std::string number = firstLine(fds[0]);
     if (number.empty()) {
         error_ = "Xvfb did not start";
         return;
@@ -92,7 +116,7 @@ HeadlessX::HeadlessX()
         error_ = "cannot open " + display_;
         return;
     }
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!windowManagerRunning(d) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ready_ = windowManagerRunning(d);
@@ -105,6 +129,7 @@ HeadlessX::~HeadlessX()
 {
     stop(openbox_);
     stop(xvfb_);
+    stop(bus_);
     if (!folder_.empty())
         std::filesystem::remove_all(folder_);
 }

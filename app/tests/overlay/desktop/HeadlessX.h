@@ -1,8 +1,10 @@
 #pragma once
 
-// A private X server (Xvfb) with the openbox window manager, for tests of
-// real windows. Everything it writes stays in a temporary folder; both
-// processes are stopped by id when it is destroyed.
+// A private X server (Xvfb) with the openbox window manager and a session
+// bus of its own, for tests of real windows. Everything it writes stays in a
+// temporary folder; every process is stopped by id when it is destroyed.
+// Without its own bus, the first D-Bus client on the display would have
+// libdbus launch a session bus that outlives the test.
 
 #include <string>
 #include <sys/types.h>
@@ -27,6 +29,7 @@ private:
     std::string folder_;
     std::string display_;
     std::string error_;
+    pid_t bus_ = -1;
     pid_t xvfb_ = -1;
     pid_t openbox_ = -1;
     bool ready_ = false;
