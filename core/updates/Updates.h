@@ -49,6 +49,9 @@ public:
     // itself and updates stay off.
     void start();
     bool isStarted() const { return controller_ != nullptr; }
+    // Whether this build updates itself: there is an updater and it runs.
+    // Without one, the update controls are neither shown nor found.
+    static bool running(const Updates* updates) { return updates && updates->isStarted(); }
     bool canCheckForUpdates() const;
 
     // The user's check: brings the application to the front, then checks.

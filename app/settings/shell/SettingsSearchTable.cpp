@@ -6,13 +6,30 @@ namespace {
 
 using ui::SettingsSection;
 
+// A setting of the table, and whether its page shows it only where the
+// build updates itself.
+struct Entry {
+    Entry(SearchItem item, bool needsUpdater = false)
+        : item(std::move(item))
+        , needsUpdater(needsUpdater)
+    {
+    }
+    SearchItem item;
+    bool needsUpdater;
+};
+
 SearchItem item(SettingsSection section, const char* title, const char* subtitle, QStringList keywords)
 {
     return {section, QString::fromUtf8(title),
         subtitle ? std::optional<QString>(QString::fromUtf8(subtitle)) : std::nullopt, std::move(keywords)};
 }
 
-std::vector<SearchItem> makeItems()
+Entry withUpdaterOnly(SearchItem item)
+{
+    return {std::move(item), true};
+}
+
+std::vector<Entry> makeEntries()
 {
     using S = SettingsSection;
     return {
@@ -54,17 +71,34 @@ std::vector<SearchItem> makeItems()
         item(S::about, "Журнал", nullptr, {"лог", "диагностика"}),
         item(S::about, "Первоначальная настройка", nullptr, {"знакомство", "разрешения"}),
         item(S::about, "Сбросить все настройки", nullptr, {"сброс"}),
-        // The updates come from the application's own signed feed.
-        item(S::about, "Проверять обновления автоматически", nullptr, {"обновление", "версия", "update", "feed"}),
+        // The updates come from the application's own signed feed; a build
+        // without its updater hides the switch.
+        withUpdaterOnly(item(
+            S::about, "Проверять обновления автоматически", nullptr, {"обновление", "версия", "update", "feed"})),
         item(S::about, "Что нового", "Все изменения по версиям", {"изменения", "история", "версии", "changelog"}),
     };
 }
 
+const std::vector<Entry>& entries()
+{
+    static const std::vector<Entry> table = makeEntries();
+    return table;
+}
+
 } // namespace
+
+std::vector<SearchItem> SettingsSearchTable::items(const SearchScope& scope)
+{
+    std::vector<SearchItem> shown;
+    for (const Entry& entry : entries())
+        if (!entry.needsUpdater || scope.updatesItself)
+            shown.push_back(entry.item);
+    return shown;
+}
 
 const std::vector<SearchItem>& SettingsSearchTable::items()
 {
-    static const std::vector<SearchItem> table = makeItems();
+    static const std::vector<SearchItem> table = items(SearchScope{.updatesItself = true});
     return table;
 }
 

@@ -4,6 +4,7 @@
 #include "app/settings/shell/SettingsSearchTable.h"
 #include "app/shell/AppModel.h"
 #include "core/diagnostics/KitStrings.h"
+#include "core/updates/Updates.h"
 
 namespace orvane::settings {
 
@@ -156,12 +157,18 @@ bool SettingsViewModel::canGoForward() const
     return app_.ui().settings.navigation.canGoForward();
 }
 
+std::vector<SearchItem> SettingsViewModel::found(const QString& query) const
+{
+    // Only what the pages show: the update switch where the updater runs.
+    const SearchScope scope{.updatesItself = Updates::running(app_.environment().updates)};
+    return kit::foundItems(SettingsSearchTable::items(scope), query);
+}
+
 QVariantList SettingsViewModel::sidebar() const
 {
     const QString q = effectiveQuery();
     // The table is read only while a search runs.
-    const std::vector<SearchItem> found
-        = q.isEmpty() ? std::vector<SearchItem>{} : kit::foundItems(SettingsSearchTable::items(), q);
+    const std::vector<SearchItem> found = q.isEmpty() ? std::vector<SearchItem>{} : this->found(q);
     QVariantList blocks;
     for (const auto& block : SettingsSearchTable::blocks()) {
         QVariantList rows;
@@ -177,7 +184,7 @@ QVariantList SettingsViewModel::results() const
     const QString q = effectiveQuery();
     if (q.isEmpty())
         return {};
-    const auto found = kit::foundItems(SettingsSearchTable::items(), q);
+    const auto found = this->found(q);
     QVariantList groups;
     for (const auto& group : kit::searchGroups<SettingsSection>(SettingsSearchTable::blocks(), q, found, titleOf)) {
         QVariantMap entry = describe(group.section);

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/settings/pages/PageRegistry.h"
+#include "app/settings/shell/SettingsSearchTable.h"
 #include "app/uistate/SettingsSection.h"
 
 namespace orvane {
@@ -84,6 +85,8 @@ signals:
 private:
     ui::SettingsSection current() const;
     QString effectiveQuery() const;
+    // The settings the pages show that match the (trimmed) query.
+    std::vector<SearchItem> found(const QString& query) const;
 
     AppModel& app_;
     const PageRegistry& pages_;

@@ -4,6 +4,8 @@
 #include "app/settings/shell/SettingsViewModel.h"
 #include "app/tests/shell/ShellFixture.h"
 #include "core/common/SystemLocale.h"
+#include "core/tests/updates/FakeUpdateFramework.h"
+#include "core/updates/Updates.h"
 
 namespace orvane::test {
 namespace {
@@ -30,10 +32,24 @@ TEST(SettingsSearchTable, ThirtyTwoItemsInTheirSections)
 // The window's view-model answers searches through its sidebar and results.
 class SettingsSearch : public ShellTest {
 protected:
-    SettingsSearch()
+    // With an updater, the model is built with one that has not started yet.
+    explicit SettingsSearch(bool withUpdater = false)
     {
+        if (withUpdater) {
+            updater = std::make_unique<Updates>(framework,
+                nlohmann::json{
+                    {"OrvaneUpdateFeedURL", "https://updates.example/feed.xml"}, {"OrvaneUpdatePublicKey", "key"}},
+                defaults, windows);
+            updates = updater.get();
+        }
         build();
         shell = std::make_unique<SettingsViewModel>(*model, pages);
+    }
+    // The model goes before the updater it points to.
+    ~SettingsSearch() override
+    {
+        shell.reset();
+        model.reset();
     }
 
     QStringList sidebarIDs() const
@@ -59,8 +75,19 @@ protected:
         return lines;
     }
 
+    FakeUpdateFramework framework;
+    FakeAppActivation windows;
+    std::unique_ptr<Updates> updater;
     PageRegistry pages;
     std::unique_ptr<SettingsViewModel> shell;
+};
+
+class SettingsSearchWithUpdater : public SettingsSearch {
+protected:
+    SettingsSearchWithUpdater()
+        : SettingsSearch(true)
+    {
+    }
 };
 
 TEST_F(SettingsSearch, QueriesAndWhatTheyFind)
@@ -75,7 +102,6 @@ TEST_F(SettingsSearch, QueriesAndWhatTheyFind)
         {"пауза", {"audio: Режим без рук: остановить после тишины", "audio: Музыка и видео во время записи"},
             {"audio"}},
         {"api", {"models: Распознавание речи", "models: Обработка текста"}, {"models"}},
-        {"ОБНОВЛ", {"about: Проверять обновления автоматически"}, {"about"}},
         {"Звук", {"general: Звук начала и конца записи", "audio:"}, {"general", "audio"}},
         {"галлюцинации", {"models: Отбрасывать «галлюцинации»"}, {"models"}},
         {"qwertyuiop", {}, {}},
@@ -90,6 +116,25 @@ TEST_F(SettingsSearch, QueriesAndWhatTheyFind)
         EXPECT_EQ(sidebarIDs(), c.sidebar);
         EXPECT_EQ(shell->selection(), "");
     }
+}
+
+// The automatic-check switch is on the about page only where the updater
+// runs; elsewhere the search does not offer it either.
+TEST_F(SettingsSearch, TheUpdateSwitchIsNotOfferedWithoutAnUpdater)
+{
+    shell->setQuery("обновлен");
+    EXPECT_EQ(found(), QStringList{});
+    EXPECT_EQ(sidebarIDs(), QStringList{});
+}
+
+TEST_F(SettingsSearchWithUpdater, TheUpdateSwitchIsOfferedOnceTheUpdaterRuns)
+{
+    shell->setQuery("обновлен");
+    EXPECT_EQ(found(), QStringList{}) << "the updater has not started";
+    updater->start();
+    ASSERT_TRUE(updater->isStarted());
+    EXPECT_EQ(found(), QStringList{"about: Проверять обновления автоматически"});
+    EXPECT_EQ(sidebarIDs(), QStringList{"about"});
 }
 
 TEST_F(SettingsSearch, TheWindowsOwnTextsAreRussianOnAnEnglishSystem)

@@ -139,6 +139,7 @@ protected:
             return deps;
         };
         environment.historyExecutor = [](std::function<void()> work) { work(); };
+        environment.updates = updates;
         environment.hooks.activateApplication = [this] { calls.push_back("activate"); };
         environment.hooks.repairAudioAfterCrash
             = [this] { calls.push_back(std::string("repair") + (tap.exists() ? " after tap" : "")); };
@@ -197,6 +198,8 @@ protected:
     std::function<void(bool)> consentSave;
     std::function<void()> wake;
     bool consentConfigured = true;
+    // The update checker the model is built with; none by default.
+    Updates* updates = nullptr;
     std::vector<ui::OnboardingStep> onboardingSteps{{"Привет", "hand.wave.fill", "orange"},
         {"Разрешения", "lock.shield.fill", "green"}, {"Модель", "cpu.fill", "blue"}};
     std::unique_ptr<AppModel> model;

@@ -236,6 +236,20 @@ std::filesystem::path QuickTestWindow::screenshot(const std::string& name)
     return file;
 }
 
+::testing::AssertionResult liesInside(QQuickItem* item, QQuickItem* frame)
+{
+    if (!item || !frame)
+        return ::testing::AssertionFailure() << "no such item";
+    const QRectF place = item->mapRectToItem(frame, QRectF(0, 0, item->width(), item->height()));
+    const QRectF room = QRectF(0, 0, frame->width(), frame->height()).adjusted(-1, -1, 1, 1);
+    if (room.contains(place))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << item->objectName().toStdString() << " at " << place.x() << "," << place.y()
+                                         << " " << place.width() << "×" << place.height() << " leaves "
+                                         << frame->objectName().toStdString() << " of " << frame->width() << "×"
+                                         << frame->height();
+}
+
 } // namespace orvane::test
 
 // Qt Quick's software renderer keeps the pictures of images (QPixmap-backed

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,10 @@ private:
     std::unique_ptr<QWidget> window_;
     QQuickWidget* widget_ = nullptr;
 };
+
+// Whether the item's rectangle lies inside the frame (a point of rounding
+// allowed); when not, where it lies in the frame's coordinates.
+::testing::AssertionResult liesInside(QQuickItem* item, QQuickItem* frame);
 
 // The test binary's QApplication on the offscreen platform, with Qt Quick prepared.
 void prepareQuickTests();

@@ -53,7 +53,7 @@ std::unique_ptr<QObject> makeModel(PageServices& services)
             if (app.openWindowHandler)
                 app.openWindowHandler(id);
         },
-        [updates] { return updates && updates->isStarted(); },
+        [updates] { return Updates::running(updates); },
         [updates] { return updates && updates->automaticallyChecks(); },
         [updates](bool on) {
             if (updates)

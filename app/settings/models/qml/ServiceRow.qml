@@ -35,10 +35,20 @@ ColumnLayout {
         }
         RowLayout {
             id: header
+
+            // The room the status has: the line less the chevron, the title,
+            // the description at its narrowest, the action and the spacing
+            // between the five. Bound to the line's own width, never to
+            // what the layout hands the status, so a status that wraps
+            // makes the row as tall as its lines at once.
+            readonly property real statusRoom: width - chevron.Layout.preferredWidth - title.implicitWidth
+                                               - detail.Layout.minimumWidth - actionHolder.implicitWidth - 4 * spacing
+
             anchors.fill: parent
             spacing: 10
 
             SymbolImage {
+                id: chevron
                 Layout.preferredWidth: 10
                 symbol: root.row.isOpen ? "chevron.down" : "chevron.right"
                 size: 9
@@ -46,12 +56,14 @@ ColumnLayout {
                 color: SettingsStyle.tertiary
             }
             Label {
+                id: title
                 text: root.row.title
                 font.pixelSize: SettingsStyle.bodySize
                 font.weight: Font.Medium
                 color: SettingsStyle.primary
             }
             Label {
+                id: detail
                 Layout.fillWidth: true
                 Layout.minimumWidth: 8
                 text: root.row.detail
@@ -65,6 +77,7 @@ ColumnLayout {
                 text: root.row.statusText
                 tone: root.row.statusTone
                 symbol: root.row.statusSymbol
+                maximumWidth: header.statusRoom
             }
             Row {
                 id: actionHolder

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,76 @@ TEST_F(ModelsPageViewTest, ALongStatusIsShownWholeAtTheSmallestWindow)
         << fallback->property("text").toString().toStdString();
     EXPECT_LE(fallback->mapToScene(QPointF(fallback->width(), 0)).x(), 760 - 220);
     window.screenshot("models-speech-tab-long-status");
+}
+
+// The visible items under `item` whose objectName starts with `prefix` and ends with `suffix`.
+std::vector<QQuickItem*> namedItems(QQuickItem* item, const QString& prefix, const QString& suffix)
+{
+    std::vector<QQuickItem*> found;
+    if (!item || !item->isVisible())
+        return found;
+    if (item->objectName().startsWith(prefix) && item->objectName().endsWith(suffix))
+        found.push_back(item);
+    for (QQuickItem* child : item->childItems())
+        for (QQuickItem* named : namedItems(child, prefix, suffix))
+            found.push_back(named);
+    return found;
+}
+
+// The text of a status (its one label with text).
+QQuickItem* statusText(QQuickItem* status)
+{
+    for (QQuickItem* child : status->findChildren<QQuickItem*>())
+        if (child->property("truncated").isValid() && !child->property("text").toString().isEmpty())
+            return child;
+    return nullptr;
+}
+
+// Every row's status, on both tabs, at the smallest window's page (the
+// window less its 220 px sidebar) and at the usual one: inside its row's
+// header line, drawn whole; a status that fits its 260 px on one line keeps
+// to one line. The built-in language model's reason ran past the card.
+TEST_F(ModelsPageViewTest, EveryStatusLiesWholeInsideItsRowOnBothTabs)
+{
+    system->availability_ = EngineAvailability::unavailable(
+        "Встроенный движок Linux понимает только английский — для этого языка скачай Whisper или Parakeet.");
+    struct Case {
+        QSize window;
+        QString tab;
+    };
+    const std::vector<Case> cases{{QSize(760, 540), "speech"}, {QSize(760, 540), "text"}, {QSize(900, 640), "speech"},
+        {QSize(900, 640), "text"}};
+    for (const Case& c : cases) {
+        const std::string name = c.tab.toStdString() + "-" + std::to_string(c.window.width());
+        SCOPED_TRACE(name);
+        auto page = makePage();
+        page->setTab(c.tab);
+        test::QuickTestWindow window(pageURL, viewModel(page.get()), c.window - QSize(220, 0));
+        ASSERT_TRUE(window.loaded());
+        settleFetches();
+        window.settle();
+        const QString prefix = "models." + c.tab + ".";
+        const std::vector<QQuickItem*> statuses = namedItems(window.root(), prefix, ".status");
+        EXPECT_GE(statuses.size(), c.tab == "speech" ? 8u : 5u);
+        bool wrapped = false;
+        for (QQuickItem* status : statuses) {
+            const QString row = status->objectName().chopped(QStringLiteral(".status").size());
+            QQuickItem* text = statusText(status);
+            ASSERT_NE(text, nullptr) << row.toStdString();
+            const std::string says = row.toStdString() + ": " + text->property("text").toString().toStdString();
+            EXPECT_TRUE(test::liesInside(status, window.item(row + ".header"))) << says;
+            EXPECT_TRUE(test::liesInside(text, status)) << says;
+            EXPECT_FALSE(text->property("truncated").toBool()) << says;
+            EXPECT_LE(text->property("contentHeight").toReal(), text->height() + 1) << says;
+            const int lines = text->property("lineCount").toInt();
+            if (text->implicitWidth() <= 260) {
+                EXPECT_EQ(lines, 1) << says;
+            }
+            wrapped = wrapped || lines > 1;
+        }
+        EXPECT_TRUE(wrapped) << "a long reason is among the statuses";
+        window.screenshot("models-statuses-" + name);
+    }
 }
 
 TEST_F(ModelsPageViewTest, ADownloadStartedOnTheTabShowsItsCompactBar)
