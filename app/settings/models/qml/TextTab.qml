@@ -15,9 +15,11 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 26
 
-    // The local servers are probed each time the tab comes on screen.
-    Component.onCompleted: if (visible) tab.viewModel.textTabShown()
-    onVisibleChanged: if (visible) tab.viewModel.textTabShown()
+    // The local servers are probed each time the tab comes on screen, once
+    // the change that showed it is over: a probe answered at once changes the
+    // page model, and with it the binding that is showing this tab.
+    Component.onCompleted: if (visible) Qt.callLater(tab.viewModel.textTabShown)
+    onVisibleChanged: if (visible) Qt.callLater(tab.viewModel.textTabShown)
 
     RowLayout {
         Layout.leftMargin: 4
