@@ -250,6 +250,31 @@ std::filesystem::path QuickTestWindow::screenshot(const std::string& name)
                                          << frame->height();
 }
 
+namespace {
+QStringList& loggedMessages()
+{
+    static QStringList messages;
+    return messages;
+}
+} // namespace
+
+LoggedMessages::LoggedMessages()
+{
+    loggedMessages().clear();
+    previous_ = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { loggedMessages() << text; });
+}
+
+LoggedMessages::~LoggedMessages()
+{
+    qInstallMessageHandler(previous_);
+}
+
+std::string LoggedMessages::matching(const QString& part) const
+{
+    return loggedMessages().filter(part).join(QChar(0x0a)).toStdString();
+}
+
 } // namespace orvane::test
 
 // Qt Quick's software renderer keeps the pictures of images (QPixmap-backed

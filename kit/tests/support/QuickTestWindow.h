@@ -74,6 +74,22 @@ private:
 // allowed); when not, where it lies in the frame's coordinates.
 ::testing::AssertionResult liesInside(QQuickItem* item, QQuickItem* frame);
 
+// What Qt logs while this lives (a QML binding loop, a type error in a
+// binding), kept instead of printed.
+class LoggedMessages {
+public:
+    LoggedMessages();
+    ~LoggedMessages();
+    LoggedMessages(const LoggedMessages&) = delete;
+    LoggedMessages& operator=(const LoggedMessages&) = delete;
+
+    // The messages holding `part`, one per line.
+    std::string matching(const QString& part) const;
+
+private:
+    QtMessageHandler previous_;
+};
+
 // The test binary's QApplication on the offscreen platform, with Qt Quick prepared.
 void prepareQuickTests();
 

@@ -10,7 +10,8 @@ import TarvikSettingsUI
 // AIModelMenuModel; the parts' objectNames start with the control's own
 // objectName: ".item.<section>.<index>", ".others.<section>",
 // ".other.<section>.<index>", ".custom.<section>", ".alert", ".alert.field",
-// ".alert.choose", ".alert.cancel".
+// ".alert.choose", ".alert.cancel". The menu goes before this control does
+// when its mode card is deleted: the bindings then read nothing.
 AbstractButton {
     id: root
 
@@ -20,10 +21,10 @@ AbstractButton {
     implicitWidth: implicitContentWidth
     implicitHeight: implicitContentHeight
     Accessible.role: Accessible.ButtonMenu
-    Accessible.name: root.menu.title
+    Accessible.name: root.menu?.title ?? ""
 
     contentItem: MenuLabel {
-        text: root.menu.title
+        text: root.menu?.title ?? ""
     }
     background: Rectangle {
         radius: 6
@@ -66,7 +67,7 @@ AbstractButton {
                 spacing: 0
 
                 Repeater {
-                    model: root.menu.sections
+                    model: root.menu?.sections ?? []
 
                     ColumnLayout {
                         id: section
@@ -148,8 +149,8 @@ AbstractButton {
         anchors.centerIn: parent
         modal: true
         width: 340
-        visible: root.menu.customOpen
-        title: root.menu.customTitle
+        visible: root.menu?.customOpen ?? false
+        title: root.menu?.customTitle ?? ""
         onClosed: root.menu.closeCustom()
 
         ColumnLayout {
@@ -166,7 +167,7 @@ AbstractButton {
             SettingsField {
                 objectName: root.objectName + ".alert.field"
                 Layout.fillWidth: true
-                text: root.menu.customDraft
+                text: root.menu?.customDraft ?? ""
                 placeholderText: "id модели, например claude-sonnet-5-5"
                 onTextEdited: root.menu.customDraft = text
                 onAccepted: root.menu.confirmCustom()

@@ -218,18 +218,14 @@ TEST_F(ModelsPageViewTest, TheTextTabShowsProvidersAndProbesLocalServers)
 // change that shows the tab, it re-entered the binding showing it.
 TEST_F(ModelsPageViewTest, ShowingTheTextTabProbesWithoutABindingLoop)
 {
-    static QStringList warnings;
-    warnings.clear();
     auto page = makePage();
     test::QuickTestWindow window(pageURL, viewModel(page.get()), QSize(760, 900));
     ASSERT_TRUE(window.loaded());
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    const test::LoggedMessages logged;
     page->setTab("text");
     window.settle();
-    qInstallMessageHandler(previous);
     EXPECT_EQ(lists->loading(), (std::set<std::string>{"lmstudio", "ollama"}));
-    EXPECT_TRUE(warnings.filter("Binding loop").isEmpty()) << warnings.join("\n").toStdString();
+    EXPECT_EQ(logged.matching("Binding loop"), "");
 }
 
 // The row the onboarding reuses, on its own.

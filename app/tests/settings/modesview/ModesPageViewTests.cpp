@@ -187,7 +187,11 @@ TEST_F(ModesViewTest, DeletingAsksNamingWhatGoes)
     ASSERT_TRUE(window->shows(message + ".deleteConfirm"));
     EXPECT_TRUE(SettingsQueries::mode(settings(), Mode::messageID()));
     window->screenshot("modes-delete-question");
-    window->click(message + ".deleteConfirm");
+    {
+        const orvane::test::LoggedMessages logged;
+        window->click(message + ".deleteConfirm");
+        EXPECT_EQ(logged.matching("Error"), "") << "the gone card's view reads nothing of it";
+    }
     EXPECT_FALSE(SettingsQueries::mode(settings(), Mode::messageID()));
     EXPECT_TRUE(window->shows("modes.restore"));
     window->click("modes.restore");
