@@ -41,8 +41,8 @@ const Decoder& decoder()
         d.errorText = library.function<OrvaneAudioTrackErrorText>("orvane_audio_track_error_text");
         return d;
     }();
-    if (!functions.open || !functions.read || !functions.close || !functions.errorText)
-        throw OrvaneError::engineUnavailable("чтение аудиофайлов: " + library.failure());
+    if (const std::string problem = library.problem(); !problem.empty())
+        throw OrvaneError::engineUnavailable("чтение аудиофайлов: " + problem);
     return functions;
 }
 

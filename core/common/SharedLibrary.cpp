@@ -65,7 +65,21 @@ void* SharedLibrary::symbol(const char* name)
 {
     if (!open())
         return nullptr;
-    return ::dlsym(handle_, name);
+    void* found = ::dlsym(handle_, name);
+    if (!found) {
+        std::lock_guard lock(mutex_);
+        if (lacking_.empty())
+            lacking_ = name;
+    }
+    return found;
+}
+
+std::string SharedLibrary::problem()
+{
+    if (!open())
+        return failure_;
+    std::lock_guard lock(mutex_);
+    return lacking_.empty() ? std::string() : name_ + " lacks " + lacking_;
 }
 
 } // namespace orvane

@@ -26,7 +26,7 @@ public:
     // The loader's words when it could not be opened; empty otherwise.
     const std::string& failure();
     // The address of an exported symbol; nullptr when the library is not
-    // open or lacks it.
+    // open or lacks it (the first one it lacks is remembered for `problem`).
     void* symbol(const char* name);
     // A function of the library as a pointer of its type.
     template <typename Function>
@@ -34,6 +34,9 @@ public:
     {
         return reinterpret_cast<Function*>(symbol(name));
     }
+    // Why the functions asked for cannot all be used: the loader's words, or
+    // the first symbol the library lacks; empty when they can.
+    std::string problem();
 
     const std::string& name() const { return name_; }
 
@@ -42,6 +45,8 @@ private:
     std::once_flag once_;
     void* handle_ = nullptr;
     std::string failure_;
+    std::mutex mutex_;
+    std::string lacking_;
 };
 
 } // namespace orvane

@@ -48,21 +48,15 @@ struct Pocketsphinx {
 const Pocketsphinx& sphinx()
 {
     static SharedLibrary library("libpocketsphinx.so.3");
-    static std::string missing;
     static const Pocketsphinx functions = [] {
         Pocketsphinx found;
-#define ORVANE_POCKETSPHINX_LOOKUP(name)                                                                     \
-    found.name = library.function<decltype(::name)>(#name);                                                  \
-    if (!found.name && missing.empty())                                                                      \
-        missing = #name;
+#define ORVANE_POCKETSPHINX_LOOKUP(name) found.name = library.function<decltype(::name)>(#name);
         ORVANE_POCKETSPHINX_FUNCTIONS(ORVANE_POCKETSPHINX_LOOKUP)
 #undef ORVANE_POCKETSPHINX_LOOKUP
         return found;
     }();
-    if (!library.open())
-        throw OrvaneError::engineUnavailable("Распознавание Linux недоступно: " + library.failure());
-    if (!missing.empty())
-        throw OrvaneError::engineUnavailable("Распознавание Linux недоступно: в " + library.name() + " нет " + missing);
+    if (const std::string problem = library.problem(); !problem.empty())
+        throw OrvaneError::engineUnavailable("Распознавание Linux недоступно: " + problem);
     return functions;
 }
 

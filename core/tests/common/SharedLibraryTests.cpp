@@ -15,7 +15,9 @@ TEST(SharedLibrary, OpensAtTheFirstUseAndGivesItsFunctions)
     EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
     EXPECT_TRUE(math.open());
     EXPECT_TRUE(math.failure().empty());
+    EXPECT_TRUE(math.problem().empty());
     EXPECT_EQ(math.symbol("no_such_function_here"), nullptr);
+    EXPECT_EQ(math.problem(), "libm.so.6 lacks no_such_function_here");
 }
 
 TEST(SharedLibrary, AMissingLibraryIsReportedAndGivesNothing)
@@ -24,6 +26,7 @@ TEST(SharedLibrary, AMissingLibraryIsReportedAndGivesNothing)
     EXPECT_FALSE(missing.open());
     EXPECT_NE(missing.failure().find("liborvane-no-such-library.so"), std::string::npos) << missing.failure();
     EXPECT_EQ(missing.symbol("cos"), nullptr);
+    EXPECT_EQ(missing.problem(), missing.failure());
     EXPECT_FALSE(missing.open()) << "not tried again";
 }
 
