@@ -97,7 +97,8 @@ struct OrvaneApplication::Parts {
     KeychainStore keys{secrets};
     // Decides at chunk seams whether a capital stays. Its Russian dictionary
     // (some 17 MB once loaded) loads at the first seam to decide, on the
-    // road's worker, so that a process that never joins chunks never holds it.
+    // engine's thread that joins the chunks (tens of milliseconds, once), so
+    // that a process that never joins chunks never holds it.
     std::shared_ptr<HunspellSpellChecker> spelling = std::make_shared<HunspellSpellChecker>();
     overlay::QtOverlayDesktop overlayDesktop;
     kit::AppWindows windows{main};
