@@ -4,6 +4,19 @@
 
 set(ORVANE_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-error=deprecated-declarations)
 
+# Libraries the program opens itself at their first use (SharedLibrary), so
+# that a process that never needs them never maps them: built into one folder
+# that every program of the build finds through its run path; installed, they
+# go beside the speech runtime's libraries, where the program's run path leads.
+set(ORVANE_MODULE_DIR "${CMAKE_BINARY_DIR}/lib/orvane")
+list(APPEND CMAKE_BUILD_RPATH "${ORVANE_MODULE_DIR}")
+
+# orvane_loads_module(<library> <module>): code of <library> opens <module>,
+# which is then built before it.
+function(orvane_loads_module library module)
+  add_dependencies(${library} ${module})
+endfunction()
+
 # orvane_library(<name> DIR <dir> [DEPS <targets...>])
 function(orvane_library name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})

@@ -1,12 +1,7 @@
 #include "app/dictation/AudioFileLoader.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
-#include <libavutil/log.h>
-#include <libswresample/swresample.h>
 }
 #include <soxr.h>
 
@@ -14,15 +9,42 @@ extern "C" {
 #include <cstdint>
 #include <unistd.h>
 #include <limits>
-#include <mutex>
 #include <vector>
 
+#include "app/dictation/decoder/AudioTrackDecoder.h"
 #include "core/common/OrvaneError.h"
+#include "core/common/SharedLibrary.h"
 #include "core/engine/AudioDSP.h"
 
 namespace orvane {
 
 namespace {
+
+// The decoder library's functions, looked up when the first file is read.
+struct Decoder {
+    OrvaneAudioTrackOpen* open = nullptr;
+    OrvaneAudioTrackRead* read = nullptr;
+    OrvaneAudioTrackClose* close = nullptr;
+    OrvaneAudioTrackErrorText* errorText = nullptr;
+};
+
+// The decoder; throws when its library cannot be opened (an installation
+// that lacks it).
+const Decoder& decoder()
+{
+    static SharedLibrary library("liborvane-audio-decoder.so");
+    static const Decoder functions = [] {
+        Decoder d;
+        d.open = library.function<OrvaneAudioTrackOpen>("orvane_audio_track_open");
+        d.read = library.function<OrvaneAudioTrackRead>("orvane_audio_track_read");
+        d.close = library.function<OrvaneAudioTrackClose>("orvane_audio_track_close");
+        d.errorText = library.function<OrvaneAudioTrackErrorText>("orvane_audio_track_error_text");
+        return d;
+    }();
+    if (const std::string problem = library.problem(); !problem.empty())
+        throw OrvaneError::engineUnavailable("чтение аудиофайлов: " + problem);
+    return functions;
+}
 
 // What the user is told: the file's name and what is wrong with it. The
 // controller puts it after "Не удалось открыть файл: ".
@@ -52,7 +74,8 @@ AudioFileError::AudioFileError(int code, const std::filesystem::path& file)
 std::string AudioFileError::logDescription() const
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code_, text, sizeof text);
+    // The error came from the decoder, so its library is open.
+    decoder().errorText(code_, text, sizeof text);
     return "ffmpeg#" + std::to_string(code_) + " (" + text + ")";
 }
 
@@ -197,167 +220,57 @@ private:
     std::unique_ptr<Resampler> resampler_;
 };
 
-// ---- Decoding with FFmpeg ----
+// ---- Decoding ----
 
-struct FormatCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecFreer {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct SwrFreer {
-    void operator()(SwrContext* context) const { swr_free(&context); }
+struct TrackCloser {
+    void operator()(OrvaneAudioTrack* track) const { decoder().close(track); }
 };
 
-// The file's audio track, opened for decoding: the container, the decoder
-// and the converter of its samples to interleaved float at the same rate.
-struct AudioTrack {
-    std::unique_ptr<AVFormatContext, FormatCloser> format;
-    std::unique_ptr<AVCodecContext, CodecFreer> codec;
-    std::unique_ptr<SwrContext, SwrFreer> converter;
-    int stream = -1;
-    int rate = 0;
-    int channels = 0;
-    // Seconds, when the container knows them.
-    std::optional<double> duration;
-};
-
-void quietLibraries()
+// A code of the decoder as what `load` throws.
+[[noreturn]] void fail(int code, const std::filesystem::path& path)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
-}
-
-AudioTrack openTrack(const std::filesystem::path& path)
-{
-    quietLibraries();
-    AudioTrack track;
-    // Local files only: the "file:" prefix keeps a name with a colon a name,
-    // and no container may lead the reader anywhere else.
-    const std::string url = "file:" + std::filesystem::absolute(path).string();
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext* format = nullptr;
-    int code = avformat_open_input(&format, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (code < 0)
-        throw AudioFileError(code, path);
-    track.format.reset(format);
-    if ((code = avformat_find_stream_info(format, nullptr)) < 0)
-        throw AudioFileError(code, path);
-    const AVCodec* decoder = nullptr;
-    track.stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-    if (track.stream < 0)
-        throw AudioFileError(track.stream, path);
-    for (unsigned i = 0; i < format->nb_streams; ++i)
-        format->streams[i]->discard = static_cast<int>(i) == track.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-    const AVStream* stream = format->streams[track.stream];
-
-    track.codec.reset(avcodec_alloc_context3(decoder));
-    if (!track.codec)
+    if (code == orvaneAudioTrackFormat)
         throw formatError();
-    if ((code = avcodec_parameters_to_context(track.codec.get(), stream->codecpar)) < 0
-        || (code = avcodec_open2(track.codec.get(), decoder, nullptr)) < 0)
-        throw AudioFileError(code, path);
-    AVCodecContext* codec = track.codec.get();
-    track.rate = codec->sample_rate;
-    track.channels = codec->ch_layout.nb_channels;
-    if (track.rate <= 0 || track.channels <= 0)
-        throw formatError();
-    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-        track.duration = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
-    else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
-        track.duration = static_cast<double>(format->duration) / AV_TIME_BASE;
-
-    // Channels as they are, only the sample layout changes.
-    AVChannelLayout layout{};
-    if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_default(&layout, track.channels);
-    else if (av_channel_layout_copy(&layout, &codec->ch_layout) < 0)
-        throw formatError();
-    SwrContext* converter = nullptr;
-    code = swr_alloc_set_opts2(
-        &converter, &layout, AV_SAMPLE_FMT_FLT, track.rate, &layout, codec->sample_fmt, track.rate, 0, nullptr);
-    av_channel_layout_uninit(&layout);
-    track.converter.reset(converter);
-    if (code < 0 || swr_init(converter) < 0)
-        throw formatError();
-    return track;
+    throw AudioFileError(code, path);
 }
 
 } // namespace
 
 AudioClip load(const std::filesystem::path& path, std::stop_token stop, double maxSeconds)
 {
-    AudioTrack track = openTrack(path);
+    const Decoder& decoding = decoder();
+    OrvaneAudioTrack* opened = nullptr;
+    OrvaneAudioTrackInfo track{};
+    if (const int code = decoding.open(std::filesystem::absolute(path).c_str(), &opened, &track); code != 0)
+        fail(code, path);
+    const std::unique_ptr<OrvaneAudioTrack, TrackCloser> reading(opened);
     const double rate = track.rate;
     const auto channels = static_cast<std::size_t>(track.channels);
-    const double frames = track.duration.value_or(0) * rate;
+    const std::optional<double> duration = track.duration > 0 ? std::optional(track.duration) : std::nullopt;
+    const double frames = duration.value_or(0) * rate;
     constexpr double capacityLimit = std::numeric_limits<std::uint32_t>::max();
     if (frames > capacityLimit || targetRate / rate * frames + 64 > capacityLimit)
         throw formatError();
-    if (track.duration && *track.duration > maxSeconds)
+    if (duration && *duration > maxSeconds)
         throw tooLong();
 
     ClipBuilder clip(rate, channels, static_cast<std::size_t>(targetRate / rate * frames) + 64, maxSeconds);
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
-    if (!packet || !frame)
-        throw formatError();
+    // The block is the decoder's, valid until the next read; the builder
+    // clamps it in place.
     std::vector<float> block;
-
-    // Converts and hands on every frame the decoder has ready.
-    auto drain = [&] {
-        while (true) {
-            const int code = avcodec_receive_frame(track.codec.get(), frame.get());
-            if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
-                return;
-            if (code < 0)
-                throw AudioFileError(code, path);
-            if (frame->sample_rate != track.rate || frame->ch_layout.nb_channels != track.channels)
-                throw formatError();
-            block.resize(static_cast<std::size_t>(frame->nb_samples) * channels);
-            std::uint8_t* out = reinterpret_cast<std::uint8_t*>(block.data());
-            const int made = swr_convert(track.converter.get(), &out, frame->nb_samples,
-                const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
-            av_frame_unref(frame.get());
-            if (made < 0)
-                throw formatError();
-            clip.push(block.data(), static_cast<std::size_t>(made));
-        }
-    };
-
     while (true) {
         if (stop.stop_requested())
             throw OrvaneError::cancelled();
-        const int read = av_read_frame(track.format.get(), packet.get());
-        if (read == AVERROR_EOF)
+        const float* samples = nullptr;
+        int made = 0;
+        const int code = decoding.read(reading.get(), &samples, &made);
+        if (code == orvaneAudioTrackEnd)
             break;
-        if (read < 0)
-            throw AudioFileError(read, path);
-        if (packet->stream_index == track.stream) {
-            int sent = avcodec_send_packet(track.codec.get(), packet.get());
-            if (sent == AVERROR(EAGAIN)) {
-                drain();
-                sent = avcodec_send_packet(track.codec.get(), packet.get());
-            }
-            av_packet_unref(packet.get());
-            // A damaged packet is skipped, as players do; the rest is heard.
-            if (sent < 0 && sent != AVERROR_INVALIDDATA)
-                throw AudioFileError(sent, path);
-            drain();
-        } else {
-            av_packet_unref(packet.get());
-        }
+        if (code != 0)
+            fail(code, path);
+        block.assign(samples, samples + static_cast<std::size_t>(made) * channels);
+        clip.push(block.data(), static_cast<std::size_t>(made));
     }
-    avcodec_send_packet(track.codec.get(), nullptr);
-    drain();
     return clip.finish();
 }
 

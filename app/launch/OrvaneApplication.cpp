@@ -95,7 +95,10 @@ struct OrvaneApplication::Parts {
     XdgAutostart autostart;
     LibsecretStore secrets;
     KeychainStore keys{secrets};
-    // Decides at chunk seams whether a capital stays; shared with the loading thread.
+    // Decides at chunk seams whether a capital stays. Its Russian dictionary
+    // (some 17 MB once loaded) loads at the first seam to decide, on the
+    // engine's thread that joins the chunks (tens of milliseconds, once), so
+    // that a process that never joins chunks never holds it.
     std::shared_ptr<HunspellSpellChecker> spelling = std::make_shared<HunspellSpellChecker>();
     overlay::QtOverlayDesktop overlayDesktop;
     kit::AppWindows windows{main};
@@ -141,9 +144,6 @@ OrvaneApplication::OrvaneApplication()
     p.dictation.setKeyboardHold(p.tap);
     // whisper.cpp's own lines belong in the log file, not on standard error.
     whisper::WhisperContext::routeLogToCoreLog();
-    // The Russian dictionary loads once, away from the main thread, before a
-    // long dictation's chunks are joined.
-    ThreadWork::shared().start([spelling = p.spelling] { spelling->preload("ru"); });
 
     AppEnvironment environment(p.defaults, p.main, p.mainThread, ThreadWork::shared(), p.probe, p.tap, p.devices,
         p.autostart, p.keys, p.overlayDesktop);

@@ -6,7 +6,7 @@
 #include "core/common/Json.h"
 #include "core/common/OrvaneError.h"
 #include "engines/models/ParakeetModels.h"
-#include "engines/sherpa/SherpaOnnxApi.h"
+#include "engines/sherpa/SherpaOnnxLibrary.h"
 
 namespace orvane {
 
@@ -30,7 +30,7 @@ SherpaParakeetRecognizer::SherpaParakeetRecognizer(const std::filesystem::path& 
     config.model_config.model_type = "nemo_transducer";
     config.decoding_method = "greedy_search";
     try {
-        recognizer_ = SherpaOnnxCreateOfflineRecognizer(&config);
+        recognizer_ = sherpa::sherpaOnnx().CreateOfflineRecognizer(&config);
     } catch (const std::exception&) {
         recognizer_ = nullptr;
     }
@@ -41,7 +41,7 @@ SherpaParakeetRecognizer::SherpaParakeetRecognizer(const std::filesystem::path& 
 SherpaParakeetRecognizer::~SherpaParakeetRecognizer()
 {
     if (recognizer_)
-        SherpaOnnxDestroyOfflineRecognizer(recognizer_);
+        sherpa::sherpaOnnx().DestroyOfflineRecognizer(recognizer_);
 }
 
 std::string SherpaParakeetRecognizer::recognize(std::span<const float> samples, const std::optional<std::string>&)
@@ -50,28 +50,28 @@ std::string SherpaParakeetRecognizer::recognize(std::span<const float> samples, 
     const SherpaOnnxOfflineStream* stream = nullptr;
     std::string text;
     try {
-        stream = SherpaOnnxCreateOfflineStream(recognizer_);
+        stream = sherpa::sherpaOnnx().CreateOfflineStream(recognizer_);
         if (!stream)
             throw OrvaneError::engineUnavailable("Parakeet: поток не создан");
-        SherpaOnnxAcceptWaveformOffline(stream, 16000, samples.data(), static_cast<int32_t>(samples.size()));
-        SherpaOnnxDecodeOfflineStream(recognizer_, stream);
-        const char* json = SherpaOnnxGetOfflineStreamResultAsJson(stream);
+        sherpa::sherpaOnnx().AcceptWaveformOffline(stream, 16000, samples.data(), static_cast<int32_t>(samples.size()));
+        sherpa::sherpaOnnx().DecodeOfflineStream(recognizer_, stream);
+        const char* json = sherpa::sherpaOnnx().GetOfflineStreamResultAsJson(stream);
         if (json) {
             const auto value = json::tryParse(std::string_view(json));
-            SherpaOnnxDestroyOfflineStreamResultJson(json);
+            sherpa::sherpaOnnx().DestroyOfflineStreamResultJson(json);
             if (value && value->is_object())
                 text = json::optionalString(*value, "text").value_or("");
         }
     } catch (const OrvaneError&) {
         if (stream)
-            SherpaOnnxDestroyOfflineStream(stream);
+            sherpa::sherpaOnnx().DestroyOfflineStream(stream);
         throw;
     } catch (const std::exception& error) {
         if (stream)
-            SherpaOnnxDestroyOfflineStream(stream);
+            sherpa::sherpaOnnx().DestroyOfflineStream(stream);
         throw OrvaneError::engineUnavailable(std::string("Parakeet не сработал (") + error.what() + ")");
     }
-    SherpaOnnxDestroyOfflineStream(stream);
+    sherpa::sherpaOnnx().DestroyOfflineStream(stream);
     return text;
 }
 

@@ -1,7 +1,7 @@
 #include "engines/sherpa/SherpaVoiceDetector.h"
 
 #include "core/common/OrvaneError.h"
-#include "engines/sherpa/SherpaOnnxApi.h"
+#include "engines/sherpa/SherpaOnnxLibrary.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,12 +19,12 @@ constexpr float bufferSeconds = 60.0f;
 
 std::string runtimeVersion()
 {
-    return SherpaOnnxGetVersionStr();
+    return sherpa::sherpaOnnx().GetVersionStr();
 }
 
 std::string runtimeGitSha()
 {
-    return SherpaOnnxGetGitSha1();
+    return sherpa::sherpaOnnx().GetGitSha1();
 }
 
 std::filesystem::path sileroModelPath()
@@ -57,7 +57,7 @@ std::unique_ptr<SherpaVoiceDetector> SherpaVoiceDetector::create(
 
     const SherpaOnnxVoiceActivityDetector* vad = nullptr;
     try {
-        vad = SherpaOnnxCreateVoiceActivityDetector(&config, bufferSeconds);
+        vad = sherpa::sherpaOnnx().CreateVoiceActivityDetector(&config, bufferSeconds);
     } catch (const std::exception& e) {
         throw OrvaneError::engineUnavailable(std::string("voice activity detector: ") + e.what());
     }
@@ -75,34 +75,34 @@ SherpaVoiceDetector::SherpaVoiceDetector(const SherpaOnnxVoiceActivityDetector* 
 
 SherpaVoiceDetector::~SherpaVoiceDetector()
 {
-    SherpaOnnxDestroyVoiceActivityDetector(vad_);
+    sherpa::sherpaOnnx().DestroyVoiceActivityDetector(vad_);
 }
 
 std::vector<SampleSpan> SherpaVoiceDetector::segment(std::span<const float> samples)
 {
     std::vector<SampleSpan> spans;
     auto collect = [&] {
-        while (!SherpaOnnxVoiceActivityDetectorEmpty(vad_)) {
-            const SherpaOnnxSpeechSegment* s = SherpaOnnxVoiceActivityDetectorFront(vad_);
+        while (!sherpa::sherpaOnnx().VoiceActivityDetectorEmpty(vad_)) {
+            const SherpaOnnxSpeechSegment* s = sherpa::sherpaOnnx().VoiceActivityDetectorFront(vad_);
             if (s) {
                 spans.push_back({s->start, int64_t(s->start) + s->n});
-                SherpaOnnxDestroySpeechSegment(s);
+                sherpa::sherpaOnnx().DestroySpeechSegment(s);
             }
-            SherpaOnnxVoiceActivityDetectorPop(vad_);
+            sherpa::sherpaOnnx().VoiceActivityDetectorPop(vad_);
         }
     };
     try {
-        SherpaOnnxVoiceActivityDetectorReset(vad_);
+        sherpa::sherpaOnnx().VoiceActivityDetectorReset(vad_);
         // One window per call: the library decides speech or silence once per
         // call over everything it was given, so a larger block would merge stretches.
         for (size_t at = 0; at < samples.size(); at += window_) {
             const size_t n = std::min(window_, samples.size() - at);
-            SherpaOnnxVoiceActivityDetectorAcceptWaveform(vad_, samples.data() + at, int32_t(n));
+            sherpa::sherpaOnnx().VoiceActivityDetectorAcceptWaveform(vad_, samples.data() + at, int32_t(n));
             collect();
         }
-        SherpaOnnxVoiceActivityDetectorFlush(vad_);
+        sherpa::sherpaOnnx().VoiceActivityDetectorFlush(vad_);
         collect();
-        SherpaOnnxVoiceActivityDetectorReset(vad_);
+        sherpa::sherpaOnnx().VoiceActivityDetectorReset(vad_);
     } catch (const std::exception& e) {
         throw OrvaneError::engineUnavailable(std::string("voice activity detector: ") + e.what());
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include <sphinxbase/feat.h>
 
 #include "core/common/OrvaneError.h"
+#include "core/common/SharedLibrary.h"
 #include "engines/system/RecognizerShelf.h"
 
 namespace orvane {
@@ -18,9 +20,49 @@ namespace {
 
 static_assert(std::is_same_v<mfcc_t, float>, "the saved channel estimate is kept as floats");
 
+// pocketsphinx (with sphinxbase, which it brings) is opened when the first
+// model loads, not linked: a process that never uses the built-in engine
+// never maps it. Its functions keep their names: `sphinx().ps_init(...)`.
+#define ORVANE_POCKETSPHINX_FUNCTIONS(F)                                                                     \
+    F(cmd_ln_init)                                                                                           \
+    F(cmd_ln_free_r)                                                                                         \
+    F(cmn_live_set)                                                                                          \
+    F(ps_args)                                                                                               \
+    F(ps_init)                                                                                               \
+    F(ps_free)                                                                                               \
+    F(ps_get_feat)                                                                                           \
+    F(ps_start_stream)                                                                                       \
+    F(ps_start_utt)                                                                                          \
+    F(ps_process_raw)                                                                                        \
+    F(ps_get_in_speech)                                                                                      \
+    F(ps_get_hyp)                                                                                            \
+    F(ps_end_utt)
+
+struct Pocketsphinx {
+#define ORVANE_POCKETSPHINX_FIELD(name) decltype(&::name) name = nullptr;
+    ORVANE_POCKETSPHINX_FUNCTIONS(ORVANE_POCKETSPHINX_FIELD)
+#undef ORVANE_POCKETSPHINX_FIELD
+};
+
+// Throws engineUnavailable when the library cannot be opened or lacks a function.
+const Pocketsphinx& sphinx()
+{
+    static SharedLibrary library("libpocketsphinx.so.3");
+    static const Pocketsphinx functions = [] {
+        Pocketsphinx found;
+#define ORVANE_POCKETSPHINX_LOOKUP(name) found.name = library.function<decltype(::name)>(#name);
+        ORVANE_POCKETSPHINX_FUNCTIONS(ORVANE_POCKETSPHINX_LOOKUP)
+#undef ORVANE_POCKETSPHINX_LOOKUP
+        return found;
+    }();
+    if (const std::string problem = library.problem(); !problem.empty())
+        throw OrvaneError::engineUnavailable("Распознавание Linux недоступно: " + problem);
+    return functions;
+}
+
 cmn_t* liveCMN(ps_decoder_t* decoder)
 {
-    feat_t* feat = ps_get_feat(decoder);
+    feat_t* feat = sphinx().ps_get_feat(decoder);
     return feat ? feat->cmn_struct : nullptr;
 }
 
@@ -31,13 +73,14 @@ PocketsphinxRecognizer::PocketsphinxRecognizer(const PocketsphinxModel& model)
     const std::string hmm = model.acoustic.string();
     const std::string lm = model.languageModel.string();
     const std::string dict = model.dictionary.string();
-    config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict", dict.c_str(),
+    const Pocketsphinx& ps = sphinx();
+    config_ = ps.cmd_ln_init(nullptr, ps.ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict", dict.c_str(),
         "-logfn", "/dev/null", nullptr);
     if (!config_)
         throw OrvaneError::engineUnavailable("Распознавание Linux недоступно: настройки pocketsphinx не приняты.");
-    decoder_ = ps_init(config_);
+    decoder_ = ps.ps_init(config_);
     if (!decoder_) {
-        cmd_ln_free_r(config_);
+        ps.cmd_ln_free_r(config_);
         config_ = nullptr;
         throw OrvaneError::engineUnavailable("Распознавание Linux недоступно: модель " + hmm + " не загрузилась.");
     }
@@ -49,14 +92,14 @@ PocketsphinxRecognizer::PocketsphinxRecognizer(const PocketsphinxModel& model)
 PocketsphinxRecognizer::~PocketsphinxRecognizer()
 {
     if (decoder_)
-        ps_free(decoder_);
+        sphinx().ps_free(decoder_);
     if (config_)
-        cmd_ln_free_r(config_);
+        sphinx().cmd_ln_free_r(config_);
 }
 
 void PocketsphinxRecognizer::start()
 {
-    if (ps_start_utt(decoder_) < 0)
+    if (sphinx().ps_start_utt(decoder_) < 0)
         throw OrvaneError::engineUnavailable("Распознавание Linux не сработало (начало фразы).");
     inUtterance_ = true;
 }
@@ -68,19 +111,19 @@ void PocketsphinxRecognizer::process(std::span<const float> samples)
         const float clamped = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
         return static_cast<int16>(std::lround(clamped * 32767.0f));
     });
-    if (ps_process_raw(decoder_, pcm.data(), pcm.size(), FALSE, FALSE) < 0)
+    if (sphinx().ps_process_raw(decoder_, pcm.data(), pcm.size(), FALSE, FALSE) < 0)
         throw OrvaneError::engineUnavailable("Распознавание Linux не сработало (обработка звука).");
 }
 
 bool PocketsphinxRecognizer::inSpeech() const
 {
-    return ps_get_in_speech(decoder_) != 0;
+    return sphinx().ps_get_in_speech(decoder_) != 0;
 }
 
 std::string PocketsphinxRecognizer::hypothesis()
 {
     int32 score = 0;
-    const char* text = ps_get_hyp(decoder_, &score);
+    const char* text = sphinx().ps_get_hyp(decoder_, &score);
     return text ? std::string(text) : std::string();
 }
 
@@ -89,19 +132,19 @@ void PocketsphinxRecognizer::end()
     if (!inUtterance_)
         return;
     inUtterance_ = false;
-    if (ps_end_utt(decoder_) < 0)
+    if (sphinx().ps_end_utt(decoder_) < 0)
         throw OrvaneError::engineUnavailable("Распознавание Linux не сработало (конец фразы).");
 }
 
 void PocketsphinxRecognizer::startStream()
 {
-    if (ps_start_stream(decoder_) < 0)
+    if (sphinx().ps_start_stream(decoder_) < 0)
         throw OrvaneError::engineUnavailable("Распознавание Linux не сработало (начало записи).");
     // The estimate of the last recording's channel (its cepstral mean) would
     // colour the start of this one: it starts from the model's own again.
     cmn_t* cmn = liveCMN(decoder_);
     if (cmn && initialMean_.size() == static_cast<std::size_t>(cmn->veclen))
-        cmn_live_set(cmn, initialMean_.data());
+        sphinx().cmn_live_set(cmn, initialMean_.data());
 }
 
 RecognizerFactory PocketsphinxRecognizer::factory(std::vector<std::filesystem::path> folders)

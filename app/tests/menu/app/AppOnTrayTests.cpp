@@ -19,6 +19,7 @@
 #include "app/tests/menu/tray/TrayTestBus.h"
 #include "core/common/DefaultsStore.h"
 #include "core/common/XdgPaths.h"
+#include "core/engine/EngineID.h"
 #include "core/settings/SettingsStore.h"
 
 namespace orvane::menu {
@@ -216,6 +217,34 @@ TEST_F(AppOnTray, ALinkOpenedWithXdgOpenReachesTheRunningInstance)
     EXPECT_TRUE(test::waitUntil([] { return logHas("Ссылка orvane:// от ?: toggle"); }, 60s))
         << fileText(XdgPaths::logFolder() / "orvane.log");
     EXPECT_TRUE(exitStatus(0ms) == std::nullopt) << "the first instance still runs";
+
+    quitFromTheMenu();
+}
+
+// What a session may never use is not loaded at start: the decoders of
+// audio files (FFmpeg and the codec libraries it brings) and the on-device
+// speech runtimes (sherpa-onnx with the ONNX runtime, pocketsphinx) each
+// hold megabytes of resident memory from the moment they are mapped.
+TEST_F(AppOnTray, AtRestNeitherTheFileDecodersNorTheSpeechRuntimesAreLoaded)
+{
+    // A user who finished the guide long ago and dictates with a cloud service.
+    AppSettings settings;
+    settings.general.onboardingCompleted = true;
+    settings.general.errorReportsAsked = true;
+    settings.recognition.activeEngineID = std::string(EngineID::openAI);
+    DefaultsStore(XdgPaths::defaultsFile()).set(SettingsStore::key, settings.toJson());
+    start();
+    // The menu answers once the start-up has built it.
+    const MenuNode menu = probe.openMenu();
+    ASSERT_NE(menu.find("Выйти из Orvane"), nullptr);
+    theDesktop->run({"xdotool", "key", "Escape"});
+
+    const std::string maps = fileText("/proc/" + std::to_string(app_) + "/maps");
+    ASSERT_FALSE(maps.empty());
+    for (const char* library :
+        {"libavformat.so", "libavcodec.so", "libswresample.so", "libsherpa-onnx-c-api.so", "libonnxruntime.so",
+            "libpocketsphinx.so", "libsphinxbase.so"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped";
 
     quitFromTheMenu();
 }
