@@ -123,12 +123,6 @@ Hunspell* HunspellSpellChecker::instance(std::string_view language)
     return found->second.get();
 }
 
-void HunspellSpellChecker::preload(std::string_view language)
-{
-    std::lock_guard lock(mutex_);
-    instance(language);
-}
-
 bool HunspellSpellChecker::isSpelledCorrectly(std::string_view text, std::string_view language)
 {
     std::lock_guard lock(mutex_);

@@ -29,11 +29,6 @@ public:
     std::vector<std::string> availableLanguages() override;
     bool isSpelledCorrectly(std::string_view text, std::string_view language) override;
 
-    // Loads the dictionary of a language now (a Russian one takes tens of
-    // milliseconds), so that the first check does not wait for it; nothing
-    // when there is none.
-    void preload(std::string_view language);
-
 private:
     // The loaded instance for a language, loading it on first use; null
     // without a dictionary. Called under the lock.

@@ -48,7 +48,6 @@ TEST(HunspellSpellChecker, EnglishDictionaryIsFoundToo)
 {
     HunspellSpellChecker checker;
     ASSERT_TRUE(has(checker.availableLanguages(), "en")) << "hunspell-en-us is installed by scripts/deps";
-    checker.preload("en");
     EXPECT_TRUE(checker.isSpelledCorrectly("hello world", "en"));
     EXPECT_FALSE(checker.isSpelledCorrectly("helo", "en"));
     EXPECT_FALSE(checker.isSpelledCorrectly("собаку", "en"));
@@ -58,7 +57,6 @@ TEST(HunspellSpellChecker, LanguageWithoutADictionaryIsNeitherListedNorAccepted)
 {
     test::TempFolder empty;
     HunspellSpellChecker checker({empty.path()});
-    checker.preload("ru");
     EXPECT_TRUE(checker.availableLanguages().empty());
     EXPECT_FALSE(checker.isSpelledCorrectly("собаку", "ru"));
 }
