@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -216,10 +217,10 @@ BENCHMARK(BM_HistorySearch50kNone)->Unit(benchmark::kMillisecond);
 
 // Searches of a history of everyday Russian speech, where the trigrams of a
 // long word or a phrase recur in most records, on a quiet machine and on
-// busy ones (see BusyMachine): read by the one connection ("serial"), shared with three
-// readers whenever the first part of the rows is slow ("readers"), and as the
-// store decides ("store"). Each reports the machine's load average beside
-// its figures (other programs share the machine).
+// busy ones (see BusyMachine): read by the one connection ("serial"), shared
+// with three readers whenever the first part of the rows is slow
+// ("readers"), and as the store decides ("store"). Each reports the
+// machine's load average beside its figures (other programs share it).
 struct SearchCase {
     const char* name;
     const char* query;
@@ -304,45 +305,64 @@ private:
     pid_t child_;
 };
 
-void searchEveryday(benchmark::State& state, SearchCase search, SearchPath path, Machine load)
+// The median of `times` (not empty), in milliseconds.
+double medianMilliseconds(std::vector<double> times)
+{
+    std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 2), times.end());
+    return times[times.size() / 2] * 1000;
+}
+
+// Each iteration searches by every path in turn, so that they meet the same
+// load; each path's median is a counter of its own.
+void searchEveryday(benchmark::State& state, SearchCase search, Machine load)
 {
     auto& f = everydayFixture();
     const std::string needle = TextServices::caseFolded(search.query);
     const IdleProcessors idle;
+    auto find = [&](SearchPath path) {
+        switch (path) {
+        case SearchPath::serial: return SearchIndex::find(*f.db, needle, f.keys).size();
+        case SearchPath::readers:
+            return SearchIndex::find(*f.db, needle, f.keys, {.readers = f.readers.get(), .processors = &idle}).size();
+        case SearchPath::store: return f.store->matching(search.query).size();
+        }
+        return std::size_t{0};
+    };
+    constexpr std::pair<SearchPath, const char*> paths[]
+        = {{SearchPath::serial, "serial_ms"}, {SearchPath::readers, "readers_ms"}, {SearchPath::store, "store_ms"}};
     std::optional<BusyMachine> machine;
     if (load != Machine::quiet)
         machine.emplace(load == Machine::busyElsewhere);
-    std::size_t found = 0;
-    for (auto _ : state) {
-        switch (path) {
-        case SearchPath::serial: found = SearchIndex::find(*f.db, needle, f.keys).size(); break;
-        case SearchPath::readers:
-            found = SearchIndex::find(*f.db, needle, f.keys, {.readers = f.readers.get(), .processors = &idle}).size();
-            break;
-        case SearchPath::store: found = f.store->matching(search.query).size(); break;
+    std::vector<double> times[std::size(paths)];
+    std::size_t found[std::size(paths)] = {};
+    for (auto _ : state)
+        for (std::size_t p = 0; p < std::size(paths); ++p) {
+            const auto started = std::chrono::steady_clock::now();
+            found[p] = find(paths[p].first);
+            times[p].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         }
-    }
     machine.reset();
+    if (found[0] != found[1] || found[0] != found[2])
+        state.SkipWithError("the paths found different records");
+    for (std::size_t p = 0; p < std::size(paths); ++p)
+        state.counters[paths[p].second] = medianMilliseconds(times[p]);
     double average = 0;
     ::getloadavg(&average, 1);
-    state.counters["found"] = double(found);
+    state.counters["found"] = double(found[0]);
     state.counters["load_1min"] = average;
 }
 
 const bool everydaySearchesRegistered = [] {
     for (const SearchCase& search : everydaySearches)
         for (const auto& [machine, machineName] : {std::pair{Machine::quiet, "quiet"}, std::pair{Machine::busy, "busy"},
-                 std::pair{Machine::busyElsewhere, "busy_elsewhere"}})
-            for (const auto& [path, pathName] : {std::pair{SearchPath::serial, "serial"},
-                     std::pair{SearchPath::readers, "readers"}, std::pair{SearchPath::store, "store"}}) {
-                const std::string name
-                    = std::string("BM_EverydaySearch50k/") + search.name + '/' + machineName + '/' + pathName;
-                benchmark::RegisterBenchmark(name.c_str(),
-                    [search, path, machine](benchmark::State& state) { searchEveryday(state, search, path, machine); })
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime()
-                    ->MinTime(0.3);
-            }
+                 std::pair{Machine::busyElsewhere, "busy_elsewhere"}}) {
+            const std::string name = std::string("BM_EverydaySearch50k/") + search.name + '/' + machineName;
+            benchmark::RegisterBenchmark(name.c_str(),
+                [search, machine](benchmark::State& state) { searchEveryday(state, search, machine); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MinTime(1.0);
+        }
     return true;
 }();
 
