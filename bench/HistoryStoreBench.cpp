@@ -219,15 +219,17 @@ BENCHMARK(BM_HistorySearch50kNone)->Unit(benchmark::kMillisecond);
 // long word or a phrase recur in most records, on a quiet machine and on
 // busy ones (see BusyMachine): read by the one connection ("serial"), shared
 // with three readers whenever the first part of the rows is slow
-// ("readers"), and as the store decides ("store"). Each reports the
-// machine's load average beside its figures (other programs share it).
+// ("readers"), shared as the processors' state at that moment allows
+// ("rule"), and by the store, which decides so and orders the records
+// ("store"). Each reports the machine's load average beside its figures
+// (other programs share it).
 struct SearchCase {
     const char* name;
     const char* query;
 };
 constexpr SearchCase everydaySearches[] = {{"rare", "уникальное"}, {"long_word", "корпоратив"},
     {"phrase", "на следующей неделе"}, {"one_letter", "ъ"}, {"two_letters", "на"}};
-enum class SearchPath { serial, readers, store };
+enum class SearchPath { serial, readers, rule, store };
 enum class Machine { quiet, busy, busyElsewhere };
 
 // A machine whose processors are all idle: the readers share every search
@@ -324,12 +326,13 @@ void searchEveryday(benchmark::State& state, SearchCase search, Machine load)
         case SearchPath::serial: return SearchIndex::find(*f.db, needle, f.keys).size();
         case SearchPath::readers:
             return SearchIndex::find(*f.db, needle, f.keys, {.readers = f.readers.get(), .processors = &idle}).size();
+        case SearchPath::rule: return SearchIndex::find(*f.db, needle, f.keys, {.readers = f.readers.get()}).size();
         case SearchPath::store: return f.store->matching(search.query).size();
         }
         return std::size_t{0};
     };
-    constexpr std::pair<SearchPath, const char*> paths[]
-        = {{SearchPath::serial, "serial_ms"}, {SearchPath::readers, "readers_ms"}, {SearchPath::store, "store_ms"}};
+    constexpr std::pair<SearchPath, const char*> paths[] = {{SearchPath::serial, "serial_ms"},
+        {SearchPath::readers, "readers_ms"}, {SearchPath::rule, "rule_ms"}, {SearchPath::store, "store_ms"}};
     std::optional<BusyMachine> machine;
     if (load != Machine::quiet)
         machine.emplace(load == Machine::busyElsewhere);
@@ -342,7 +345,7 @@ void searchEveryday(benchmark::State& state, SearchCase search, Machine load)
             times[p].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         }
     machine.reset();
-    if (found[0] != found[1] || found[0] != found[2])
+    if (std::count(std::begin(found), std::end(found), found[0]) != std::ssize(found))
         state.SkipWithError("the paths found different records");
     for (std::size_t p = 0; p < std::size(paths); ++p)
         state.counters[paths[p].second] = medianMilliseconds(times[p]);
