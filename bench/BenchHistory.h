@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <span>
 #include <string>
 #include <unistd.h>
 
@@ -27,6 +28,10 @@ struct BenchRecordShape {
     bool alternatingModes = false;
     // A recording named after the record's id.
     bool withAudioFile = false;
+    // Everyday Russian speech (the words of work notes, with the usual short
+    // ones between), whose trigrams recur in most records, instead of the
+    // small mixed vocabulary.
+    bool everydayRussian = false;
 };
 
 inline HistoryRecord makeBenchRecord(std::mt19937& random, int index, Date now, BenchRecordShape shape)
@@ -35,13 +40,23 @@ inline HistoryRecord makeBenchRecord(std::mt19937& random, int index, Date now, 
         "срок", "задача", "сегодня", "meeting", "deploy", "review", "ветка", "релиз", "тест", "сборка", "ошибка", "идея",
         "план", "Нужно", "обсудить", "с", "командой", "и", "потом", "the", "release", "notes", "for", "customer",
         "проверить", "исправить", "почту", "вечером", "утром", "согласовать", "бюджет", "презентация", "quarter"};
-    std::uniform_int_distribution<int> word(0, static_cast<int>(std::size(vocabulary)) - 1);
+    static const char* const everyday[] = {"на", "следующей", "неделе", "нужно", "подготовить", "работу",
+        "корпоративный", "порядок", "материалы", "договориться", "сотрудники", "отдел", "рассказать", "вопрос", "будет",
+        "сделать", "который", "после", "праздник", "собрание", "перенести", "оплату", "торговый", "отправить",
+        "коллегам", "директор", "информация", "по", "в", "и", "не", "что", "это", "как", "для", "мы", "я", "он", "все",
+        "уже", "ещё", "когда", "время", "тоже", "пожалуйста", "спасибо", "сегодня", "завтра", "вечером", "утром",
+        "понедельник", "пятницу", "встреча", "отчёт", "проект", "клиент", "договор", "задача", "срок", "бюджет",
+        "презентация", "с", "к", "от", "надо", "говорил", "подробнее", "неделю", "следующий", "работать", "оператор",
+        "разговор", "дела", "поставщик", "ответ", "реклама", "партнёры", "обед"};
+    const std::span<const char* const> words
+        = shape.everydayRussian ? std::span<const char* const>(everyday) : std::span<const char* const>(vocabulary);
+    std::uniform_int_distribution<int> word(0, static_cast<int>(words.size()) - 1);
     std::uniform_int_distribution<int> length(10, 40);
     std::string text;
-    for (int w = 0, words = length(random); w < words; ++w) {
+    for (int w = 0, count = length(random); w < count; ++w) {
         if (w)
             text += ' ';
-        text += vocabulary[word(random)];
+        text += words[word(random)];
     }
     if (index % 1000 == 0)
         text += " Уникальное";

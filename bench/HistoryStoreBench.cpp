@@ -6,17 +6,23 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <chrono>
-#include <thread>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "bench/BenchHistory.h"
 #include "bench/ProcessUsage.h"
@@ -25,6 +31,8 @@
 #include "core/common/TextServices.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/SQLiteDatabase.h"
+#include "core/history/SQLiteReaders.h"
+#include "core/history/SearchIndex.h"
 
 using namespace orvane;
 
@@ -206,6 +214,160 @@ void BM_HistorySearch50kNone(benchmark::State& state)
     searchFor(state, "Нет Такого Слова", true);
 }
 BENCHMARK(BM_HistorySearch50kNone)->Unit(benchmark::kMillisecond);
+
+// Searches of a history of everyday Russian speech, where the trigrams of a
+// long word or a phrase recur in most records, on a quiet machine and on
+// busy ones (see BusyMachine): read by the one connection ("serial"), shared
+// with three readers whenever the first part of the rows is slow
+// ("readers"), shared as the processors' state at that moment allows
+// ("rule"), and by the store, which decides so and orders the records
+// ("store"). Each reports the machine's load average beside its figures
+// (other programs share it).
+struct SearchCase {
+    const char* name;
+    const char* query;
+};
+constexpr SearchCase everydaySearches[] = {{"rare", "уникальное"}, {"long_word", "корпоратив"},
+    {"phrase", "на следующей неделе"}, {"one_letter", "ъ"}, {"two_letters", "на"}};
+enum class SearchPath { serial, readers, rule, store };
+enum class Machine { quiet, busy, busyElsewhere };
+
+// A machine whose processors are all idle: the readers share every search
+// that is slow enough, whatever the machine is doing.
+class IdleProcessors final : public Processors {
+public:
+    ProcessorState now() const override { return {.usable = 1024, .runnable = 1}; }
+};
+
+class EverydayFixture {
+public:
+    EverydayFixture()
+        : folder(newFolder())
+    {
+        bench::writeBenchHistory(folder, {.withAudioFile = true, .everydayRussian = true}, 23, Dates::now());
+        store = std::make_unique<HistoryStore>(folder);
+        store->matching("x");
+        db = std::make_unique<SQLiteDatabase>(folder / "history.sqlite");
+        readers = std::make_unique<SQLiteReaders>(folder / "history.sqlite", 3);
+    }
+    ~EverydayFixture()
+    {
+        readers.reset();
+        db.reset();
+        store.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<HistoryStore> store;
+    std::unique_ptr<SQLiteDatabase> db;
+    SearchIndex::KeyRows keys;
+    std::unique_ptr<SQLiteReaders> readers;
+};
+
+EverydayFixture& everydayFixture()
+{
+    static EverydayFixture f;
+    return f;
+}
+
+// Two threads spinning for every processor while it lives, in a process of
+// their own, as other programs' work leaves a busy machine: in this session
+// (every thread then competes with every other), or in a session of its own
+// (the scheduler first shares the processors among sessions).
+class BusyMachine {
+public:
+    explicit BusyMachine(bool sessionOfItsOwn)
+        : child_(::fork())
+    {
+        if (child_ != 0)
+            return;
+        if (sessionOfItsOwn)
+            ::setsid();
+        std::vector<std::thread> spinners;
+        for (unsigned i = 0; i < 2 * std::max(std::thread::hardware_concurrency(), 1u); ++i)
+            spinners.emplace_back([] {
+                std::uint64_t x = 1;
+                for (;;)
+                    benchmark::DoNotOptimize(x = x * 6364136223846793005ull + 1);
+            });
+        for (;;)
+            ::pause();
+    }
+    ~BusyMachine()
+    {
+        ::kill(child_, SIGKILL);
+        ::waitpid(child_, nullptr, 0);
+    }
+    BusyMachine(const BusyMachine&) = delete;
+    BusyMachine& operator=(const BusyMachine&) = delete;
+
+private:
+    pid_t child_;
+};
+
+// The median of `times` (not empty), in milliseconds.
+double medianMilliseconds(std::vector<double> times)
+{
+    std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 2), times.end());
+    return times[times.size() / 2] * 1000;
+}
+
+// Each iteration searches by every path in turn, so that they meet the same
+// load; each path's median is a counter of its own.
+void searchEveryday(benchmark::State& state, SearchCase search, Machine load)
+{
+    auto& f = everydayFixture();
+    const std::string needle = TextServices::caseFolded(search.query);
+    const IdleProcessors idle;
+    auto find = [&](SearchPath path) {
+        switch (path) {
+        case SearchPath::serial: return SearchIndex::find(*f.db, needle, f.keys).size();
+        case SearchPath::readers:
+            return SearchIndex::find(*f.db, needle, f.keys, {.readers = f.readers.get(), .processors = &idle}).size();
+        case SearchPath::rule: return SearchIndex::find(*f.db, needle, f.keys, {.readers = f.readers.get()}).size();
+        case SearchPath::store: return f.store->matching(search.query).size();
+        }
+        return std::size_t{0};
+    };
+    constexpr std::pair<SearchPath, const char*> paths[] = {{SearchPath::serial, "serial_ms"},
+        {SearchPath::readers, "readers_ms"}, {SearchPath::rule, "rule_ms"}, {SearchPath::store, "store_ms"}};
+    std::optional<BusyMachine> machine;
+    if (load != Machine::quiet)
+        machine.emplace(load == Machine::busyElsewhere);
+    std::vector<double> times[std::size(paths)];
+    std::size_t found[std::size(paths)] = {};
+    for (auto _ : state)
+        for (std::size_t p = 0; p < std::size(paths); ++p) {
+            const auto started = std::chrono::steady_clock::now();
+            found[p] = find(paths[p].first);
+            times[p].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        }
+    machine.reset();
+    if (std::count(std::begin(found), std::end(found), found[0]) != std::ssize(found))
+        state.SkipWithError("the paths found different records");
+    for (std::size_t p = 0; p < std::size(paths); ++p)
+        state.counters[paths[p].second] = medianMilliseconds(times[p]);
+    double average = 0;
+    ::getloadavg(&average, 1);
+    state.counters["found"] = double(found[0]);
+    state.counters["load_1min"] = average;
+}
+
+const bool everydaySearchesRegistered = [] {
+    for (const SearchCase& search : everydaySearches)
+        for (const auto& [machine, machineName] : {std::pair{Machine::quiet, "quiet"}, std::pair{Machine::busy, "busy"},
+                 std::pair{Machine::busyElsewhere, "busy_elsewhere"}}) {
+            const std::string name = std::string("BM_EverydaySearch50k/") + search.name + '/' + machineName;
+            benchmark::RegisterBenchmark(name.c_str(),
+                [search, machine](benchmark::State& state) { searchEveryday(state, search, machine); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MinTime(1.0);
+        }
+    return true;
+}();
 
 void BM_HistoryAddTo50k(benchmark::State& state)
 {

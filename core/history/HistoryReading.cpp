@@ -1,7 +1,6 @@
 // Reading the history: records by id, lists and searches.
 
 #include <algorithm>
-#include <cstdlib>
 #include <thread>
 #include <unordered_map>
 
@@ -21,16 +20,6 @@ constexpr std::string_view selectRecords = "SELECT rowid, json FROM records";
 constexpr std::string_view selectRow = "SELECT json FROM records WHERE rowid = ?";
 // From this many records on, a reading goes through the whole table once.
 constexpr std::size_t rowsReadOneByOne = 2000;
-
-// Whether the processors have room for the search readers: on a busy machine
-// their threads wait for a processor each, and a search shared among them
-// takes longer than one connection reading alone.
-bool processorsFree()
-{
-    double load = 0;
-    const double processors = std::max(std::thread::hardware_concurrency(), 1u);
-    return ::getloadavg(&load, 1) == 1 && load + 1 < processors;
-}
 
 } // namespace
 
@@ -119,8 +108,7 @@ std::vector<Uuid> HistoryStore::matchingIDs(std::string_view foldedNeedle)
     std::vector<Uuid> hits;
     try {
         SearchIndex::refresh(*db_, keyRows_);
-        SQLiteReaders* readers = processorsFree() ? searchReaders() : nullptr;
-        hits = SearchIndex::find(*db_, foldedNeedle, keyRows_, {.readers = readers});
+        hits = SearchIndex::find(*db_, foldedNeedle, keyRows_, {.readers = searchReaders()});
     } catch (const std::exception& error) {
         CoreLog::warn(std::string("История: поиск без указателя · ") + error.what());
         return scan(foldedNeedle);
@@ -141,10 +129,10 @@ SQLiteReaders* HistoryStore::searchReaders()
     if (readersChosen_)
         return readers_.get();
     readersChosen_ = true;
-    // Three besides the store's own connection, where the processors allow:
-    // a longer search then takes about a quarter of the time. Only with the
-    // WAL journal: in another mode a new connection may wait for the store's
-    // (it asks for WAL when it opens).
+    // Up to three besides the store's own connection, as many as there are
+    // idle processors when a search is long (see SearchIndex::Sharing). Only
+    // with the WAL journal: in another mode a new connection may wait for the
+    // store's (it asks for WAL when it opens).
     const std::size_t count = std::min<std::size_t>(3, std::max(std::thread::hardware_concurrency(), 1u) - 1);
     if (count > 0 && db_->usesWal())
         readers_ = std::make_unique<SQLiteReaders>(databasePath(), count);

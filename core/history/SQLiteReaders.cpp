@@ -1,5 +1,6 @@
 #include "core/history/SQLiteReaders.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace orvane {
@@ -28,7 +29,7 @@ SQLiteReaders::~SQLiteReaders()
             reader.thread.join();
 }
 
-void SQLiteReaders::run(const Work& work, const std::function<void()>& alongside)
+void SQLiteReaders::run(const Work& work, const std::function<void()>& alongside, std::size_t count)
 {
     if (!started_) {
         for (std::size_t i = 0; i < readers_.size(); ++i)
@@ -40,7 +41,8 @@ void SQLiteReaders::run(const Work& work, const std::function<void()>& alongside
         std::lock_guard lock(mutex_);
         work_ = &work;
         failure_ = nullptr;
-        pending_ = readers_.size();
+        working_ = std::min(count, readers_.size());
+        pending_ = working_;
         ++round_;
     }
     changed_.notify_all();
@@ -68,6 +70,8 @@ void SQLiteReaders::serve(std::size_t index, std::stop_token stop)
         if (!changed_.wait(lock, stop, [&] { return round_ != seen; }))
             return;
         seen = round_;
+        if (index >= working_)
+            continue;
         const Work* work = work_;
         lock.unlock();
         std::exception_ptr failed;

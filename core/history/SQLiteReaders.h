@@ -36,11 +36,13 @@ public:
     std::size_t size() const { return readers_.size(); }
 
     using Work = std::function<void(SQLiteDatabase& db, std::size_t reader)>;
-    // Calls `work` on every reader at once, then `alongside` on the calling
-    // thread, and returns when all are done. The first exception thrown (by
-    // a reader, or opening its connection) passes on, after all are done.
-    // One run at a time.
-    void run(const Work& work, const std::function<void()>& alongside);
+    // Calls `work` on the first `count` readers (every one by default) at
+    // once, then `alongside` on the calling thread, and returns when all are
+    // done; the other readers stay idle. The first exception thrown (by a
+    // reader, or opening its connection) passes on, after all are done. One
+    // run at a time.
+    void run(const Work& work, const std::function<void()>& alongside, std::size_t count = all);
+    static constexpr std::size_t all = static_cast<std::size_t>(-1);
 
 private:
     struct Reader {
@@ -57,6 +59,7 @@ private:
     std::condition_variable_any changed_;
     const Work* work_ = nullptr;
     std::size_t round_ = 0;   // counts the runs; a reader works once per round
+    std::size_t working_ = 0; // readers that work in this round: the first ones
     std::size_t pending_ = 0; // readers still working in this round
     std::exception_ptr failure_;
 };

@@ -223,12 +223,13 @@ std::vector<Uuid> idsBetween(
 }
 
 // The ids of the phrase query's rows from the key row numbered `first` on,
-// read at once by `db` and the readers: each takes as many key rows, `db`
-// counting the `first` rows it read before. Nothing when a reader failed.
-std::optional<std::vector<Uuid>> shared(
-    SQLiteDatabase& db, const std::string& query, const KeyRows& keys, std::size_t first, SQLiteReaders& readers)
+// read at once by `db` and the first `helpers` readers: each takes as many
+// key rows, `db` counting the `first` rows it read before. Nothing when a
+// reader failed.
+std::optional<std::vector<Uuid>> shared(SQLiteDatabase& db, const std::string& query, const KeyRows& keys,
+    std::size_t first, SQLiteReaders& readers, std::size_t helpers)
 {
-    const std::size_t parts = readers.size() + 1;
+    const std::size_t parts = helpers + 1;
     const std::size_t count = keys.size();
     // Part p holds the key rows numbered from start[p] up to start[p + 1].
     std::vector<std::size_t> start(parts + 1, count);
@@ -241,7 +242,8 @@ std::optional<std::vector<Uuid>> shared(
         found[part] = idsBetween(on, query, keys, start[part], start[part + 1]);
     };
     try {
-        readers.run([&](SQLiteDatabase& reader, std::size_t index) { read(reader, index + 1); }, [&] { read(db, 0); });
+        readers.run(
+            [&](SQLiteDatabase& reader, std::size_t index) { read(reader, index + 1); }, [&] { read(db, 0); }, helpers);
     } catch (const std::exception& error) {
         CoreLog::warn(std::string("История: поиск в один поток · ") + error.what());
         return std::nullopt;
@@ -294,27 +296,28 @@ std::vector<Uuid> phraseIDs(SQLiteDatabase& db, std::string_view foldedNeedle, K
         const std::size_t first = keys.size() / std::max<std::size_t>(sharing.probedPart, 1);
         if (keys.size() >= std::max<std::size_t>(sharing.minimumRows, 1) && first < keys.size()) {
             // One statement over all the rows: when it comes past the first
-            // part having taken `worthSharing` or longer, it ends there and
-            // the rest is shared (what the first part cost tells what the
-            // rest would).
+            // part having taken `worthSharing` or longer (what the first part
+            // cost tells what the rest would), and processors are idle at
+            // that moment, it ends there and the rest is shared.
             const std::int64_t boundary = first == 0 ? firstRow : keys.rowAt(first);
             const auto started = std::chrono::steady_clock::now();
             bool passed = false;
-            bool stopped = false;
+            std::size_t helpers = 0;
             const std::vector<std::int64_t> rows
                 = db.integers(phraseRows, {query, firstRow, lastRow}, [&](std::int64_t row) {
                       if (row < boundary || passed)
                           return true;
                       passed = true;
-                      stopped = std::chrono::steady_clock::now() - started >= sharing.worthSharing;
-                      return !stopped;
+                      if (std::chrono::steady_clock::now() - started >= sharing.worthSharing && sharing.processors)
+                          helpers = sharing.processors->now().idleFor(sharing.readers->size());
+                      return helpers == 0;
                   });
-            if (!stopped) {
+            if (helpers == 0) {
                 keys.update(db);
                 return keys.ids(rows);
             }
             std::vector<Uuid> ids = keys.ids(rows);
-            std::optional<std::vector<Uuid>> rest = shared(db, query, keys, first, *sharing.readers);
+            std::optional<std::vector<Uuid>> rest = shared(db, query, keys, first, *sharing.readers, helpers);
             if (!rest)
                 rest = idsBetween(db, query, keys, first, keys.size());
             ids.insert(ids.end(), rest->begin(), rest->end());

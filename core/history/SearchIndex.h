@@ -20,6 +20,7 @@
 
 #include "core/common/Uuid.h"
 #include "core/history/HistoryRecord.h"
+#include "core/history/Processors.h"
 #include "core/history/SQLiteDatabase.h"
 
 namespace orvane {
@@ -78,11 +79,14 @@ bool refreshSome(SQLiteDatabase& db, KeyRows& keys, std::size_t limit);
 // How a search over many keys is shared with readers of their own: the
 // caller's connection reads the rows in rowid order and, when it comes past
 // the first 1/`probedPart` of the key rows having taken `worthSharing` or
-// longer, stops there; the rest is then split into parts of as many key rows,
-// read at once by that connection and the readers. A search that stays
-// quicker (few rows) is read by the one statement to its end.
+// longer while `processors` have some idle now, stops there; the rest is then
+// split into parts of as many key rows, read at once by that connection and
+// as many readers as there are idle processors. A search that stays quicker
+// (few rows), or that comes there when no processor is idle, is read by the
+// one statement to its end.
 struct Sharing {
     SQLiteReaders* readers = nullptr;
+    const Processors* processors = &Processors::machine(); // none: read alone
     // Searches over fewer key rows are read alone.
     std::size_t minimumRows = 16384;
     std::size_t probedPart = 16; // the first 1/16 of the rows

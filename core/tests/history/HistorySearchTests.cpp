@@ -407,6 +407,7 @@ TEST(HistorySearch, ASearchReadInPartsFindsWhatOneConnectionFinds)
     SearchIndex::KeyRows keys;
     SQLiteReaders readers(file, 3);
     SQLiteReaders unopenable(folder / "missing" / "history.sqlite", 2);
+    const FakeProcessors idle(idleMachine);
     auto sorted = [](std::vector<Uuid> ids) {
         std::sort(ids.begin(), ids.end());
         return ids;
@@ -417,15 +418,19 @@ TEST(HistorySearch, ASearchReadInPartsFindsWhatOneConnectionFinds)
             const std::vector<Uuid> alone = SearchIndex::find(db, needle, keys);
             EXPECT_EQ(sorted(alone), sorted(plainSearch(records, query))) << when << ' ' << query;
             for (const std::size_t probedPart : {1, 2, 7, 299, 1000}) {
-                const SearchIndex::Sharing sharing{
-                    .readers = &readers, .minimumRows = 1, .probedPart = probedPart, .worthSharing = {}};
+                const SearchIndex::Sharing sharing{.readers = &readers,
+                    .processors = &idle,
+                    .minimumRows = 1,
+                    .probedPart = probedPart,
+                    .worthSharing = {}};
                 EXPECT_EQ(SearchIndex::find(db, needle, keys, sharing), alone)
                     << when << ' ' << query << " 1/" << probedPart;
             }
-            const SearchIndex::Sharing failing{.readers = &unopenable, .minimumRows = 1, .worthSharing = {}};
+            const SearchIndex::Sharing failing{
+                .readers = &unopenable, .processors = &idle, .minimumRows = 1, .worthSharing = {}};
             EXPECT_EQ(SearchIndex::find(db, needle, keys, failing), alone) << when << ' ' << query;
             const SearchIndex::Sharing neverWorth{
-                .readers = &readers, .minimumRows = 1, .worthSharing = std::chrono::hours(1)};
+                .readers = &readers, .processors = &idle, .minimumRows = 1, .worthSharing = std::chrono::hours(1)};
             EXPECT_EQ(SearchIndex::find(db, needle, keys, neverWorth), alone) << when << ' ' << query;
         }
     };
@@ -447,6 +452,123 @@ TEST(HistorySearch, ASearchReadInPartsFindsWhatOneConnectionFinds)
 }
 
 using namespace std::string_literals;
+
+// The searches that take longest (a long word, a phrase of common trigrams),
+// a rare word, one and two letters, and queries with and after U+0000 find
+// the same records read alone, shared with every reader, with as many as a
+// partly busy machine leaves idle, and on a busy machine.
+TEST(HistorySearch, SharedAndSerialSearchesFindTheSameRecords)
+{
+    const char* const everyday[] = {"на", "следующей", "неделе", "корпоративный", "работу", "порядок", "оператор",
+        "подготовить", "и", "в", "отчёт", "Встреча"};
+    std::mt19937 random(7);
+    std::vector<HistoryRecord> records;
+    for (int i = 0; i < 240; ++i) {
+        std::string text;
+        for (std::size_t w = 0, count = 3 + random() % 10; w < count; ++w)
+            text += std::string(w ? " " : "") + everyday[random() % std::size(everyday)];
+        if (i % 40 == 0)
+            text += " Уникальное";
+        if (i % 30 == 0)
+            text += " На следующей неделе";
+        if (i % 50 == 0)
+            text = "черновик\0" + text; // the index's text ends before the words
+        records.push_back(makeRecord(baseDate + i, text, i % 7 == 0 ? "Корпоратив\0на следующей неделе"s : ""s));
+    }
+    TempFolder folder;
+    {
+        HistoryStore store(folder.path());
+        for (const auto& record : records)
+            store.add(record);
+        const std::vector<HistoryRecord> all = store.all();
+        for (const std::string& query : {"уникальное"s, "корпоратив"s, "на следующей неделе"s, "ъ"s, "на"s, "Н"s,
+                 "корпоратив\0на"s, "\0"s, "черновик\0"s})
+            EXPECT_EQ(store.matching(query), plainSearch(all, query)) << query;
+    }
+    SQLiteDatabase db(folder / "history.sqlite");
+    SQLiteReaders readers(folder / "history.sqlite", 3);
+    SearchIndex::KeyRows keys;
+    auto sorted = [](std::vector<Uuid> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    struct Machine {
+        const char* name;
+        ProcessorState state;
+    };
+    const Machine machines[] = {{"idle", idleMachine}, {"one processor idle", {.usable = 8, .runnable = 7}},
+        {"busy", {.usable = 8, .runnable = 24}}, {"one processor", {.usable = 1, .runnable = 1}}};
+    for (const std::string& query : {"уникальное"s, "корпоратив"s, "на следующей неделе"s, "ъ"s, "на"s, "Н"s,
+             "корпоратив\0на"s, "\0"s, "черновик\0"s}) {
+        const std::string needle = TextServices::caseFolded(query);
+        std::vector<Uuid> expected;
+        for (const auto& record : records)
+            if (SearchIndex::matches(record, needle))
+                expected.push_back(record.id);
+        const std::vector<Uuid> alone = SearchIndex::find(db, needle, keys);
+        EXPECT_EQ(sorted(alone), sorted(expected)) << query;
+        for (const Machine& machine : machines) {
+            const FakeProcessors processors(machine.state);
+            const SearchIndex::Sharing sharing{
+                .readers = &readers, .processors = &processors, .minimumRows = 1, .probedPart = 4, .worthSharing = {}};
+            EXPECT_EQ(SearchIndex::find(db, needle, keys, sharing), alone) << query << ' ' << machine.name;
+        }
+    }
+}
+
+// A long search wakes as many readers as processors are idle at that moment,
+// and none on a busy machine or with one processor: there the caller reads
+// alone. (Readers that cannot open the file say in the log whenever they are
+// woken; the caller then reads their parts itself.) A search that stays short
+// does not ask what the processors do.
+TEST(HistorySearch, ReadersAreWokenOnlyForIdleProcessors)
+{
+    TempFolder folder;
+    std::vector<HistoryRecord> records = mixedRecords(300);
+    {
+        HistoryStore store(folder.path());
+        for (const auto& record : records)
+            store.add(record);
+        (void)store.matching("встреча"); // indexes what was added
+    }
+    SQLiteDatabase db(folder / "history.sqlite");
+    SearchIndex::KeyRows keys;
+    const std::string needle = TextServices::caseFolded("Встреча");
+    const std::vector<Uuid> alone = SearchIndex::find(db, needle, keys);
+    ASSERT_FALSE(alone.empty());
+    SQLiteReaders unopenable(folder / "missing" / "history.sqlite", 3);
+    std::mutex mutex;
+    int woken = 0;
+    CoreLog::setSink([&](CoreLog::Level, std::string_view line) {
+        std::lock_guard lock(mutex);
+        if (line.find("поиск в один поток") != std::string_view::npos)
+            ++woken;
+    });
+    struct Case {
+        const char* name;
+        ProcessorState state;
+        bool wakes;
+    };
+    for (const Case& c : {Case{"idle", idleMachine, true}, Case{"one processor idle", {8, 7}, true},
+             Case{"every processor taken", {8, 8}, false}, Case{"busy", {8, 24}, false},
+             Case{"one processor", {1, 1}, false}, Case{"no processor known", {0, 1}, false}}) {
+        const FakeProcessors processors(c.state);
+        woken = 0;
+        const SearchIndex::Sharing sharing{
+            .readers = &unopenable, .processors = &processors, .minimumRows = 1, .worthSharing = {}};
+        EXPECT_EQ(SearchIndex::find(db, needle, keys, sharing), alone) << c.name;
+        EXPECT_EQ(woken, c.wakes ? 1 : 0) << c.name;
+        EXPECT_EQ(processors.asked, 1) << c.name;
+    }
+    const FakeProcessors idle(idleMachine);
+    woken = 0;
+    const SearchIndex::Sharing shortSearch{
+        .readers = &unopenable, .processors = &idle, .minimumRows = 1, .worthSharing = std::chrono::hours(1)};
+    EXPECT_EQ(SearchIndex::find(db, needle, keys, shortSearch), alone);
+    EXPECT_EQ(woken, 0);
+    EXPECT_EQ(idle.asked, 0);
+    CoreLog::setSink({});
+}
 
 // Texts holding U+0000 (a service's reply, an edited text, an imported
 // history) are found by what stands after it, whatever the query's length,
@@ -529,7 +651,9 @@ TEST(HistorySearch, RandomTextsWithU0000AgreeWithAPlainScan)
         SQLiteDatabase db(folder / "history.sqlite");
         SQLiteReaders readers(folder / "history.sqlite", 2);
         SearchIndex::KeyRows keys;
-        const SearchIndex::Sharing sharing{.readers = &readers, .minimumRows = 1, .probedPart = 3, .worthSharing = {}};
+        const FakeProcessors idle(idleMachine);
+        const SearchIndex::Sharing sharing{
+            .readers = &readers, .processors = &idle, .minimumRows = 1, .probedPart = 3, .worthSharing = {}};
         auto sorted = [](std::vector<Uuid> ids) {
             std::sort(ids.begin(), ids.end());
             return ids;

@@ -17,6 +17,7 @@
 #include "core/common/Uuid.h"
 #include "core/engine/WAVEncoder.h"
 #include "core/history/HistoryRecord.h"
+#include "core/history/Processors.h"
 #include "core/history/SQLiteDatabase.h"
 
 namespace orvane::test {
@@ -39,6 +40,27 @@ inline HistoryRecord makeRecord(Date date, std::string finalText, std::string ra
         .inserted = true,
     };
 }
+
+// A machine in the state it is given, counting how often it is asked.
+class FakeProcessors final : public Processors {
+public:
+    explicit FakeProcessors(ProcessorState state)
+        : state_(state)
+    {
+    }
+    ProcessorState now() const override
+    {
+        ++asked;
+        return state_;
+    }
+    mutable int asked = 0;
+
+private:
+    ProcessorState state_;
+};
+
+// Every processor idle but the asking thread's.
+inline constexpr ProcessorState idleMachine{.usable = 64, .runnable = 1};
 
 inline void writeFile(const std::filesystem::path& path, std::string_view bytes)
 {

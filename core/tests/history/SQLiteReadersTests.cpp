@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -78,6 +79,33 @@ TEST(SQLiteReaders, EveryReaderWorksOncePerRunAlongsideTheCaller)
         EXPECT_EQ(apart, 0) << round;
         EXPECT_EQ(workers, (std::multiset<std::size_t>{0, 1, 2})) << round;
         EXPECT_EQ(counts, std::vector<std::int64_t>(3, round)) << round;
+    }
+}
+
+// A run on fewer readers gives the work to the first ones only, alongside
+// the caller; the next run on all of them gives it to every one.
+TEST(SQLiteReaders, ARunOnFewerReadersWorksOnTheFirstOnes)
+{
+    TempFolder folder;
+    const auto file = folder / "readers.sqlite";
+    SQLiteDatabase creator(file);
+    SQLiteReaders readers(file, 3);
+    for (const std::size_t count :
+        {std::size_t{1}, std::size_t{0}, std::size_t{2}, SQLiteReaders::all, std::size_t{9}}) {
+        std::mutex mutex;
+        std::multiset<std::size_t> workers;
+        bool alongside = false;
+        readers.run(
+            [&](SQLiteDatabase&, std::size_t reader) {
+                std::lock_guard lock(mutex);
+                workers.insert(reader);
+            },
+            [&] { alongside = true; }, count);
+        std::multiset<std::size_t> expected;
+        for (std::size_t reader = 0; reader < std::min(count, readers.size()); ++reader)
+            expected.insert(reader);
+        EXPECT_EQ(workers, expected) << count;
+        EXPECT_TRUE(alongside) << count;
     }
 }
 
