@@ -14,6 +14,16 @@ using orvane::test::QuickTestWindow;
 
 const QUrl view(QStringLiteral("qrc:/qt/qml/OrvaneHistory/HistoryView.qml"));
 
+// What a screen reader walking down from `from` finds: each element's role and name.
+void walk(QAccessibleInterface* from, std::vector<std::pair<QAccessible::Role, QString>>& found, int depth = 0)
+{
+    if (!from || depth > 60)
+        return;
+    found.emplace_back(from->role(), from->text(QAccessible::Name));
+    for (int i = 0; i < from->childCount(); ++i)
+        walk(from->child(i), found, depth + 1);
+}
+
 class HistoryViewTest : public HistoryFixture {
 protected:
     HistoryViewTest()
@@ -56,8 +66,8 @@ protected:
         screen = std::make_unique<HistoryScreen>(
             model, [this] { return now(); }, std::make_unique<DateTexts>("Europe/Moscow"));
         main.runPending();
-        window = std::make_unique<QuickTestWindow>(
-            view, QVariantMap{{"viewModel", QVariant::fromValue(static_cast<QObject*>(screen.get()))}}, QSize(760, 560));
+        window = std::make_unique<QuickTestWindow>(view,
+            QVariantMap{{"viewModel", QVariant::fromValue(static_cast<QObject*>(screen.get()))}}, QSize(760, 560));
         ASSERT_TRUE(window->loaded());
         window->settle();
     }
@@ -77,8 +87,8 @@ TEST_F(HistoryViewTest, ListsTheDaysAndExpandsARowWithItsVersions)
 {
     open();
     EXPECT_TRUE(window->shows("history.row.1.compact"));
-    EXPECT_EQ(window->item("history.statistics")->property("text").toString(),
-        "6 диктовок · 47 слов · сэкономлено 0 мин");
+    EXPECT_EQ(
+        window->item("history.statistics")->property("text").toString(), "6 диктовок · 47 слов · сэкономлено 0 мин");
     window->screenshot("history-window");
 
     // The quick buttons come while the pointer is over a row.
@@ -120,8 +130,8 @@ TEST_F(HistoryViewTest, AScreenReaderOpensAndClosesARowAndReadsTheStatistics)
 {
     open();
     EXPECT_TRUE(window->reachable("history.statistics"));
-    EXPECT_EQ(window->accessible("history.statistics")->text(QAccessible::Name),
-        "6 диктовок · 47 слов · сэкономлено 0 мин");
+    EXPECT_EQ(
+        window->accessible("history.statistics")->text(QAccessible::Name), "6 диктовок · 47 слов · сэкономлено 0 мин");
     QAccessibleInterface* row = window->accessible("history.row.1.compact");
     ASSERT_NE(row, nullptr);
     ASSERT_NE(row->actionInterface(), nullptr);
@@ -134,6 +144,26 @@ TEST_F(HistoryViewTest, AScreenReaderOpensAndClosesARowAndReadsTheStatistics)
     header->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     settle();
     EXPECT_NE(ui.expandedRecordID(), newest.id) << "Press on the open row's head closes it";
+}
+
+TEST_F(HistoryViewTest, AScreenReaderFindsTheDayTitlesBetweenTheRowsAndNothingHidden)
+{
+    open();
+    std::vector<std::pair<QAccessible::Role, QString>> found;
+    walk(QAccessible::queryAccessibleInterface(&window->widget()), found);
+    QStringList headings;
+    QStringList names;
+    for (const auto& [role, name] : found) {
+        if (role == QAccessible::Heading)
+            headings << name;
+        names << name;
+    }
+    EXPECT_FALSE(names.contains("Здесь появятся твои диктовки")) << "the hidden empty state is read among the records";
+    // One title a day, no empty title in each record's row.
+    ASSERT_GE(headings.size(), 2);
+    EXPECT_EQ(headings.value(0), "Сегодня");
+    EXPECT_EQ(headings.value(1), "Вчера");
+    EXPECT_FALSE(headings.contains(QString())) << headings.join(" | ").toStdString();
 }
 
 TEST_F(HistoryViewTest, CorrectingARecordOffersNewWordsAndSaves)
