@@ -66,8 +66,8 @@ protected:
         screen = std::make_unique<HistoryScreen>(
             model, [this] { return now(); }, std::make_unique<DateTexts>("Europe/Moscow"));
         main.runPending();
-        window = std::make_unique<QuickTestWindow>(view,
-            QVariantMap{{"viewModel", QVariant::fromValue(static_cast<QObject*>(screen.get()))}}, QSize(760, 560));
+        window = std::make_unique<QuickTestWindow>(
+            view, QVariantMap{{"viewModel", QVariant::fromValue(static_cast<QObject*>(screen.get()))}}, QSize(760, 560));
         ASSERT_TRUE(window->loaded());
         window->settle();
     }
@@ -87,8 +87,8 @@ TEST_F(HistoryViewTest, ListsTheDaysAndExpandsARowWithItsVersions)
 {
     open();
     EXPECT_TRUE(window->shows("history.row.1.compact"));
-    EXPECT_EQ(
-        window->item("history.statistics")->property("text").toString(), "6 диктовок · 47 слов · сэкономлено 0 мин");
+    EXPECT_EQ(window->item("history.statistics")->property("text").toString(),
+        "6 диктовок · 47 слов · сэкономлено 0 мин");
     window->screenshot("history-window");
 
     // The quick buttons come while the pointer is over a row.
@@ -130,8 +130,8 @@ TEST_F(HistoryViewTest, AScreenReaderOpensAndClosesARowAndReadsTheStatistics)
 {
     open();
     EXPECT_TRUE(window->reachable("history.statistics"));
-    EXPECT_EQ(
-        window->accessible("history.statistics")->text(QAccessible::Name), "6 диктовок · 47 слов · сэкономлено 0 мин");
+    EXPECT_EQ(window->accessible("history.statistics")->text(QAccessible::Name),
+        "6 диктовок · 47 слов · сэкономлено 0 мин");
     QAccessibleInterface* row = window->accessible("history.row.1.compact");
     ASSERT_NE(row, nullptr);
     ASSERT_NE(row->actionInterface(), nullptr);
