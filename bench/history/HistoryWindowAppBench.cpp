@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -67,6 +68,21 @@ double mean(const std::vector<double>& values)
 double most(const std::vector<double>& values)
 {
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+// The CPU time all threads of a process have used, from the scheduler's
+// counts (nanoseconds, unlike the 10 ms ticks of /proc/PID/stat).
+double cpuNanoseconds(pid_t pid)
+{
+    double sum = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "schedstat");
+        double running = 0;
+        if (in >> running)
+            sum += running;
+    }
+    return sum;
 }
 
 double loadAverage()
@@ -243,7 +259,9 @@ public:
         if (history_)
             std::filesystem::copy_file(history_->folder.path() / "history.sqlite", folder / "history.sqlite");
         OrvaneApp::writeSettings(OrvaneApp::cloudSettings());
-        app_ = std::make_unique<OrvaneApp>(ORVANE_APP, "http://127.0.0.1:9");
+        // ORVANE_BENCH_APP names another build of the binary, to compare builds on one desktop.
+        const char* other = std::getenv("ORVANE_BENCH_APP");
+        app_ = std::make_unique<OrvaneApp>(other && *other ? other : ORVANE_APP, "http://127.0.0.1:9");
         if (!app_->waitUntilReady(desktop_.display(), xF6, 60)) {
             error = "the application did not start: " + app_->standardError();
             return false;
@@ -296,7 +314,7 @@ public:
     struct Opening {
         double toWindow = 0;
         double toRows = 0;
-        double busyAfterRows = 0; // until the last 100 ms with more than 5 % of a core
+        double busyAfterRows = 0; // until the end of the last second with more than 5 % of a core
         double cpuAfterRows = 0;  // in the 5 s after the rows
     };
 
@@ -336,14 +354,16 @@ public:
         }
         const auto rows = Steady::now();
         opening.toRows = milliseconds(rows - clicked);
-        // The process's CPU over the next 5 s, by tenths of a second.
-        double last = bench::cpuSeconds(pid());
+        // The process's CPU over the next 5 s, second by second, as a
+        // system monitor shows it (the threads' own counts: the tick-based
+        // total is too coarse for 5 % of a second).
+        double last = cpuNanoseconds(pid()) / 1e9;
         const double first = last;
-        for (int tenth = 1; tenth <= 50; ++tenth) {
-            std::this_thread::sleep_until(rows + tenth * 100ms);
-            const double now = bench::cpuSeconds(pid());
-            if (now - last > 0.005)
-                opening.busyAfterRows = tenth * 100;
+        for (int second = 1; second <= 5; ++second) {
+            std::this_thread::sleep_until(rows + second * 1s);
+            const double now = cpuNanoseconds(pid()) / 1e9;
+            if (now - last > 0.05)
+                opening.busyAfterRows = second * 1000;
             last = now;
         }
         opening.cpuAfterRows = (last - first) * 1000;
@@ -536,10 +556,13 @@ void BM_HistoryWindowInApplication(benchmark::State& state)
                 state.SkipWithError(error.empty() ? "the window did not close" : error.c_str());
                 return;
             }
+            std::this_thread::sleep_for(2s);
             toWindow.push_back(again->toWindow);
             toRows.push_back(again->toRows);
             busy.push_back(again->busyAfterRows);
         }
+        // Whether memory grows with each opening, or only at the first.
+        const double afterLater = bench::residentMegabytes(run.pid());
         state.SetIterationTime(first->toRows / 1000);
         state.counters["first_to_window_ms"] = first->toWindow;
         state.counters["first_to_rows_ms"] = first->toRows;
@@ -562,6 +585,7 @@ void BM_HistoryWindowInApplication(benchmark::State& state)
         state.counters["rss_after_80_keys_MB"] = typing->megabytesAfter80;
         state.counters["rss_closed_2s_MB"] = closed;
         state.counters["rss_closed_growth_MB"] = closed - before;
+        state.counters["rss_after_4_more_openings_MB"] = afterLater;
         state.counters["anon_before_open_MB"] = anonBefore;
         state.counters["anon_closed_2s_MB"] = anonClosed;
         state.counters["reading_over_atspi_ms"] = mean(run.readings());
