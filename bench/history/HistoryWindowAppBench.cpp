@@ -185,6 +185,7 @@ public:
         for (auto& [y, name] : rows)
             reading.rows.push_back(std::move(name));
         readings.push_back(milliseconds(Steady::now() - began));
+        lastBegan = began;
         return reading;
     }
 
@@ -193,6 +194,8 @@ public:
 
     // How long each reading took, in milliseconds.
     std::vector<double> readings;
+    // When the last reading began.
+    Steady::time_point lastBegan;
 
 private:
     // The row and empty-state elements among `element`'s children; whether it has any.
@@ -372,6 +375,10 @@ public:
 
     struct Typing {
         std::vector<double> short_, long_, cleared;
+        // To the start of the reading that found the change: without the
+        // time the reading itself takes (a screen reader that reads one
+        // row instead of the list waits for less of it).
+        std::vector<double> shortBeforeReading, longBeforeReading;
         int unseen = 0; // keystrokes after which the list shows the same top row
         double megabytesAfter80 = 0;
     };
@@ -410,6 +417,9 @@ public:
                 const double took = milliseconds(Steady::now() - pressed);
                 const std::size_t letters = QString::fromStdString(query).trimmed().size();
                 (letters == 0 ? typing.cleared : letters <= 2 ? typing.short_ : typing.long_).push_back(took);
+                if (letters > 0)
+                    (letters <= 2 ? typing.shortBeforeReading : typing.longBeforeReading)
+                        .push_back(milliseconds(reader_->lastBegan - pressed));
                 shown = wanted;
                 std::this_thread::sleep_until(Steady::now() + 150ms);
             }
@@ -577,6 +587,8 @@ void BM_HistoryWindowInApplication(benchmark::State& state)
         state.counters["keys_1_2_letters_seen"] = static_cast<double>(typing->short_.size());
         state.counters["keys_3plus_letters_ms"] = mean(typing->long_);
         state.counters["keys_3plus_letters_max_ms"] = most(typing->long_);
+        state.counters["keys_1_2_letters_to_reading_ms"] = mean(typing->shortBeforeReading);
+        state.counters["keys_3plus_letters_to_reading_ms"] = mean(typing->longBeforeReading);
         state.counters["keys_3plus_letters_seen"] = static_cast<double>(typing->long_.size());
         state.counters["key_cleared_ms"] = mean(typing->cleared);
         state.counters["keys_unseen"] = typing->unseen;
