@@ -1,6 +1,7 @@
 #include "app/history/HistoryListModel.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "app/history/HistoryQueries.h"
 #include "app/history/NewWords.h"
@@ -55,7 +56,20 @@ void HistoryListModel::show(const std::optional<std::vector<Uuid>>& matching, Da
             emit dataChanged(index(0), index(static_cast<int>(rowsBefore.size()) - 1));
         return;
     }
+    auto startsWith = [](const auto& whole, const auto& part) {
+        return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+    };
+    const int count = static_cast<int>(rows_.rows().size());
+    if (!rowsBefore.empty() && startsWith(rows_.rows(), rowsBefore) && startsWith(rows_.titles(), titlesBefore)
+        && startsWith(rows_.shownIDs(), idsBefore)) {
+        emit dataChanged(index(0), index(rowCount_ - 1));
+        beginInsertRows({}, rowCount_, count - 1);
+        rowCount_ = count;
+        endInsertRows();
+        return;
+    }
     beginResetModel();
+    rowCount_ = count;
     endResetModel();
 }
 
@@ -121,12 +135,12 @@ void HistoryListModel::uiChanged(ui::HistoryUIState::Field field)
 
 int HistoryListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.rows().size());
+    return parent.isValid() ? 0 : rowCount_;
 }
 
 QVariant HistoryListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= rows_.rows().size())
+    if (!index.isValid() || index.row() >= rowCount_)
         return {};
     const auto& row = rows_.rows()[static_cast<std::size_t>(index.row())];
     if (row.record < 0) {

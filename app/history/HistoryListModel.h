@@ -64,7 +64,9 @@ public:
     const HistoryDigest& digest() const { return rows_.digest(); }
     // The rows for a search (the ids it found; none: no search) and the mode
     // filter of the UI state, as of `now`. Rows that stay where they were are
-    // refreshed in place, so the view keeps its place.
+    // refreshed in place, so the view keeps its place; rows that only follow
+    // those shown (the whole history after its newest records) are added
+    // after them, so the rows made for the view stay.
     void show(const std::optional<std::vector<Uuid>>& matching, Date now);
     // Reads the shown records again.
     void refreshRecords();
@@ -81,6 +83,8 @@ private:
     HistoryViewModel& model_;
     const DateTexts& dates_;
     HistoryRows rows_;
+    // The rows the view knows of: behind `rows_` while rows are being added.
+    int rowCount_ = 0;
     Date now_ = 0;
     // The UI state as the rows last showed it.
     std::optional<Uuid> expanded_, hovered_, editing_, rawShown_;

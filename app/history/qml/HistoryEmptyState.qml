@@ -23,6 +23,8 @@ Item {
             text: state.text
             Accessible.role: Accessible.StaticText
             Accessible.name: text
+            // Hidden while the list shows records: not read among them.
+            Accessible.ignored: !visible
             color: SettingsStyle.secondary
             font.pixelSize: SettingsStyle.bodySize
             Layout.alignment: Qt.AlignHCenter

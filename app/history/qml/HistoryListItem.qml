@@ -24,6 +24,9 @@ Item {
         bottomPadding: 4
         Accessible.role: Accessible.Heading
         Accessible.name: text
+        // A record's row has no title: a screen reader neither lists nor
+        // walks an empty heading in each row.
+        Accessible.ignored: !listItem.model.isDay
     }
 
     Loader {

@@ -146,9 +146,17 @@ TEST_F(HistoryScreenTest, TheNewestRecordsShowBeforeTheWholeHistoryIsRead)
     EXPECT_EQ(screen.list().rowCount(), 1 + static_cast<int>(HistoryScreen::firstPage));
     // Until then the statistics line says so rather than nothing.
     EXPECT_EQ(screen.statistics(), "Статистика загружается…");
+    // The rest follows the rows shown: the view keeps the rows it made for them.
+    QSignalSpy reset(&screen.list(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&screen.list(), &QAbstractItemModel::rowsInserted);
     main.runPending();
     EXPECT_FALSE(screen.loading());
     EXPECT_EQ(screen.list().rowCount(), 1 + 101 + 1 + 1 + 1 + 1);
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 1 + static_cast<int>(HistoryScreen::firstPage));
+    EXPECT_EQ(inserted[0][2].toInt(), screen.list().rowCount() - 1);
+    EXPECT_EQ(data(screen, screen.list().rowCount() - 1, HistoryListModel::previewRole).toString(), "Старая запись");
     EXPECT_EQ(screen.statistics(), "103 диктовки · 206 слов · сэкономлено 5 мин");
 }
 

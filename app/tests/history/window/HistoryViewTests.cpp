@@ -14,6 +14,16 @@ using orvane::test::QuickTestWindow;
 
 const QUrl view(QStringLiteral("qrc:/qt/qml/OrvaneHistory/HistoryView.qml"));
 
+// What a screen reader walking down from `from` finds: each element's role and name.
+void walk(QAccessibleInterface* from, std::vector<std::pair<QAccessible::Role, QString>>& found, int depth = 0)
+{
+    if (!from || depth > 60)
+        return;
+    found.emplace_back(from->role(), from->text(QAccessible::Name));
+    for (int i = 0; i < from->childCount(); ++i)
+        walk(from->child(i), found, depth + 1);
+}
+
 class HistoryViewTest : public HistoryFixture {
 protected:
     HistoryViewTest()
@@ -134,6 +144,26 @@ TEST_F(HistoryViewTest, AScreenReaderOpensAndClosesARowAndReadsTheStatistics)
     header->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     settle();
     EXPECT_NE(ui.expandedRecordID(), newest.id) << "Press on the open row's head closes it";
+}
+
+TEST_F(HistoryViewTest, AScreenReaderFindsTheDayTitlesBetweenTheRowsAndNothingHidden)
+{
+    open();
+    std::vector<std::pair<QAccessible::Role, QString>> found;
+    walk(QAccessible::queryAccessibleInterface(&window->widget()), found);
+    QStringList headings;
+    QStringList names;
+    for (const auto& [role, name] : found) {
+        if (role == QAccessible::Heading)
+            headings << name;
+        names << name;
+    }
+    EXPECT_FALSE(names.contains("Здесь появятся твои диктовки")) << "the hidden empty state is read among the records";
+    // One title a day, no empty title in each record's row.
+    ASSERT_GE(headings.size(), 2);
+    EXPECT_EQ(headings.value(0), "Сегодня");
+    EXPECT_EQ(headings.value(1), "Вчера");
+    EXPECT_FALSE(headings.contains(QString())) << headings.join(" | ").toStdString();
 }
 
 TEST_F(HistoryViewTest, CorrectingARecordOffersNewWordsAndSaves)
