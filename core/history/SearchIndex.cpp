@@ -190,8 +190,8 @@ bool refreshPending(SQLiteDatabase& db, KeyRows& keys, std::size_t limit)
     return more;
 }
 
-constexpr std::string_view shortRows
-    = "SELECT rowid FROM search_keys WHERE instr(final, ?1) > 0 OR instr(raw, ?1) > 0 ORDER BY rowid";
+constexpr std::string_view shortRows = "SELECT rowid FROM search_keys WHERE rowid >= ?2 AND rowid <= ?3 "
+                                       "AND (instr(final, ?1) > 0 OR instr(raw, ?1) > 0) ORDER BY rowid";
 // Reads the keys with U+0000 alone (the planner, left to itself, would rather
 // scan every key in rowid order); the condition is the index's own.
 constexpr std::string_view nulRows
@@ -208,25 +208,34 @@ std::int64_t fileVersion(SQLiteDatabase& db)
     return version.empty() ? -1 : version.front();
 }
 
-// The ids of the phrase query's rows among the key rows numbered from `from`
-// up to `to`: the rowid range from the first of them (any smaller for the
-// first key row) to just before the row numbered `to` (any larger for the
-// last), so that parts next to each other leave no rowid out.
+// A search statement: the rows of query ?1 with rowids from ?2 to ?3, in
+// rowid order. A scan reads every key whatever it finds, so what it will
+// cost is known before it starts.
+struct RangeQuery {
+    std::string_view statement;
+    std::string query;
+    bool scan = false;
+};
+
+// The ids of the query's rows among the key rows numbered from `from` up to
+// `to`: the rowid range from the first of them (any smaller for the first key
+// row) to just before the row numbered `to` (any larger for the last), so
+// that parts next to each other leave no rowid out.
 std::vector<Uuid> idsBetween(
-    SQLiteDatabase& db, const std::string& query, const KeyRows& keys, std::size_t from, std::size_t to)
+    SQLiteDatabase& db, const RangeQuery& search, const KeyRows& keys, std::size_t from, std::size_t to)
 {
     if (from >= to)
         return {};
     const std::int64_t low = from == 0 ? firstRow : keys.rowAt(from);
     const std::int64_t high = to >= keys.size() ? lastRow : keys.rowAt(to) - 1;
-    return keys.ids(db.integers(phraseRows, {query, low, high}));
+    return keys.ids(db.integers(search.statement, {search.query, low, high}));
 }
 
-// The ids of the phrase query's rows from the key row numbered `first` on,
-// read at once by `db` and the first `helpers` readers: each takes as many
-// key rows, `db` counting the `first` rows it read before. Nothing when a
-// reader failed.
-std::optional<std::vector<Uuid>> shared(SQLiteDatabase& db, const std::string& query, const KeyRows& keys,
+// The ids of the query's rows from the key row numbered `first` on, read at
+// once by `db` and the first `helpers` readers: each takes as many key rows,
+// `db` counting the `first` rows it read before. Nothing when a reader
+// failed.
+std::optional<std::vector<Uuid>> shared(SQLiteDatabase& db, const RangeQuery& search, const KeyRows& keys,
     std::size_t first, SQLiteReaders& readers, std::size_t helpers)
 {
     const std::size_t parts = helpers + 1;
@@ -239,7 +248,7 @@ std::optional<std::vector<Uuid>> shared(SQLiteDatabase& db, const std::string& q
         start[p] = start[1] + (count - start[1]) * (p - 1) / (parts - 1);
     std::vector<std::vector<Uuid>> found(parts);
     auto read = [&](SQLiteDatabase& on, std::size_t part) {
-        found[part] = idsBetween(on, query, keys, start[part], start[part + 1]);
+        found[part] = idsBetween(on, search, keys, start[part], start[part + 1]);
     };
     try {
         readers.run(
@@ -286,12 +295,21 @@ void refresh(SQLiteDatabase& db, KeyRows& keys)
 
 namespace {
 
-// The ids of the rows the trigram index finds for a needle of three
-// characters or more without U+0000.
-std::vector<Uuid> phraseIDs(SQLiteDatabase& db, std::string_view foldedNeedle, KeyRows& keys, const Sharing& sharing)
+// The ids of the rows the search finds over all the keys, shared as
+// `sharing` says.
+std::vector<Uuid> idsOf(SQLiteDatabase& db, const RangeQuery& search, KeyRows& keys, const Sharing& sharing)
 {
-    const std::string query = phrase(foldedNeedle);
-    if (sharing.readers && sharing.readers->size() > 0) {
+    if (sharing.readers && sharing.readers->size() > 0 && search.scan) {
+        keys.update(db);
+        const std::size_t helpers = keys.size() >= std::max<std::size_t>(sharing.minimumRows, 1) && sharing.processors
+            ? sharing.processors->now().idleFor(sharing.readers->size())
+            : 0;
+        if (helpers > 0) {
+            std::optional<std::vector<Uuid>> ids = shared(db, search, keys, 0, *sharing.readers, helpers);
+            if (ids && fileVersion(db) == keys.dataVersion())
+                return *ids;
+        }
+    } else if (sharing.readers && sharing.readers->size() > 0) {
         keys.update(db);
         const std::size_t first = keys.size() / std::max<std::size_t>(sharing.probedPart, 1);
         if (keys.size() >= std::max<std::size_t>(sharing.minimumRows, 1) && first < keys.size()) {
@@ -304,7 +322,7 @@ std::vector<Uuid> phraseIDs(SQLiteDatabase& db, std::string_view foldedNeedle, K
             bool passed = false;
             std::size_t helpers = 0;
             const std::vector<std::int64_t> rows
-                = db.integers(phraseRows, {query, firstRow, lastRow}, [&](std::int64_t row) {
+                = db.integers(search.statement, {search.query, firstRow, lastRow}, [&](std::int64_t row) {
                       if (row < boundary || passed)
                           return true;
                       passed = true;
@@ -317,9 +335,9 @@ std::vector<Uuid> phraseIDs(SQLiteDatabase& db, std::string_view foldedNeedle, K
                 return keys.ids(rows);
             }
             std::vector<Uuid> ids = keys.ids(rows);
-            std::optional<std::vector<Uuid>> rest = shared(db, query, keys, first, *sharing.readers, helpers);
+            std::optional<std::vector<Uuid>> rest = shared(db, search, keys, first, *sharing.readers, helpers);
             if (!rest)
-                rest = idsBetween(db, query, keys, first, keys.size());
+                rest = idsBetween(db, search, keys, first, keys.size());
             ids.insert(ids.end(), rest->begin(), rest->end());
             // Each part was read in a transaction of its own: they agree
             // with each other and with the keys when no other connection
@@ -328,7 +346,7 @@ std::vector<Uuid> phraseIDs(SQLiteDatabase& db, std::string_view foldedNeedle, K
                 return ids;
         }
     }
-    const std::vector<std::int64_t> rows = db.integers(phraseRows, {query, firstRow, lastRow});
+    const std::vector<std::int64_t> rows = db.integers(search.statement, {search.query, firstRow, lastRow});
     keys.update(db);
     return keys.ids(rows);
 }
@@ -339,12 +357,9 @@ std::vector<Uuid> find(SQLiteDatabase& db, std::string_view foldedNeedle, KeyRow
 {
     // The full-text query ends at a U+0000 as the index's texts do: a needle
     // holding one is looked for in the keys themselves.
-    if (characterCount(foldedNeedle) < 3 || foldedNeedle.find('\0') != std::string_view::npos) {
-        const std::vector<std::int64_t> rows = db.integers(shortRows, {std::string(foldedNeedle)});
-        keys.update(db);
-        return keys.ids(rows);
-    }
-    std::vector<Uuid> ids = phraseIDs(db, foldedNeedle, keys, sharing);
+    if (characterCount(foldedNeedle) < 3 || foldedNeedle.find('\0') != std::string_view::npos)
+        return idsOf(db, {shortRows, std::string(foldedNeedle), true}, keys, sharing);
+    std::vector<Uuid> ids = idsOf(db, {phraseRows, phrase(foldedNeedle)}, keys, sharing);
     // The needle may stand after a U+0000, where the index does not reach.
     const std::vector<std::int64_t> rows = db.integers(nulRows, {std::string(foldedNeedle)});
     if (rows.empty())

@@ -95,11 +95,12 @@ struct Sharing {
 
 // The ids (as the records' documents give them) of the indexed records whose
 // folded final or raw text contains `foldedNeedle`, in no order. Queries of
-// three characters or more use the trigram index (shared as `sharing` says;
-// when a reader fails or another connection writes the file meanwhile, `db`
-// reads alone), and the few keys that hold U+0000 (where the index stops
-// reading a text) are scanned besides; shorter ones and those holding U+0000
-// scan the keys. Throws OrvaneError::storage.
+// three characters or more use the trigram index, and the few keys that hold
+// U+0000 (where the index stops reading a text) are scanned besides; shorter
+// ones and those holding U+0000 scan the keys. The index's reading and the
+// scan are shared as `sharing` says (when a reader fails or another
+// connection writes the file meanwhile, `db` reads alone). Throws
+// OrvaneError::storage.
 std::vector<Uuid> find(SQLiteDatabase& db, std::string_view foldedNeedle, KeyRows& keys, const Sharing& sharing = {});
 
 // Whether the record's final or raw text contains the folded needle,

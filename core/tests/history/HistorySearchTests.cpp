@@ -560,7 +560,17 @@ TEST(HistorySearch, ReadersAreWokenOnlyForIdleProcessors)
         EXPECT_EQ(woken, c.wakes ? 1 : 0) << c.name;
         EXPECT_EQ(processors.asked, 1) << c.name;
     }
+    // Two letters scan the keys themselves: as long a read, shared alike.
+    const std::string twoLetters = TextServices::caseFolded("Вс");
+    const std::vector<Uuid> scanned = SearchIndex::find(db, twoLetters, keys);
+    ASSERT_FALSE(scanned.empty());
     const FakeProcessors idle(idleMachine);
+    woken = 0;
+    const SearchIndex::Sharing scan{.readers = &unopenable, .processors = &idle, .minimumRows = 1, .worthSharing = {}};
+    EXPECT_EQ(SearchIndex::find(db, twoLetters, keys, scan), scanned);
+    EXPECT_EQ(woken, 1);
+    EXPECT_EQ(idle.asked, 1);
+    idle.asked = 0;
     woken = 0;
     const SearchIndex::Sharing shortSearch{
         .readers = &unopenable, .processors = &idle, .minimumRows = 1, .worthSharing = std::chrono::hours(1)};
