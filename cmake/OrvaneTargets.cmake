@@ -17,12 +17,69 @@ function(orvane_loads_module library module)
   add_dependencies(${library} ${module})
 endfunction()
 
+# The tests' own code is compiled without optimisation whatever the build type:
+# the optimiser's check is on the application's code they call, in the
+# libraries; at -O2 with the sanitizers the code GoogleTest's assertions expand
+# to takes about twice as long to compile as at -O0.
+set(ORVANE_TEST_CODE_OPTIONS -O0)
+
+# Sources are compiled in batches: a batch is a file in the build folder that
+# includes up to ORVANE_BATCH_SIZE sources of one target, so what they have in
+# common (the standard library, Qt, GoogleTest and the code instantiated from
+# them) is parsed and generated once per batch instead of once per source.
+# Sources of one target therefore keep their file-local names (anonymous
+# namespace, static) distinct. The batch includes each source by its path
+# below the source folder, so the compiler cache shares batches between
+# clones and worktrees as it shares single sources (CMake's UNITY_BUILD writes
+# absolute paths). GCC's -Wsubobject-linkage is off for batches: every source
+# in one is an included file, where GCC takes a class deriving from a fixture
+# in an anonymous namespace for a header's fault. Compiled alone: a source
+# that declares a QObject (moc output included at its end), and one that
+# includes X11 or GLib headers, whose macros (Bool, Status, None) and field
+# names (signals) break Qt's headers in the sources after it, and one whose
+# SKIP_UNITY_BUILD_INCLUSION property is set (to give it options of its own).
+set(ORVANE_BATCH_SIZE 16 CACHE STRING "Sources of a target compiled together (1: each alone)")
+
+# orvane_batched_sources(<out-var> <target> <sources...>)
+function(orvane_batched_sources out target)
+  set(alone)
+  set(batched)
+  foreach(source ${ARGN})
+    file(STRINGS "${source}" alone_reason REGEX "Q_OBJECT|Q_GADGET|^#[ \t]*include[ \t]*<(X11/|glib|gio/|atspi/)")
+    get_source_file_property(skip "${source}" SKIP_UNITY_BUILD_INCLUSION)
+    if(alone_reason OR skip OR ORVANE_BATCH_SIZE LESS_EQUAL 1)
+      list(APPEND alone "${source}")
+    else()
+      file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${source}")
+      list(APPEND batched "${relative}")
+    endif()
+  endforeach()
+  list(SORT batched)
+  list(LENGTH batched count)
+  set(result ${alone})
+  set(first 0)
+  while(first LESS count)
+    list(SUBLIST batched ${first} ${ORVANE_BATCH_SIZE} members)
+    list(TRANSFORM members PREPEND "#include \"")
+    list(TRANSFORM members APPEND "\"\n")
+    string(JOIN "" content ${members})
+    math(EXPR index "${first} / ${ORVANE_BATCH_SIZE}")
+    set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches/batch${index}.cpp")
+    file(CONFIGURE OUTPUT "${file}" CONTENT "${content}" @ONLY)
+    set_source_files_properties("${file}" PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+    list(APPEND result "${file}")
+    math(EXPR first "${first} + ${ORVANE_BATCH_SIZE}")
+  endwhile()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # orvane_library(<name> DIR <dir> [DEPS <targets...>])
 function(orvane_library name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
   file(GLOB headers CONFIGURE_DEPENDS "${ARG_DIR}/*.h")
   if(sources)
+    orvane_batched_sources(sources ${name} ${sources})
     add_library(${name} STATIC ${sources} ${headers})
     target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
@@ -64,8 +121,9 @@ function(orvane_tests name)
   if(NOT sources)
     return()
   endif()
+  orvane_batched_sources(sources ${name} ${sources})
   add_executable(${name} ${sources})
-  target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS})
+  target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS} ${ORVANE_TEST_CODE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} orvane_test_support GTest::gmock GTest::gtest_main)
   # One CTest entry per binary: a sanitizer-instrumented process per test case
   # would cost more in start-up than most cases take to run.

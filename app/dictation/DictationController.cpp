@@ -12,8 +12,6 @@ namespace orvane {
 
 namespace {
 
-constexpr double sampleRate = 16000.0;
-
 // Stand-ins for a bundle without an inserter or a clipboard: nothing is
 // inserted (the text waits as pending text) and nothing is copied.
 class NoInserter final : public TextInserting {
@@ -216,7 +214,7 @@ void DictationController::handle(HotkeyGesture::Action action, const std::option
     case Action::stopIfSpoken: {
         if (state_ != State::recording)
             return;
-        const double seconds = static_cast<double>(deps_.recorder->sampleCount()) / sampleRate;
+        const double seconds = static_cast<double>(deps_.recorder->sampleCount()) / DictationRecorder::sampleRate;
         if (seconds < minimumClipSeconds) {
             Log::info("Клавишу отпустили, а звука в записи ещё нет — запись продолжается, остановка следующим "
                       "нажатием");

@@ -28,6 +28,9 @@ public:
         friend bool operator==(const PeakAndSilence&, const PeakAndSilence&) = default;
     };
 
+    // The samples' rate: mono floats, 16 kHz.
+    static constexpr double sampleRate = 16000.0;
+
     virtual ~DictationRecorder() = default;
 
     virtual void setOnLevel(LevelHandler handler) = 0;

@@ -22,7 +22,6 @@ namespace orvane {
 
 namespace {
 
-constexpr double sampleRate = 16000.0;
 constexpr double silenceCheckAfter = 2.0;
 constexpr float silencePeak = 0.01f;
 constexpr float warningClearLevel = 0.35f;
@@ -179,7 +178,7 @@ void DictationController::renderLivePreview()
         model.setLiveVolatile(quick->volatileText);
         return;
     }
-    const double offset = static_cast<double>(preview_->offset()) / sampleRate;
+    const double offset = static_cast<double>(preview_->offset()) / DictationRecorder::sampleRate;
     const auto composed
         = LivePreviewComposer::compose(accurate, quick ? quick->pieces : std::vector<TimedText>{}, offset);
     model.setLiveFinal(composed.settled);

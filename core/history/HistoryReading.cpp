@@ -16,7 +16,6 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view selectRecords = "SELECT rowid, json FROM records";
 constexpr std::string_view selectRow = "SELECT json FROM records WHERE rowid = ?";
 // From this many records on, a reading goes through the whole table once.
 constexpr std::size_t rowsReadOneByOne = 2000;
@@ -72,7 +71,7 @@ std::vector<HistoryRecord> HistoryStore::readAll(std::span<const Uuid> ids)
     }
     try {
         db_->forEachRow(
-            selectRecords, {},
+            StoredRow::selectAll, {},
             [&](std::span<const SQLiteDatabase::ColumnView> row) {
                 const auto* rowid = std::get_if<std::int64_t>(&row[0]);
                 const auto slot = rowid ? wanted.find(*rowid) : wanted.end();

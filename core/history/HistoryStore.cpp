@@ -20,7 +20,6 @@ namespace orvane {
 namespace {
 
 constexpr std::string_view createTable = "CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, json BLOB NOT NULL)";
-constexpr std::string_view selectRecords = "SELECT rowid, json FROM records";
 constexpr std::string_view largestRowid = "SELECT max(rowid) FROM records";
 constexpr std::string_view insertRecord = "INSERT OR REPLACE INTO records (id, json) VALUES (?, ?)";
 constexpr std::string_view deleteRecordRow = "DELETE FROM records WHERE id = ?";
@@ -124,7 +123,7 @@ void HistoryStore::load()
             }
         };
         // The table is read whole: in large blocks rather than page by page.
-        db->forEachRow(selectRecords, {}, readRow, SQLiteDatabase::Reading::inBlocks);
+        db->forEachRow(StoredRow::selectAll, {}, readRow, SQLiteDatabase::Reading::inBlocks);
         if (unreadable > 0)
             CoreLog::warn("История: не прочитано записей · " + std::to_string(unreadable));
         db_ = std::move(db);

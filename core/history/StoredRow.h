@@ -12,6 +12,9 @@
 
 namespace orvane::StoredRow {
 
+// Every stored row: its rowid and its JSON document.
+inline constexpr std::string_view selectAll = "SELECT rowid, json FROM records";
+
 // The values of the insert statement: the id text and the JSON bytes.
 std::vector<SQLiteDatabase::Value> values(const HistoryRecord& record);
 

@@ -11,7 +11,7 @@ namespace orvane {
 
 namespace {
 
-constexpr auto key = SavedDeviceState::savedInputVolumeKey;
+constexpr auto savedVolumeKey = SavedDeviceState::savedInputVolumeKey;
 
 std::string percentText(double volume)
 {
@@ -20,12 +20,12 @@ std::string percentText(double volume)
 
 // Writes the recorded volume back to the microphone with the recorded UID;
 // removes the record when that worked. True when it was put back.
-bool putBack(AudioDevices& devices, DefaultsStore& store, const SavedDeviceState::Record& record)
+bool restoreInput(AudioDevices& devices, DefaultsStore& store, const SavedDeviceState::Record& record)
 {
     auto device = devices.device(record.uid);
     if (!device || !devices.setInputVolume(device->id, static_cast<float>(record.value)))
         return false;
-    SavedDeviceState::remove(store, key);
+    SavedDeviceState::remove(store, savedVolumeKey);
     return true;
 }
 
@@ -50,9 +50,9 @@ void InputGainBooster::boost(const std::optional<std::string>& deviceUID, float 
     auto volume = devices_.inputVolume(device->id);
     if (!volume || !(*volume < target - 0.01f))
         return;
-    SavedDeviceState::save(store_, key, device->uid, *volume);
+    SavedDeviceState::save(store_, savedVolumeKey, device->uid, *volume);
     if (!devices_.setInputVolume(device->id, target)) {
-        SavedDeviceState::remove(store_, key);
+        SavedDeviceState::remove(store_, savedVolumeKey);
         return;
     }
     active_ = Active{device->id, device->uid, *volume};
@@ -65,7 +65,7 @@ void InputGainBooster::restore()
         return;
     Active saved = std::move(*active_);
     active_.reset();
-    if (putBack(devices_, store_, {saved.uid, saved.volume}))
+    if (restoreInput(devices_, store_, {saved.uid, saved.volume}))
         CoreLog::info("Чувствительность микрофона возвращена на " + percentText(saved.volume));
 }
 
@@ -73,21 +73,21 @@ void InputGainBooster::restorePending()
 {
     if (active_)
         return;
-    auto record = SavedDeviceState::load(store_, key);
-    if (record && putBack(devices_, store_, *record))
+    auto record = SavedDeviceState::load(store_, savedVolumeKey);
+    if (record && restoreInput(devices_, store_, *record))
         CoreLog::info("Чувствительность микрофона возвращена на " + percentText(record->value));
 }
 
 void InputGainBooster::repairAfterCrash(AudioDevices& devices, DefaultsStore& store)
 {
-    if (!store.contains(key))
+    if (!store.contains(savedVolumeKey))
         return;
-    auto record = SavedDeviceState::load(store, key);
+    auto record = SavedDeviceState::load(store, savedVolumeKey);
     if (!record) {
-        SavedDeviceState::remove(store, key); // nothing a repair could use
+        SavedDeviceState::remove(store, savedVolumeKey); // nothing a repair could use
         return;
     }
-    if (putBack(devices, store, *record))
+    if (restoreInput(devices, store, *record))
         CoreLog::warn("Восстановлена чувствительность микрофона после сбоя: " + percentText(record->value));
 }
 

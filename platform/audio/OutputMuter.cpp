@@ -9,14 +9,14 @@ namespace orvane {
 
 namespace {
 
-constexpr auto key = SavedDeviceState::mutedOutputKey;
+constexpr auto mutedKey = SavedDeviceState::mutedOutputKey;
 
 bool unmute(AudioDevices& devices, DefaultsStore& store, const std::string& uid)
 {
     auto id = devices.outputDeviceID(uid);
     if (!id || !devices.setOutputMuted(*id, false))
         return false;
-    SavedDeviceState::remove(store, key);
+    SavedDeviceState::remove(store, mutedKey);
     return true;
 }
 
@@ -40,7 +40,7 @@ void OutputMuter::mute()
     if (!muted || *muted)
         return;
     muted_ = output->uid;
-    SavedDeviceState::save(store_, key, output->uid, 1);
+    SavedDeviceState::save(store_, mutedKey, output->uid, 1);
     devices_.setOutputMuted(output->id, true);
 }
 
@@ -57,26 +57,26 @@ void OutputMuter::restorePending()
 {
     if (muted_)
         return;
-    if (auto record = SavedDeviceState::load(store_, key))
+    if (auto record = SavedDeviceState::load(store_, mutedKey))
         unmute(devices_, store_, record->uid);
 }
 
 void OutputMuter::repairAfterCrash(AudioDevices& devices, DefaultsStore& store)
 {
-    if (!store.contains(key))
+    if (!store.contains(mutedKey))
         return;
-    if (auto record = SavedDeviceState::load(store, key)) {
+    if (auto record = SavedDeviceState::load(store, mutedKey)) {
         if (unmute(devices, store, record->uid))
             CoreLog::warn("Звук Linux включён обратно после сбоя");
         return;
     }
-    if (store.boolean(key) == true) {
+    if (store.boolean(mutedKey) == true) {
         // The oldest form: a bare true for the current default output.
         auto output = devices.defaultOutput();
         if (!output || !devices.setOutputMuted(output->id, false))
             return;
     }
-    SavedDeviceState::remove(store, key);
+    SavedDeviceState::remove(store, mutedKey);
 }
 
 } // namespace orvane

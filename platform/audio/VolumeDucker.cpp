@@ -12,19 +12,19 @@ namespace orvane {
 
 namespace {
 
-constexpr auto key = SavedDeviceState::duckedOutputVolumeKey;
+constexpr auto duckedKey = SavedDeviceState::duckedOutputVolumeKey;
 
 float unit(double value)
 {
     return static_cast<float>(std::clamp(value, 0.0, 1.0));
 }
 
-bool putBack(AudioDevices& devices, DefaultsStore& store, const SavedDeviceState::Record& record)
+bool restoreOutput(AudioDevices& devices, DefaultsStore& store, const SavedDeviceState::Record& record)
 {
     auto id = devices.outputDeviceID(record.uid);
     if (!id || !devices.setOutputVolume(*id, unit(record.value)))
         return false;
-    SavedDeviceState::remove(store, key);
+    SavedDeviceState::remove(store, duckedKey);
     return true;
 }
 
@@ -48,7 +48,7 @@ void VolumeDucker::duck(float factor)
     if (!volume || !(*volume > 0.05f))
         return;
     saved_ = Saved{output->uid, *volume};
-    SavedDeviceState::save(store_, key, output->uid, *volume);
+    SavedDeviceState::save(store_, duckedKey, output->uid, *volume);
     devices_.setOutputVolume(output->id, unit(static_cast<double>(factor) * *volume));
 }
 
@@ -58,34 +58,34 @@ void VolumeDucker::restore()
         return;
     Saved saved = std::move(*saved_);
     saved_.reset();
-    putBack(devices_, store_, {saved.uid, saved.volume});
+    restoreOutput(devices_, store_, {saved.uid, saved.volume});
 }
 
 void VolumeDucker::restorePending()
 {
     if (saved_)
         return;
-    if (auto record = SavedDeviceState::load(store_, key))
-        putBack(devices_, store_, *record);
+    if (auto record = SavedDeviceState::load(store_, duckedKey))
+        restoreOutput(devices_, store_, *record);
 }
 
 void VolumeDucker::repairAfterCrash(AudioDevices& devices, DefaultsStore& store)
 {
-    if (!store.contains(key))
+    if (!store.contains(duckedKey))
         return;
-    if (auto record = SavedDeviceState::load(store, key)) {
-        if (putBack(devices, store, *record))
+    if (auto record = SavedDeviceState::load(store, duckedKey)) {
+        if (restoreOutput(devices, store, *record))
             CoreLog::warn("Восстановлена громкость Linux после сбоя: "
                 + std::to_string(SavedDeviceState::percent(record->value)) + "%");
         return;
     }
-    if (auto bare = store.number(key)) {
+    if (auto bare = store.number(duckedKey)) {
         // The oldest form: the volume alone, for the current default output.
         auto output = devices.defaultOutput();
         if (!output || !devices.setOutputVolume(output->id, unit(*bare)))
             return;
     }
-    SavedDeviceState::remove(store, key);
+    SavedDeviceState::remove(store, duckedKey);
 }
 
 } // namespace orvane

@@ -11,15 +11,6 @@
 
 namespace orvane::settings {
 
-namespace {
-
-QString toQ(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-} // namespace
-
 DictionaryEntryListModel::DictionaryEntryListModel(SettingsStore& store, ui::SettingsUIState& ui, QObject* parent)
     : QAbstractListModel(parent)
     , store_(store)
@@ -42,19 +33,19 @@ std::vector<DictionaryEntryListModel::Row> DictionaryEntryListModel::rows() cons
             continue;
         DictionaryRowEditor row(store_, ui_, entry.id);
         Row out;
-        out.entryID = toQ(entry.id.string());
+        out.entryID = QString::fromStdString(entry.id.string());
         out.key = out.entryID + "#" + QString::number(occurrence);
         out.hint = !entry.isReplacement();
         for (const auto& form : entry.forms) {
             out.chips.push_back(QVariantMap{
-                {"form", toQ(form)},
+                {"form", QString::fromStdString(form)},
                 {"duplicate", DictionaryRowEditor::isDuplicate(form, duplicates)},
-                {"tooltip", toQ(row.chipTooltip(form, duplicates))},
-                {"payload", toQ(FormPayload{entry.id, form}.text())},
+                {"tooltip", QString::fromStdString(row.chipTooltip(form, duplicates))},
+                {"payload", QString::fromStdString(FormPayload{entry.id, form}.text())},
             });
         }
-        out.replacement = toQ(entry.replacement.value_or(""));
-        out.draft = toQ(row.draft());
+        out.replacement = QString::fromStdString(entry.replacement.value_or(""));
+        out.draft = QString::fromStdString(row.draft());
         out.showsFormField = row.showsFormField();
         out.dropTarget = ui_.dictionaryDropTarget() == entry.id;
         rows.push_back(std::move(out));
@@ -125,7 +116,7 @@ void DictionaryEntryListModel::withRow(const QString& entryID, const std::functi
 
 void DictionaryEntryListModel::report(const std::optional<std::string>& problem)
 {
-    emit inputRefused(problem ? toQ(*problem) : QString());
+    emit inputRefused(problem ? QString::fromStdString(*problem) : QString());
 }
 
 void DictionaryEntryListModel::setDraft(const QString& entryID, const QString& text)

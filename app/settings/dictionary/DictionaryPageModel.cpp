@@ -14,11 +14,6 @@ using Field = ui::SettingsUIState::Field;
 
 namespace {
 
-QString toQ(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 // What a read of the import file gives: its text, or why it cannot be read.
 struct ImportRead {
     std::string text;
@@ -70,7 +65,7 @@ void DictionaryPageModel::refresh()
 
 void DictionaryPageModel::setInputHint(const std::optional<std::string>& hint)
 {
-    const QString text = hint ? toQ(*hint) : QString();
+    const QString text = hint ? QString::fromStdString(*hint) : QString();
     if (text == inputHint_)
         return;
     inputHint_ = text;
@@ -100,14 +95,14 @@ QString DictionaryPageModel::groupName() const
         return {};
     for (const auto& group : editor_.dictionary().groups)
         if (group.id == *filter.groupID())
-            return toQ(group.name);
+            return QString::fromStdString(group.name);
     return {};
 }
 
 QString DictionaryPageModel::selectedGroupID() const
 {
     const auto filter = editor_.filter();
-    return filter.groupID() ? toQ(filter.groupID()->string()) : QString();
+    return filter.groupID() ? QString::fromStdString(filter.groupID()->string()) : QString();
 }
 
 bool DictionaryPageModel::hasGroups() const
@@ -119,18 +114,19 @@ QVariantList DictionaryPageModel::groupChoices() const
 {
     QVariantList choices;
     for (const auto& group : editor_.dictionary().groups)
-        choices.push_back(QVariantMap{{"id", toQ(group.id.string())}, {"name", toQ(group.name)}});
+        choices.push_back(QVariantMap{
+            {"id", QString::fromStdString(group.id.string())}, {"name", QString::fromStdString(group.name)}});
     return choices;
 }
 
 QString DictionaryPageModel::newFrom() const
 {
-    return toQ(ui_.newReplacementFrom());
+    return QString::fromStdString(ui_.newReplacementFrom());
 }
 
 QString DictionaryPageModel::newTo() const
 {
-    return toQ(ui_.newReplacementTo());
+    return QString::fromStdString(ui_.newReplacementTo());
 }
 
 bool DictionaryPageModel::canAdd() const
@@ -140,7 +136,7 @@ bool DictionaryPageModel::canAdd() const
 
 QString DictionaryPageModel::importExportMessage() const
 {
-    return toQ(ui_.importExportMessage().value_or(""));
+    return QString::fromStdString(ui_.importExportMessage().value_or(""));
 }
 
 bool DictionaryPageModel::hasMessage() const
@@ -150,7 +146,7 @@ bool DictionaryPageModel::hasMessage() const
 
 QString DictionaryPageModel::hintCountLine() const
 {
-    return toQ(DictionaryHints::of(editor_.dictionary()).countLine());
+    return QString::fromStdString(DictionaryHints::of(editor_.dictionary()).countLine());
 }
 
 bool DictionaryPageModel::hintsOverLimit() const

@@ -15,11 +15,6 @@ QString validWebAddress(const QString& text)
     return url.isValid() && web && !url.host().isEmpty() ? text : QString();
 }
 
-QString qt(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 APIKeyFieldModel::APIKeyFieldModel(
@@ -46,12 +41,12 @@ APIKeyFieldModel::~APIKeyFieldModel()
 
 QString APIKeyFieldModel::keyAccount() const
 {
-    return qt(checks_.keyAccount(id_));
+    return QString::fromStdString(checks_.keyAccount(id_));
 }
 
 QString APIKeyFieldModel::draft() const
 {
-    return qt(checks_.draft(id_));
+    return QString::fromStdString(checks_.draft(id_));
 }
 
 void APIKeyFieldModel::setDraft(const QString& text)
@@ -76,7 +71,7 @@ bool APIKeyFieldModel::canSave() const
 
 QString APIKeyFieldModel::result() const
 {
-    return qt(checks_.line(id_));
+    return QString::fromStdString(checks_.line(id_));
 }
 
 bool APIKeyFieldModel::resultIsSuccess() const

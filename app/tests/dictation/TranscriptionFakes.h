@@ -15,9 +15,18 @@
 #include "app/dictation/TranscriptionModels.h"
 #include "app/dictation/TranscriptionStep.h"
 #include "core/common/OrvaneError.h"
+#include "core/engine/EngineID.h"
 #include "core/services/EngineCatalog.h"
 
 namespace orvane::test {
+
+// Engines the transcription tests choose, and the name the user sees for one.
+inline const std::string openAI{EngineID::openAI};
+inline const std::string systemSpeech{EngineID::appleSpeech};
+inline std::string nameOf(const std::string& id)
+{
+    return EngineCatalog::info(id)->name;
+}
 
 // One answer of a scripted engine or live session.
 struct Reply {

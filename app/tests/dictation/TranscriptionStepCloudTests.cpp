@@ -18,13 +18,9 @@
 namespace orvane {
 namespace {
 
-const std::string openAI{EngineID::openAI};
-const std::string systemSpeech{EngineID::appleSpeech};
-
-std::string nameOf(const std::string& id)
-{
-    return EngineCatalog::info(id)->name;
-}
+using test::nameOf;
+using test::openAI;
+using test::systemSpeech;
 
 struct CloudStepTest : testing::Test {
     CloudStepTest()

@@ -20,21 +20,17 @@ namespace orvane {
 namespace {
 
 using test::FiledReports;
+using test::nameOf;
+using test::openAI;
 using test::Reply;
+using test::systemSpeech;
 using Status = ModelManager::Status;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
 const std::string whisper{EngineID::whisperTurboCompact};
 const std::string parakeet{EngineID::parakeetV3};
-const std::string systemSpeech{EngineID::appleSpeech};
-const std::string openAI{EngineID::openAI};
 const std::string groq{EngineID::groq};
-
-std::string nameOf(const std::string& id)
-{
-    return EngineCatalog::info(id)->name;
-}
 
 struct TranscriptionStepTest : testing::Test {
     TranscriptionStepTest()

@@ -129,19 +129,19 @@ TEST(RecordTexts, StatisticsAndRetentionTitles)
 }
 
 // 2026-12-14 10:00 in Moscow (UTC+3).
-const Date now = Dates::fromUnix(1797231600);
+const Date morning = Dates::fromUnix(1797231600);
 
 TEST(DateTexts, DayTitlesAroundMidnightAndAcrossYears)
 {
     const DateTexts dates("Europe/Moscow");
-    const Date midnight = dates.dayStart(now);
+    const Date midnight = dates.dayStart(morning);
     EXPECT_EQ(Dates::toUnix(midnight), 1797195600); // 00:00 Moscow
     struct Case {
         Date date;
         std::string title;
     };
     const Case cases[] = {
-        {now, "Сегодня"},
+        {morning, "Сегодня"},
         {midnight + 60, "Сегодня"},      // 00:01
         {midnight - 60, "Вчера"},        // 23:59 the day before
         {midnight - 86400, "Вчера"},     // 00:00 the day before
@@ -150,7 +150,7 @@ TEST(DateTexts, DayTitlesAroundMidnightAndAcrossYears)
         {midnight - 86400 * 365, "14 декабря 2025\u202fг."}, // ICU puts a narrow no-break space before the year mark
     };
     for (const auto& c : cases)
-        EXPECT_EQ(dates.dayTitle(dates.dayStart(c.date), now), c.title) << Dates::toUnix(c.date);
+        EXPECT_EQ(dates.dayTitle(dates.dayStart(c.date), morning), c.title) << Dates::toUnix(c.date);
     // Shortly after midnight, the evening before is already yesterday.
     EXPECT_EQ(dates.dayTitle(dates.dayStart(midnight - 60), midnight + 60), "Вчера");
 }
@@ -166,7 +166,7 @@ TEST(DateTexts, TimesAndDaysFollowTheTimeZone)
     const Date late = Dates::fromUnix(1797204600 + 86400);
     EXPECT_EQ(utc.dayTitle(utc.dayStart(late), late), "Сегодня");
     EXPECT_NE(moscow.dayStart(late), utc.dayStart(late));
-    EXPECT_EQ(moscow.nextDayStart(now) - moscow.dayStart(now), 86400);
+    EXPECT_EQ(moscow.nextDayStart(morning) - moscow.dayStart(morning), 86400);
 }
 
 } // namespace

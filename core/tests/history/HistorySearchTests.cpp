@@ -24,14 +24,6 @@ using ::testing::ElementsAre;
 
 namespace {
 
-std::vector<std::string> finalTexts(const std::vector<HistoryRecord>& records)
-{
-    std::vector<std::string> texts;
-    for (const auto& r : records)
-        texts.push_back(r.finalText);
-    return texts;
-}
-
 std::vector<Uuid> idsOf(const std::vector<HistoryRecord>& records)
 {
     std::vector<Uuid> ids;

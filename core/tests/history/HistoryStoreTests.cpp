@@ -43,14 +43,6 @@ private:
     std::vector<std::pair<CoreLog::Level, std::string>> lines_;
 };
 
-std::vector<std::string> finalTexts(const std::vector<HistoryRecord>& records)
-{
-    std::vector<std::string> texts;
-    for (const auto& r : records)
-        texts.push_back(r.finalText);
-    return texts;
-}
-
 // Makes every write (or removal) of a record row fail until dropped.
 void blockTable(const std::filesystem::path& folder, std::string_view operation)
 {

@@ -62,6 +62,15 @@ private:
 // Every processor idle but the asking thread's.
 inline constexpr ProcessorState idleMachine{.usable = 64, .runnable = 1};
 
+// The records' final texts, in their order.
+inline std::vector<std::string> finalTexts(const std::vector<HistoryRecord>& records)
+{
+    std::vector<std::string> texts;
+    for (const auto& r : records)
+        texts.push_back(r.finalText);
+    return texts;
+}
+
 inline void writeFile(const std::filesystem::path& path, std::string_view bytes)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);

@@ -8,7 +8,7 @@ using orvane::Multipart;
 
 namespace {
 
-std::string text(const std::vector<std::uint8_t>& bytes)
+std::string bodyText(const std::vector<std::uint8_t>& bytes)
 {
     return {bytes.begin(), bytes.end()};
 }
@@ -30,7 +30,7 @@ TEST(Multipart, ASingleFieldIsFollowedDirectlyByTheClosingLine)
     Multipart m;
     m.field("model", "whisper-1");
     const std::string& b = m.boundary();
-    EXPECT_EQ(text(m.finalized()),
+    EXPECT_EQ(bodyText(m.finalized()),
         "--" + b + "\r\nContent-Disposition: form-data; name=\"model\"\r\n\r\nwhisper-1\r\n--" + b + "--\r\n");
 }
 
@@ -45,18 +45,18 @@ TEST(Multipart, FilesAndFieldsAreWrittenByteForByteInOrder)
         + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"audio.wav\"\r\nContent-Type: audio/wav\r\n\r\n"
         + std::string("\x52\x00\xFF\x0D\x0A\x2D", 6) + "\r\n--" + b
         + "\r\nContent-Disposition: form-data; name=\"prompt\"\r\n\r\nПривет, \"мир\"\r\nline\r\n--" + b + "--\r\n";
-    EXPECT_EQ(text(m.finalized()), expected);
+    EXPECT_EQ(bodyText(m.finalized()), expected);
 }
 
 TEST(Multipart, FinalizingLeavesTheBuilderUnchanged)
 {
     Multipart m;
-    EXPECT_EQ(text(m.finalized()), "--" + m.boundary() + "--\r\n");
+    EXPECT_EQ(bodyText(m.finalized()), "--" + m.boundary() + "--\r\n");
     m.field("a", "1");
     const auto first = m.finalized();
     EXPECT_EQ(m.finalized(), first);
     m.field("b", "2");
-    const std::string second = text(m.finalized());
+    const std::string second = bodyText(m.finalized());
     EXPECT_EQ(second.find("--" + m.boundary() + "--"), second.size() - m.boundary().size() - 6);
     EXPECT_NE(second.find("name=\"b\""), std::string::npos);
 }

@@ -15,6 +15,7 @@
 #include "core/tests/support/ScopedEnv.h"
 
 using namespace orvane;
+using orvane::test::canned;
 using orvane::test::CannedReply;
 using orvane::test::LoopbackServer;
 
@@ -45,11 +46,6 @@ private:
     mutable std::mutex mutex_;
     std::string text_;
 };
-
-CannedReply canned(int status, std::string body, std::string contentType = "application/json")
-{
-    return CannedReply{status, std::move(body), std::move(contentType), {}};
-}
 
 KeyProvider fixedKey(std::optional<std::string> key)
 {

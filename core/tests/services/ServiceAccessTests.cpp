@@ -4,17 +4,13 @@
 #include "core/tests/support/LoopbackServer.h"
 
 using namespace orvane;
+using orvane::test::canned;
 using orvane::test::CannedReply;
 using orvane::test::LoopbackServer;
 
 namespace {
 
-const std::string secretKey = "dg-secret-77a1";
-
-CannedReply canned(int status, std::string body, std::string contentType = "application/json")
-{
-    return CannedReply{status, std::move(body), std::move(contentType), {}};
-}
+const std::string serviceKey = "dg-secret-77a1";
 
 class ServiceAccessAtServer : public ::testing::Test {
 protected:
@@ -96,11 +92,11 @@ TEST_F(ServiceAccessAtServer, AKeyIsValidOnlyAfterASuccessfulRequest)
 {
     const APIAccess deepgram = atServer(APIAccess::deepgram(), "/v1/projects");
     server.reply(canned(200, "not even JSON", "text/plain"));
-    EXPECT_EQ(ServiceAccess::validate(deepgram, secretKey, session), std::nullopt);
+    EXPECT_EQ(ServiceAccess::validate(deepgram, serviceKey, session), std::nullopt);
     const auto request = server.lastRequest();
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.path, "/v1/projects");
-    EXPECT_EQ(request.header("Authorization"), "Token " + secretKey);
+    EXPECT_EQ(request.header("Authorization"), "Token " + serviceKey);
     EXPECT_EQ(request.body, "");
 }
 
@@ -120,7 +116,7 @@ TEST_F(ServiceAccessAtServer, ARefusedKeyGivesTheServiceError)
     };
     for (const auto& c : cases) {
         server.reply(canned(c.status, "{}"));
-        EXPECT_EQ(ServiceAccess::validate(deepgram, secretKey, session), c.error) << c.status;
+        EXPECT_EQ(ServiceAccess::validate(deepgram, serviceKey, session), c.error) << c.status;
     }
 }
 
@@ -135,8 +131,8 @@ TEST_F(ServiceAccessAtServer, AnEmptyKeyIsStillCheckedByTheService)
 TEST_F(ServiceAccessAtServer, AnthropicKeyChecksCarryTheVersionHeader)
 {
     const APIAccess anthropic = atServer(APIAccess::anthropic(), "/v1/models");
-    EXPECT_EQ(ServiceAccess::validate(anthropic, secretKey, session), std::nullopt);
-    EXPECT_EQ(server.lastRequest().header("x-api-key"), secretKey);
+    EXPECT_EQ(ServiceAccess::validate(anthropic, serviceKey, session), std::nullopt);
+    EXPECT_EQ(server.lastRequest().header("x-api-key"), serviceKey);
     EXPECT_EQ(server.lastRequest().header("anthropic-version"), "2023-06-01");
 }
 
@@ -144,7 +140,7 @@ TEST_F(ServiceAccessAtServer, ANetworkThatIsDownIsANetworkFailure)
 {
     APIAccess groq = APIAccess::groq();
     groq.validationURL = LoopbackServer::closedPortURL() + "/openai/v1/models";
-    const auto result = ServiceAccess::validate(groq, secretKey, session);
+    const auto result = ServiceAccess::validate(groq, serviceKey, session);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->kind(), OrvaneError::Case::network);
 }
@@ -153,7 +149,7 @@ TEST_F(ServiceAccessAtServer, AValidationURLThatDoesNotParseIsNeverReportedValid
 {
     APIAccess broken = atServer(APIAccess::openAI(), "/v1/models");
     broken.validationURL = "not a url";
-    EXPECT_EQ(ServiceAccess::validate(broken, secretKey, session), OrvaneError::badResponse("url"));
+    EXPECT_EQ(ServiceAccess::validate(broken, serviceKey, session), OrvaneError::badResponse("url"));
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
@@ -162,7 +158,7 @@ TEST_F(ServiceAccessAtServer, ACancelledCheckIsACancellation)
     std::stop_source stop;
     stop.request_stop();
     EXPECT_EQ(
-        ServiceAccess::validate(atServer(APIAccess::openAI(), "/v1/models"), secretKey, session, stop.get_token()),
+        ServiceAccess::validate(atServer(APIAccess::openAI(), "/v1/models"), serviceKey, session, stop.get_token()),
         OrvaneError::cancelled());
 }
 
@@ -172,10 +168,10 @@ TEST_F(ServiceAccessAtServer, NoKeyReachesTheErrorOfACheck)
         return canned(
             500, R"({"error":{"message":"rejected )" + request.header("Authorization").value_or("") + R"("}})");
     });
-    const auto result = ServiceAccess::validate(atServer(APIAccess::deepgram(), "/v1/projects"), secretKey, session);
+    const auto result = ServiceAccess::validate(atServer(APIAccess::deepgram(), "/v1/projects"), serviceKey, session);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->kind(), OrvaneError::Case::server);
-    EXPECT_EQ(std::string(result->what()).find(secretKey), std::string::npos) << result->what();
+    EXPECT_EQ(std::string(result->what()).find(serviceKey), std::string::npos) << result->what();
 }
 
 TEST_F(ServiceAccessAtServer, FetchesTheLocalOllamaListWithoutAKey)
@@ -193,13 +189,13 @@ TEST_F(ServiceAccessAtServer, SetsTheKeyOnlyWhenAccessAndKeyAreBothGiven)
 {
     server.reply(canned(200, R"({"data":[]})"));
     const APIAccess openAI = atServer(APIAccess::openAI(), "/v1/models");
-    ServiceAccess::fetchModels(list(), openAI, secretKey, session);
-    EXPECT_EQ(server.lastRequest().header("Authorization"), "Bearer " + secretKey);
+    ServiceAccess::fetchModels(list(), openAI, serviceKey, session);
+    EXPECT_EQ(server.lastRequest().header("Authorization"), "Bearer " + serviceKey);
     ServiceAccess::fetchModels(list(), openAI, "", session);
     EXPECT_EQ(server.lastRequest().header("Authorization"), "Bearer");
     ServiceAccess::fetchModels(list(), openAI, std::nullopt, session);
     EXPECT_EQ(server.lastRequest().headerCount("Authorization"), 0u);
-    ServiceAccess::fetchModels(list(), std::nullopt, secretKey, session);
+    ServiceAccess::fetchModels(list(), std::nullopt, serviceKey, session);
     EXPECT_EQ(server.lastRequest().headerCount("Authorization"), 0u);
 }
 
@@ -245,8 +241,8 @@ TEST_F(ServiceAccessAtServer, FetchFailures)
 
     // Errors name the service, else the list's host.
     server.reply(canned(401, "{}"));
-    EXPECT_EQ(
-        fetchFailure(list(), atServer(APIAccess::groq(), "/v1/models"), secretKey), OrvaneError::invalidAPIKey("Groq"));
+    EXPECT_EQ(fetchFailure(list(), atServer(APIAccess::groq(), "/v1/models"), serviceKey),
+        OrvaneError::invalidAPIKey("Groq"));
     EXPECT_EQ(fetchFailure(list()), OrvaneError::invalidAPIKey("127.0.0.1"));
 
     ModelListSpec closed = list();

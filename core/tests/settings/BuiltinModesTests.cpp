@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/Mode.h"
+#include "core/tests/settings/SettingsFixtures.h"
 
 using namespace orvane;
 
@@ -8,6 +9,8 @@ namespace {
 
 using Kind = Mode::Kind;
 using Step = Mode::Step;
+using test::fourSteps;
+using test::sixSteps;
 
 const std::string textA
     = "Расставь пунктуацию и заглавные буквы, убери слова-паразиты, повторы и оговорки (если человек поправил себя — "
@@ -21,10 +24,6 @@ const std::string textC
       "если их не было. Пунктуация аккуратная, точку в конце последнего предложения можно опустить.";
 const std::string textD
     = "Переведи текст на естественный английский язык, сохраняя смысл, тон и термины. Выведи только перевод.";
-
-const std::vector<Step> fourSteps{Step::fillers, Step::replacements, Step::termSpelling, Step::tidy};
-const std::vector<Step> sixSteps{
-    Step::fillers, Step::replacements, Step::termSpelling, Step::tidy, Step::ai, Step::termSpelling};
 
 std::vector<std::string> namesOf(const std::vector<Mode>& modes)
 {

@@ -40,17 +40,17 @@ HotkeyGesture machineIn(State state, Style style, double pressedAt)
 
 enum class Event { press, release, interrupted, forget, reset, adopt, setTapThreshold, setMinHold };
 
-struct Step {
+struct GestureStep {
     Event event;
     double time = 0; // the event time; the new value for the two threshold settings
     Action action = Action::none;
 };
 
-struct Case {
+struct GestureCase {
     std::string name;
     std::vector<Style> styles;
     State from;
-    std::vector<Step> steps;
+    std::vector<GestureStep> steps;
     State to;
     double pendingPressAt = 0; // of the end state, when it has a pending press
 };
@@ -63,35 +63,35 @@ const std::vector<Style> hold{Style::hold};
 const std::vector<Style> toggle{Style::toggle};
 const std::vector<Style> hybridOrToggle{Style::hybrid, Style::toggle};
 
-Step press(double t, Action a)
+GestureStep press(double t, Action a)
 {
     return {Event::press, t, a};
 }
-Step release(double t, Action a)
+GestureStep release(double t, Action a)
 {
     return {Event::release, t, a};
 }
-Step interrupted(Action a)
+GestureStep interrupted(Action a)
 {
     return {Event::interrupted, 0, a};
 }
-Step forget(Action a)
+GestureStep forget(Action a)
 {
     return {Event::forget, 0, a};
 }
-Step resetting()
+GestureStep resetting()
 {
     return {Event::reset, 0, Action::none};
 }
-Step adopting()
+GestureStep adopting()
 {
     return {Event::adopt, 0, Action::none};
 }
-Step tapThreshold(double v)
+GestureStep tapThreshold(double v)
 {
     return {Event::setTapThreshold, v, Action::none};
 }
-Step minHold(double v)
+GestureStep minHold(double v)
 {
     return {Event::setMinHold, v, Action::none};
 }
@@ -104,7 +104,7 @@ const Action stopIfSpoken = Action::stopIfSpoken;
 
 // Every transition of every state in every style, then whole gestures with the
 // thresholds on both sides. Each row starts in `from` and must end in `to`.
-const std::vector<Case> cases = {
+const std::vector<GestureCase> cases = {
     // Idle
     {"idle press starts", anyStyle, State::idle, {press(2.5, start)}, State::starting, 2.5},
     {"idle release", anyStyle, State::idle, {release(1, none)}, State::idle},
@@ -223,13 +223,13 @@ TEST(HotkeyGesture, StartsIdleWithTheDefaultThresholds)
 
 TEST(HotkeyGesture, FollowsEveryTransitionByEventTimes)
 {
-    for (const Case& c : cases) {
+    for (const GestureCase& c : cases) {
         for (Style style : c.styles) {
             SCOPED_TRACE(c.name + " / " + std::string(storedName(style)));
             HotkeyGesture g = machineIn(c.from, style, p0);
             HotkeyGesture expectedEnd = machineIn(c.to, style, c.pendingPressAt);
             for (std::size_t i = 0; i < c.steps.size(); ++i) {
-                const Step& s = c.steps[i];
+                const GestureStep& s = c.steps[i];
                 Action got = Action::none;
                 switch (s.event) {
                 case Event::press: got = g.press(s.time); break;

@@ -4,6 +4,7 @@
 
 #include "core/common/OrvaneError.h"
 #include "core/settings/Mode.h"
+#include "core/tests/settings/SettingsFixtures.h"
 
 using namespace orvane;
 
@@ -13,6 +14,8 @@ using Kind = Mode::Kind;
 using Step = Mode::Step;
 using Input = Mode::Input;
 using Output = Mode::Output;
+using test::fourSteps;
+using test::sixSteps;
 
 const Uuid someID = *Uuid::parse("6F9619FF-8B86-D011-B42D-00C04FC964FF");
 
@@ -20,10 +23,6 @@ Mode plainMode(Kind kind = Kind::rewrite)
 {
     return Mode(someID, "Мой режим", kind, "Сделай красиво", false);
 }
-
-const std::vector<Step> fourSteps{Step::fillers, Step::replacements, Step::termSpelling, Step::tidy};
-const std::vector<Step> sixSteps{
-    Step::fillers, Step::replacements, Step::termSpelling, Step::tidy, Step::ai, Step::termSpelling};
 
 // A mode with every optional field present.
 Mode fullMode()

@@ -62,6 +62,12 @@ struct CannedReply {
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
+// A reply without headers of its own.
+inline CannedReply canned(int status, std::string body, std::string contentType = "application/json")
+{
+    return CannedReply{status, std::move(body), std::move(contentType), {}};
+}
+
 class LoopbackServer {
 public:
     using Handler = std::function<CannedReply(const ReceivedRequest&)>;

@@ -6,6 +6,7 @@
 
 #include "core/engine/RecognizerPrompts.h"
 #include "core/text/HallucinationFilter.h"
+#include "core/tests/text/Fingerprint.h"
 
 using namespace orvane;
 namespace hf = orvane::HallucinationFilter;
@@ -215,17 +216,7 @@ TEST(HallucinationFilter, ReasonNames)
 
 namespace {
 
-// FNV-1a over the bytes of each text, each followed by a zero byte.
-struct Fingerprint {
-    uint64_t value = 0xcbf29ce484222325ULL;
-
-    void add(std::string_view text)
-    {
-        for (const char c : text)
-            value = (value ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-        value = (value ^ 0) * 0x100000001b3ULL;
-    }
-};
+using test::Fingerprint;
 
 // Texts that are awkward for the check: repeats next to marks, credits at the
 // end, letters that lower-case by their context, marks that a combining

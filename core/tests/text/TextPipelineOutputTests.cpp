@@ -16,6 +16,7 @@
 #include "core/settings/UserDictionary.h"
 #include "core/text/StepPipeline.h"
 #include "core/text/TextPipeline.h"
+#include "core/tests/text/Fingerprint.h"
 
 using namespace orvane;
 namespace tp = orvane::TextPipeline;
@@ -92,17 +93,7 @@ std::ostream& operator<<(std::ostream& os, const Outputs& o)
               << o.replacements << "'\n  terms        '" << o.terms << "'\n  tidy         '" << o.tidy << "'";
 }
 
-// FNV-1a over the bytes of each text, each followed by a zero byte.
-struct Fingerprint {
-    uint64_t value = 0xcbf29ce484222325ULL;
-
-    void add(const std::string& text)
-    {
-        for (const char c : text)
-            value = (value ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-        value = (value ^ 0) * 0x100000001b3ULL;
-    }
-};
+using test::Fingerprint;
 
 // The dictionary of the pinned cases: terms in several scripts and cases,
 // phrases whose replacements bring punctuation, spaces or nothing.

@@ -8,7 +8,7 @@
 namespace orvane {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 class ChunkAssemblyTest : public ::testing::Test {
 protected:
@@ -19,7 +19,7 @@ protected:
     {
         TranscriptionOptions options;
         options.terms = std::move(terms);
-        return ChunkAssembly::transcript(chunks, "local.whisper.small", options, "ru", Clock::now(), std::nullopt,
+        return ChunkAssembly::transcript(chunks, "local.whisper.small", options, "ru", SteadyClock::now(), std::nullopt,
             noChecker ? nullptr : (checker ? checker : &spelling));
     }
 
@@ -37,7 +37,7 @@ TEST_F(ChunkAssemblyTest, NoOrBlankChunksGiveEmptyTextWithEveryFieldFilled)
 {
     for (const auto& chunks : std::vector<std::vector<std::string>>{{}, {"", "  ", "\n"}}) {
         TranscriptionOptions options;
-        const auto started = Clock::now() - std::chrono::milliseconds(1500);
+        const auto started = SteadyClock::now() - std::chrono::milliseconds(1500);
         const auto t = ChunkAssembly::transcript(chunks, "cloud.groq", options, "en", started, "заметка", &spelling);
         EXPECT_EQ(t.text, "");
         EXPECT_EQ(t.engineID, "cloud.groq");

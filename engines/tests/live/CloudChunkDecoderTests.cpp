@@ -19,12 +19,12 @@
 namespace orvane {
 namespace {
 
-constexpr std::int64_t second = 16000;
+constexpr std::int64_t oneSecond = 16000;
 
 // Three stretches of speech that make three chunks: the first two are
 // finished while a recording of 30 s goes on, the third only at the stop.
-const std::vector<ChunkPacker::Range> speech
-    = {{second / 2, 21 * second / 2}, {23 * second / 2, 43 * second / 2}, {45 * second / 2, 28 * second}};
+const std::vector<ChunkPacker::Range> speech = {{oneSecond / 2, 21 * oneSecond / 2},
+    {23 * oneSecond / 2, 43 * oneSecond / 2}, {45 * oneSecond / 2, 28 * oneSecond}};
 
 // What the service hears in each upload, in order.
 const std::vector<std::string> answers = {
@@ -110,7 +110,7 @@ protected:
     {
         std::vector<float> recording;
         for (int i = 0; i < 30 * 10; ++i) {
-            const std::vector<float> block(static_cast<std::size_t>(second / 10), 0.25f * ((i % 2) ? 1.0f : -1.0f));
+            const std::vector<float> block(static_cast<std::size_t>(oneSecond / 10), 0.25f * ((i % 2) ? 1.0f : -1.0f));
             recording.insert(recording.end(), block.begin(), block.end());
             live.feed(block);
             dynamic_cast<ChunkedLiveSession&>(live).waitForChecks();

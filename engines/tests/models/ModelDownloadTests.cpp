@@ -17,12 +17,7 @@ namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-void write(const fs::path& path, const std::string& contents)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << contents;
-}
+using test::writeFile;
 
 std::string read(const fs::path& path)
 {
@@ -192,7 +187,7 @@ TEST_F(ModelDownloadTest, AFileTheHubListsDifferentlyFromItsPinIsRefused)
 
 TEST_F(ModelDownloadTest, ResumesAfterTheBytesAnEarlierAttemptLeft)
 {
-    write(folder / ".download/encoder.onnx", encoder.substr(0, 100'000));
+    writeFile(folder / ".download/encoder.onnx", encoder.substr(0, 100'000));
     download(hub.manifest(false));
     EXPECT_EQ(read(folder / "encoder.onnx"), encoder);
     bool ranged = false;
@@ -205,7 +200,7 @@ TEST_F(ModelDownloadTest, ResumesAfterTheBytesAnEarlierAttemptLeft)
 TEST_F(ModelDownloadTest, AServerThatIgnoresTheRangeStartsTheFileAgain)
 {
     hub.honourRanges(false);
-    write(folder / ".download/encoder.onnx", std::string(100'000, 'z'));
+    writeFile(folder / ".download/encoder.onnx", std::string(100'000, 'z'));
     download(hub.manifest(false));
     EXPECT_EQ(read(folder / "encoder.onnx"), encoder);
 }
@@ -273,7 +268,7 @@ TEST_F(ModelDownloadTest, SmallFilesAreCheckedByTheirGitBlobId)
     EXPECT_FALSE(fs::exists(folder / "tokens.txt"));
 
     const auto partial = folder / "check.txt";
-    write(partial, tokens);
+    writeFile(partial, tokens);
     for (auto& entry : listing)
         if (entry["path"] == "tokens.txt")
             entry["oid"] = ModelFolder::gitBlobID(partial);
@@ -287,12 +282,12 @@ TEST_F(ModelDownloadTest, SmallFilesAreCheckedByTheirGitBlobId)
 TEST(DownloadMeter, FractionIsCappedAndPartialFilesCountFromTheFirstRound)
 {
     test::TempFolder temp;
-    write(temp / "v/.download/model.bin", std::string(400, 'x'));
+    writeFile(temp / "v/.download/model.bin", std::string(400, 'x'));
     ManualClock clock;
     DownloadMeter meter(temp / "v", 1000, "v");
     auto first = meter.poll(clock.now());
     EXPECT_DOUBLE_EQ(first.fraction, 0.4);
-    write(temp / "v/model.bin", std::string(2000, 'x'));
+    writeFile(temp / "v/model.bin", std::string(2000, 'x'));
     clock.advance(0.5);
     EXPECT_DOUBLE_EQ(meter.poll(clock.now()).fraction, 0.99);
 
@@ -304,7 +299,7 @@ TEST(DownloadMeter, OneWarningPerStall)
 {
     LogCapture log;
     test::TempFolder temp;
-    write(temp / "v/a", std::string(10, 'x'));
+    writeFile(temp / "v/a", std::string(10, 'x'));
     ManualClock clock;
     DownloadMeter meter(temp / "v", 100, "small-variant");
     meter.poll(clock.now());
@@ -316,7 +311,7 @@ TEST(DownloadMeter, OneWarningPerStall)
     EXPECT_EQ(log.warnings()[0], "Скачивание small-variant стоит 60 с: 10 из 100 байт");
     EXPECT_EQ(meter.poll(clock.now()).note, "Скачивание остановилось — проверь интернет. Продолжится с того же места");
 
-    write(temp / "v/b", std::string(5, 'x')); // growth, then a second stall
+    writeFile(temp / "v/b", std::string(5, 'x')); // growth, then a second stall
     clock.advance(0.5);
     EXPECT_NE(meter.poll(clock.now()).note->find("из"), std::string::npos);
     for (int i = 0; i < 121; ++i) {

@@ -11,19 +11,14 @@ namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-void write(const fs::path& path, const std::string& contents)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << contents;
-}
+using test::writeFile;
 
 class ModelFolderTest : public ::testing::Test {
 protected:
     ModelFolderTest()
     {
-        write(folder / "encoder.onnx", encoder);
-        write(folder / "sub/tokens.txt", tokens);
+        writeFile(folder / "encoder.onnx", encoder);
+        writeFile(folder / "sub/tokens.txt", tokens);
     }
 
     ModelManifest pinned() const
@@ -44,7 +39,7 @@ TEST_F(ModelFolderTest, CompleteOnlyWhenEveryFileHasItsExpectedSize)
     EXPECT_TRUE(ModelFolder::isComplete(folder, pinned()));
     EXPECT_EQ(ModelFolder::verify(folder, pinned()), std::nullopt);
 
-    write(folder / "encoder.onnx", encoder.substr(0, 100)); // truncated
+    writeFile(folder / "encoder.onnx", encoder.substr(0, 100)); // truncated
     EXPECT_FALSE(ModelFolder::isComplete(folder, pinned()));
     EXPECT_NE(ModelFolder::verify(folder, pinned()), std::nullopt);
 
@@ -55,7 +50,7 @@ TEST_F(ModelFolderTest, CompleteOnlyWhenEveryFileHasItsExpectedSize)
 
 TEST_F(ModelFolderTest, SameSizeButOtherContentsFailsTheHashCheck)
 {
-    write(folder / "encoder.onnx", std::string(encoder.size(), 'x'));
+    writeFile(folder / "encoder.onnx", std::string(encoder.size(), 'x'));
     EXPECT_TRUE(ModelFolder::isComplete(folder, pinned())); // sizes alone cannot tell
     const auto problem = ModelFolder::verify(folder, pinned());
     ASSERT_TRUE(problem.has_value());
@@ -73,14 +68,14 @@ TEST_F(ModelFolderTest, UnpinnedFilesNeedTheRecordOfACheckedDownload)
     EXPECT_TRUE(ModelFolder::isComplete(folder, unpinned));
     EXPECT_EQ(ModelFolder::verify(folder, unpinned), std::nullopt);
 
-    write(folder / std::string(ModelFolder::recordName), "{not json");
+    writeFile(folder / std::string(ModelFolder::recordName), "{not json");
     EXPECT_TRUE(ModelFolder::readRecord(folder).empty());
     EXPECT_FALSE(ModelFolder::isComplete(folder, unpinned));
 }
 
 TEST_F(ModelFolderTest, ARecordNamingAClimbingPathIsIgnored)
 {
-    write(folder / std::string(ModelFolder::recordName),
+    writeFile(folder / std::string(ModelFolder::recordName),
         R"({"files":[{"path":"../../etc/passwd","size":1,"sha256":")" + std::string(64, 'a') + R"("}]})");
     EXPECT_TRUE(ModelFolder::readRecord(folder).empty());
 }
@@ -89,9 +84,9 @@ TEST_F(ModelFolderTest, HashesAndBytesBelowAFolder)
 {
     EXPECT_EQ(ModelFolder::sha256(folder / "sub/tokens.txt"), test::ModelTestHub::sha256Of(tokens));
     // As `git hash-object` gives it for "hello\n".
-    write(temp / "hello.txt", "hello\n");
+    writeFile(temp / "hello.txt", "hello\n");
     EXPECT_EQ(ModelFolder::gitBlobID(temp / "hello.txt"), "ce013625030ba8dba906f756967f9e9ca394464a");
-    write(folder / ".download/part", std::string(7, 'p'));
+    writeFile(folder / ".download/part", std::string(7, 'p'));
     EXPECT_EQ(ModelFolder::bytesBelow(folder), static_cast<std::int64_t>(encoder.size() + tokens.size() + 7));
     EXPECT_EQ(ModelFolder::bytesBelow(temp / "missing"), 0);
     EXPECT_THROW(ModelFolder::sha256(temp / "missing"), OrvaneError);
@@ -99,7 +94,7 @@ TEST_F(ModelFolderTest, HashesAndBytesBelowAFolder)
 
 TEST_F(ModelFolderTest, RemovingAVariantNeverRemovesItsParent)
 {
-    write(temp / "other/keep.bin", "keep");
+    writeFile(temp / "other/keep.bin", "keep");
     for (const char* variant : {"", ".", "..", "../other", "a/b"}) {
         EXPECT_THROW(ModelFolder::removeVariant(temp.path(), variant), OrvaneError) << variant;
         EXPECT_TRUE(fs::exists(temp / "other/keep.bin")) << variant;

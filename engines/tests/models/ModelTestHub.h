@@ -3,6 +3,8 @@
 // A model hub on the loopback for download tests: it lists the files it
 // holds and serves them, honouring a byte range when told to.
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -17,6 +19,13 @@
 #include "engines/models/ModelManifest.h"
 
 namespace orvane::test {
+
+// Writes a file of the test's, making its folder first.
+inline void writeFile(const std::filesystem::path& path, const std::string& contents)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << contents;
+}
 
 class ModelTestHub {
 public:

@@ -4,6 +4,7 @@
 
 #include "core/common/CoreLog.h"
 #include "platform/fake/FakeHotkeyTap.h"
+#include "InputFixture.h"
 
 namespace orvane {
 namespace {
@@ -18,23 +19,14 @@ constexpr std::uint16_t shiftCode = 56;
 constexpr std::uint16_t f6 = 97;
 constexpr std::uint16_t letterA = 0;
 constexpr std::uint16_t escape = 53;
-constexpr std::uint64_t shift = 0x20000;
-constexpr std::uint64_t control = 0x40000;
+using testing::control;
+using testing::LogCapture;
+using testing::shift;
 constexpr std::uint64_t option = 0x80000;
 constexpr std::uint64_t command = 0x100000;
 constexpr std::uint64_t capsLock = 0x10000;
 constexpr std::uint64_t rightOptionDown = option | 0x40;
 constexpr std::uint64_t rightCommandDown = command | 0x10;
-
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture()
-    {
-        CoreLog::setSink([this](CoreLog::Level, std::string_view m) { lines.emplace_back(m); });
-    }
-    ~LogCapture() { CoreLog::setSink({}); }
-    bool has(std::string_view text) const { return std::find(lines.begin(), lines.end(), text) != lines.end(); }
-};
 
 class HotkeyManagerTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 // key sender whose Ctrl+V makes the application paste.
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -19,6 +20,10 @@
 #include "platform/input/FocusContext.h"
 
 namespace orvane::testing {
+
+// Modifier flags as the tap and the key sender carry them.
+inline constexpr std::uint64_t shift = 0x20000;
+inline constexpr std::uint64_t control = 0x40000;
 
 struct LogCapture {
     std::vector<std::string> lines;

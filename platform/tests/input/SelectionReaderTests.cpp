@@ -8,8 +8,8 @@ namespace orvane {
 namespace {
 
 using Sent = FakeKeySender::Sent;
-constexpr std::uint64_t control = 0x40000;
-constexpr std::uint64_t shift = 0x20000;
+using testing::control;
+using testing::shift;
 
 class SelectionReaderTest : public ::testing::Test, public testing::FakeDesktop {
 protected:

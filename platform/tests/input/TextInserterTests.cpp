@@ -14,8 +14,8 @@ using testing::LogCapture;
 using Kind = InsertionOutcome::Kind;
 using Sent = FakeKeySender::Sent;
 
-constexpr std::uint64_t control = 0x40000;
-constexpr std::uint64_t shift = 0x20000;
+using testing::control;
+using testing::shift;
 const Sent ctrlV{9, control};
 const Sent returnKey{36, 0};
 

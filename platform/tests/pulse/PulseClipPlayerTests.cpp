@@ -17,6 +17,7 @@
 namespace orvane {
 namespace {
 
+using test::pause;
 using test::PulseServer;
 
 constexpr double rate = 16000;
@@ -81,11 +82,6 @@ std::size_t streams()
 {
     const std::string list = PulseServer::pactl({"list", "short", "sink-inputs"});
     return static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n'));
-}
-
-void pause(double seconds)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 class PulseClipPlayerTest : public ::testing::Test {

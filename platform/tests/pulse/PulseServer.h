@@ -6,11 +6,13 @@
 // Everything it and its clients write stays in a temporary folder; the
 // daemon and its helpers are stopped by process id.
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/tests/support/TempFolder.h"
 #include "platform/tests/audio/ChildProcess.h"
@@ -102,5 +104,11 @@ private:
     std::unique_ptr<ChildProcess> reader_;
     bool ready_ = false;
 };
+
+// Lets the server play for a while.
+inline void pause(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
 
 } // namespace orvane::test

@@ -24,6 +24,7 @@
 namespace orvane {
 namespace {
 
+using test::pause;
 using test::PulseServer;
 using Clock = std::chrono::steady_clock;
 
@@ -91,11 +92,6 @@ std::size_t firstAbove(const std::vector<std::int16_t>& samples, int level)
     return static_cast<std::size_t>(std::find_if(samples.begin(), samples.end(), [level](auto s) {
         return std::abs(s) > level;
     }) - samples.begin());
-}
-
-void pause(double seconds)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 // Power of one frequency over all the samples (Goertzel), per sample.

@@ -10,14 +10,15 @@ namespace {
 
 using settings::AboutSettingsModel;
 
-constexpr Date now = 800'000'000;
+constexpr Date today = 800'000'000;
 
 class AboutPageTest : public PageFixture {
 protected:
     AboutPageTest()
     {
         for (int i = 0; i < 3; ++i) {
-            HistoryRecord record = makeRecord(now - i * 86400, "раз два три четыре пять шесть семь восемь девять десять");
+            HistoryRecord record
+                = makeRecord(today - i * 86400, "раз два три четыре пять шесть семь восемь девять десять");
             record.engineID = "cloud.openai";
             record.audioDuration = 90;
             records.push_back(record);
@@ -42,7 +43,7 @@ protected:
             done(settings::AboutRules::statistics(history, monthStart, engines));
         },
         {},
-        engines, [] { return now; }, "1.2.3", "/logs", "/data", folder.path() / "config",
+        engines, [] { return today; }, "1.2.3", "/logs", "/data", folder.path() / "config",
         [this](const std::filesystem::path& p) { calls.push_back("open " + p.string()); }, {}, {},
         [this] { return updatesItself; }, [this] { return autoChecks; }, [this](bool on) { autoChecks = on; }, [this] { calls.push_back("check"); },
         [this] { calls.push_back("notes"); }}};
@@ -85,7 +86,7 @@ TEST_F(AboutPageTest, TheResetDialogSaysWhereTheSettingsGoAndKeepsThem)
     ASSERT_TRUE(window.loaded());
     window.click("about.resetAsk");
     window.settle();
-    const auto backup = settings::AboutRules::backupPath(folder.path() / "config", now);
+    const auto backup = settings::AboutRules::backupPath(folder.path() / "config", today);
     EXPECT_TRUE(window.shows("about.resetConfirm"));
     EXPECT_TRUE(ui.settings.showResetConfirm());
     window.screenshot("settings-about-reset-dialog");

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "app/settings/hotkey/HotkeyCapture.h"
 
 namespace orvane::test {
+
+// Stored key codes both the capture's and the field's tests press.
+inline constexpr std::uint16_t keyA = 0;
+inline constexpr std::uint16_t escape = 53;
 
 class FakeKeyMonitor final : public settings::HotkeyCapture::KeyMonitor {
 public:

@@ -15,7 +15,7 @@ using settings::HotkeyCaptureMachine;
 using Kind = HotkeyCaptureMachine::Outcome::Kind;
 
 // Stored key codes and event flags.
-constexpr std::uint16_t keyA = 0, keyK = 40, f6 = 97, escape = 53;
+constexpr std::uint16_t keyK = 40, f6 = 97;
 constexpr std::uint16_t rightShift = 60, rightOption = 61, leftCommand = 55, leftShift = 56, leftControl = 59,
                         capsLock = 57, fn = 63;
 constexpr std::uint64_t shiftFlags = 0x20000 | 0x2, rightShiftFlags = 0x20000 | 0x4, optionFlags = 0x80000 | 0x40,

@@ -8,7 +8,7 @@ namespace {
 using settings::HotkeyCapture;
 using settings::HotkeyFieldModel;
 
-constexpr std::uint16_t f7 = 98, keyA = 0, escape = 53;
+constexpr std::uint16_t f7 = 98;
 
 class HotkeyField : public ShellTest {
 protected:
