@@ -12,6 +12,10 @@ Rectangle {
     implicitHeight: label.implicitHeight + 4
     radius: height / 2
     color: Qt.rgba(tint.r, tint.g, tint.b, 0.1)
+    // Read by a screen reader while it is shown.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+    Accessible.ignored: !visible
 
     Text {
         id: label

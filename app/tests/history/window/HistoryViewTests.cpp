@@ -159,6 +159,7 @@ TEST_F(HistoryViewTest, AScreenReaderFindsTheDayTitlesBetweenTheRowsAndNothingHi
         names << name;
     }
     EXPECT_FALSE(names.contains("Здесь появятся твои диктовки")) << "the hidden empty state is read among the records";
+    EXPECT_EQ(names.count("не вставлено"), 1) << "only the one record not inserted says so";
     // One title a day, no empty title in each record's row.
     ASSERT_GE(headings.size(), 2);
     EXPECT_EQ(headings.value(0), "Сегодня");
