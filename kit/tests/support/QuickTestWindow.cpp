@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <gtest/gtest.h>
 
 #include "kit/quickhost/QuickContent.h"
@@ -251,18 +252,30 @@ std::filesystem::path QuickTestWindow::screenshot(const std::string& name)
 }
 
 namespace {
-QStringList& loggedMessages()
+// Qt logs from any thread (the scene graph's, a loader's), so the kept
+// messages are guarded.
+struct KeptMessages {
+    std::mutex mutex;
+    QStringList messages;
+};
+
+KeptMessages& keptMessages()
 {
-    static QStringList messages;
-    return messages;
+    static KeptMessages kept;
+    return kept;
 }
 } // namespace
 
 LoggedMessages::LoggedMessages()
 {
-    loggedMessages().clear();
-    previous_ = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { loggedMessages() << text; });
+    {
+        std::lock_guard lock(keptMessages().mutex);
+        keptMessages().messages.clear();
+    }
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        std::lock_guard lock(keptMessages().mutex);
+        keptMessages().messages << text;
+    });
 }
 
 LoggedMessages::~LoggedMessages()
@@ -272,7 +285,8 @@ LoggedMessages::~LoggedMessages()
 
 std::string LoggedMessages::matching(const QString& part) const
 {
-    return loggedMessages().filter(part).join(QChar(0x0a)).toStdString();
+    std::lock_guard lock(keptMessages().mutex);
+    return keptMessages().messages.filter(part).join(QChar(0x0a)).toStdString();
 }
 
 } // namespace orvane::test
