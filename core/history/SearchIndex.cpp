@@ -295,55 +295,73 @@ void refresh(SQLiteDatabase& db, KeyRows& keys)
 
 namespace {
 
+// A scan reads every key whatever it finds, so it is shared from its start
+// when processors are idle now. Nothing when it is not shared, a reader
+// failed, or another connection wrote the file meanwhile.
+std::optional<std::vector<Uuid>> scannedTogether(
+    SQLiteDatabase& db, const RangeQuery& search, const KeyRows& keys, const Sharing& sharing)
+{
+    const std::size_t helpers = sharing.processors ? sharing.processors->now().idleFor(sharing.readers->size()) : 0;
+    if (helpers == 0)
+        return std::nullopt;
+    std::optional<std::vector<Uuid>> ids = shared(db, search, keys, 0, *sharing.readers, helpers);
+    if (!ids || fileVersion(db) != keys.dataVersion())
+        return std::nullopt;
+    return ids;
+}
+
+// One statement over all the rows: when it comes past the first part having
+// taken `worthSharing` or longer (what the first part cost tells what the
+// rest would), and processors are idle at that moment, it ends there and the
+// rest is shared. Nothing when there is no first part to probe, or another
+// connection wrote the file while the parts were read.
+std::optional<std::vector<Uuid>> readProbing(
+    SQLiteDatabase& db, const RangeQuery& search, KeyRows& keys, const Sharing& sharing)
+{
+    const std::size_t first = keys.size() / std::max<std::size_t>(sharing.probedPart, 1);
+    if (first >= keys.size())
+        return std::nullopt;
+    const std::int64_t boundary = first == 0 ? firstRow : keys.rowAt(first);
+    const auto started = std::chrono::steady_clock::now();
+    bool passed = false;
+    std::size_t helpers = 0;
+    const std::vector<std::int64_t> rows
+        = db.integers(search.statement, {search.query, firstRow, lastRow}, [&](std::int64_t row) {
+              if (row < boundary || passed)
+                  return true;
+              passed = true;
+              if (std::chrono::steady_clock::now() - started >= sharing.worthSharing && sharing.processors)
+                  helpers = sharing.processors->now().idleFor(sharing.readers->size());
+              return helpers == 0;
+          });
+    if (helpers == 0) {
+        keys.update(db);
+        return keys.ids(rows);
+    }
+    std::vector<Uuid> ids = keys.ids(rows);
+    std::optional<std::vector<Uuid>> rest = shared(db, search, keys, first, *sharing.readers, helpers);
+    if (!rest)
+        rest = idsBetween(db, search, keys, first, keys.size());
+    ids.insert(ids.end(), rest->begin(), rest->end());
+    // Each part was read in a transaction of its own: they agree with each
+    // other and with the keys when no other connection wrote the file
+    // meanwhile.
+    if (fileVersion(db) != keys.dataVersion())
+        return std::nullopt;
+    return ids;
+}
+
 // The ids of the rows the search finds over all the keys, shared as
 // `sharing` says.
 std::vector<Uuid> idsOf(SQLiteDatabase& db, const RangeQuery& search, KeyRows& keys, const Sharing& sharing)
 {
-    if (sharing.readers && sharing.readers->size() > 0 && search.scan) {
+    if (sharing.readers && sharing.readers->size() > 0) {
         keys.update(db);
-        const std::size_t helpers = keys.size() >= std::max<std::size_t>(sharing.minimumRows, 1) && sharing.processors
-            ? sharing.processors->now().idleFor(sharing.readers->size())
-            : 0;
-        if (helpers > 0) {
-            std::optional<std::vector<Uuid>> ids = shared(db, search, keys, 0, *sharing.readers, helpers);
-            if (ids && fileVersion(db) == keys.dataVersion())
+        if (keys.size() >= std::max<std::size_t>(sharing.minimumRows, 1)) {
+            std::optional<std::vector<Uuid>> ids
+                = search.scan ? scannedTogether(db, search, keys, sharing) : readProbing(db, search, keys, sharing);
+            if (ids)
                 return *ids;
-        }
-    } else if (sharing.readers && sharing.readers->size() > 0) {
-        keys.update(db);
-        const std::size_t first = keys.size() / std::max<std::size_t>(sharing.probedPart, 1);
-        if (keys.size() >= std::max<std::size_t>(sharing.minimumRows, 1) && first < keys.size()) {
-            // One statement over all the rows: when it comes past the first
-            // part having taken `worthSharing` or longer (what the first part
-            // cost tells what the rest would), and processors are idle at
-            // that moment, it ends there and the rest is shared.
-            const std::int64_t boundary = first == 0 ? firstRow : keys.rowAt(first);
-            const auto started = std::chrono::steady_clock::now();
-            bool passed = false;
-            std::size_t helpers = 0;
-            const std::vector<std::int64_t> rows
-                = db.integers(search.statement, {search.query, firstRow, lastRow}, [&](std::int64_t row) {
-                      if (row < boundary || passed)
-                          return true;
-                      passed = true;
-                      if (std::chrono::steady_clock::now() - started >= sharing.worthSharing && sharing.processors)
-                          helpers = sharing.processors->now().idleFor(sharing.readers->size());
-                      return helpers == 0;
-                  });
-            if (helpers == 0) {
-                keys.update(db);
-                return keys.ids(rows);
-            }
-            std::vector<Uuid> ids = keys.ids(rows);
-            std::optional<std::vector<Uuid>> rest = shared(db, search, keys, first, *sharing.readers, helpers);
-            if (!rest)
-                rest = idsBetween(db, search, keys, first, keys.size());
-            ids.insert(ids.end(), rest->begin(), rest->end());
-            // Each part was read in a transaction of its own: they agree
-            // with each other and with the keys when no other connection
-            // wrote the file meanwhile.
-            if (fileVersion(db) == keys.dataVersion())
-                return ids;
         }
     }
     const std::vector<std::int64_t> rows = db.integers(search.statement, {search.query, firstRow, lastRow});
