@@ -40,6 +40,13 @@ function(orvane_qml_module target)
     RESOURCES ${ARG_RESOURCES}
     OUTPUT_DIRECTORY "${QT_QML_OUTPUT_DIRECTORY}/${ARG_URI}")
   target_link_libraries(${target} PUBLIC Qt6::Qml Qt6::Quick ${ARG_DEPS})
+  if(ORVANE_SANITIZE)
+    # Every source of the module is Qt's generated code (the compiled QML, its
+    # resources, the module's registration): built as make run builds it,
+    # without the sanitizers, which add a quarter to its compile time and
+    # check Qt's code generator rather than ours.
+    target_compile_options(${target} PRIVATE -fno-sanitize=all)
+  endif()
   if(ORVANE_TESTS)
     # The module's copy in the build's qml folder is checked, beside its qmldir
     # (singletons) and every other module's type information. Warnings fail.
