@@ -22,12 +22,12 @@ run: deps
 # One build carries both checks: the application's code optimised as make
 # run's build (-O2, NDEBUG) and instrumented with AddressSanitizer and
 # UndefinedBehaviorSanitizer; -g1 keeps the line tables their reports need.
-# The desktop scenarios run one at a time, the other tests beside them.
+# The desktop scenarios run one at a time, beside the rest of the build, the
+# other tests once everything is built (scripts/run-tests).
 test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
 		-DORVANE_SANITIZE=ON -DORVANE_TESTS=ON $(CMAKE_FLAGS)
-	cmake --build $(TEST_DIR) -j $(JOBS)
-	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 300
+	./scripts/run-tests $(TEST_DIR) $(JOBS)
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_SANITIZE=OFF -DORVANE_TESTS=OFF -DORVANE_BENCH=ON $(CMAKE_FLAGS)

@@ -91,22 +91,45 @@ function(orvane_library name)
   endif()
 endfunction()
 
-# orvane_desktop_scenario(<tests...>): tests that start a private desktop of
-# their own (X server, window manager, buses; see kit/tests/support) run one at
-# a time. Side by side, their applications starve each other on a busy machine
-# and a wait for a window or an answer ends in a failure that is nobody's
-# fault. They are started before the other tests (a high cost, used until
-# CTest has measured them), which fill the other cores meanwhile. Without
-# ORVANE_DESKTOP_SCENARIOS they are neither built nor run (listed as disabled).
+# orvane_desktop_scenario(<tests...> [PROGRAM <target>]): tests that start a
+# private desktop of their own (X server, window manager, buses; see
+# kit/tests/support) run one at a time. Side by side, their applications
+# starve each other on a busy machine and a wait for a window or an answer
+# ends in a failure that is nobody's fault. They carry the label "desktop"
+# and their programs (the tests' own targets, or PROGRAM) are built by the
+# target orvane_desktop_scenarios, so that make test runs them while the
+# rest of the build goes on; they also start before the other tests (a high
+# cost, used until CTest has measured them). Without ORVANE_DESKTOP_SCENARIOS
+# they are neither built nor run (listed as disabled).
+define_property(GLOBAL PROPERTY ORVANE_DESKTOP_PROGRAMS BRIEF_DOCS "desktop scenario programs" FULL_DOCS "targets")
 function(orvane_desktop_scenario)
-  set_tests_properties(${ARGN} PROPERTIES RESOURCE_LOCK orvane_desktop COST 1000)
-  if(NOT ORVANE_DESKTOP_SCENARIOS)
-    set_tests_properties(${ARGN} PROPERTIES DISABLED ON)
-    foreach(test ${ARGN})
-      if(TARGET ${test})
-        set_target_properties(${test} PROPERTIES EXCLUDE_FROM_ALL ON)
-      endif()
+  cmake_parse_arguments(ARG "" "PROGRAM" "" ${ARGN})
+  set(tests ${ARG_UNPARSED_ARGUMENTS})
+  set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK orvane_desktop COST 1000 LABELS desktop)
+  set(programs ${ARG_PROGRAM})
+  foreach(test ${tests})
+    if(TARGET ${test})
+      list(APPEND programs ${test})
+    endif()
+  endforeach()
+  if(ORVANE_DESKTOP_SCENARIOS)
+    set_property(GLOBAL APPEND PROPERTY ORVANE_DESKTOP_PROGRAMS ${programs})
+  else()
+    set_tests_properties(${tests} PROPERTIES DISABLED ON)
+    foreach(program ${programs})
+      set_target_properties(${program} PROPERTIES EXCLUDE_FROM_ALL ON)
     endforeach()
+  endif()
+endfunction()
+
+# orvane_desktop_scenarios_target(): the target that builds every desktop
+# scenario's program (called once every folder has been added).
+function(orvane_desktop_scenarios_target)
+  get_property(programs GLOBAL PROPERTY ORVANE_DESKTOP_PROGRAMS)
+  list(REMOVE_DUPLICATES programs)
+  add_custom_target(orvane_desktop_scenarios)
+  if(programs)
+    add_dependencies(orvane_desktop_scenarios ${programs})
   endif()
 endfunction()
 
