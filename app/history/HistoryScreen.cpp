@@ -68,6 +68,7 @@ HistoryScreen::HistoryScreen(HistoryViewModel& model, std::function<Date()> now,
     settingsObserver_ = services.settings.addObserver([this] { emit settingsChanged(); });
     if (services.observeRecent)
         unobserveRecords_ = services.observeRecent([this] { reread(); });
+    model_.viewShown();
     // The newest records at once, the whole history from the queue.
     list_->setDigest(std::make_shared<HistoryDigest>(HistoryDigest::of(services.store.newest(firstPage))));
     refilter();
@@ -83,6 +84,7 @@ HistoryScreen::~HistoryScreen()
     services.settings.removeObserver(settingsObserver_);
     model_.removeObserver(modelObserver_);
     services.ui.observers().remove(uiObserver_);
+    model_.viewGone();
 }
 
 void HistoryScreen::reread()

@@ -1,5 +1,7 @@
 #include "app/history/HistoryViewModel.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "app/history/HistoryQueries.h"
@@ -73,6 +75,16 @@ void HistoryViewModel::onQueue(std::function<void(HistoryStore&)> work)
 {
     HistoryStore* store = &services_.store;
     services_.historyQueue([store, work = std::move(work)] { work(*store); });
+}
+
+void HistoryViewModel::viewGone()
+{
+    if (views_ == 0 || --views_ > 0)
+        return;
+    onQueue([](HistoryStore& store) {
+        store.releaseSearchMemory();
+        ::malloc_trim(0);
+    });
 }
 
 void HistoryViewModel::reloadAfter(std::function<void(HistoryStore&)> work)

@@ -126,6 +126,13 @@ public:
     // Whether the record has an edit that was neither saved nor cancelled.
     bool hasUnsavedDraft(const Uuid& id) const { return drafts_.contains(id); }
 
+    // ---- Views ----
+    // A view of the history (the window's, the settings section's) shows or
+    // goes. Searches come from the views only: when the last one goes, the
+    // store gives back what its searches keep from one to the next.
+    void viewShown() { ++views_; }
+    void viewGone();
+
     // ---- Retention ----
     // Records older than this go with a text retention of `days`.
     static Date retentionLimit(std::int64_t days, Date now);
@@ -153,6 +160,7 @@ private:
     void withClip(const HistoryRecord& record, std::function<void(HistoryViewModel&, std::optional<AudioClip>)> done);
 
     HistoryServices services_;
+    std::size_t views_ = 0;
     std::string notice_;
     std::optional<Scheduler::TimerId> noticeTimer_;
     std::optional<RetentionQuestion> retentionQuestion_;

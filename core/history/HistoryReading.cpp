@@ -225,6 +225,21 @@ std::vector<HistoryRecord> HistoryStore::search(std::string_view query)
     return readAll(matchingIDs(TextServices::caseFolded(trimmed)));
 }
 
+void HistoryStore::releaseSearchMemory()
+{
+    std::lock_guard lock(mutex_);
+    readers_.reset();
+    readersChosen_ = false;
+    if (db_)
+        db_->releaseMemory();
+}
+
+bool HistoryStore::keepsSearchReaders()
+{
+    std::lock_guard lock(mutex_);
+    return readers_ != nullptr;
+}
+
 std::vector<Uuid> HistoryStore::matching(std::string_view query)
 {
     std::lock_guard lock(mutex_);

@@ -102,6 +102,14 @@ public:
     std::vector<HistoryRecord> search(std::string_view query);
     // The ids of the records search() gives, in its order, without reading them.
     std::vector<Uuid> matching(std::string_view query);
+    // Gives back the memory searches keep from one to the next: the reader
+    // threads with their connections and the pages the store's connection
+    // cached. The next search makes them again. For when no one searches
+    // for a while (the history window closed).
+    void releaseSearchMemory();
+    // Whether searches keep reader threads now.
+    bool keepsSearchReaders();
+
     // Where the record's audio is, when the file exists; does not load.
     std::optional<std::filesystem::path> audioURL(const HistoryRecord& record) const;
 

@@ -237,6 +237,19 @@ std::int64_t SQLiteDatabase::lastInsertedRow() const
     return sqlite3_last_insert_rowid(db_.get());
 }
 
+void SQLiteDatabase::releaseMemory()
+{
+    sqlite3_db_release_memory(db_.get());
+}
+
+std::int64_t SQLiteDatabase::cachedBytes() const
+{
+    int current = 0;
+    int highest = 0;
+    sqlite3_db_status(db_.get(), SQLITE_DBSTATUS_CACHE_USED, &current, &highest, 0);
+    return current;
+}
+
 std::int64_t SQLiteDatabase::userVersion()
 {
     try {

@@ -67,6 +67,11 @@ public:
     // "PRAGMA user_version". Reading gives 0 when it cannot be read; a failed
     // write is only logged.
     std::int64_t userVersion();
+    // Frees the pages this connection caches that no statement holds; the
+    // cache fills again as reading needs it.
+    void releaseMemory();
+    // The bytes this connection's page cache holds now.
+    std::int64_t cachedBytes() const;
     // Whether the file took the WAL journal when this connection opened it.
     bool usesWal() const { return wal_; }
     void setUserVersion(std::int64_t version);

@@ -2,6 +2,8 @@
 
 #include <QSignalSpy>
 
+#include <thread>
+
 #include "app/history/HistoryScreen.h"
 #include "app/tests/history/HistoryFixture.h"
 
@@ -134,6 +136,30 @@ TEST_F(HistoryScreenTest, TheStoreIsSearchedOffTheMainThreadAndOnlyTheNewestAnsw
     screen->setQuery(" ");
     EXPECT_TRUE(heldTasks.empty());
     EXPECT_EQ(shownIDs(), everything);
+}
+
+// Searches come from the views: once the last one has gone (the window
+// closed, the settings section left), the store gives back what its searches
+// keep; the next view's searches make it again.
+TEST_F(HistoryScreenTest, WhenTheLastViewGoesTheStoreGivesBackWhatItsSearchesKeep)
+{
+    const bool withReaders = std::thread::hardware_concurrency() > 1;
+    auto window = open();
+    auto section = open();
+    window->setQuery("запись");
+    main.runPending();
+    EXPECT_EQ(store.keepsSearchReaders(), withReaders);
+
+    section.reset();
+    EXPECT_EQ(store.keepsSearchReaders(), withReaders) << "a view is still showing";
+    window.reset();
+    EXPECT_FALSE(store.keepsSearchReaders());
+
+    auto again = open();
+    again->setQuery("вчерашняя");
+    main.runPending();
+    EXPECT_EQ(store.keepsSearchReaders(), withReaders);
+    EXPECT_EQ(again->list().rowCount(), 2) << "the day and the one record found";
 }
 
 TEST_F(HistoryScreenTest, TheNewestRecordsShowBeforeTheWholeHistoryIsRead)

@@ -116,6 +116,29 @@ TEST(HistorySearch, AgreesWithAPlainScanOfTheRecords)
     }
 }
 
+// What searches keep from one to the next (reader threads and their
+// connections, cached pages) goes when asked, and the next searches make it
+// again and find what a plain scan finds.
+TEST(HistorySearch, ReleasedSearchMemoryComesBackWithTheNextSearch)
+{
+    TempFolder folder;
+    HistoryStore store(folder.path());
+    for (const auto& record : mixedRecords(300))
+        store.add(record);
+    const std::vector<HistoryRecord> all = store.all();
+    // Readers are kept beside the store's connection where there is more than one processor.
+    const bool withReaders = std::thread::hardware_concurrency() > 1;
+    EXPECT_FALSE(store.keepsSearchReaders());
+    EXPECT_EQ(store.matching("встреча"), plainSearch(all, "встреча"));
+    EXPECT_EQ(store.keepsSearchReaders(), withReaders);
+
+    store.releaseSearchMemory();
+    EXPECT_FALSE(store.keepsSearchReaders());
+    for (const char* query : queries)
+        EXPECT_EQ(store.matching(query), plainSearch(all, query)) << query;
+    EXPECT_EQ(store.keepsSearchReaders(), withReaders);
+}
+
 // Rows that another program wrote into the file (an older build, by hand)
 // are found by their new texts, and never by texts they no longer hold.
 TEST(HistorySearch, FollowsRowsWrittenByAnotherProgram)

@@ -161,3 +161,20 @@ TEST(SQLiteDatabase, WaitsForAnotherWriterUpToTheBusyTimeout)
     first.execute("COMMIT");
     EXPECT_NO_THROW(second.execute("INSERT INTO t VALUES (1)"));
 }
+
+TEST_F(SQLiteDatabaseTest, ReleasingMemoryEmptiesThePageCacheAndReadingFillsItAgain)
+{
+    db.execute("CREATE TABLE t (text TEXT)");
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+               "INSERT INTO t SELECT printf('%.500c', 'x') FROM n");
+    const std::string count = "SELECT count(*) FROM t WHERE text LIKE '%y%'";
+    EXPECT_EQ(db.integers(count), std::vector<std::int64_t>{0});
+    const std::int64_t filled = db.cachedBytes();
+    EXPECT_GT(filled, 500'000);
+
+    db.releaseMemory();
+    EXPECT_LT(db.cachedBytes(), filled / 10);
+
+    EXPECT_EQ(db.integers(count), std::vector<std::int64_t>{0});
+    EXPECT_GT(db.cachedBytes(), 500'000);
+}
