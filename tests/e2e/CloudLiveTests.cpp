@@ -34,6 +34,8 @@ protected:
         if (!folder || longPhrase)
             return;
         longPhrase = Phrase::joined(Phrase::story(), 0.8, folder->path() / "long");
+        const std::vector<std::string> twoSentences(Phrase::story().begin(), Phrase::story().begin() + 2);
+        twoChunkPhrase = Phrase::joined(twoSentences, 0.8, folder->path() / "two");
     }
 
     static AppSettings settings(bool inCloud)
@@ -49,12 +51,12 @@ protected:
         return settings;
     }
 
-    // Holds F6 through the long phrase; the uploads made before the release.
-    std::size_t dictate()
+    // Holds F6 through the phrase; the uploads made before the release.
+    std::size_t dictate(const Phrase& phrase)
     {
         desktop().key(xF6, true);
         EXPECT_TRUE(recorderListens());
-        EXPECT_TRUE(desktop().speak(longPhrase->wav));
+        EXPECT_TRUE(desktop().speak(phrase.wav));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         screenshot("recording");
         const std::size_t before = service.uploads().size();
@@ -63,6 +65,8 @@ protected:
     }
 
     static inline std::optional<Phrase> longPhrase;
+    // Longer than one chunk: a take that live decoding would cut.
+    static inline std::optional<Phrase> twoChunkPhrase;
 };
 
 TEST_F(CloudLiveTest, ChunksGoUpWhileSpeakingAndOnlyTheRestAfterTheRelease)
@@ -73,7 +77,7 @@ TEST_F(CloudLiveTest, ChunksGoUpWhileSpeakingAndOnlyTheRestAfterTheRelease)
     service.answerInTurn(firstAnswers);
     launch(settings(true));
 
-    const std::size_t duringRecording = dictate();
+    const std::size_t duringRecording = dictate(*longPhrase);
     EXPECT_TRUE(test::waitUntil(60, [&] { return desktop().focusedText().value_or("").starts_with(joinedStart); }))
         << desktop().focusedText().value_or("(unreadable)");
     screenshot("done");
@@ -116,11 +120,12 @@ TEST_F(CloudLiveTest, ChunksGoUpWhileSpeakingAndOnlyTheRestAfterTheRelease)
 
 TEST_F(CloudLiveTest, WithTheCloudSwitchOffTheWholeTakeGoesUpOnceAfterTheRelease)
 {
-    ASSERT_TRUE(longPhrase) << "espeak-ng or sox failed";
-    service.expectSeconds(longPhrase->seconds);
+    ASSERT_TRUE(twoChunkPhrase) << "espeak-ng or sox failed";
+    ASSERT_GT(twoChunkPhrase->seconds, ChunkContext::maxChunkSeconds);
+    service.expectSeconds(twoChunkPhrase->seconds);
     launch(settings(false));
 
-    EXPECT_EQ(dictate(), 0u) << "nothing goes up while the user speaks";
+    EXPECT_EQ(dictate(*twoChunkPhrase), 0u) << "nothing goes up while the user speaks";
     EXPECT_TRUE(fieldShows(sentence)) << desktop().focusedText().value_or("(unreadable)");
     expectOneGoodUpload();
 }
