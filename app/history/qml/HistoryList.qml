@@ -17,6 +17,10 @@ ListView {
     bottomMargin: 16
     boundsBehavior: Flickable.StopAtBounds
     cacheBuffer: 0
+    // The list has no highlight: a current item followed by an invisible
+    // one grew with the rows' width at 400 px a second, drawing the window
+    // for two seconds after every opening.
+    highlightFollowsCurrentItem: false
     model: viewModel.records
     ScrollBar.vertical: ScrollBar {
         policy: ScrollBar.AlwaysOn

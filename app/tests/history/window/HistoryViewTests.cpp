@@ -1,7 +1,10 @@
 // The history window's QML view over a demonstration history in a real store,
 // offscreen, driven by objectName, with screenshots.
 
+#include <QElapsedTimer>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QThread>
 
 #include "app/history/HistoryScreen.h"
 #include "app/tests/history/HistoryFixture.h"
@@ -124,6 +127,25 @@ TEST_F(HistoryViewTest, ListsTheDaysAndExpandsARowWithItsVersions)
     window->click("history.row.1.play");
     settle();
     EXPECT_EQ(player.played, std::vector<std::size_t>{16000});
+}
+
+// Once its rows are shown the window draws nothing more until something
+// changes: no frame for half a second.
+TEST_F(HistoryViewTest, TheWindowStaysStillOnceItsRowsAreShown)
+{
+    open();
+    ASSERT_TRUE(window->shows("history.row.1.compact"));
+    QQuickWindow* scene = window->item("history.list")->window();
+    ASSERT_NE(scene, nullptr);
+    int frames = 0;
+    QObject::connect(scene, &QQuickWindow::afterRendering, scene, [&frames] { ++frames; });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(frames, 0);
 }
 
 TEST_F(HistoryViewTest, AScreenReaderOpensAndClosesARowAndReadsTheStatistics)
