@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <variant>
 #include <vector>
@@ -38,6 +39,15 @@ std::filesystem::path currentExecutable()
 int main(int argc, char** argv)
 {
     using namespace orvane;
+
+    // Freed memory goes back to the system at the allocator's fixed
+    // thresholds. Left to itself the allocator raises them after every large
+    // block it frees (a window's backing store, a long search's results), up
+    // to tens of megabytes, and then keeps the free tops of the threads'
+    // pools for good: a few megabytes after every window for the rest of the
+    // session, which no later trim gives back.
+    ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
     // The view snapshots and the developer tools come first: a run they claim
     // never reaches the running instance nor starts the shell.
