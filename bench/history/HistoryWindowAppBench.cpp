@@ -331,6 +331,9 @@ public:
             return std::nullopt;
         }
         Opening opening;
+        // Asked of the bench's own store before the click: its first question
+        // takes the store's load, which is not the window's time.
+        const Expected firstRows = expected("");
         const auto clicked = Steady::now();
         probe_->clickWithoutAnswer(*item);
         const auto deadline = clicked + 60s;
@@ -347,7 +350,7 @@ public:
         reader_->forget();
         for (;;) {
             const ListReading reading = reader_->read(*window_);
-            if (HistoryReader::shows(reading, expected("")))
+            if (HistoryReader::shows(reading, firstRows))
                 break;
             if (Steady::now() > deadline) {
                 error = "the history window shows no first rows:\n" + window_->describe();
@@ -396,9 +399,11 @@ public:
         Typing typing;
         Expected shown = expected("");
         int keystrokes = 0;
-        auto after = [&](const std::string& query, Steady::time_point pressed) -> bool {
+        // `wanted` is what the list should show after the key, asked of the
+        // bench's store before the key is pressed (a search of one letter
+        // there takes as long as the window's own).
+        auto after = [&](const std::string& query, const Expected& wanted, Steady::time_point pressed) -> bool {
             ++keystrokes;
-            const Expected wanted = expected(query);
             if (wanted == shown) {
                 // Nothing a reader could see changes: the typing goes on at a typist's pace.
                 ++typing.unseen;
@@ -437,9 +442,10 @@ public:
                 while (at + length < word.size() && (static_cast<unsigned char>(word[at + length]) & 0xC0) == 0x80)
                     ++length;
                 query += word.substr(at, length);
+                const Expected wanted = expected(query);
                 const auto pressed = Steady::now();
                 desktop_.type(word.substr(at, length));
-                if (!after(query, pressed))
+                if (!after(query, wanted, pressed))
                     return std::nullopt;
                 at += length;
             }
@@ -449,10 +455,11 @@ public:
             desktop_.key(a, true);
             desktop_.key(a, false);
             desktop_.key(control, false);
+            const Expected wanted = expected("");
             const auto pressed = Steady::now();
             desktop_.key(erase, true);
             desktop_.key(erase, false);
-            if (!after("", pressed))
+            if (!after("", wanted, pressed))
                 return std::nullopt;
         }
         return typing;
