@@ -19,6 +19,8 @@ Popup {
     y: parent ? Math.round((parent.height - height) / 3) : 0
     width: parent ? Math.min(420, parent.width - 40) : 420
     modal: true
+    // Takes the keys while shown: Escape answers "Отмена".
+    focus: true
     padding: 20
     visible: shown
     closePolicy: Popup.CloseOnEscape

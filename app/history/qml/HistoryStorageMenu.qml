@@ -9,6 +9,8 @@ AbstractButton {
     id: button
 
     required property var viewModel
+    // Made at the first click: an opening that never changes the storage makes none.
+    property Menu menu: null
 
     objectName: "history.storage"
     implicitWidth: 28
@@ -27,79 +29,87 @@ AbstractButton {
             color: SettingsStyle.secondary
         }
     }
-    onClicked: menu.open()
 
-    Menu {
-        id: menu
-        y: button.height
-        width: 340
+    onClicked: {
+        if (!menu)
+            menu = storageMenu.createObject(button);
+        menu.open();
+    }
+
+    Component {
+        id: storageMenu
 
         Menu {
-            title: "Хранить текст"
+            y: button.height
+            width: 340
 
-            Repeater {
-                model: button.viewModel.textRetentionOptions
+            Menu {
+                title: "Хранить текст"
 
-                MenuItem {
-                    required property var modelData
-                    required property int index
-                    objectName: "history.textRetention." + index
-                    text: modelData.title
-                    checkable: true
-                    checked: modelData.checked
-                    Accessible.name: "Хранить текст: " + modelData.title
-                    onTriggered: button.viewModel.setTextRetention(modelData.value)
+                Repeater {
+                    model: button.viewModel.textRetentionOptions
+
+                    MenuItem {
+                        required property var modelData
+                        required property int index
+                        objectName: "history.textRetention." + index
+                        text: modelData.title
+                        checkable: true
+                        checked: modelData.checked
+                        Accessible.name: "Хранить текст: " + modelData.title
+                        onTriggered: button.viewModel.setTextRetention(modelData.value)
+                    }
                 }
             }
-        }
-        Menu {
-            title: "Хранить аудио"
+            Menu {
+                title: "Хранить аудио"
 
-            Repeater {
-                model: button.viewModel.audioRetentionOptions
+                Repeater {
+                    model: button.viewModel.audioRetentionOptions
 
-                MenuItem {
-                    required property var modelData
-                    required property int index
-                    objectName: "history.audioRetention." + index
-                    text: modelData.title
-                    checkable: true
-                    checked: modelData.checked
-                    Accessible.name: "Хранить аудио: " + modelData.title
-                    onTriggered: button.viewModel.setAudioRetention(modelData.value)
+                    MenuItem {
+                        required property var modelData
+                        required property int index
+                        objectName: "history.audioRetention." + index
+                        text: modelData.title
+                        checkable: true
+                        checked: modelData.checked
+                        Accessible.name: "Хранить аудио: " + modelData.title
+                        onTriggered: button.viewModel.setAudioRetention(modelData.value)
+                    }
                 }
             }
-        }
-        MenuSeparator {}
-        MenuItem {
-            objectName: "history.openFolder"
-            text: "Открыть папку истории"
-            Accessible.name: text
-            onTriggered: button.viewModel.openFolder()
-        }
-        MenuItem {
-            id: clearItem
-            objectName: "history.clear"
-            text: "Очистить историю…"
-            Accessible.name: text
-            contentItem: Text {
-                text: clearItem.text
-                color: SettingsStyle.red
-                font.pixelSize: SettingsStyle.bodySize
-                verticalAlignment: Text.AlignVCenter
+            MenuSeparator {}
+            MenuItem {
+                objectName: "history.openFolder"
+                text: "Открыть папку истории"
+                Accessible.name: text
+                onTriggered: button.viewModel.openFolder()
             }
-            onTriggered: button.viewModel.askClear()
-        }
-        MenuSeparator {}
-        MenuItem {
-            id: privacy
-            text: "Хранится только на этом компьютере, без шифрования. Не диктуй пароли и коды."
-            enabled: false
-            contentItem: Text {
-                text: privacy.text
-                color: SettingsStyle.tertiary
-                font.pixelSize: SettingsStyle.captionSize
-                wrapMode: Text.Wrap
+            MenuItem {
+                id: clearItem
+                objectName: "history.clear"
+                text: "Очистить историю…"
+                Accessible.name: text
+                contentItem: Text {
+                    text: clearItem.text
+                    color: SettingsStyle.red
+                    font.pixelSize: SettingsStyle.bodySize
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onTriggered: button.viewModel.askClear()
+            }
+            MenuSeparator {}
+            MenuItem {
+                id: privacy
+                text: "Хранится только на этом компьютере, без шифрования. Не диктуй пароли и коды."
+                enabled: false
+                contentItem: Text {
+                    text: privacy.text
+                    color: SettingsStyle.tertiary
+                    font.pixelSize: SettingsStyle.captionSize
+                    wrapMode: Text.Wrap
+                }
             }
         }
     }

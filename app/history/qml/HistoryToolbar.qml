@@ -51,6 +51,8 @@ RowLayout {
     AbstractButton {
         id: modeButton
         objectName: "history.modeFilter"
+        // Made at the first click: an opening that never filters makes none.
+        property Menu menu: null
         text: toolbar.viewModel.modeFilterTitle
         padding: 0
         Accessible.role: Accessible.ComboBox
@@ -58,29 +60,36 @@ RowLayout {
         contentItem: MenuLabel {
             text: modeButton.text
         }
-        onClicked: modeMenu.open()
+        onClicked: {
+            if (!menu)
+                menu = modeMenu.createObject(modeButton);
+            menu.open();
+        }
 
-        Menu {
+        Component {
             id: modeMenu
-            y: modeButton.height
 
-            MenuItem {
-                objectName: "history.modeFilter.all"
-                text: "Все режимы"
-                Accessible.name: text
-                onTriggered: toolbar.viewModel.clearModeFilter()
-            }
-            MenuSeparator {}
-            Repeater {
-                model: toolbar.viewModel.modeNames
+            Menu {
+                y: modeButton.height
 
                 MenuItem {
-                    required property string modelData
-                    required property int index
-                    objectName: "history.modeFilter." + index
-                    text: modelData
-                    Accessible.name: modelData
-                    onTriggered: toolbar.viewModel.setModeFilter(modelData)
+                    objectName: "history.modeFilter.all"
+                    text: "Все режимы"
+                    Accessible.name: text
+                    onTriggered: toolbar.viewModel.clearModeFilter()
+                }
+                MenuSeparator {}
+                Repeater {
+                    model: toolbar.viewModel.modeNames
+
+                    MenuItem {
+                        required property string modelData
+                        required property int index
+                        objectName: "history.modeFilter." + index
+                        text: modelData
+                        Accessible.name: modelData
+                        onTriggered: toolbar.viewModel.setModeFilter(modelData)
+                    }
                 }
             }
         }

@@ -77,22 +77,32 @@ Rectangle {
         }
     }
 
-    HistoryQuestion {
-        objectName: "history.clearQuestion"
-        shown: view.viewModel.showClearConfirm
-        title: "Удалить всю историю? Тексты и аудио будут стёрты без возможности восстановления."
-        actionText: "Удалить всё"
-        onAccepted: view.viewModel.confirmClear()
-        onDismissed: view.viewModel.dismissClear()
+    // The questions are made while they are asked: an opening that asks
+    // nothing makes neither.
+    Instantiator {
+        active: view.viewModel.showClearConfirm
+        delegate: HistoryQuestion {
+            parent: view
+            objectName: "history.clearQuestion"
+            shown: view.viewModel.showClearConfirm
+            title: "Удалить всю историю? Тексты и аудио будут стёрты без возможности восстановления."
+            actionText: "Удалить всё"
+            onAccepted: view.viewModel.confirmClear()
+            onDismissed: view.viewModel.dismissClear()
+        }
     }
 
-    HistoryQuestion {
-        objectName: "history.retentionQuestion"
-        shown: view.viewModel.retentionQuestionShown
-        title: view.viewModel.retentionQuestionTitle
-        message: view.viewModel.retentionQuestionMessage
-        actionText: "Удалить записи"
-        onAccepted: view.viewModel.confirmRetention()
-        onDismissed: view.viewModel.cancelRetention()
+    Instantiator {
+        active: view.viewModel.retentionQuestionShown
+        delegate: HistoryQuestion {
+            parent: view
+            objectName: "history.retentionQuestion"
+            shown: view.viewModel.retentionQuestionShown
+            title: view.viewModel.retentionQuestionTitle
+            message: view.viewModel.retentionQuestionMessage
+            actionText: "Удалить записи"
+            onAccepted: view.viewModel.confirmRetention()
+            onDismissed: view.viewModel.cancelRetention()
+        }
     }
 }

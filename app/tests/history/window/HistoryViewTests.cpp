@@ -249,6 +249,60 @@ TEST_F(HistoryViewTest, AShorterTextRetentionAsksWithTheNumberOfRecordsItRemoves
     EXPECT_FALSE(window->shows("history.retentionQuestion.confirm"));
 }
 
+// The filter's and the storage's menus and the questions are made when they
+// are first wanted: an opening that only reads the history makes none.
+TEST_F(HistoryViewTest, AnOpeningThatOnlyReadsMakesNoMenuNorQuestion)
+{
+    open();
+    for (const char* name : {"history.modeFilter.all", "history.textRetention.0", "history.clear",
+             "history.clearQuestion", "history.retentionQuestion"})
+        EXPECT_EQ(window->root()->findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST_F(HistoryViewTest, TheModeMenuFiltersAndGoesBackToAllModes)
+{
+    open();
+    window->click("history.modeFilter");
+    settle();
+    ASSERT_TRUE(window->shows("history.modeFilter.0"));
+    const QString mode = window->item("history.modeFilter.0")->property("text").toString();
+    window->click("history.modeFilter.0");
+    settle();
+    EXPECT_EQ(screen->modeFilterTitle(), mode);
+    EXPECT_FALSE(window->shows("history.modeFilter.0")) << "the menu closes once a mode is chosen";
+    window->click("history.modeFilter");
+    settle();
+    window->click("history.modeFilter.all");
+    settle();
+    EXPECT_EQ(screen->modeFilterTitle(), "Все режимы");
+}
+
+TEST_F(HistoryViewTest, DeletingEverythingAsksAndEscapeKeepsTheHistory)
+{
+    open();
+    const std::size_t records = store.ids().size();
+    window->click("history.storage");
+    settle();
+    window->click("history.clear");
+    settle();
+    ASSERT_TRUE(window->shows("history.clearQuestion.confirm"));
+    window->key(Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(window->shows("history.clearQuestion.confirm"));
+    EXPECT_FALSE(screen->showClearConfirm());
+    EXPECT_EQ(store.ids().size(), records);
+    // Asked again, the question is there again.
+    window->click("history.storage");
+    settle();
+    window->click("history.clear");
+    settle();
+    ASSERT_TRUE(window->shows("history.clearQuestion.confirm"));
+    window->click("history.clearQuestion.confirm");
+    settle();
+    EXPECT_TRUE(store.ids().empty());
+    EXPECT_FALSE(window->shows("history.clearQuestion.confirm"));
+}
+
 TEST_F(HistoryViewTest, ALeftEditIsNotedOnItsRow)
 {
     open();
