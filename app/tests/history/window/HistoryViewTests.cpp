@@ -265,6 +265,7 @@ TEST_F(HistoryViewTest, TheModeMenuFiltersAndGoesBackToAllModes)
     window->click("history.modeFilter");
     settle();
     ASSERT_TRUE(window->shows("history.modeFilter.0"));
+    window->screenshot("history-mode-menu");
     const QString mode = window->item("history.modeFilter.0")->property("text").toString();
     window->click("history.modeFilter.0");
     settle();
