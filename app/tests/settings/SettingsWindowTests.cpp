@@ -144,7 +144,27 @@ TEST_F(SettingsWindow, TheHistorySectionShowsTheHistoryView)
         QuickTestWindow smallest(settings::makeSettingsWindowContent(app, pages), QSize(760, 540));
         ASSERT_TRUE(smallest.loaded());
         EXPECT_TRUE(showsTheRecord(smallest)) << dark;
-        smallest.screenshot(std::string("settings-smallest-history-") + (dark ? "dark" : "light"));
+        const std::string palette = dark ? "dark" : "light";
+        smallest.screenshot("settings-smallest-history-" + palette);
+        // The toolbar's menus and the delete-all question, made when first wanted, in this room too.
+        auto shown = [&](const QString& name) {
+            settle();
+            smallest.settle();
+            return smallest.shows(name);
+        };
+        smallest.click("history.modeFilter");
+        EXPECT_TRUE(shown("history.modeFilter.all")) << dark;
+        smallest.screenshot("settings-smallest-history-mode-menu-" + palette);
+        smallest.key(Qt::Key_Escape);
+        EXPECT_FALSE(shown("history.modeFilter.all")) << dark;
+        smallest.click("history.storage");
+        ASSERT_TRUE(shown("history.clear")) << dark;
+        smallest.screenshot("settings-smallest-history-storage-menu-" + palette);
+        smallest.click("history.clear");
+        ASSERT_TRUE(shown("history.clearQuestion.confirm")) << dark;
+        smallest.screenshot("settings-smallest-history-clear-question-" + palette);
+        smallest.key(Qt::Key_Escape);
+        EXPECT_FALSE(shown("history.clearQuestion.confirm")) << dark;
     }
     kit::QuickSetup::useDarkPalette(false);
 }
