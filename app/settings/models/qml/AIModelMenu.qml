@@ -38,6 +38,8 @@ AbstractButton {
     Popup {
         id: popup
         objectName: root.objectName + ".popup"
+        // Takes the keys while open: Escape closes it.
+        focus: true
         y: root.height
         padding: 6
         width: 300

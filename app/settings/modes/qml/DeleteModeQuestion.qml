@@ -12,6 +12,8 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    // Takes the keys while shown: Escape answers "Отмена".
+    focus: true
     visible: question.card.confirmingDelete
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent

@@ -16,6 +16,8 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    // Takes the keys while open: Escape closes it.
+    focus: true
     visible: sheetPopup.open
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent

@@ -96,6 +96,16 @@ TEST_F(AboutPageTest, TheResetDialogSaysWhereTheSettingsGoAndKeepsThem)
     EXPECT_FALSE(ui.settings.showResetConfirm());
     EXPECT_FALSE(store.settings().audio.trimSilence) << "dismissing changes nothing";
 
+    // The dialog takes the keys: Escape dismisses it too.
+    window.click("about.resetAsk");
+    window.settle();
+    ASSERT_TRUE(window.shows("about.resetConfirm"));
+    window.key(Qt::Key_Escape);
+    window.settle();
+    EXPECT_FALSE(ui.settings.showResetConfirm());
+    EXPECT_FALSE(window.shows("about.resetConfirm"));
+    EXPECT_FALSE(store.settings().audio.trimSilence);
+
     window.click("about.resetAsk");
     window.settle();
     window.click("about.resetConfirm");

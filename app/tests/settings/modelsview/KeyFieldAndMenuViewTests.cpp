@@ -104,6 +104,14 @@ TEST_F(KeyFieldViewTest, TheMenuListsProvidersAndHandsOverTheChoice)
     EXPECT_FALSE(window.shows("menu.others.1"));
     EXPECT_FALSE(window.shows("menu.custom.5")) << "the system model takes no typed id";
     window.screenshot("models-ai-menu-open");
+    // The open list takes the keys: Escape closes it and picks nothing.
+    window.key(Qt::Key_Escape);
+    window.settle();
+    EXPECT_FALSE(window.shows("menu.item.0.0"));
+    EXPECT_TRUE(picks.empty());
+    window.click("menu");
+    window.settle();
+    ASSERT_TRUE(window.shows("menu.item.1.0"));
 
     window.click("menu.item.1.0");
     window.settle();

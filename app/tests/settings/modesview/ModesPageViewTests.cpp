@@ -176,6 +176,13 @@ TEST_F(ModesViewTest, InstructionSheetEditsPresetsAndExamples)
     window->click(sheet + ".done");
     EXPECT_EQ(ui.promptSheetModeID(), std::nullopt);
     EXPECT_FALSE(window->shows(sheet + ".done"));
+
+    // Opened again, the sheet takes the keys: Escape closes it.
+    window->click(email + ".instruction");
+    ASSERT_TRUE(window->shows(sheet + ".done"));
+    window->key(Qt::Key_Escape);
+    EXPECT_EQ(ui.promptSheetModeID(), std::nullopt);
+    EXPECT_FALSE(window->shows(sheet + ".done"));
 }
 
 TEST_F(ModesViewTest, DeletingAsksNamingWhatGoes)
@@ -185,7 +192,12 @@ TEST_F(ModesViewTest, DeletingAsksNamingWhatGoes)
     window->click(message + ".header");
     window->click(message + ".delete");
     ASSERT_TRUE(window->shows(message + ".deleteConfirm"));
+    // The question takes the keys: Escape answers "Отмена" and keeps the mode.
+    window->key(Qt::Key_Escape);
+    EXPECT_FALSE(window->shows(message + ".deleteConfirm"));
     EXPECT_TRUE(SettingsQueries::mode(settings(), Mode::messageID()));
+    window->click(message + ".delete");
+    ASSERT_TRUE(window->shows(message + ".deleteConfirm"));
     window->screenshot("modes-delete-question");
     {
         const orvane::test::LoggedMessages logged;
