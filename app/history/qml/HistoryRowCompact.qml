@@ -19,6 +19,8 @@ AbstractButton {
     implicitHeight: line.implicitHeight
     Accessible.role: Accessible.Button
     Accessible.name: record?.preview ?? ""
+    // What the row shows beside the text: when it was said and where it went.
+    Accessible.description: [record?.time ?? "", record?.appName ?? ""].filter(part => part !== "").join(" · ")
     onClicked: viewModel.toggle(recordID)
     // A screen reader's Press opens the row as a click does.
     Accessible.onPressAction: viewModel.toggle(recordID)

@@ -182,6 +182,9 @@ TEST_F(HistoryViewTest, AScreenReaderFindsTheDayTitlesBetweenTheRowsAndNothingHi
     }
     EXPECT_FALSE(names.contains("Здесь появятся твои диктовки")) << "the hidden empty state is read among the records";
     EXPECT_EQ(names.count("не вставлено"), 1) << "only the one record not inserted says so";
+    // A record's row tells when it was said and where it went.
+    EXPECT_EQ(window->accessible("history.row.1.compact")->text(QAccessible::Description), "09:55 · Telegram");
+    EXPECT_EQ(window->accessible("history.row.4.compact")->text(QAccessible::Description), "10:00");
     // One title a day, no empty title in each record's row.
     ASSERT_GE(headings.size(), 2);
     EXPECT_EQ(headings.value(0), "Сегодня");
