@@ -106,6 +106,14 @@ std::vector<std::string> linuxIDs(std::string_view storedID)
     return ids;
 }
 
+std::string shownID(std::string_view storedID)
+{
+    for (const auto& [id, stored] : table)
+        if (stored == storedID)
+            return std::string(id);
+    return std::string(storedID);
+}
+
 std::optional<std::string> storedID(const ActiveApplication& app)
 {
     for (const std::string* id : {&app.appID, &app.windowClass})

@@ -24,6 +24,10 @@ std::optional<std::string> mapped(std::string_view linuxID);
 // empty for a stored id outside the table.
 std::vector<std::string> linuxIDs(std::string_view storedID);
 
+// The id a person is shown for a stored id: the first Linux id the table
+// maps onto it, else the stored id itself.
+std::string shownID(std::string_view storedID);
+
 // The application's id as rules and overrides store it: the mapped desktop
 // id, else the mapped window class, else the desktop id, else the window
 // class; none when the application reports neither.

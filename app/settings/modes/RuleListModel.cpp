@@ -1,5 +1,7 @@
 #include "app/settings/modes/RuleListModel.h"
 
+#include "platform/input/AppIDs.h"
+
 #include <algorithm>
 #include <map>
 
@@ -57,7 +59,10 @@ void RuleListModel::sync(const AppSettings& settings)
     std::map<Uuid, int> seen;
     const auto& modes = settings.modes.list;
     for (const AppRule& rule : settings.modes.appRules) {
-        const std::string detail = rule.urlHost.value_or(rule.bundleID.value_or(""));
+        // A default rule's stored id names the application as another system
+        // does: the Linux id it stands for is shown instead.
+        const std::string detail
+            = rule.urlHost.value_or(rule.bundleID ? AppIDs::shownID(*rule.bundleID) : std::string());
         auto mode = std::find_if(modes.begin(), modes.end(), [&](const Mode& m) { return m.id == rule.modeID; });
         rows.push_back(Row{rule.id, seen[rule.id]++, rule.displayName, detail == rule.displayName ? "" : detail,
             rule.urlHost.has_value(), rule.bundleID.value_or(""),

@@ -252,7 +252,11 @@ TEST(AppIDs, EveryDefaultRowCoversLinuxApplications)
         EXPECT_EQ(appRules[i]->displayName, rules[i].name) << rules[i].storedID;
         for (const std::string& linuxID : rules[i].someLinuxIDs)
             EXPECT_EQ(AppIDs::mapped(linuxID), rules[i].storedID) << linuxID;
+        // Shown as one of the Linux ids it stands for.
+        EXPECT_EQ(AppIDs::mapped(AppIDs::shownID(rules[i].storedID)), rules[i].storedID);
     }
+    EXPECT_EQ(AppIDs::shownID("com.apple.mail"), "thunderbird");
+    EXPECT_EQ(AppIDs::shownID("org.example.App"), "org.example.App") << "an id outside the table is its own";
 }
 
 TEST(TextRolesAndPermissions, Sets)

@@ -148,10 +148,13 @@ TEST_F(RulesTest, RowTextsAndTheMissingModeDash)
 {
     store.update([](AppSettings& s) {
         s.modes.appRules = {AppRule{Uuid::random(), "org.example.App", std::nullopt, "App", Uuid::random()},
-            AppRule{Uuid::random(), std::nullopt, "example.org", "example.org", Mode::emailID()}};
+            AppRule{Uuid::random(), std::nullopt, "example.org", "example.org", Mode::emailID()},
+            AppRule{Uuid::random(), "com.apple.mail", std::nullopt, "Почта (Thunderbird, Evolution)", Mode::emailID()}};
     });
     AppRulesModel& rules = *page().rules();
     auto* list = rules.rules();
+    EXPECT_EQ(list->data(list->index(2), RuleListModel::detailRole).toString(), "thunderbird")
+        << "a default rule shows the Linux id it stands for";
     EXPECT_EQ(list->data(list->index(0), RuleListModel::detailRole).toString(), "org.example.App");
     EXPECT_EQ(list->data(list->index(0), RuleListModel::modeTitleRole).toString(), "—");
     EXPECT_EQ(list->data(list->index(0), RuleListModel::modeIndexRole).toInt(), -1);
