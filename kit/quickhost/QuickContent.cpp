@@ -89,6 +89,7 @@ QuickContent makeQuickContent(const QUrl& component, const QVariantMap& properti
     QQuickWidget& widget = *content.widget;
     widget.setResizeMode(QQuickWidget::SizeRootObjectToView);
     new ScreenPlaceFollower(widget);
+    QuickSetup::followPalette(*widget.quickWindow());
     QuickSetup::prepareEngine(*widget.engine());
 
     auto* maker = new QQmlComponent(widget.engine(), component, QQmlComponent::PreferSynchronous, &widget);

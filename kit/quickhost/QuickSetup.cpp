@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMetaEnum>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -31,6 +32,24 @@ void speakRussian()
             QCoreApplication::installTranslator(translator);
         else
             delete translator;
+    }
+}
+
+bool darkInUse = false;
+
+// Every colour of one group of `from` into a group of a Qt Quick palette,
+// whose properties are named after the roles ("window", "windowText", …).
+void copyGroup(QObject& group, const QPalette& from, QPalette::ColorGroup which)
+{
+    const QMetaEnum roles = QMetaEnum::fromType<QPalette::ColorRole>();
+    for (int i = 0; i < roles.keyCount(); ++i) {
+        const auto role = static_cast<QPalette::ColorRole>(roles.value(i));
+        if (role == QPalette::NoRole || role >= QPalette::NColorRoles)
+            continue;
+        QByteArray name(roles.key(i));
+        name[0] = static_cast<char>(QChar::toLower(static_cast<char16_t>(name[0])));
+        if (group.metaObject()->indexOfProperty(name.constData()) >= 0)
+            group.setProperty(name.constData(), from.color(which, role));
     }
 }
 
@@ -97,10 +116,26 @@ QPalette darkPalette()
 
 void useDarkPalette(bool dark)
 {
+    darkInUse = dark;
     if (dark)
         QApplication::setPalette(darkPalette());
     else
         QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+void followPalette(QQuickWindow& window)
+{
+    if (!darkInUse)
+        return;
+    auto* palette = window.property("palette").value<QObject*>();
+    if (!palette)
+        return;
+    const QPalette dark = darkPalette();
+    const std::pair<const char*, QPalette::ColorGroup> groups[] = {
+        {"active", QPalette::Active}, {"inactive", QPalette::Inactive}, {"disabled", QPalette::Disabled}};
+    for (const auto& [name, which] : groups)
+        if (auto* group = palette->property(name).value<QObject*>())
+            copyGroup(*group, dark, which);
 }
 
 } // namespace orvane::kit::QuickSetup

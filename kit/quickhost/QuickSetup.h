@@ -9,6 +9,7 @@
 #include <QPalette>
 
 class QQmlEngine;
+class QQuickWindow;
 
 namespace orvane::kit::QuickSetup {
 
@@ -20,8 +21,14 @@ void prepare();
 void prepareEngine(QQmlEngine& engine);
 // The dark palette the windows use with --dark (and the snapshots).
 QPalette darkPalette();
-// Puts the dark palette (or the style's own) on the whole application; open
-// windows follow.
+// Puts the dark palette (or the style's own) on the whole application: the
+// colours of open windows follow; what the style draws itself follows in the
+// windows made afterwards (`followPalette`).
 void useDarkPalette(bool dark);
+// Gives a new window's Qt Quick content the dark palette while it is in use.
+// The style's controls take their palette from the platform theme, not from
+// the application's, so what the style draws itself (menus, buttons,
+// tooltips) turns dark only through the window's own palette.
+void followPalette(QQuickWindow& window);
 
 } // namespace orvane::kit::QuickSetup

@@ -139,8 +139,27 @@ TEST_F(KitGallery, LightAndDarkScreenshots)
         QuickTestWindow window(gallery, properties, QSize(760, 1150));
         ASSERT_TRUE(window.loaded());
         window.screenshot("kit-gallery-dark");
+        // What the style draws itself (a menu, its items) follows the dark palette too.
+        window.click("gallery.picker");
+        ASSERT_TRUE(window.shows("gallery.picker.1"));
+        auto* palette = window.item("gallery.picker.1")->property("palette").value<QObject*>();
+        ASSERT_NE(palette, nullptr);
+        const QPalette dark = kit::QuickSetup::darkPalette();
+        EXPECT_EQ(palette->property("base").value<QColor>(), dark.color(QPalette::Base));
+        EXPECT_EQ(palette->property("text").value<QColor>(), dark.color(QPalette::Text));
+        window.screenshot("kit-gallery-dark-menu");
     }
     kit::QuickSetup::useDarkPalette(false);
+    {
+        QuickTestWindow window(gallery, properties, QSize(760, 1150));
+        ASSERT_TRUE(window.loaded());
+        window.click("gallery.picker");
+        ASSERT_TRUE(window.shows("gallery.picker.1"));
+        auto* palette = window.item("gallery.picker.1")->property("palette").value<QObject*>();
+        ASSERT_NE(palette, nullptr);
+        EXPECT_NE(palette->property("base").value<QColor>(), kit::QuickSetup::darkPalette().color(QPalette::Base))
+            << "back in the light palette";
+    }
 }
 
 // Qt's own texts and formats (dialog buttons, the text fields' menu, month
