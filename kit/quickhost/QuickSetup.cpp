@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTranslator>
+#include <utility>
 
 #include "kit/quickhost/SymbolImageProvider.h"
 #include "kit/quickhost/ThemeIconProvider.h"

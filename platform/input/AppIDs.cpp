@@ -108,10 +108,8 @@ std::vector<std::string> linuxIDs(std::string_view storedID)
 
 std::string shownID(std::string_view storedID)
 {
-    for (const auto& [id, stored] : table)
-        if (stored == storedID)
-            return std::string(id);
-    return std::string(storedID);
+    std::vector<std::string> ids = linuxIDs(storedID);
+    return ids.empty() ? std::string(storedID) : std::move(ids.front());
 }
 
 std::optional<std::string> storedID(const ActiveApplication& app)
