@@ -6,6 +6,7 @@ extern "C" {
 #include <soxr.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <unistd.h>
 #include <limits>
@@ -113,18 +114,22 @@ public:
         ratio_ = targetRate / inputRate;
     }
 
+    // Converts the block a piece at a time: what one piece gives is bounded
+    // whatever the block's length and the rates, and the clip's limit is met
+    // before more is made.
     void push(const float* samples, std::size_t count)
     {
-        // Room for this block's share and the converter's delay.
-        std::vector<float> buffer(static_cast<std::size_t>(static_cast<double>(count) * ratio_) + 256);
+        constexpr std::size_t piece = 4096;
+        // Room for a piece's share and the converter's delay.
+        buffer_.resize(static_cast<std::size_t>(static_cast<double>(piece) * ratio_) + 256);
         std::size_t offset = 0;
         while (offset < count) {
+            const std::size_t take = std::min(piece, count - offset);
             std::size_t used = 0;
             std::size_t made = 0;
-            if (soxr_process(
-                    state_.get(), samples + offset, count - offset, &used, buffer.data(), buffer.size(), &made))
+            if (soxr_process(state_.get(), samples + offset, take, &used, buffer_.data(), buffer_.size(), &made))
                 throw formatError();
-            append(buffer.data(), made);
+            append(buffer_.data(), made);
             offset += used;
         }
     }
@@ -154,6 +159,7 @@ private:
     }
 
     std::vector<float>& out_;
+    std::vector<float> buffer_;
     std::size_t maxSamples_;
     double ratio_ = 1;
     std::unique_ptr<soxr, SoxrDeleter> state_;
@@ -227,23 +233,59 @@ struct TrackCloser {
 };
 
 // A code of the decoder as what `load` throws.
-[[noreturn]] void fail(int code, const std::filesystem::path& path)
+// What the decoder asks before each read of the file: a stop request, or a
+// load that has run out of time.
+struct Interruption {
+    std::stop_token stop;
+    std::chrono::steady_clock::time_point deadline;
+
+    bool due() const { return stop.stop_requested() || std::chrono::steady_clock::now() >= deadline; }
+    [[noreturn]] void raise() const
+    {
+        if (stop.stop_requested())
+            throw OrvaneError::cancelled();
+        throw OrvaneError::timeout();
+    }
+    static int asked(void* context) { return static_cast<const Interruption*>(context)->due() ? 1 : 0; }
+};
+
+// A code of the decoder as what `load` throws.
+[[noreturn]] void fail(int code, const std::filesystem::path& path, const Interruption& interruption)
 {
+    if (code == orvaneAudioTrackStopped)
+        interruption.raise();
     if (code == orvaneAudioTrackFormat)
         throw formatError();
     throw AudioFileError(code, path);
 }
 
+// How many samples to set aside for the clip before it is read: what the
+// container says, as far as the file's size makes it believable (a few bytes
+// may claim hours). Low-rate speech codecs give about 100 bytes of clip per
+// byte of file; a clip that outgrows its first room grows as any vector.
+std::size_t roomFor(double expectedSamples, const std::filesystem::path& path)
+{
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(path, error);
+    const double believable = error ? 0.0 : static_cast<double>(bytes) * 32.0;
+    return static_cast<std::size_t>(std::min(expectedSamples, believable));
+}
+
 } // namespace
 
-AudioClip load(const std::filesystem::path& path, std::stop_token stop, double maxSeconds)
+AudioClip load(const std::filesystem::path& path, std::stop_token stop, double maxSeconds,
+    std::chrono::milliseconds timeLimit)
 {
     const Decoder& decoding = decoder();
+    Interruption interruption{std::move(stop), std::chrono::steady_clock::now() + timeLimit};
     OrvaneAudioTrack* opened = nullptr;
     OrvaneAudioTrackInfo track{};
-    if (const int code = decoding.open(std::filesystem::absolute(path).c_str(), &opened, &track); code != 0)
-        fail(code, path);
+    const OrvaneAudioTrackStop asked{&Interruption::asked, &interruption};
+    if (const int code = decoding.open(std::filesystem::absolute(path).c_str(), asked, &opened, &track); code != 0)
+        fail(code, path, interruption);
     const std::unique_ptr<OrvaneAudioTrack, TrackCloser> reading(opened);
+    if (track.rate < minRate || track.rate > maxRate)
+        throw formatError();
     const double rate = track.rate;
     const auto channels = static_cast<std::size_t>(track.channels);
     const std::optional<double> duration = track.duration > 0 ? std::optional(track.duration) : std::nullopt;
@@ -254,20 +296,20 @@ AudioClip load(const std::filesystem::path& path, std::stop_token stop, double m
     if (duration && *duration > maxSeconds)
         throw tooLong();
 
-    ClipBuilder clip(rate, channels, static_cast<std::size_t>(targetRate / rate * frames) + 64, maxSeconds);
+    ClipBuilder clip(rate, channels, roomFor(targetRate / rate * frames + 64, path), maxSeconds);
     // The block is the decoder's, valid until the next read; the builder
     // clamps it in place.
     std::vector<float> block;
     while (true) {
-        if (stop.stop_requested())
-            throw OrvaneError::cancelled();
+        if (interruption.due())
+            interruption.raise();
         const float* samples = nullptr;
         int made = 0;
         const int code = decoding.read(reading.get(), &samples, &made);
         if (code == orvaneAudioTrackEnd)
             break;
         if (code != 0)
-            fail(code, path);
+            fail(code, path, interruption);
         block.assign(samples, samples + static_cast<std::size_t>(made) * channels);
         clip.push(block.data(), static_cast<std::size_t>(made));
     }

@@ -4,10 +4,14 @@
 // float samples at 16,000 Hz. Any file whose audio FFmpeg's libraries decode
 // is accepted (WAV, MP3, M4A/AAC, FLAC, Ogg, Opus, AIFF, CAF, and the sound of
 // MP4, MOV, MKV, WebM and AVI videos); other rates and channel counts are mixed
-// down to one channel and resampled with libsoxr block by block, so that only
-// the converted clip is held in memory. A file whose container gives a length
-// beyond the limit is refused before it is read.
+// down to one channel and resampled with libsoxr in bounded pieces, so that
+// only the converted clip is held in memory. A file whose container gives a
+// length beyond the limit is refused before it is read; one that turns out
+// longer is refused as soon as the limit is reached. A file is outside input:
+// it reads only itself (see AudioTrackDecoder.h), and a load ends at once on a
+// stop request or when it has taken longer than its time limit.
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -42,15 +46,25 @@ namespace AudioFileLoading {
 inline constexpr double targetRate = 16000.0;
 // Two hours: a 16 kHz mono clip of that length is about 460 MB of samples.
 inline constexpr double defaultMaxSeconds = 2 * 3600.0;
+// A two-hour file takes well under a minute to read and convert; a file that
+// takes far longer is refused rather than left to hold the worker.
+inline constexpr std::chrono::milliseconds defaultTimeLimit = std::chrono::minutes(5);
+// Sample rates of real audio: below or above these a file is not taken as
+// sound (a tiny file claiming 1 Hz would convert to gigabytes of samples).
+inline constexpr int minRate = 4000;
+inline constexpr int maxRate = 768000;
 
 // Reads and converts the whole file on the caller's thread. Throws
 // `AudioFileError` when the file cannot be opened or read as audio,
 // `OrvaneError::badResponse("формат файла")` when its audio cannot be
-// converted or converts to nothing, `OrvaneError::badResponse("слишком длинный
-// файл")` beyond `maxSeconds`, and `OrvaneError::cancelled()` on a stop request.
-// The clip's samples are finite and within -1...1 (AudioDSP::clampToUnit on
-// what the file holds and on what the resampler gives).
-AudioClip load(const std::filesystem::path& file, std::stop_token stop = {}, double maxSeconds = defaultMaxSeconds);
+// converted, converts to nothing or has a rate no real audio has,
+// `OrvaneError::badResponse("слишком длинный файл")` beyond `maxSeconds`,
+// `OrvaneError::cancelled()` on a stop request and `OrvaneError::timeout()`
+// once `timeLimit` has passed. The clip's samples are finite and within
+// -1...1 (AudioDSP::clampToUnit on what the file holds and on what the
+// resampler gives).
+AudioClip load(const std::filesystem::path& file, std::stop_token stop = {}, double maxSeconds = defaultMaxSeconds,
+    std::chrono::milliseconds timeLimit = defaultTimeLimit);
 
 } // namespace AudioFileLoading
 

@@ -188,9 +188,9 @@ void DictationController::playSound(std::string_view name, const AppSettings& se
         deps_.playSound(name, soundVolume);
 }
 
-AudioClip DictationController::loadAudioFile(const std::filesystem::path& file)
+AudioClip DictationController::loadAudioFile(const std::filesystem::path& file, std::stop_token stop)
 {
-    return AudioFileLoading::load(file);
+    return AudioFileLoading::load(file, std::move(stop));
 }
 
 // ---- Gestures and commands ----

@@ -136,9 +136,9 @@ public:
     // Applies a mode to the selected text and puts the result in its place.
     void runOnSelection(const Mode& mode, const FocusContext& context);
 
-    // An audio file as a 16 kHz mono clip, read on the caller's thread (see
-    // AudioFileLoading::load for what it throws).
-    static AudioClip loadAudioFile(const std::filesystem::path& file);
+    // An audio file as a 16 kHz mono clip, read on the caller's thread until
+    // `stop` is requested (see AudioFileLoading::load for what it throws).
+    static AudioClip loadAudioFile(const std::filesystem::path& file, std::stop_token stop);
 
     // An error in the pill; hidden after 5 s unless it offers retry.
     void showError(const std::string& text, bool canRetry);

@@ -145,9 +145,9 @@ void DictationController::transcribeFile(const std::filesystem::path& file)
     using Loaded = std::variant<AudioClip, std::string>;
     offMain<Loaded>(
         id,
-        [file]() -> Loaded {
+        [file, stop = stopToken()]() -> Loaded {
             try {
-                return loadAudioFile(file);
+                return loadAudioFile(file, stop);
             } catch (...) {
                 return userErrorText(std::current_exception());
             }

@@ -6,10 +6,15 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 }
 
+#include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +39,77 @@ struct FrameFreer {
 struct SwrFreer {
     void operator()(SwrContext* context) const { swr_free(&context); }
 };
+struct IOFreer {
+    void operator()(AVIOContext* io) const
+    {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+
+// The demuxers allowed to read a file: those of the formats the application
+// offers (WAV, RF64, Wave64, AU, MP3, ADTS AAC, FLAC, Ogg, AIFF, CAF, and
+// MP4/M4A/MOV, Matroska/WebM and AVI for their sound). None of them opens
+// other files; playlists, concatenation scripts, image sequences and session
+// descriptions are refused, whatever the file is called.
+constexpr const char* allowedFormats = "wav,w64,au,mp3,aac,flac,ogg,aiff,caf,mov,matroska,avi";
+
+// The file, read by FFmpeg through these callbacks and nothing else.
+struct FileSource {
+    int fd = -1;
+    OrvaneAudioTrackStop stop{};
+
+    FileSource() = default;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    ~FileSource()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    bool stopped() const { return stop.requested && stop.requested(stop.context) != 0; }
+};
+
+int readSource(void* opaque, std::uint8_t* buffer, int size)
+{
+    const auto& source = *static_cast<const FileSource*>(opaque);
+    if (source.stopped())
+        return AVERROR_EXIT;
+    while (true) {
+        const ssize_t got = ::read(source.fd, buffer, static_cast<std::size_t>(size));
+        if (got > 0)
+            return static_cast<int>(got);
+        if (got == 0)
+            return AVERROR_EOF;
+        if (errno != EINTR)
+            return AVERROR(errno);
+    }
+}
+
+std::int64_t seekSource(void* opaque, std::int64_t offset, int whence)
+{
+    const auto& source = *static_cast<const FileSource*>(opaque);
+    if (source.stopped())
+        return AVERROR_EXIT;
+    if (whence & AVSEEK_SIZE) {
+        struct stat status {};
+        return ::fstat(source.fd, &status) == 0 ? static_cast<std::int64_t>(status.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(source.fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
+}
+
+int sourceStopped(void* opaque)
+{
+    return static_cast<const FileSource*>(opaque)->stopped() ? 1 : 0;
+}
+
+// Any demuxer's wish to open another file or address.
+int refuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+{
+    return AVERROR(EPERM);
+}
 
 void quietLibraries()
 {
@@ -46,6 +122,10 @@ void quietLibraries()
 // The file's audio track, opened for decoding: the container, the decoder
 // and the converter of its samples to interleaved float at the same rate.
 struct OrvaneAudioTrack {
+    // Declared in the order they are made: the container goes before the
+    // reader it reads through, the reader before the file.
+    std::unique_ptr<FileSource> source;
+    std::unique_ptr<AVIOContext, IOFreer> io;
     std::unique_ptr<AVFormatContext, FormatCloser> format;
     std::unique_ptr<AVCodecContext, CodecFreer> codec;
     std::unique_ptr<SwrContext, SwrFreer> converter;
@@ -63,18 +143,48 @@ struct OrvaneAudioTrack {
 
 namespace {
 
+// Opens the file itself: a regular file, never a pipe, device or socket
+// that could keep the reader waiting.
+int openSource(const char* path, OrvaneAudioTrack& track)
+{
+    track.source->fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (track.source->fd < 0)
+        return AVERROR(errno);
+    struct stat status {};
+    if (::fstat(track.source->fd, &status) != 0)
+        return AVERROR(errno);
+    if (!S_ISREG(status.st_mode))
+        return AVERROR_INVALIDDATA;
+    constexpr int bufferSize = 32 * 1024;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(bufferSize));
+    if (!buffer)
+        return AVERROR(ENOMEM);
+    track.io.reset(avio_alloc_context(buffer, bufferSize, 0, track.source.get(), readSource, nullptr, seekSource));
+    if (!track.io) {
+        av_free(buffer);
+        return AVERROR(ENOMEM);
+    }
+    return 0;
+}
+
 int openTrack(const char* path, OrvaneAudioTrack& track, OrvaneAudioTrackInfo& info)
 {
-    // Local files only: the "file:" prefix keeps a name with a colon a name,
-    // and no container may lead the reader anywhere else.
-    const std::string url = std::string("file:") + path;
+    int code = openSource(path, track);
+    if (code != 0)
+        return code;
+    AVFormatContext* format = avformat_alloc_context();
+    if (!format)
+        return AVERROR(ENOMEM);
+    format->pb = track.io.get();
+    format->interrupt_callback = {sourceStopped, track.source.get()};
+    format->io_open = refuseOpen;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext* format = nullptr;
-    int code = avformat_open_input(&format, url.c_str(), nullptr, &options);
+    av_dict_set(&options, "format_whitelist", allowedFormats, 0);
+    // The name only helps to recognise the format by its extension.
+    code = avformat_open_input(&format, path, nullptr, &options);
     av_dict_free(&options);
     if (code < 0)
-        return code;
+        return code; // the context is freed on failure
     track.format.reset(format);
     if ((code = avformat_find_stream_info(format, nullptr)) < 0)
         return code;
@@ -147,19 +257,24 @@ int convertFrame(OrvaneAudioTrack& track, const float** samples, int* frames)
 
 } // namespace
 
-ORVANE_EXPORT int orvane_audio_track_open(const char* path, OrvaneAudioTrack** track, OrvaneAudioTrackInfo* info)
+ORVANE_EXPORT int orvane_audio_track_open(
+    const char* path, OrvaneAudioTrackStop stop, OrvaneAudioTrack** track, OrvaneAudioTrackInfo* info)
 {
     quietLibraries();
     *track = nullptr;
     auto opened = std::make_unique<OrvaneAudioTrack>();
+    opened->source = std::make_unique<FileSource>();
+    opened->source->stop = stop;
     const int code = openTrack(path, *opened, *info);
     if (code != 0)
-        return code;
+        return opened->source->stopped() ? orvaneAudioTrackStopped : code;
     *track = opened.release();
     return 0;
 }
 
-ORVANE_EXPORT int orvane_audio_track_read(OrvaneAudioTrack* track, const float** samples, int* frames)
+namespace {
+
+int readTrack(OrvaneAudioTrack* track, const float** samples, int* frames)
 {
     *samples = nullptr;
     *frames = 0;
@@ -201,6 +316,14 @@ ORVANE_EXPORT int orvane_audio_track_read(OrvaneAudioTrack* track, const float**
         if (sent < 0 && sent != AVERROR_INVALIDDATA)
             return sent;
     }
+}
+
+} // namespace
+
+ORVANE_EXPORT int orvane_audio_track_read(OrvaneAudioTrack* track, const float** samples, int* frames)
+{
+    const int code = readTrack(track, samples, frames);
+    return code < 0 && track->source->stopped() ? orvaneAudioTrackStopped : code;
 }
 
 ORVANE_EXPORT void orvane_audio_track_close(OrvaneAudioTrack* track)
