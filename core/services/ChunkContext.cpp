@@ -40,12 +40,17 @@ std::optional<std::string> tail(std::string_view text)
     const std::vector<std::string_view> characters = userCharacters(trimmed);
     if (characters.size() <= tailCharacters)
         return trimmed;
-    const std::string_view last = std::string_view(trimmed).substr(
-        static_cast<std::size_t>(characters[characters.size() - tailCharacters].data() - trimmed.data()));
-    const auto space = last.find(' ');
-    if (space == std::string_view::npos)
-        return std::string(last);
-    return std::string(last.substr(space + 1));
+    // The tail starts after the first whole-character space: a space that
+    // carries a combining mark is part of one character with it.
+    const std::size_t first = characters.size() - tailCharacters;
+    std::size_t start = first;
+    for (std::size_t i = first; i + 1 < characters.size(); ++i)
+        if (characters[i] == " ") {
+            start = i + 1;
+            break;
+        }
+    return std::string(
+        std::string_view(trimmed).substr(static_cast<std::size_t>(characters[start].data() - trimmed.data())));
 }
 
 } // namespace orvane::ChunkContext

@@ -80,3 +80,17 @@ TEST(ChunkContext, TailWithoutASpaceIsTheLast120Characters)
     EXPECT_EQ(TextServices::graphemeCount(*tail), 120u);
     EXPECT_TRUE(text.ends_with(*tail));
 }
+
+TEST(ChunkContext, TailStartsAfterAWholeSpaceNotAfterOneCarryingAMark)
+{
+    // " \u0301" (a space with a combining acute) is one character, not a
+    // place to cut: the tail begins after the first plain space.
+    std::string text;
+    while (TextServices::graphemeCount(text) < 200)
+        text += "a, b. ";
+    // The last 120 characters: 114 letters, the marked space, "b. c.".
+    text += std::string(114, 'x') + " \u0301b. c.";
+    const auto tail = ChunkContext::tail(text);
+    ASSERT_TRUE(tail);
+    EXPECT_EQ(*tail, "c.");
+}
