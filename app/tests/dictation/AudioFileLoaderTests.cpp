@@ -149,17 +149,20 @@ double shareAt(const std::vector<float>& samples, double hz, double rate)
     return energy > 0 ? power / (double(samples.size()) / 2 * energy) : 0;
 }
 
-TEST(AudioFileLoading, EveryOfferedFormatIsReadAsItsSound)
+// How the ffmpeg program makes a file of each offered kind: `seconds` of a
+// 440 Hz tone at 48 kHz in stereo, as each format and codec stores it (the
+// videos with a picture beside it).
+struct FormatCase {
+    std::string file;
+    std::string arguments;
+};
+
+std::vector<FormatCase> offeredFormats(double seconds)
 {
-    test::TempFolder folder;
-    // 1.5 s of a 440 Hz tone at 48 kHz in stereo, as each format and codec stores it.
-    const std::string tone = "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=1.5 -ac 2";
-    const std::string picture = "-f lavfi -i color=c=blue:size=64x48:rate=10:duration=1.5";
-    struct Case {
-        std::string file;
-        std::string arguments;
-    };
-    const std::vector<Case> cases{
+    const std::string duration = std::to_string(seconds);
+    const std::string tone = "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + duration + " -ac 2";
+    const std::string picture = "-f lavfi -i color=c=blue:size=64x48:rate=10:duration=" + duration;
+    return {
         {"a.wav", tone + " -c:a pcm_s24le"},
         {"a.wave", tone + " -f wav -c:a pcm_s16le"},
         {"a.mp3", tone + " -c:a libmp3lame"},
@@ -184,8 +187,14 @@ TEST(AudioFileLoading, EveryOfferedFormatIsReadAsItsSound)
         {"a.webm", picture + " " + tone + " -c:v libvpx -c:a libvorbis -shortest"},
         {"a.avi", picture + " " + tone + " -c:v mpeg4 -c:a libmp3lame -shortest"},
     };
+}
+
+TEST(AudioFileLoading, EveryOfferedFormatIsReadAsItsSound)
+{
+    test::TempFolder folder;
+    const std::vector<FormatCase> cases = offeredFormats(1.5);
     std::set<std::string> covered;
-    for (const Case& c : cases) {
+    for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.file);
         const auto path = folder / c.file;
         ASSERT_TRUE(ffmpeg(c.arguments, path)) << c.arguments;
@@ -565,24 +574,7 @@ TEST(AudioFileLoading, ALoadEndsWhenItsTimeIsUp)
 TEST(AudioFileLoading, DamagedFilesOfEveryOfferedKindLoadAsThemselvesOrAreRefused)
 {
     test::TempFolder folder;
-    const std::string tone = "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -ac 2";
-    const std::string picture = "-f lavfi -i color=c=blue:size=64x48:rate=10:duration=3";
-    const std::vector<std::pair<std::string, std::string>> sources{
-        {"a.wav", tone},
-        {"a.mp3", tone + " -c:a libmp3lame"},
-        {"a.m4a", tone + " -c:a aac"},
-        {"a.aac", tone + " -c:a aac"},
-        {"a.flac", tone},
-        {"a.ogg", tone + " -c:a libvorbis"},
-        {"a.opus", tone + " -c:a libopus"},
-        {"a.aiff", tone},
-        {"a.caf", tone + " -c:a alac"},
-        {"a.au", tone},
-        {"a.w64", tone},
-        {"a.mkv", picture + " " + tone + " -c:v mpeg4 -c:a libopus -shortest"},
-        {"a.avi", picture + " " + tone + " -c:v mpeg4 -c:a libmp3lame -shortest"},
-    };
-    for (const auto& [file, arguments] : sources) {
+    for (const auto& [file, arguments] : offeredFormats(3)) {
         const auto whole = folder / file;
         ASSERT_TRUE(ffmpeg(arguments, whole)) << arguments;
         std::ifstream in(whole, std::ios::binary);
