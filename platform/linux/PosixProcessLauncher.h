@@ -1,7 +1,9 @@
 #pragma once
 
 // Starts programs with posix_spawn in a session of their own, so that they
-// outlive the application; their output goes nowhere.
+// outlive the application; their output goes nowhere. A program given by a
+// bare name is looked up in PATH; one that is not there (or cannot be run)
+// is an error at once.
 
 #include "platform/AppRelaunch.h"
 

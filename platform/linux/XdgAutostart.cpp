@@ -4,6 +4,7 @@
 #include "core/common/XdgPaths.h"
 #include "core/diagnostics/Log.h"
 #include "platform/AppRelaunch.h"
+#include "platform/LaunchCandidates.h"
 #include "platform/linux/PosixProcessLauncher.h"
 
 #include <cstdlib>
@@ -86,33 +87,36 @@ void XdgAutostart::unregisterItem()
         throw OrvaneError::storage(entry().string() + ": " + error.message());
 }
 
-std::optional<std::vector<std::string>> XdgAutostart::settingsCommand(const std::string& currentDesktop)
+std::vector<std::vector<std::string>> XdgAutostart::settingsCommands(const std::string& currentDesktop)
 {
     // XDG_CURRENT_DESKTOP is a colon-separated list ("ubuntu:GNOME").
     const auto is = [&currentDesktop](const char* name) { return currentDesktop.find(name) != std::string::npos; };
     if (is("KDE"))
-        return std::vector<std::string>{"systemsettings", "kcm_autostart"};
+        // Older Plasma 5 releases name the settings "systemsettings5".
+        return {{"systemsettings", "kcm_autostart"}, {"systemsettings5", "kcm_autostart"}};
     if (is("XFCE"))
-        return std::vector<std::string>{"xfce4-session-settings"};
+        return {{"xfce4-session-settings"}};
     if (is("MATE"))
-        return std::vector<std::string>{"mate-session-properties"};
+        return {{"mate-session-properties"}};
     if (is("Cinnamon") || is("X-Cinnamon"))
-        return std::vector<std::string>{"cinnamon-settings", "startup"};
+        return {{"cinnamon-settings", "startup"}};
     if (is("LXQt"))
-        return std::vector<std::string>{"lxqt-config-session"};
+        return {{"lxqt-config-session"}};
     if (is("GNOME"))
-        return std::vector<std::string>{"gnome-session-properties"};
-    return std::nullopt;
+        // A default GNOME leaves out its own dialog; Tweaks has the same list.
+        return {{"gnome-session-properties"}, {"gnome-tweaks"}};
+    return {};
 }
 
 bool XdgAutostart::openSystemSettings()
 {
     const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
-    const auto command = settingsCommand(desktop ? desktop : "");
-    if (!command)
+    const auto commands = settingsCommands(desktop ? desktop : "");
+    if (commands.empty())
         return false;
     try {
-        PosixProcessLauncher().launchDetached(*command);
+        PosixProcessLauncher launcher;
+        LaunchCandidates::launchFirst(launcher, commands);
         return true;
     } catch (const std::exception& error) {
         Log::warn("Автозапуск: не открыть настройки: " + Log::describe(error));

@@ -6,7 +6,6 @@
 // user turns the item off there) reads as needing the user's approval.
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,9 +25,10 @@ public:
     void unregisterItem() override;
     bool openSystemSettings() override;
 
-    // The command that opens the settings of the programs started at login of
-    // the desktop named as in XDG_CURRENT_DESKTOP; none when it has none known.
-    static std::optional<std::vector<std::string>> settingsCommand(const std::string& currentDesktop);
+    // The commands that open the settings of the programs started at login of
+    // the desktop named as in XDG_CURRENT_DESKTOP, to try in order (the first
+    // one installed opens them); none when it has none known.
+    static std::vector<std::vector<std::string>> settingsCommands(const std::string& currentDesktop);
 
     std::filesystem::path entry() const { return folder_ / "orvane.desktop"; }
 

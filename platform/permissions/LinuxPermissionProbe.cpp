@@ -1,6 +1,7 @@
 #include "platform/permissions/LinuxPermissionProbe.h"
 
 #include "core/diagnostics/Log.h"
+#include "platform/LaunchCandidates.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -175,9 +176,9 @@ void LinuxPermissionProbe::requestAndWait(SystemPermission permission, std::func
 void LinuxPermissionProbe::openSettings(SystemPermission permission)
 {
     const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
-    if (auto command = settingsCommand(permission, desktop ? desktop : "")) {
+    if (const auto commands = settingsCommands(permission, desktop ? desktop : ""); !commands.empty()) {
         try {
-            launcher_.launchDetached(*command);
+            LaunchCandidates::launchFirst(launcher_, commands);
             return;
         } catch (const std::exception& error) {
             Log::warn("Не открыть настройки: " + Log::describe(error));
@@ -206,26 +207,30 @@ LinuxPermissionProbe::Help LinuxPermissionProbe::help(SystemPermission permissio
     return {"Распознавание речи", "Распознавание работает на этом компьютере: разрешение не нужно."};
 }
 
-std::optional<std::vector<std::string>> LinuxPermissionProbe::settingsCommand(
+std::vector<std::vector<std::string>> LinuxPermissionProbe::settingsCommands(
     SystemPermission permission, const std::string& currentDesktop)
 {
     const bool gnome = currentDesktop.find("GNOME") != std::string::npos;
     const bool kde = currentDesktop.find("KDE") != std::string::npos;
+    // Older Plasma 5 releases name KDE's settings "systemsettings5".
+    const auto inKDE = [](const char* module) {
+        return std::vector<std::vector<std::string>>{{"systemsettings", module}, {"systemsettings5", module}};
+    };
     switch (permission) {
     case SystemPermission::microphone:
         if (gnome)
-            return std::vector<std::string>{"gnome-control-center", "sound"};
+            return {{"gnome-control-center", "sound"}};
         if (kde)
-            return std::vector<std::string>{"systemsettings", "kcm_pulseaudio"};
-        return std::nullopt;
+            return inKDE("kcm_pulseaudio");
+        return {};
     case SystemPermission::accessibility:
     case SystemPermission::postEvents:
         if (gnome)
-            return std::vector<std::string>{"gnome-control-center", "universal-access"};
+            return {{"gnome-control-center", "universal-access"}};
         if (kde)
-            return std::vector<std::string>{"systemsettings", "kcm_access"};
-        return std::nullopt;
-    default: return std::nullopt;
+            return inKDE("kcm_access");
+        return {};
+    default: return {};
     }
 }
 

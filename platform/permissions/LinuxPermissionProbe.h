@@ -7,11 +7,11 @@
 // posting keys: X11 with the XTEST extension; input monitoring: X11 with the
 // X Input extension; screen recording: an X11 display; speech recognition:
 // always (the engines run on this machine). "Open settings" starts the
-// desktop's own settings where the panel is known, else shows in-app help.
+// desktop's own settings where the panel is known and its program is
+// installed, else shows in-app help.
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +31,8 @@ public:
         friend bool operator==(const Help&, const Help&) = default;
     };
 
-    // `help` is shown for a permission whose settings panel is not known.
+    // `help` is shown for a permission whose settings panel is not known or
+    // not installed.
     LinuxPermissionProbe(ProcessLauncher& launcher, std::function<void(SystemPermission)> help);
     ~LinuxPermissionProbe() override;
     LinuxPermissionProbe(const LinuxPermissionProbe&) = delete;
@@ -48,11 +49,12 @@ public:
     void requestAndWait(SystemPermission permission, std::function<void(bool)> answer) override;
     void openSettings(SystemPermission permission) override;
 
-    // The command that opens the desktop's panel for a permission, for the
-    // desktop named as in XDG_CURRENT_DESKTOP; nothing when none is known.
-    static std::optional<std::vector<std::string>> settingsCommand(
+    // The commands that open the desktop's panel for a permission, for the
+    // desktop named as in XDG_CURRENT_DESKTOP, to try in order (the first
+    // one installed opens it); none when no panel is known.
+    static std::vector<std::vector<std::string>> settingsCommands(
         SystemPermission permission, const std::string& currentDesktop);
-    // The help for a permission on a desktop whose panel is not known.
+    // The help for a permission on a desktop whose panel is not known or not installed.
     static Help help(SystemPermission permission);
 
 private:

@@ -41,8 +41,8 @@ std::vector<Entry> makeEntries()
         item(S::general, "Плашка записи", "Вид, место, текст во время речи", {"плашка", "индикатор", "оверлей"}),
         item(S::general, "Звук начала и конца записи", nullptr, {"звук"}),
         item(S::general, "Запускать при входе в систему", nullptr, {"автозапуск", "вход"}),
-        item(S::general, "Управление ссылками orvane://", nullptr,
-            {"Raycast", "Быстрые команды", "Shortcuts", "Stream Deck"}),
+        // What sends such links on this desktop.
+        item(S::general, "Управление ссылками orvane://", nullptr, {"ярлык", "скрипт", "сайт", "xdg-open"}),
         // The report service is the application's own client.
         item(S::general, "Отправлять отчёты об ошибках", nullptr, {"отчёт", "Orvane", "ошибки"}),
         item(S::audio, "Микрофоны по приоритету", nullptr, {"микрофон", "AirPods", "наушники"}),

@@ -104,6 +104,10 @@ TEST_F(SettingsSearch, QueriesAndWhatTheyFind)
         {"api", {"models: Распознавание речи", "models: Обработка текста"}, {"models"}},
         {"Звук", {"general: Звук начала и конца записи", "audio:"}, {"general", "audio"}},
         {"галлюцинации", {"models: Отбрасывать «галлюцинации»"}, {"models"}},
+        // The link row by what sends links on this desktop, not by another system's tools.
+        {"ярлык", {"general: Управление ссылками orvane://"}, {"general"}},
+        {"скрипт", {"general: Управление ссылками orvane://"}, {"general"}},
+        {"Raycast", {}, {}},
         {"qwertyuiop", {}, {}},
         {"  F6\t", {"general: Горячие клавиши"}, {"general"}},
     };

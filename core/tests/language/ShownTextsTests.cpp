@@ -51,7 +51,6 @@ const std::set<std::string, std::less<>>& names()
         "Orvane",
         "Telegram Desktop",
         "Telegram Web",
-        "Stream Deck",
         "Parakeet v3",
         "Whisper small",
         "Whisper large-v3 turbo",
@@ -316,11 +315,12 @@ std::vector<Finding> englishTexts(const fs::path& root)
 }
 
 // Words and signs of another system's desktop in a shown text: its vendor and
-// programs, its control centre, its modifier-key signs.
+// programs (the tools that send it links among them), its control centre, its
+// modifier-key signs.
 std::vector<Finding> otherPlatformTexts(const fs::path& root)
 {
     static const std::regex foreign("\\bApple\\b|\\bMac\\b|macOS|iTerm|\\bFinder\\b|Spotlight|Пункт(а|е|ом)? управления|"
-                                    "⌘|⌥|⌃|⇧|🌐");
+                                    "Быстры(е|х|ми) команд|Raycast|Stream Deck|⌘|⌥|⌃|⇧|🌐");
     std::vector<Finding> out;
     for (const Shown& s : shownTexts(root)) {
         const std::string& text = s.where.text;
@@ -417,6 +417,11 @@ TEST(ShownTexts, AnotherSystemsWordsAndSignsAreCaught)
         {"a vendor in an English label", "app/x/Menu.cpp", "return \"Apple Intelligence\";\n", {"Apple Intelligence"}},
         {"a control centre in QML", "app/qml/Page.qml",
             "Row {\n    subtitle: \"Для плееров из Пункта управления.\"\n}\n", {"Для плееров из Пункта управления."}},
+        {"another system's link senders", "app/qml/Links.qml",
+            "Row {\n    subtitle: \"Быстрые команды, Raycast и Stream Deck смогут начинать запись.\"\n}\n",
+            {"Быстрые команды, Raycast и Stream Deck смогут начинать запись."}},
+        {"a sender among search words", "app/x/Search.cpp",
+            "auto words = QStringList{\"ярлык\", \"Быстрые команды\"};\n", {"Быстрые команды"}},
         {"stored ids and log lines", "platform/x/Ids.cpp",
             "auto id = \"com.apple.Terminal\";\nvoid f() { Log::info(\"Mac model unknown\"); }\n", {}},
         {"this system's words", "app/x/Hotkey.cpp", "return QStringLiteral(\"Super+Space переключает раскладку.\");\n",

@@ -1,4 +1,5 @@
 #include "core/common/OrvaneError.h"
+#include "core/tests/support/ScopedEnv.h"
 #include "core/tests/support/TempFolder.h"
 #include "platform/LaunchAtLogin.h"
 #include "platform/linux/PosixProcessLauncher.h"
@@ -27,6 +28,52 @@ std::string readFile(const fs::path& file)
     return text.str();
 }
 
+// Waits (for a real process) until `done` holds, at most a minute.
+template <typename Done>
+bool eventually(Done done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return done();
+}
+
+// A folder of stand-in programs, the only one on PATH while it lives: each
+// writes its name and arguments into "<name>.ran" beside the folder.
+class StandInPrograms {
+public:
+    explicit StandInPrograms(const std::vector<std::string>& names)
+    {
+        fs::create_directories(bin());
+        for (const auto& name : names) {
+            const fs::path program = bin() / name;
+            std::ofstream(program) << "#!/bin/sh\necho \"" << name << " $*\" > '" << ran(name).string() << "'\n";
+            fs::permissions(program, fs::perms::owner_all);
+        }
+    }
+
+    fs::path bin() const { return folder / "bin"; }
+    fs::path ran(const std::string& name) const { return folder / (name + ".ran"); }
+    // What the program wrote once it ran ("name arguments"), or nothing after a minute.
+    std::string waitForRun(const std::string& name) const
+    {
+        return eventually([&] { return !readFile(ran(name)).empty(); }) ? readFile(ran(name)) : std::string();
+    }
+    // The programs that ran, at once.
+    std::vector<std::string> runs(const std::vector<std::string>& names) const
+    {
+        std::vector<std::string> out;
+        for (const auto& name : names)
+            if (fs::exists(ran(name)))
+                out.push_back(name);
+        return out;
+    }
+
+private:
+    test::TempFolder folder;
+    test::ScopedEnv path{"PATH", bin().string()};
+};
+
 TEST(XdgAutostart, WritesReadsAndRemovesTheEntry)
 {
     test::TempFolder folder;
@@ -49,19 +96,19 @@ TEST(XdgAutostart, WritesReadsAndRemovesTheEntry)
 
 TEST(XdgAutostart, TheDesktopsSettingsOfProgramsStartedAtLogin)
 {
-    using Command = std::optional<std::vector<std::string>>;
-    const std::vector<std::pair<std::string, Command>> cases{
-        {"KDE", Command({"systemsettings", "kcm_autostart"})},
-        {"XFCE", Command({"xfce4-session-settings"})},
-        {"X-Cinnamon", Command({"cinnamon-settings", "startup"})},
-        {"ubuntu:GNOME", Command({"gnome-session-properties"})},
-        {"Openbox", std::nullopt},
-        {"", std::nullopt},
+    using Commands = std::vector<std::vector<std::string>>;
+    const std::vector<std::pair<std::string, Commands>> cases{
+        {"KDE", {{"systemsettings", "kcm_autostart"}, {"systemsettings5", "kcm_autostart"}}},
+        {"XFCE", {{"xfce4-session-settings"}}},
+        {"X-Cinnamon", {{"cinnamon-settings", "startup"}}},
+        {"ubuntu:GNOME", {{"gnome-session-properties"}, {"gnome-tweaks"}}},
+        {"Openbox", {}},
+        {"", {}},
     };
-    for (const auto& [desktop, command] : cases)
-        EXPECT_EQ(XdgAutostart::settingsCommand(desktop), command) << desktop;
+    for (const auto& [desktop, commands] : cases)
+        EXPECT_EQ(XdgAutostart::settingsCommands(desktop), commands) << desktop;
 
-    // A desktop without such settings: nothing opens, and the line says who keeps the entry.
+    // A desktop without such settings: nothing opens, and the row says who keeps the entry.
     ::setenv("XDG_CURRENT_DESKTOP", "Openbox", 1);
     test::TempFolder folder;
     XdgAutostart item("/usr/bin/orvane", folder / "autostart");
@@ -69,14 +116,43 @@ TEST(XdgAutostart, TheDesktopsSettingsOfProgramsStartedAtLogin)
     EXPECT_EQ(LaunchAtLogin::openSystemSettings(item), std::string(LaunchAtLogin::managedHereText));
 }
 
-// Waits (for a real process) until `done` holds, at most a minute.
-template <typename Done>
-bool eventually(Done done)
+TEST(XdgAutostart, TheFirstInstalledSettingsOpenAndTheRowSaysNothingElse)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return done();
+    struct Case {
+        const char* desktop;
+        std::vector<std::string> installed;
+        std::optional<std::string> opened; // what ran, or none: the row says Orvane keeps the entry
+    };
+    const std::vector<std::string> all{
+        "gnome-session-properties", "gnome-tweaks", "systemsettings", "systemsettings5", "xfce4-session-settings"};
+    const Case cases[] = {
+        {"ubuntu:GNOME", {"gnome-session-properties", "gnome-tweaks"}, "gnome-session-properties \n"},
+        {"GNOME", {"gnome-tweaks"}, "gnome-tweaks \n"},
+        {"KDE", {"systemsettings5"}, "systemsettings5 kcm_autostart\n"},
+        {"XFCE", {"xfce4-session-settings"}, "xfce4-session-settings \n"},
+        {"XFCE", {}, std::nullopt},
+        {"GNOME", {"systemsettings"}, std::nullopt},
+    };
+    test::TempFolder folder;
+    XdgAutostart item("/usr/bin/orvane", folder / "autostart");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop + (c.installed.empty() ? std::string(" with nothing") : " with " + c.installed[0]));
+        test::ScopedEnv desktop("XDG_CURRENT_DESKTOP", c.desktop);
+        StandInPrograms programs(c.installed);
+        const std::optional<std::string> note = LaunchAtLogin::openSystemSettings(item);
+        if (!c.opened) {
+            EXPECT_EQ(note, std::string(LaunchAtLogin::managedHereText));
+            EXPECT_EQ(programs.runs(all), std::vector<std::string>{});
+            continue;
+        }
+        if (note) {
+            ADD_FAILURE() << "nothing opened; the row says: " << *note;
+            continue;
+        }
+        const std::string name = c.opened->substr(0, c.opened->find(' '));
+        EXPECT_EQ(programs.waitForRun(name), *c.opened);
+        EXPECT_EQ(programs.runs(all), std::vector<std::string>{name}) << "one program opens the settings";
+    }
 }
 
 TEST(RelaunchHelper, StartsTheProgramOnceTheOldProcessHasEnded)
@@ -138,6 +214,20 @@ TEST(PosixProcessLauncher, AProgramThatCannotStartIsAnError)
     PosixProcessLauncher launcher;
     EXPECT_THROW(launcher.launchDetached({"/nonexistent/program"}), OrvaneError);
     EXPECT_THROW(launcher.launchDetached({}), OrvaneError);
+}
+
+TEST(PosixProcessLauncher, AProgramNamedWithoutItsPathIsLookedUpInPath)
+{
+    StandInPrograms programs({"orvane-opener"});
+    PosixProcessLauncher launcher;
+    launcher.launchDetached({"orvane-opener", "sound"});
+    EXPECT_EQ(programs.waitForRun("orvane-opener"), "orvane-opener sound\n");
+    try {
+        launcher.launchDetached({"orvane-not-installed"});
+        ADD_FAILURE() << "a program not on PATH started";
+    } catch (const OrvaneError& error) {
+        EXPECT_NE(error.message().find("orvane-not-installed"), std::string::npos) << error.message();
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/permissions/LinuxPermissionProbe.h"
+#include "core/tests/support/ScopedEnv.h"
 #include "platform/fake/FakeProcessLauncher.h"
 
 #include <cstdlib>
@@ -11,12 +12,42 @@ using P = SystemPermission;
 
 TEST(LinuxPermissionProbe, SettingsPanelsOfKnownDesktops)
 {
-    using Command = std::optional<std::vector<std::string>>;
-    EXPECT_EQ(LinuxPermissionProbe::settingsCommand(P::microphone, "ubuntu:GNOME"),
-        Command({"gnome-control-center", "sound"}));
-    EXPECT_EQ(LinuxPermissionProbe::settingsCommand(P::postEvents, "KDE"), Command({"systemsettings", "kcm_access"}));
-    EXPECT_EQ(LinuxPermissionProbe::settingsCommand(P::accessibility, "XFCE"), std::nullopt);
-    EXPECT_EQ(LinuxPermissionProbe::settingsCommand(P::inputMonitoring, "GNOME"), std::nullopt);
+    using Commands = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(LinuxPermissionProbe::settingsCommands(P::microphone, "ubuntu:GNOME"),
+        (Commands{{"gnome-control-center", "sound"}}));
+    EXPECT_EQ(LinuxPermissionProbe::settingsCommands(P::postEvents, "KDE"),
+        (Commands{{"systemsettings", "kcm_access"}, {"systemsettings5", "kcm_access"}}));
+    EXPECT_EQ(LinuxPermissionProbe::settingsCommands(P::accessibility, "XFCE"), Commands{});
+    EXPECT_EQ(LinuxPermissionProbe::settingsCommands(P::inputMonitoring, "GNOME"), Commands{});
+}
+
+TEST(LinuxPermissionProbe, SettingsThatAreNotInstalledArePassedOverForTheNextOrTheHelp)
+{
+    struct Case {
+        const char* label;
+        const char* desktop;
+        std::set<std::string> notInstalled;
+        std::vector<std::vector<std::string>> launched;
+        bool helped;
+    };
+    const Case cases[] = {
+        {"the newer name", "KDE", {}, {{"systemsettings", "kcm_pulseaudio"}}, false},
+        {"the older name", "KDE", {"systemsettings"}, {{"systemsettings5", "kcm_pulseaudio"}}, false},
+        {"neither", "KDE", {"systemsettings", "systemsettings5"}, {}, true},
+        {"GNOME's panel", "GNOME", {}, {{"gnome-control-center", "sound"}}, false},
+        {"GNOME without its settings", "GNOME", {"gnome-control-center"}, {}, true},
+        {"no panel known", "LXQt", {}, {}, true},
+    };
+    for (const Case& c : cases) {
+        test::ScopedEnv desktop("XDG_CURRENT_DESKTOP", c.desktop);
+        FakeProcessLauncher launcher;
+        launcher.notInstalled = c.notInstalled;
+        std::vector<P> helped;
+        LinuxPermissionProbe probe(launcher, [&](P p) { helped.push_back(p); });
+        probe.openSettings(P::microphone);
+        EXPECT_EQ(launcher.launched, c.launched) << c.label;
+        EXPECT_EQ(helped, c.helped ? std::vector<P>{P::microphone} : std::vector<P>{}) << c.label;
+    }
 }
 
 TEST(LinuxPermissionProbe, WithoutADesktopEverythingButSpeechIsDeniedAndHelpIsShown)

@@ -62,7 +62,8 @@ SettingsPage {
         ToggleRow {
             objectName: "general.allowURLControl"
             title: "Управление ссылками orvane://"
-            subtitle: "Быстрые команды, Raycast и Stream Deck смогут начинать и останавливать запись. Ссылку может открыть и сайт — плашка покажет, откуда она."
+            // The system does not say who opened a link: no sender is shown.
+            subtitle: "Ярлыки на рабочем столе и скрипты смогут начинать и останавливать запись. Ссылку может открыть и сайт в браузере, а откуда она пришла, Orvane не узнает."
             checked: page.viewModel.allowURLControl
             onToggled: on => page.viewModel.setAllowURLControl(on)
         }

@@ -68,12 +68,14 @@ SettingsCard {
         onToggled: on => card.viewModel.setAddSpaceAfter(on)
     }
     // Nothing to switch here: a browser shows its page to accessibility when
-    // the session's accessibility is on (the application turns it on) and
-    // the browser was started so.
+    // the session's accessibility was on at its start. The guide's
+    // accessibility row turns it on; nothing else does.
     SettingRow {
         objectName: "general.enhancedChromium"
         title: "Точная позиция курсора в браузерах на Chromium"
-        subtitle: "В Linux включать не нужно: Orvane сам включает специальные возможности сеанса. "
-            + "Если поле на странице не находится, запусти браузер с ключом --force-renderer-accessibility."
+        subtitle: "В Linux включать не нужно: браузер показывает поля страницы, когда в сеансе включён универсальный "
+            + "доступ. Его включает кнопка «Разрешить» в строке «Универсальный доступ» первоначальной настройки "
+            + "(О программе → Первоначальная настройка); открытый раньше браузер увидит это после перезапуска. "
+            + "Если поле всё равно не находится, запусти браузер с ключом --force-renderer-accessibility."
     }
 }

@@ -3,6 +3,7 @@
 #include "app/settings/general/preview/PillPreviewTypes.h"
 #include "kit/tests/support/QuickTestWindow.h"
 #include "platform/LaunchAtLogin.h"
+#include "platform/SystemPermission.h"
 #include "platform/fake/FakeAutostart.h"
 
 #include <QTest>
@@ -61,6 +62,27 @@ TEST_F(GeneralPageTest, TheChromiumRowSaysWhatToDoInsteadOfOfferingASwitchThatDo
     const QString hint = window.item("general.enhancedChromium")->property("subtitle").toString();
     EXPECT_TRUE(hint.startsWith("В Linux включать не нужно")) << hint.toStdString();
     EXPECT_TRUE(hint.contains("--force-renderer-accessibility")) << hint.toStdString();
+    // The session's accessibility is switched on by the guide's row, which the
+    // hint names as the user finds it; nothing switches it on unasked.
+    EXPECT_FALSE(hint.contains("сам включает")) << hint.toStdString();
+    const QString row = QString::fromStdString(SystemPermissions::title(SystemPermission::accessibility));
+    for (const QString& way :
+        {"«" + row + "»", QString("«Разрешить»"), QString("О программе → Первоначальная настройка")})
+        EXPECT_TRUE(hint.contains(way)) << way.toStdString() << " in " << hint.toStdString();
+}
+
+TEST_F(GeneralPageTest, TheLinkRowNamesWhatSendsLinksHereAndPromisesNoSender)
+{
+    QuickTestWindow window(QUrl("qrc:/qt/qml/OrvaneGeneralPage/GeneralPage.qml"), properties(), QSize(760, 2200));
+    ASSERT_TRUE(window.loaded());
+    const QString hint = window.item("general.allowURLControl")->property("subtitle").toString();
+    // No sender reaches the application here: the pill cannot say where a link came from.
+    EXPECT_FALSE(hint.contains("покажет")) << hint.toStdString();
+    EXPECT_TRUE(hint.contains("откуда она пришла, Orvane не узнает")) << hint.toStdString();
+    for (const char* sender : {"Ярлыки на рабочем столе", "скрипты", "сайт в браузере"})
+        EXPECT_TRUE(hint.contains(QString::fromUtf8(sender))) << sender << " in " << hint.toStdString();
+    for (const char* elsewhere : {"Быстрые команды", "Raycast", "Stream Deck"})
+        EXPECT_FALSE(hint.contains(QString::fromUtf8(elsewhere))) << elsewhere << " in " << hint.toStdString();
 }
 
 TEST_F(GeneralPageTest, TheAutostartSettingsOpenOrTheRowSaysOrvaneKeepsTheEntryItself)
