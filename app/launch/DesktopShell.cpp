@@ -85,6 +85,9 @@ void DesktopShell::hookInto(AppDelegate::Hooks& hooks)
     hooks.attachWindows = [this] { attachWindows(); };
     hooks.showWindow = [this](const std::string& id) { showWindow(id); };
     hooks.createStatusMenu = [this] { createStatusMenu(); };
+    // Quitting from the tray, a session's end or SIGTERM leave the windows
+    // open: their frames are kept first.
+    hooks.saveWindows = [this] { windows_.saveFrames(); };
 }
 
 void DesktopShell::attachWindows()

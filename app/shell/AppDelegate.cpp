@@ -52,6 +52,8 @@ void AppDelegate::willTerminate()
     if (terminated_)
         return;
     terminated_ = true;
+    if (hooks_.saveWindows)
+        hooks_.saveWindows();
     app_.shutDown();
     if (hooks_.flushReports)
         hooks_.flushReports(3);

@@ -32,6 +32,9 @@ public:
         std::function<void()> createStatusMenu;
         // Waits at most this many seconds for queued error reports to leave.
         std::function<void(double)> flushReports;
+        // Saves what the windows still open keep of themselves (their place
+        // and size) before the application goes.
+        std::function<void()> saveWindows;
     };
 
     AppDelegate(AppModel& app, Hooks hooks);

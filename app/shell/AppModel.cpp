@@ -1,5 +1,6 @@
 #include "app/shell/AppModel.h"
 
+#include <atomic>
 #include <set>
 
 #include "core/diagnostics/ErrorReporter.h"
@@ -64,6 +65,18 @@ AppModel::AppModel(AppEnvironment environment)
     , alive_(std::make_shared<AppModel*>(this))
 {
     permissions_.setOnChange([this] { observers_.notify(Field::permissions); });
+    // Told on whatever thread changed the store, which may still work while
+    // the model goes: one notice at a time goes to the main thread.
+    history_.setChangeHandler([weak = std::weak_ptr<AppModel*>(alive_), main = &environment_.main,
+                                  posted = std::make_shared<std::atomic<bool>>(false)] {
+        if (posted->exchange(true))
+            return;
+        main->post([weak, posted] {
+            *posted = false;
+            if (auto alive = weak.lock(); alive && *alive)
+                (*alive)->observers_.notify(Field::history);
+        });
+    });
     if (!environment_.historyExecutor)
         historyQueue_ = std::make_unique<SerialQueue>("orvane.history");
     overlayPresenter_ = environment_.overlayPresenter ? environment_.overlayPresenter(overlay_)

@@ -43,8 +43,10 @@ namespace orvane {
 class AppModel final : public DictationHost {
 public:
     // The observable fields; `permissions` is told after the permission
-    // monitor saw a status change.
-    enum class Field { hotkeyTapActive, recent, permissions };
+    // monitor saw a status change; `history` after any stored record was
+    // added, changed or removed (not only one of the recent ones), once for
+    // changes that come close together.
+    enum class Field { hotkeyTapActive, recent, permissions, history };
     using Observer = ObserverList<Field>::Observer;
     using ObserverId = ObserverList<Field>::Id;
 

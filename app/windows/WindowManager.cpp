@@ -31,20 +31,29 @@ WindowDescription historyWindow(std::function<std::unique_ptr<QWidget>()> conten
 
 } // namespace WindowTable
 
-// Tells the manager when one of its windows closes.
-class WindowManager::CloseWatch : public QObject {
+// Tells the manager when one of its windows closes and, for a window that
+// keeps its frame, when it rests after moving or resizing.
+class WindowManager::WindowWatch : public QObject {
 public:
-    CloseWatch(WindowManager& manager, std::string id, QWidget* window)
+    WindowWatch(WindowManager& manager, std::string id, QWidget* window, bool keepsFrame)
         : QObject(window)
         , manager_(manager)
         , id_(std::move(id))
+        , keepsFrame_(keepsFrame)
     {
+        rest_.setSingleShot(true);
+        rest_.setInterval(frameSaveDelay);
+        QObject::connect(&rest_, &QTimer::timeout, this, [this, window] { manager_.rested(id_, window); });
         window->installEventFilter(this);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Close && watched == parent()) {
+        if (watched != parent())
+            return false;
+        if (keepsFrame_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+            rest_.start();
+        if (event->type() == QEvent::Close) {
             // Run after the close has been decided: a window that refuses to
             // close stays open and remembered.
             auto* window = static_cast<QWidget*>(watched);
@@ -62,6 +71,8 @@ public:
 private:
     WindowManager& manager_;
     std::string id_;
+    bool keepsFrame_;
+    QTimer rest_;
 };
 
 namespace {
@@ -81,6 +92,7 @@ WindowManager::WindowManager(kit::AppWindows& appWindows, DefaultsStore& default
 
 WindowManager::~WindowManager()
 {
+    saveFrames();
     for (auto& [id, window] : windows_)
         delete window.data();
 }
@@ -133,6 +145,19 @@ QWidget* WindowManager::window(const std::string& id) const
     return found == windows_.end() ? nullptr : found->second.data();
 }
 
+void WindowManager::saveFrames()
+{
+    for (const auto& [id, window] : windows_)
+        if (window)
+            rested(id, window.data());
+}
+
+void WindowManager::rested(const std::string& id, QWidget* window)
+{
+    if (const auto description = descriptions_.find(id); description != descriptions_.end())
+        saveFrame(description->second, window);
+}
+
 QWidget* WindowManager::build(const std::string& id, const WindowDescription& description)
 {
     auto* window = new QWidget(nullptr, Qt::Window);
@@ -151,7 +176,7 @@ QWidget* WindowManager::build(const std::string& id, const WindowDescription& de
         window->setFixedSize(description.contentSize);
     }
     restoreFrame(description, window);
-    new CloseWatch(*this, id, window);
+    new WindowWatch(*this, id, window, !description.autosaveName.isEmpty());
     return window;
 }
 
@@ -180,7 +205,10 @@ void WindowManager::saveFrame(const WindowDescription& description, QWidget* win
     const QRect frame = window->geometry();
     std::ostringstream text;
     text << frame.x() << ' ' << frame.y() << ' ' << frame.width() << ' ' << frame.height();
-    defaults_.set(frameKey(description.autosaveName), json::Value(text.str()));
+    const std::string key = frameKey(description.autosaveName);
+    // Every write rewrites the defaults file: a frame already stored is not written again.
+    if (defaults_.string(key) != text.str())
+        defaults_.set(key, json::Value(text.str()));
 }
 
 void WindowManager::restoreFrame(const WindowDescription& description, QWidget* window)

@@ -5,12 +5,16 @@
 // from its registered description, kept while it is open, brought forward
 // when it is asked for again, and forgotten when it closes (the next request
 // builds a fresh one). Every window is shown through AppWindows, so the
-// application leaves the tray while one is open. Main thread only.
+// application leaves the tray while one is open. A window with an autosave
+// name keeps its place and size: saved once it rests after a move or resize,
+// when it closes, and when the application quits with it open. Main thread
+// only.
 
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,7 +51,12 @@ WindowDescription historyWindow(std::function<std::unique_ptr<QWidget>()> conten
 
 class WindowManager {
 public:
+    // How long a window rests after its last move or resize before its frame
+    // is saved: a drag is written once, not at every step.
+    static constexpr std::chrono::milliseconds frameSaveDelay{400};
+
     WindowManager(kit::AppWindows& appWindows, DefaultsStore& defaults);
+    // Saves the frames of the windows still open, then closes them.
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
@@ -68,15 +77,20 @@ public:
     bool isOpen(const std::string& id) const;
     // The open window; nullptr when it is not open.
     QWidget* window(const std::string& id) const;
+    // Saves now the frames of the open windows that keep theirs (the
+    // application quits with them open).
+    void saveFrames();
 
     // Called as a window closes, before it is forgotten (a hotkey field
     // recording in that window abandons its recording).
     std::function<void(const std::string& id, QWidget* window)> willClose;
 
 private:
-    class CloseWatch;
+    class WindowWatch;
     QWidget* build(const std::string& id, const WindowDescription& description);
     void closed(const std::string& id, QWidget* window);
+    // The window came to rest after a move or resize.
+    void rested(const std::string& id, QWidget* window);
     void saveFrame(const WindowDescription& description, QWidget* window);
     void restoreFrame(const WindowDescription& description, QWidget* window);
 

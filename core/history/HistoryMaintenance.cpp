@@ -22,7 +22,7 @@ constexpr std::size_t recordsPerTransaction = 5000;
 
 int HistoryStore::recoverOrphans(Date now)
 {
-    std::lock_guard lock(mutex_);
+    Change change(*this);
     load();
     // Without a loaded table this run cannot know which recordings the stored
     // records name: it would make second records of them.
@@ -61,7 +61,7 @@ int HistoryStore::recoverOrphans(Date now)
 
 void HistoryStore::purge(int textDays, int audioDays, Date now)
 {
-    std::lock_guard lock(mutex_);
+    Change change(*this);
     load();
     const Date textLimit = now - std::max(1, textDays) * secondsPerDay;
     const Date audioLimit = now - audioDays * secondsPerDay;

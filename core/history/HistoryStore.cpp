@@ -243,6 +243,22 @@ void HistoryStore::importLegacyJSON()
 
 // MARK: - Writing
 
+HistoryStore::Change::Change(HistoryStore& store)
+    : store_(store)
+    , lock_(store.mutex_)
+{
+    // A change made while loading under a reading call is not this operation's.
+    store_.changed_ = false;
+}
+
+HistoryStore::Change::~Change()
+{
+    const bool changed = std::exchange(store_.changed_, false);
+    lock_.unlock();
+    if (changed && store_.changeHandler_)
+        store_.changeHandler_();
+}
+
 std::int64_t HistoryStore::write(const HistoryRecord& record)
 {
     try {
@@ -272,6 +288,7 @@ void HistoryStore::retryUnsaved()
 
 void HistoryStore::persist(const HistoryRecord& record)
 {
+    changed_ = true;
     const std::int64_t row = db_ ? write(record) : 0;
     put(RecordSummary::of(record, row, names_));
     if (row == 0) {
@@ -285,6 +302,7 @@ void HistoryStore::persist(const HistoryRecord& record)
 
 void HistoryStore::persistAll(const std::vector<HistoryRecord>& records)
 {
+    changed_ = changed_ || !records.empty();
     std::vector<std::int64_t> rows(records.size(), 0);
     if (db_ && !records.empty()) {
         try {
@@ -320,8 +338,10 @@ void HistoryStore::persistAll(const std::vector<HistoryRecord>& records)
 
 void HistoryStore::remove(const std::vector<Uuid>& ids)
 {
-    for (const RecordSummary& removed : records_.erase(ids))
+    for (const RecordSummary& removed : records_.erase(ids)) {
         countAudioName(removed.audioFile, -1);
+        changed_ = true;
+    }
     for (const auto& id : ids)
         unsaved_.erase(id);
     if (!db_ || ids.empty())
@@ -417,7 +437,7 @@ std::optional<std::filesystem::path> HistoryStore::audioURL(const HistoryRecord&
 
 void HistoryStore::add(HistoryRecord record)
 {
-    std::lock_guard lock(mutex_);
+    Change change(*this);
     load();
     if (auto mark = lateInserted_.find(record.id); mark != lateInserted_.end()) {
         record.inserted = true;
@@ -432,7 +452,7 @@ void HistoryStore::add(HistoryRecord record)
 
 void HistoryStore::markInserted(const Uuid& id, std::optional<std::string> appName, std::optional<std::string> bundleID)
 {
-    std::lock_guard lock(mutex_);
+    Change change(*this);
     load();
     const RecordSummary* stored = find(id);
     if (!stored) {
@@ -461,7 +481,7 @@ std::optional<HistoryRecord> HistoryStore::record(const Uuid& id)
 
 void HistoryStore::update(const HistoryRecord& record)
 {
-    std::lock_guard lock(mutex_);
+    Change change(*this);
     load();
     if (!find(record.id))
         return;
@@ -470,7 +490,7 @@ void HistoryStore::update(const HistoryRecord& record)
 
 void HistoryStore::restoreVersion(const Uuid& id, std::ptrdiff_t index)
 {
-    std::lock_guard lock(mutex_);
+    Change change(*this);
     load();
     const RecordSummary* stored = find(id);
     std::optional<HistoryRecord> copy = stored ? read(*stored) : std::nullopt;
@@ -482,7 +502,7 @@ void HistoryStore::restoreVersion(const Uuid& id, std::ptrdiff_t index)
 
 void HistoryStore::deleteRecord(const Uuid& id)
 {
-    std::lock_guard lock(mutex_);
+    Change change(*this);
     load();
     std::optional<std::string> audio;
     if (const RecordSummary* stored = find(id))
@@ -494,7 +514,7 @@ void HistoryStore::deleteRecord(const Uuid& id)
 
 void HistoryStore::deleteAll()
 {
-    std::lock_guard lock(mutex_);
+    Change change(*this);
     load();
     std::vector<Uuid> ids;
     std::vector<std::string> audio;

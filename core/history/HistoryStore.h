@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -120,7 +121,26 @@ public:
     // that no record names.
     void purge(int textDays, int audioDays, Date now);
 
+    // Called after each operation that added, replaced or removed a record,
+    // on the thread that ran it, once the store takes other calls again. Set
+    // it before the store is used from other threads.
+    void setChangeHandler(std::function<void()> handler) { changeHandler_ = std::move(handler); }
+
 private:
+    // Holds the store's lock through one operation that may change records;
+    // when it did, the change handler is called after the lock is released.
+    class Change {
+    public:
+        explicit Change(HistoryStore& store);
+        ~Change();
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+
+    private:
+        HistoryStore& store_;
+        std::unique_lock<std::mutex> lock_;
+    };
+
     std::filesystem::path databasePath() const { return directory_ / "history.sqlite"; }
 
     void load();
@@ -188,6 +208,9 @@ private:
     bool readersChosen_ = false;
     std::optional<OrvaneError> storageError_;
     std::unordered_map<Uuid, std::pair<std::optional<std::string>, std::optional<std::string>>> lateInserted_;
+    std::function<void()> changeHandler_;
+    // The running operation added, replaced or removed a record.
+    bool changed_ = false;
 };
 
 } // namespace orvane

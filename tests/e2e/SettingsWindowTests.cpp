@@ -16,8 +16,12 @@
 
 #include <QColor>
 #include <QImage>
+#include <csignal>
+#include <sstream>
 
 #include "app/tests/menu/tray/TrayProbe.h"
+#include "core/common/DefaultsStore.h"
+#include "core/common/XdgPaths.h"
 #include "tests/e2e/AccessibleTree.h"
 #include "tests/e2e/AccessibleUI.h"
 #include "tests/e2e/DictationFixture.h"
@@ -202,6 +206,66 @@ TEST_F(SettingsWindowTest, ASecondStartOpensTheSettings)
             [](const AccessibleNode& n) { return n.role == "text" && n.name == "Поиск по тексту"; });
     }, 60)) << "the history section shows no history; over AT-SPI:\n" << described(app->pid());
     screenshot("settings-history-section");
+}
+
+// Where the settings window's frame is kept.
+constexpr const char* settingsFrameKey = "orvane.windowFrame.OrvaneSettings";
+
+// The user moves and resizes the settings window and ends the session with
+// it open (SIGTERM, as a logout sends): its frame is kept for the next start.
+TEST_F(SettingsWindowTest, AWindowLeftOpenKeepsWhereItWasAcrossTheEndOfTheSession)
+{
+    // The window opens where a first start puts it, here and, whatever
+    // happens, in the tests after this one (once the application has gone).
+    DefaultsStore(XdgPaths::defaultsFile()).remove(settingsFrameKey);
+    struct ForgetTheFrame {
+        std::unique_ptr<OrvaneApp>& app;
+        ~ForgetTheFrame()
+        {
+            if (app)
+                app->stop();
+            DefaultsStore(XdgPaths::defaultsFile()).remove(settingsFrameKey);
+        }
+    } forget{app};
+    launch(OrvaneApp::cloudSettings(), englishSystem);
+    EXPECT_EQ(app->runAgain({}), 0);
+    ASSERT_TRUE(
+        AccessibleTree::waitFor(app->pid(), [](const auto& nodes) { return sidebar(nodes) == sectionTitles; }, 60))
+        << "a second start showed no settings window; over AT-SPI:\n" << described(app->pid());
+    // Its window is titled after the section shown.
+    std::string window;
+    ASSERT_TRUE(test::waitUntil(60, [&] {
+        const std::string found = test::runProgram(
+            {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(app->pid()), "--name", "^Общие$"});
+        window = found.substr(0, found.find('\n'));
+        return !window.empty();
+    })) << "no settings window on the screen";
+
+    // Where the window says it is: the extents of its outermost element (named
+    // after its title), as a screen reader reads them.
+    auto frameOfSize = [](const std::vector<AccessibleNode>& nodes, int width, int height) {
+        std::optional<AccessibleNode> frame;
+        if (!nodes.empty() && nodes.front().name == "Общие" && nodes.front().width == width
+            && nodes.front().height == height)
+            frame = nodes.front();
+        return frame;
+    };
+    const std::optional<AccessibleNode> opened = frameOfSize(AccessibleTree::elements(app->pid()), 900, 640);
+    ASSERT_TRUE(opened) << described(app->pid());
+    EXPECT_EQ(E2EDesktop::launch({"xdotool", "windowmove", window, "40", "30"})->wait(20), 0);
+    EXPECT_EQ(E2EDesktop::launch({"xdotool", "windowsize", window, "820", "600"})->wait(20), 0);
+    // The application has seen both (the resize came last).
+    std::optional<AccessibleNode> moved;
+    ASSERT_TRUE(AccessibleTree::waitFor(app->pid(), [&](const auto& nodes) {
+        moved = frameOfSize(nodes, 820, 600);
+        return moved && (moved->x != opened->x || moved->y != opened->y);
+    }, 60)) << described(app->pid());
+
+    ASSERT_EQ(::kill(app->pid(), SIGTERM), 0);
+    EXPECT_TRUE(test::waitUntil(60, [&] { return !app->isRunning(); })) << "SIGTERM ends the application";
+    std::ostringstream expected;
+    expected << moved->x << ' ' << moved->y << " 820 600";
+    EXPECT_EQ(DefaultsStore(XdgPaths::defaultsFile()).string(settingsFrameKey).value_or("none"), expected.str());
 }
 
 // The share of the rectangle's pixels in the picture that are drawn in the

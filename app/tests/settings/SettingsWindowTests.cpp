@@ -194,6 +194,86 @@ TEST_F(SettingsWindow, TheAboutPageCountsEveryStoredDictationNotTheRecentFew)
     EXPECT_EQ(tiles[1].toMap().value("value").toString(), "56");
 }
 
+// The about page's figures follow every change of the stored history, also
+// of records older than the recent ones the root model keeps.
+struct HistoryChange {
+    std::string name;
+    // Makes the change through the history window's model; `waitUntil` runs
+    // the main thread's work until the condition holds (false after a minute).
+    std::function<void(history::HistoryViewModel&, const std::vector<HistoryRecord>& older,
+        const std::function<bool(std::function<bool()>)>& waitUntil)>
+        change;
+    std::string dictationsAfter;
+};
+
+class AboutFiguresFollowTheHistory : public SettingsWindow, public ::testing::WithParamInterface<HistoryChange> { };
+
+TEST_P(AboutFiguresFollowTheHistory, AfterTheChange)
+{
+    AppModel& app = build();
+    // Ten recent records, and four from two weeks ago beyond them.
+    std::vector<HistoryRecord> older;
+    for (int i = 0; i < 14; ++i) {
+        HistoryRecord record;
+        record.id = Uuid::random();
+        record.date = main.clock().now() - 60 * (i + 1) - (i >= 10 ? 14 * 86400 : 0);
+        record.rawText = record.finalText = "четыре слова в записи";
+        record.engineID = "local.parakeet.v3";
+        app.history().add(record);
+        if (i >= 10)
+            older.push_back(record);
+    }
+    app.setRecent(app.history().newest(recentRecordCount));
+    NoSound player;
+    history::HistoryWindow historyWindow(app, player, main);
+    PageServices services{app, app.environment()};
+    std::unique_ptr<QObject> about = settings::builtInPages().find(SettingsSection::about)->makeViewModel(services);
+    auto dictations = [&] {
+        const QVariantList tiles = about->property("tiles").toList();
+        return tiles.size() == 4 ? tiles[0].toMap().value("value").toString().toStdString() : std::string();
+    };
+    // The history window's store work runs on a queue of its own.
+    auto waitUntil = [this](std::function<bool()> condition) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        settle();
+        while (!condition() && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            settle();
+        }
+        return condition();
+    };
+    ASSERT_TRUE(waitUntil([&] { return dictations() == "14"; })) << dictations();
+    const std::vector<HistoryRecord> recentBefore = app.recent();
+
+    const HistoryChange& c = GetParam();
+    c.change(historyWindow.model(), older, waitUntil);
+    EXPECT_TRUE(waitUntil([&] { return dictations() == c.dictationsAfter; })) << c.name << ": " << dictations();
+    if (c.dictationsAfter != "0") {
+        EXPECT_EQ(app.recent(), recentBefore) << "the change lies beyond the recent records";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsWindow, AboutFiguresFollowTheHistory,
+    ::testing::Values(
+        HistoryChange{"DeleteAnOlderRecord",
+            [](history::HistoryViewModel& model, const std::vector<HistoryRecord>& older, const auto&) {
+                model.remove(older.back());
+            },
+            "13"},
+        HistoryChange{"PurgeByAShorterTextRetention",
+            [](history::HistoryViewModel& model, const std::vector<HistoryRecord>&, const auto& waitUntil) {
+                // What goes is counted on the queue first, and asked about.
+                model.setTextRetention(7);
+                ASSERT_TRUE(waitUntil([&] { return model.retentionQuestion().has_value(); }));
+                EXPECT_EQ(model.retentionQuestion()->removedRecords, 4u);
+                model.confirmRetention();
+            },
+            "10"},
+        HistoryChange{"ClearTheHistory",
+            [](history::HistoryViewModel& model, const std::vector<HistoryRecord>&, const auto&) { model.deleteAll(); },
+            "0"}),
+    [](const ::testing::TestParamInfo<HistoryChange>& info) { return info.param.name; });
+
 // The window's content in a window of its own, as the window manager hosts it.
 class SettingsShellWindow : public SettingsWindow {
 protected:

@@ -25,6 +25,7 @@ protected:
         hooks.installReportProviders = [this] { calls.push_back("providers"); };
         hooks.createStatusMenu = [this] { calls.push_back("status menu"); };
         hooks.flushReports = [this](double seconds) { calls.push_back("flush " + std::to_string(int(seconds))); };
+        hooks.saveWindows = [this] { calls.push_back("save windows"); };
         delegate_ = std::make_unique<AppDelegate>(app, std::move(hooks));
         return *delegate_;
     }
@@ -67,6 +68,8 @@ TEST_F(DelegateTest, QuittingCancelsRestoresSavesAndFlushesOnceHoweverItIsAsked)
     ASSERT_FALSE(effects->calls.empty());
     EXPECT_EQ(effects->calls.back(), "restore");
     EXPECT_EQ(callsMatching("flush"), std::vector<std::string>{"flush 3"});
+    EXPECT_EQ(callsMatching("save windows"), std::vector<std::string>{"save windows"})
+        << "the frames of windows left open are kept";
     EXPECT_TRUE(defaults.contains(SettingsStore::key)) << "a first-run document is stored at the end";
 }
 

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace orvane::windows {
 namespace {
@@ -41,6 +42,26 @@ protected:
             pump(20ms);
         }
         return false;
+    }
+    // Pumps the event loop until `done` holds; false after a minute.
+    static bool waitUntil(const std::function<bool()>& done)
+    {
+        const auto limit = std::chrono::steady_clock::now() + 60s;
+        while (!done() && std::chrono::steady_clock::now() < limit)
+            pump(20ms);
+        return done();
+    }
+    // The settings window's frame as stored; nothing when none is.
+    std::optional<QRect> storedFrame() const
+    {
+        const auto text = defaults.string("orvane.windowFrame.OrvaneSettings");
+        if (!text)
+            return std::nullopt;
+        std::istringstream in(*text);
+        int x = 0, y = 0, width = 0, height = 0;
+        if (!(in >> x >> y >> width >> height))
+            return std::nullopt;
+        return QRect(x, y, width, height);
     }
     void closeAndSettle(const std::string& id)
     {
@@ -150,6 +171,57 @@ TEST_F(WindowManagerOnDesktop, TheSettingsWindowReopensWhereItWasLeft)
     EXPECT_EQ(reopened->geometry(), placed);
     again.close(WindowTable::settings);
     pump(100ms);
+}
+
+TEST_F(WindowManagerOnDesktop, AWindowThatMovesIsSavedOnceItRestsWhileStillOpen)
+{
+    manager.show(WindowTable::settings);
+    QWidget* settings = manager.window(WindowTable::settings);
+    ASSERT_TRUE(becomesActive(settings));
+    // A drag: moves and resizes one after the other.
+    for (int step = 0; step <= 4; ++step)
+        settings->setGeometry(QRect(100 + 10 * step, 80 + 5 * step, 800 + 4 * step, 580 + 2 * step));
+    const QRect last(140, 100, 816, 588);
+    ASSERT_EQ(settings->geometry(), last);
+    EXPECT_NE(storedFrame(), last) << "nothing is written while the window moves";
+
+    EXPECT_TRUE(waitUntil([&] { return storedFrame() == last; }))
+        << "stored at x " << storedFrame().value_or(QRect()).x() << ", the window at x " << settings->geometry().x();
+    EXPECT_EQ(settings->geometry(), last);
+    EXPECT_TRUE(manager.isOpen(WindowTable::settings));
+    closeAndSettle(WindowTable::settings);
+}
+
+// The application quits with the window open: the move before it is kept
+// without a close and before the window rests.
+TEST_F(WindowManagerOnDesktop, AWindowLeftOpenAtQuitKeepsItsLastFrame)
+{
+    struct Case {
+        const char* end;
+        QRect frame;
+        std::function<void(std::unique_ptr<WindowManager>&)> quit;
+    };
+    const std::vector<Case> cases = {
+        {"the quit sequence", QRect(150, 120, 780, 560), [](auto& host) { host->saveFrames(); }},
+        {"the window host torn down", QRect(90, 70, 840, 600), [](auto& host) { host.reset(); }},
+    };
+    for (const Case& c : cases) {
+        auto host = std::make_unique<WindowManager>(appWindows, defaults);
+        host->registerWindow(WindowTable::settings, WindowTable::settingsWindow(content("settings")));
+        host->attach();
+        host->show(WindowTable::settings);
+        QWidget* settings = host->window(WindowTable::settings);
+        ASSERT_TRUE(becomesActive(settings)) << c.end;
+        settings->setGeometry(c.frame);
+        ASSERT_EQ(settings->geometry(), c.frame) << c.end;
+        // No event loop in between: the rest timer cannot have run.
+        c.quit(host);
+        EXPECT_EQ(storedFrame(), c.frame) << c.end;
+        if (host) {
+            host->close(WindowTable::settings);
+            pump(100ms);
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -533,6 +534,60 @@ TEST_F(HistoryStoreTest, SerialisesCallsFromManyThreads)
     auto reloaded = reopen().all();
     ASSERT_EQ(reloaded.size(), static_cast<std::size_t>(threads * perThread));
     EXPECT_TRUE(std::all_of(reloaded.begin(), reloaded.end(), [](const auto& r) { return r.appName == "Редактор"; }));
+}
+
+TEST_F(HistoryStoreTest, TellsEachOperationThatChangedARecordOnceTheStoreIsFree)
+{
+    const HistoryRecord kept = makeRecord(baseDate, "Старая запись");
+    const HistoryRecord other = makeRecord(baseDate + 100, "Другая запись");
+    struct Case {
+        std::string name;
+        std::function<void(HistoryStore&)> operation;
+        bool told;
+    };
+    const Uuid unknown = Uuid::random();
+    const std::vector<Case> cases = {
+        {"add", [](HistoryStore& s) { s.add(makeRecord(baseDate + 200, "Новая")); }, true},
+        {"update",
+            [&](HistoryStore& s) {
+                HistoryRecord r = kept;
+                r.finalText = "Исправлено";
+                s.update(r);
+            },
+            true},
+        {"update of a record never added", [](HistoryStore& s) { s.update(makeRecord(baseDate, "Нет")); }, false},
+        {"mark inserted", [&](HistoryStore& s) { s.markInserted(kept.id, "Редактор", std::nullopt); }, true},
+        {"mark of a record still to come", [&](HistoryStore& s) { s.markInserted(unknown, "Редактор", std::nullopt); },
+            false},
+        {"delete", [&](HistoryStore& s) { s.deleteRecord(kept.id); }, true},
+        {"delete of an unknown id", [&](HistoryStore& s) { s.deleteRecord(unknown); }, false},
+        {"purge that removes a record", [](HistoryStore& s) { s.purge(1, 30, baseDate + 150 + 86400); }, true},
+        {"purge that removes nothing", [](HistoryStore& s) { s.purge(30, 30, baseDate + 86400); }, false},
+        {"delete all", [](HistoryStore& s) { s.deleteAll(); }, true},
+        {"reading",
+            [](HistoryStore& s) {
+                (void)s.all();
+                (void)s.search("запись");
+                (void)s.count();
+            },
+            false},
+    };
+    for (const Case& c : cases) {
+        TempFolder own;
+        HistoryStore history(own.path());
+        history.add(kept);
+        history.add(other);
+        int told = 0;
+        bool freeWhenTold = false;
+        history.setChangeHandler([&] {
+            ++told;
+            // The handler may call the store (a reader of the records would).
+            freeWhenTold = history.count() < 100;
+        });
+        c.operation(history);
+        EXPECT_EQ(told, c.told ? 1 : 0) << c.name;
+        EXPECT_EQ(freeWhenTold, c.told) << c.name;
+    }
 }
 
 // MARK: - Legacy file

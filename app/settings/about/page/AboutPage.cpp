@@ -38,7 +38,7 @@ std::unique_ptr<QObject> makeModel(PageServices& services)
         },
         [&app](std::function<void()> handler) -> std::function<void()> {
             const auto id = app.addObserver([handler = std::move(handler)](AppModel::Field field) {
-                if (field == AppModel::Field::recent)
+                if (field == AppModel::Field::history)
                     handler();
             });
             return [&app, id] { app.removeObserver(id); };
