@@ -79,7 +79,6 @@ protected:
         host.statuses.insert_or_assign(std::string(EngineID::whisperSmall), ModelManager::Status::notDownloaded());
         options.copyPlainText = [this](const std::string& text) { copied.push_back(text); };
         options.chooseFile = [] { return std::optional<std::string>("/tmp/voice.wav"); };
-        options.locale = "ru_RU";
     }
 
     // The controller and the name its item got from the tray host.
@@ -211,7 +210,7 @@ TEST_F(StatusMenuOnTray, TheMenuIsBuiltAtEachOpeningAndItsItemsAct)
 
     // The time of the record stands in the shortcut column (after a tab).
     EXPECT_TRUE(recent->children[0].label().endsWith(
-        "\t" + QString::fromStdString(menuTime(host.records[0].date, Dates::now(), "ru_RU"))));
+        "\t" + QString::fromStdString(MenuTimes().text(host.records[0].date, Dates::now()))));
     probe.click(recent->children[0]);
     EXPECT_EQ(copied, std::vector<std::string>{host.records[0].finalText});
     probe.click(*menu.find("Начать диктовку"));
