@@ -67,4 +67,22 @@ bool hasWaitedRequest(SystemPermission permission)
     return permission == SystemPermission::microphone || permission == SystemPermission::speechRecognition;
 }
 
+Help help(SystemPermission permission)
+{
+    switch (permission) {
+    case SystemPermission::microphone:
+        return {"Микрофон не открывается", "Подключи микрофон и выбери его входом в настройках звука."};
+    case SystemPermission::accessibility:
+        return {"Специальные возможности выключены",
+            "Включи специальные возможности (AT-SPI) в настройках рабочего стола и войди в сеанс заново."};
+    case SystemPermission::postEvents:
+    case SystemPermission::inputMonitoring:
+    case SystemPermission::screenRecording:
+        return {"Нужен сеанс X11",
+            "Горячие клавиши и вставка текста работают в сеансе X11: выбери его на экране входа."};
+    case SystemPermission::speechRecognition: break;
+    }
+    return {"Распознавание речи", "Распознавание работает на этом компьютере: разрешение не нужно."};
+}
+
 } // namespace orvane::SystemPermissions

@@ -43,5 +43,15 @@ std::string requestedKey(SystemPermission permission);
 // Whether the system's answer to a request is awaited (microphone, speech).
 bool hasWaitedRequest(SystemPermission permission);
 
+// What the user can do on this desktop about a permission that is missing:
+// shown where no settings panel opens for it, and by the dictation that
+// cannot start without the microphone.
+struct Help {
+    std::string title;
+    std::string detail;
+    friend bool operator==(const Help&, const Help&) = default;
+};
+Help help(SystemPermission permission);
+
 } // namespace SystemPermissions
 } // namespace orvane

@@ -7,6 +7,7 @@
 #include "app/dictation/UserErrorText.h"
 #include "core/diagnostics/Log.h"
 #include "core/queries/SettingsQueries.h"
+#include "platform/SystemPermission.h"
 
 namespace orvane {
 
@@ -58,7 +59,8 @@ void DictationController::start(const std::optional<Uuid>& modeOverride, bool by
         host_.resetGesture();
         if (mic == MicrophonePermission::notDetermined)
             host_.requestMicrophonePermission();
-        showError("Нет доступа к микрофону. Разреши в Системных настройках → Конфиденциальность → Микрофон.", false);
+        // Nothing to grant on this desktop: the card says what to plug in and where to choose it.
+        showError("Нет доступа к микрофону. " + SystemPermissions::help(SystemPermission::microphone).detail, false);
         return;
     }
 

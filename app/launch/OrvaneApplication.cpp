@@ -84,7 +84,7 @@ struct OrvaneApplication::Parts {
     PosixProcessLauncher launcher;
     // Where no settings panel is known, a notice says what to do.
     LinuxPermissionProbe probe{launcher, [](SystemPermission permission) {
-        const LinuxPermissionProbe::Help help = LinuxPermissionProbe::help(permission);
+        const SystemPermissions::Help help = SystemPermissions::help(permission);
         kit::Toast::show(help.title, help.detail, "hand.raised");
     }};
     // Shared by the hotkey tap and the key sender: our own posted keys never trigger a hotkey.

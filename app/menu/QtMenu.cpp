@@ -51,6 +51,8 @@ QKeySequence keySequence(const MenuShortcut& shortcut)
 QtMenu::QtMenu(int submenus)
     : root_(std::make_unique<QMenu>())
 {
+    // An item's tool tip (a record's whole text) shows when the pointer rests on it.
+    root_->setToolTipsVisible(true);
     for (int i = 0; i < submenus; ++i)
         submenu(static_cast<std::size_t>(i));
 }
@@ -59,8 +61,11 @@ QtMenu::~QtMenu() = default;
 
 QMenu* QtMenu::submenu(std::size_t index)
 {
-    while (submenus_.size() <= index)
-        submenus_.push_back(new QMenu(root_.get()));
+    while (submenus_.size() <= index) {
+        auto* sub = new QMenu(root_.get());
+        sub->setToolTipsVisible(true);
+        submenus_.push_back(sub);
+    }
     return submenus_[index];
 }
 

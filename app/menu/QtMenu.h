@@ -3,7 +3,8 @@
 // Shows a menu's content in one QMenu that is refilled on every opening. The
 // submenus are QMenu objects kept for the life of the menu (a tray exports a
 // menu's submenus when it is attached, so they must exist by then); their
-// items are replaced like those of the root.
+// items are replaced like those of the root. Items show their tool tips; a
+// menu exported to the tray host has no field for them.
 
 #include <QMenu>
 #include <memory>

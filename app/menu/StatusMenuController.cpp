@@ -102,7 +102,6 @@ MenuEnvironment StatusMenuController::environment()
     environment.releaseNotesTitle = WhatsNewWindow::menuTitle().toStdString();
     environment.updatesTitle = Updates::menuTitle();
     environment.now = Dates::now();
-    environment.locale = options_.locale;
     environment.timeZone = options_.timeZone;
     environment.copyPlainText = options_.copyPlainText ? options_.copyPlainText : [](const std::string& text) {
         // Plain text only, put there because the user chose the record.

@@ -42,8 +42,7 @@ public:
         std::function<std::optional<std::string>()> chooseFile;
         // Where the no-tray notice goes; a toast when unset.
         NoticeSink notice;
-        // The locale and time zone of the records' times; the system's when empty.
-        std::string locale;
+        // The time zone of the records' times; the system's when empty.
         std::string timeZone;
     };
 

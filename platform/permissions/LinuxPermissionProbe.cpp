@@ -188,25 +188,6 @@ void LinuxPermissionProbe::openSettings(SystemPermission permission)
         help_(permission);
 }
 
-LinuxPermissionProbe::Help LinuxPermissionProbe::help(SystemPermission permission)
-{
-    switch (permission) {
-    case SystemPermission::microphone:
-        return {"Микрофон не открывается",
-            "Подключи микрофон и выбери его входом по умолчанию в настройках звука (PipeWire или PulseAudio)."};
-    case SystemPermission::accessibility:
-        return {"Специальные возможности выключены",
-            "Включи специальные возможности (AT-SPI) в настройках рабочего стола и войди в сеанс заново."};
-    case SystemPermission::postEvents:
-    case SystemPermission::inputMonitoring:
-    case SystemPermission::screenRecording:
-        return {"Нужен сеанс X11",
-            "Горячие клавиши и вставка текста работают в сеансе X11: выбери его на экране входа."};
-    case SystemPermission::speechRecognition: break;
-    }
-    return {"Распознавание речи", "Распознавание работает на этом компьютере: разрешение не нужно."};
-}
-
 std::vector<std::vector<std::string>> LinuxPermissionProbe::settingsCommands(
     SystemPermission permission, const std::string& currentDesktop)
 {

@@ -24,13 +24,6 @@ namespace orvane {
 
 class LinuxPermissionProbe final : public PermissionProbe {
 public:
-    // What the in-app help says about a permission.
-    struct Help {
-        std::string title;
-        std::string detail;
-        friend bool operator==(const Help&, const Help&) = default;
-    };
-
     // `help` is shown for a permission whose settings panel is not known or
     // not installed.
     LinuxPermissionProbe(ProcessLauncher& launcher, std::function<void(SystemPermission)> help);
@@ -54,8 +47,6 @@ public:
     // one installed opens it); none when no panel is known.
     static std::vector<std::vector<std::string>> settingsCommands(
         SystemPermission permission, const std::string& currentDesktop);
-    // The help for a permission on a desktop whose panel is not known or not installed.
-    static Help help(SystemPermission permission);
 
 private:
     PermissionStatus microphoneStatus();

@@ -99,7 +99,7 @@ TEST_F(FailureRoadTest, NoMicrophoneShowsTheAccessCardAndRecordsNothing)
     desktop().key(xF6, false);
 
     const OverlayCard card = OverlayCard::error(
-        "Нет доступа к микрофону. Разреши в Системных настройках → Конфиденциальность → Микрофон.", false);
+        "Нет доступа к микрофону. Подключи микрофон и выбери его входом в настройках звука.", false);
     const bool shown = card.isShownBy(app->pid(), 60);
     screenshot("no-microphone");
     EXPECT_TRUE(shown) << "the microphone card is not on the screen; it differs by " << card.differenceFrom(app->pid());

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/permissions/LinuxPermissionProbe.h"
+#include "platform/SystemPermission.h"
 #include "platform/tests/audio/ChildProcess.h"
 #include "tests/e2e/AccessibleUI.h"
 #include "tests/e2e/DictationFixture.h"
@@ -67,7 +67,7 @@ TEST_F(PermissionRowTest, OpeningTheSettingsOfAnUnknownDesktopShowsWhatToDo)
     const auto open = AccessibleUI::waitFor(app->pid(), "Открыть настройки: Микрофон", "push button");
     ASSERT_TRUE(open && open->press()) << tree();
 
-    const LinuxPermissionProbe::Help help = LinuxPermissionProbe::help(SystemPermission::microphone);
+    const SystemPermissions::Help help = SystemPermissions::help(SystemPermission::microphone);
     const auto notice = AccessibleUI::waitForPrefix(app->pid(), help.title, "alert", 60);
     ASSERT_TRUE(notice) << "nothing told the user what to do\n" << tree();
     EXPECT_EQ(notice->name(), help.title + ". " + help.detail);

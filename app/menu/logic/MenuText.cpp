@@ -1,14 +1,13 @@
 #include "app/menu/logic/MenuText.h"
 
 #include <memory>
-#include <unicode/calendar.h>
-#include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "app/history/DateTexts.h"
 #include "core/common/TextServices.h"
 
 namespace orvane::menu {
@@ -61,45 +60,40 @@ std::string snippet(std::string_view text, std::size_t limit)
     return trimPunctuationAndSpaces(cut) + "…";
 }
 
-std::string menuTime(Date date, Date now, const std::string& locale, const std::string& timeZone)
+MenuTimes::MenuTimes(const std::string& timeZone)
+    : dates_(timeZone)
 {
-    const icu::Locale where = locale.empty() ? icu::Locale::getDefault() : icu::Locale(locale.c_str());
+    const icu::Locale russian("ru_RU");
     std::unique_ptr<icu::TimeZone> zone(timeZone.empty()
             ? icu::TimeZone::createDefault()
             : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZone)));
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(zone->clone(), where, status));
-    if (U_FAILURE(status))
-        return {};
-    const UDate when = Dates::toUnix(date) * 1000.0;
-    calendar->setTime(Dates::toUnix(now) * 1000.0, status);
-    const int32_t today = calendar->get(UCAL_JULIAN_DAY, status);
-    calendar->setTime(when, status);
-    const int32_t day = calendar->get(UCAL_JULIAN_DAY, status);
-    if (U_FAILURE(status))
-        return {};
-
-    icu::UnicodeString out;
-    if (day == today) {
-        std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, where));
-        if (!format)
-            return {};
-        format->setTimeZone(*zone);
-        format->format(when, out);
-        return toUtf8(out);
-    }
-    if (day == today - 1)
-        return "вчера";
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(where, status));
+        icu::DateTimePatternGenerator::createInstance(russian, status));
     if (U_FAILURE(status))
-        return {};
+        return;
     const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("dMMM"), status);
-    icu::SimpleDateFormat format(pattern, where, status);
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, russian, status);
     if (U_FAILURE(status))
+        return;
+    format->setTimeZone(*zone);
+    dayMonth_ = std::move(format);
+}
+
+MenuTimes::~MenuTimes() = default;
+
+std::string MenuTimes::text(Date date, Date now) const
+{
+    const Date today = dates_.dayStart(now);
+    const Date day = dates_.dayStart(date);
+    if (day == today)
+        return dates_.time(date);
+    if (day == dates_.dayStart(today - 1))
+        return "вчера";
+    if (!dayMonth_)
         return {};
-    format.setTimeZone(*zone);
-    format.format(when, out);
+    icu::UnicodeString out;
+    dayMonth_->format(Dates::toUnix(date) * 1000.0, out);
     return toUtf8(out);
 }
 

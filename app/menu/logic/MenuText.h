@@ -4,10 +4,18 @@
 // and the time it was made.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "app/history/DateTexts.h"
 #include "core/common/Dates.h"
+
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class SimpleDateFormat;
+U_NAMESPACE_END
 
 namespace orvane::menu {
 
@@ -17,9 +25,24 @@ namespace orvane::menu {
 // ends, and ends with "…".
 std::string snippet(std::string_view text, std::size_t limit);
 
-// The time of a record made today (short style), "вчера" for yesterday, else
-// the day and the abbreviated month, in the calendar of `timeZone` (an IANA
-// name; empty: the system's) and the words of `locale` ("ru_RU", "en_US").
-std::string menuTime(Date date, Date now, const std::string& locale, const std::string& timeZone = {});
+// The times of records as the menu writes them: in Russian whatever the
+// system's language, in the calendar of one time zone (an IANA name; empty:
+// the system's). The formatters are made once for a whole menu.
+class MenuTimes {
+public:
+    explicit MenuTimes(const std::string& timeZone = {});
+    ~MenuTimes();
+    MenuTimes(const MenuTimes&) = delete;
+    MenuTimes& operator=(const MenuTimes&) = delete;
+
+    // The time of a record made today as the history window writes it
+    // ("06:46"), "вчера" for yesterday, else the day and the abbreviated
+    // month ("11 дек.").
+    std::string text(Date date, Date now) const;
+
+private:
+    history::DateTexts dates_;
+    std::unique_ptr<icu::SimpleDateFormat> dayMonth_;
+};
 
 } // namespace orvane::menu

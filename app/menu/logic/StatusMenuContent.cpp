@@ -151,6 +151,7 @@ MenuItem recentSubmenu(StatusMenuHost& host, const MenuEnvironment& environment)
 {
     const auto& records = host.recent();
     std::vector<MenuItem> items;
+    const MenuTimes times(environment.timeZone);
     for (std::size_t i = 0; i < records.size() && i < recentLimit; ++i) {
         const HistoryRecord& record = records[i];
         const std::string text = record.finalText.empty() ? "—" : record.finalText;
@@ -160,7 +161,7 @@ MenuItem recentSubmenu(StatusMenuHost& host, const MenuEnvironment& environment)
                     copy(finalText);
             });
         item.tooltip = "Нажми, чтобы скопировать:\n" + text;
-        item.badge = menuTime(record.date, environment.now, environment.locale, environment.timeZone);
+        item.badge = times.text(record.date, environment.now);
         items.push_back(std::move(item));
     }
     if (records.empty())

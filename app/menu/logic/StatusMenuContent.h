@@ -20,8 +20,7 @@ struct MenuEnvironment {
     std::string releaseNotesTitle;
     std::string updatesTitle;
     Date now = 0;
-    std::string locale;   // for the times of records ("ru_RU")
-    std::string timeZone; // empty: the system's
+    std::string timeZone; // of the records' times; empty: the system's
     // Replaces the clipboard with plain text (the user's explicit choice).
     std::function<void(const std::string&)> copyPlainText;
     // Asks the user for an audio or video file and hands it to the host.

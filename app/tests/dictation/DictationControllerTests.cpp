@@ -157,7 +157,7 @@ TEST_F(DictationTest, RuleChosenSelectionModeStartsAndAbortsTheMicrophone)
 
 TEST_F(DictationTest, MicrophonePermission)
 {
-    const std::string text = "Нет доступа к микрофону. Разреши в Системных настройках → Конфиденциальность → Микрофон.";
+    const std::string text = "Нет доступа к микрофону. Подключи микрофон и выбери его входом в настройках звука.";
     for (const auto mic : {MicrophonePermission::denied, MicrophonePermission::notDetermined}) {
         host.mic = mic;
         host.calls.clear();

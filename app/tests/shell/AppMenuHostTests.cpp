@@ -203,7 +203,6 @@ TEST_F(MenuHostTest, AMenuOverTheModelShowsItsStateAndChoosesThroughTheSettingsS
     AppMenuHost& menuHost = host();
     menu::MenuEnvironment environment;
     environment.now = 800000000;
-    environment.locale = "ru_RU";
     environment.timeZone = "UTC";
 
     // A fresh user without a usable engine: the health line comes first and

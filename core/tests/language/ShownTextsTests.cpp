@@ -10,8 +10,8 @@
 //   elsewhere.
 // Names that are the same in Russian text (products, services, programs) are
 // allowed by the whole string. A second check lists shown texts that name
-// another system's vendor, programs or modifier-key signs. Tests, developer tools and snapshot demo data
-// are not read.
+// another system's vendor, programs, settings panes or modifier-key signs.
+// Tests, developer tools and snapshot demo data are not read.
 
 #include <algorithm>
 #include <filesystem>
@@ -316,11 +316,13 @@ std::vector<Finding> englishTexts(const fs::path& root)
 
 // Words and signs of another system's desktop in a shown text: its vendor and
 // programs (the tools that send it links among them), its control centre, its
-// modifier-key signs.
+// settings and their privacy pane, its modifier-key signs.
 std::vector<Finding> otherPlatformTexts(const fs::path& root)
 {
-    static const std::regex foreign("\\bApple\\b|\\bMac\\b|macOS|iTerm|\\bFinder\\b|Spotlight|Пункт(а|е|ом)? управления|"
-                                    "Быстры(е|х|ми) команд|Raycast|Stream Deck|⌘|⌥|⌃|⇧|🌐");
+    static const std::regex foreign(
+        "\\bApple\\b|\\bMac\\b|macOS|iTerm|\\bFinder\\b|Spotlight|Пункт(а|е|ом)? управления|"
+        "Быстры(е|х|ми) команд|Raycast|Stream Deck|Системн(ые|ых|ыми) настройк|Конфиденциальност|"
+        "⌘|⌥|⌃|⇧|🌐");
     std::vector<Finding> out;
     for (const Shown& s : shownTexts(root)) {
         const std::string& text = s.where.text;
@@ -422,6 +424,12 @@ TEST(ShownTexts, AnotherSystemsWordsAndSignsAreCaught)
             {"Быстрые команды, Raycast и Stream Deck смогут начинать запись."}},
         {"a sender among search words", "app/x/Search.cpp",
             "auto words = QStringList{\"ярлык\", \"Быстрые команды\"};\n", {"Быстрые команды"}},
+        {"another system's settings and their panes", "app/x/Start.cpp",
+            "void f() { showError(\"Разреши в Системных настройках → Конфиденциальность → Микрофон.\", false); }\n"
+            "auto g = \"Открой Системные настройки\";\n",
+            {"Разреши в Системных настройках → Конфиденциальность → Микрофон.", "Открой Системные настройки"}},
+        {"this desktop's own settings", "app/x/Audio.cpp",
+            "auto s = \"«Системный по умолчанию» — тот, что выбран в настройках системы.\";\n", {}},
         {"stored ids and log lines", "platform/x/Ids.cpp",
             "auto id = \"com.apple.Terminal\";\nvoid f() { Log::info(\"Mac model unknown\"); }\n", {}},
         {"this system's words", "app/x/Hotkey.cpp", "return QStringLiteral(\"Super+Space переключает раскладку.\");\n",

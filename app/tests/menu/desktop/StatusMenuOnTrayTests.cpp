@@ -3,8 +3,11 @@
 #include "app/menu/logic/MenuText.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QHelpEvent>
 #include <QPalette>
 #include <QMenu>
+#include <QToolTip>
 #include <QSystemTrayIcon>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -79,7 +82,6 @@ protected:
         host.statuses.insert_or_assign(std::string(EngineID::whisperSmall), ModelManager::Status::notDownloaded());
         options.copyPlainText = [this](const std::string& text) { copied.push_back(text); };
         options.chooseFile = [] { return std::optional<std::string>("/tmp/voice.wav"); };
-        options.locale = "ru_RU";
     }
 
     // The controller and the name its item got from the tray host.
@@ -211,7 +213,7 @@ TEST_F(StatusMenuOnTray, TheMenuIsBuiltAtEachOpeningAndItsItemsAct)
 
     // The time of the record stands in the shortcut column (after a tab).
     EXPECT_TRUE(recent->children[0].label().endsWith(
-        "\t" + QString::fromStdString(menuTime(host.records[0].date, Dates::now(), "ru_RU"))));
+        "\t" + QString::fromStdString(MenuTimes().text(host.records[0].date, Dates::now()))));
     probe.click(recent->children[0]);
     EXPECT_EQ(copied, std::vector<std::string>{host.records[0].finalText});
     probe.click(*menu.find("Начать диктовку"));
@@ -260,6 +262,45 @@ TEST_F(StatusMenuOnTray, ClickingTheIconShowsTheMenuOnScreen)
     const QRect shown = controller->menu()->geometry();
     const QColor inside = screen.pixelColor(shown.center());
     EXPECT_NE(inside, QColor(Qt::black));
+    controller->menu()->hide();
+}
+
+// The menu the application shows itself (the icon clicked): a record's tool
+// tip, its whole text, shows when the pointer rests on it, and an item
+// without one shows none. A menu exported to the tray host has no tool tips.
+TEST_F(StatusMenuOnTray, APointerRestingOnARecordShowsItsWholeText)
+{
+    host.records[0].finalText = "Первая строка диктовки\nи вторая, в которой больше сорока восьми знаков текста";
+    start();
+    probe.activate(1000, 40);
+    ASSERT_TRUE(waitUntil([&] { return controller->menu()->isVisible(); }));
+    QAction* recent = nullptr;
+    for (QAction* action : controller->menu()->actions())
+        if (action->text() == "Недавнее")
+            recent = action;
+    ASSERT_NE(recent, nullptr);
+    controller->menu()->setActiveAction(recent);
+    ASSERT_TRUE(waitUntil([&] { return recent->menu()->isVisible(); }));
+    QMenu* records = recent->menu();
+    const QList<QAction*> items = records->actions();
+    ASSERT_GE(items.size(), 3);
+
+    QCursor::setPos(records->mapToGlobal(records->actionGeometry(items.front()).center()));
+    const QString whole = "Нажми, чтобы скопировать:\n" + QString::fromStdString(host.records[0].finalText);
+    const bool shown = waitUntil([&] { return QToolTip::isVisible() && QToolTip::text() == whole; });
+    pump(300ms);
+    const auto picture = theDesktop->folder() / "screen.png";
+    ASSERT_EQ(theDesktop->run({"import", "-window", "root", picture.string()}), 0);
+    saveArtefact(QImage(QString::fromStdString(picture.string())), "status-menu-record-tooltip.png");
+    EXPECT_TRUE(shown) << "the tool tip shows \"" << QToolTip::text().toStdString() << "\"";
+
+    // "Вся история…" has no tool tip: asking for one over it shows none.
+    QAction* all = items.back();
+    ASSERT_TRUE(all->text().startsWith("Вся история"));
+    const QPoint over = records->actionGeometry(all).center();
+    QHelpEvent ask(QEvent::ToolTip, over, records->mapToGlobal(over));
+    QApplication::sendEvent(records, &ask);
+    EXPECT_TRUE(waitUntil([] { return !QToolTip::isVisible(); })) << QToolTip::text().toStdString();
     controller->menu()->hide();
 }
 

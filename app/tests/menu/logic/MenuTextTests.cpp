@@ -67,7 +67,7 @@ TEST(MenuTime, TodayShowsTheTimeYesterdayAWordOlderTheDayAndMonth)
         {noon - 12 * 3600 - 1, "Asia/Tokyo", "08:59"}, // the same moment is today in Tokyo
     };
     for (const auto& c : cases)
-        EXPECT_EQ(menuTime(c.date, noon, "ru_RU", c.zone), c.expected) << c.zone << " " << c.date;
+        EXPECT_EQ(MenuTimes(c.zone).text(c.date, noon), c.expected) << c.zone << " " << c.date;
 }
 
 TEST(MenuKeyEquivalent, MapsKeysByTheirNames)

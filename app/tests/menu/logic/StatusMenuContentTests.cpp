@@ -2,9 +2,12 @@
 
 #include "app/menu/logic/MenuText.h"
 
+#include <clocale>
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 #include "FakeStatusMenuHost.h"
+#include "app/history/DateTexts.h"
 #include "core/queries/CoreTexts.h"
 #include "core/services/EngineCatalog.h"
 #include "core/services/ModelChoice.h"
@@ -30,7 +33,6 @@ protected:
         e.releaseNotesTitle = "Что нового";
         e.updatesTitle = "Проверить обновления…";
         e.now = now;
-        e.locale = "ru_RU";
         e.timeZone = "UTC";
         e.copyPlainText = [this](const std::string& text) { copied.push_back(text); };
         e.pickFile = [this] { host.calls.push_back("pickFile"); };
@@ -207,7 +209,7 @@ TEST_F(StatusMenuContent, ARecordShowsASnippetItsTimeAndCopiesItsWholeTextAsItWa
     const MenuItem& first = recent.children[0];
     EXPECT_EQ(first.title, snippet(longText, 48));
     EXPECT_EQ(first.tooltip, "Нажми, чтобы скопировать:\n" + longText);
-    EXPECT_EQ(first.badge, menuTime(now - 3600, now, "ru_RU", "UTC"));
+    EXPECT_EQ(first.badge, MenuTimes("UTC").text(now - 3600, now));
     const MenuItem& empty = recent.children[1];
     EXPECT_EQ(empty.title, "—");
     EXPECT_EQ(empty.tooltip, "Нажми, чтобы скопировать:\n—");
@@ -219,6 +221,58 @@ TEST_F(StatusMenuContent, ARecordShowsASnippetItsTimeAndCopiesItsWholeTextAsItWa
     // Copying changes nothing else: no settings, no history, no dictation.
     EXPECT_TRUE(host.assigned.empty());
     EXPECT_TRUE(host.calls.empty());
+}
+
+// An English-speaking process: the C library's and ICU's default locales, put back afterwards.
+class EnglishProcess {
+public:
+    EnglishProcess()
+        : c_(std::setlocale(LC_ALL, nullptr))
+        , icu_(icu::Locale::getDefault())
+    {
+        std::setlocale(LC_ALL, "C");
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale::getUS(), status);
+    }
+    ~EnglishProcess()
+    {
+        std::setlocale(LC_ALL, c_.c_str());
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu_, status);
+    }
+    EnglishProcess(const EnglishProcess&) = delete;
+    EnglishProcess& operator=(const EnglishProcess&) = delete;
+
+private:
+    std::string c_;
+    icu::Locale icu_;
+};
+
+TEST_F(StatusMenuContent, RecordTimesAreRussianAndThoseOfTheHistoryWindowWhateverTheSystemLanguage)
+{
+    const EnglishProcess english;
+    const Date midnight = Dates::fromUnix(1797120000); // 2026-12-13 00:00 UTC
+    struct Case {
+        Date date;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {midnight + 6 * 3600 + 46 * 60, "06:46"}, // morning
+        {midnight + 18 * 3600 + 5 * 60, "18:05"}, // afternoon
+        {midnight, "00:00"},                      // midnight
+        {midnight - 2 * 86400 + 3600, "11 дек."}, // an older day
+    };
+    for (const Case& c : cases)
+        host.records.push_back(record("запись", c.date));
+    MenuEnvironment e = environment();
+    e.now = midnight + 23 * 3600 + 59 * 60;
+    const MenuItem recent = recentSubmenu(host, e);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(recent.children[i].badge, cases[i].expected) << i;
+    // Today's times are those the history window writes.
+    const history::DateTexts historyWindow("UTC");
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(recent.children[i].badge, historyWindow.time(cases[i].date)) << i;
 }
 
 TEST_F(StatusMenuContent, EnginesAreCheckedByTheGeneralEngineAndUsableOnesOnly)
