@@ -4,6 +4,8 @@
 #include "app/overlay/PillStyle.h"
 #include "app/overlay/logic/OverlayViewRules.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -114,8 +116,10 @@ void OverlayView::placeSelectableText()
         selectable_->setObjectName(QStringLiteral("pendingText"));
         selectable_->setTextFormat(Qt::PlainText);
         selectable_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        // The label's own menu would speak English; the card has Copy.
-        selectable_->setContextMenuPolicy(Qt::NoContextMenu);
+        // A label has no menu of its own: the card gives it the menu of a
+        // read-only text.
+        selectable_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(selectable_, &QLabel::customContextMenuRequested, this, &OverlayView::openTextMenu);
         selectable_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         selectable_->setCursor(Qt::IBeamCursor);
     }
@@ -379,6 +383,26 @@ void OverlayView::openModeMenu()
         });
     }
     menu_->popup(mapToGlobal(face->bottomLeft().toPoint()));
+}
+
+void OverlayView::openTextMenu(QPoint at)
+{
+    if (!selectable_)
+        return;
+    auto* menu = new QMenu(selectable_);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* copy = menu->addAction(QStringLiteral("Копировать"));
+    copy->setEnabled(selectable_->hasSelectedText());
+    connect(copy, &QAction::triggered, this, [this] {
+        if (selectable_ && selectable_->hasSelectedText())
+            QGuiApplication::clipboard()->setText(selectable_->selectedText());
+    });
+    QAction* all = menu->addAction(QStringLiteral("Выделить всё"));
+    connect(all, &QAction::triggered, this, [this] {
+        if (selectable_)
+            selectable_->setSelection(0, static_cast<int>(selectable_->text().size()));
+    });
+    menu->popup(selectable_->mapToGlobal(at));
 }
 
 std::optional<QRectF> OverlayView::controlRect(Control control) const

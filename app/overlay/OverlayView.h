@@ -57,7 +57,8 @@ public:
     // The mode menu of the last click on the menu face (for tests).
     QMenu* modeMenu() const { return menu_; }
     // The not-inserted text of the card, shown where the user can select part
-    // of it (the selection goes to the primary selection); null while none is shown.
+    // of it (the selection goes to the primary selection) and copy it from its
+    // context menu; null while none is shown.
     QLabel* pendingText() const;
 
 protected:
@@ -119,6 +120,9 @@ private:
     void updateMask();
     void placeSelectableText();
     void openModeMenu();
+    // The not-inserted text's menu at a point of the text: copy the
+    // selection, select all.
+    void openTextMenu(QPoint at);
 
     OverlayModel& model_;
     OverlayModel::ObserverId observer_ = 0;

@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+
+#include <map>
 
 namespace orvane::overlay {
 namespace {
@@ -274,6 +279,71 @@ TEST_F(ViewFixture, PartOfTheNotInsertedTextCanBeSelected)
     // Without a text nothing stands there to select.
     model.setPendingText(std::string());
     EXPECT_EQ(view->pendingText(), nullptr);
+}
+
+// A right click on the not-inserted text opens the menu of a read-only text,
+// in Russian: Copy puts the selection on the clipboard, Select All selects
+// the whole text.
+TEST_F(ViewFixture, TheNotInsertedTextHasARussianMenuThatCopiesTheSelection)
+{
+    const QString whole = QString::fromUtf8("первое второе третье");
+    model.setPhase(Phase::notice);
+    model.setMessage("Не удалось вставить");
+    model.setPendingText(whole.toStdString());
+    model.setCanInsert(true);
+    fitView();
+    view->show();
+    QLabel* text = view->pendingText();
+    ASSERT_NE(text, nullptr);
+    const QPoint at(4, text->height() / 2);
+    // The menu a right click opens, its entries by title.
+    auto rightClick = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, text->mapToGlobal(at));
+        QApplication::sendEvent(text, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        std::map<QString, QAction*> entries;
+        if (menu)
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    entries[action->text()] = action;
+        return std::pair(menu, entries);
+    };
+    const QString copy = QString::fromUtf8("Копировать");
+    const QString all = QString::fromUtf8("Выделить всё");
+
+    // Nothing selected: nothing to copy.
+    auto [menu, entries] = rightClick();
+    ASSERT_NE(menu, nullptr) << "a right click opened no menu";
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_TRUE(entries.count(copy) && entries.count(all));
+    EXPECT_FALSE(entries[copy]->isEnabled());
+    menu->close();
+
+    text->setSelection(0, 6);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    std::tie(menu, entries) = rightClick();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(entries.count(copy));
+    EXPECT_TRUE(entries[copy]->isEnabled());
+    // The card with its menu, as the user sees them.
+    QImage picture(view->size() + QSize(0, menu->sizeHint().height()), QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.drawImage(0, 0, view->grab().toImage());
+        painter.drawImage(view->mapFromGlobal(text->mapToGlobal(at)), menu->grab().toImage());
+    }
+    testing::saveArtefact(picture, "overlay-pending-text-menu.png");
+    entries[copy]->trigger();
+    menu->close();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("первое"));
+
+    std::tie(menu, entries) = rightClick();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(entries.count(all));
+    entries[all]->trigger();
+    menu->close();
+    EXPECT_EQ(text->selectedText(), whole);
 }
 
 TEST_F(ViewFixture, ModeMenuWithTwoChoicesMarksTheCurrentMode)
