@@ -15,6 +15,7 @@
 #include <QToolTip>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane::overlay {
@@ -23,6 +24,29 @@ namespace {
 
 using Phase = OverlayModel::Phase;
 namespace Rules = OverlayViewRules;
+
+// Where a place in the shown lines (joined by line breaks) lies in the text
+// they were made of. A place in a last line cut short by an ellipsis, from
+// the ellipsis on, stands for the end of the text.
+int sourcePlace(const QString& shown, const QString& source, const std::vector<int>& starts, int place)
+{
+    const QStringList lines = shown.split('\n');
+    int lineStart = 0;
+    for (int i = 0; i < lines.size() && i < static_cast<int>(starts.size()); ++i) {
+        const QString& line = lines[i];
+        const int column = place - lineStart;
+        if (column <= line.size()) {
+            const int start = starts[static_cast<std::size_t>(i)];
+            const QStringView there = QStringView(source).mid(start, line.size());
+            int same = 0;
+            while (same < line.size() && same < there.size() && line[same] == there[same])
+                ++same;
+            return column <= same ? start + column : static_cast<int>(source.size());
+        }
+        lineStart += static_cast<int>(line.size()) + 1;
+    }
+    return static_cast<int>(source.size());
+}
 
 } // namespace
 
@@ -393,9 +417,17 @@ void OverlayView::openTextMenu(QPoint at)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* copy = menu->addAction(QStringLiteral("Копировать"));
     copy->setEnabled(selectable_->hasSelectedText());
+    // The selected part of the text as dictated: without the breaks of the
+    // shown lines, and whole where the selection takes in the ellipsis.
     connect(copy, &QAction::triggered, this, [this] {
-        if (selectable_ && selectable_->hasSelectedText())
-            QGuiApplication::clipboard()->setText(selectable_->selectedText());
+        const auto& shown = layout_.selectable;
+        if (!selectable_ || !selectable_->hasSelectedText() || !shown)
+            return;
+        const int from = selectable_->selectionStart();
+        const int to = from + static_cast<int>(selectable_->selectedText().size());
+        const int start = sourcePlace(shown->text, shown->source, shown->starts, from);
+        const int end = sourcePlace(shown->text, shown->source, shown->starts, to);
+        QGuiApplication::clipboard()->setText(shown->source.mid(start, std::max(0, end - start)));
     });
     QAction* all = menu->addAction(QStringLiteral("Выделить всё"));
     connect(all, &QAction::triggered, this, [this] {

@@ -93,9 +93,11 @@ private:
     };
     // Text drawn by a label of its own, so that it can be selected.
     struct SelectableText {
-        QRectF rect; // in pill coordinates
-        QString text;
+        QRectF rect;  // in pill coordinates
+        QString text; // the lines as shown, joined by line breaks
         QFont font;
+        QString source;          // the text before it was broken into lines
+        std::vector<int> starts; // where each shown line starts in the source
     };
     struct Layout {
         QSizeF pill;
