@@ -31,6 +31,16 @@ Page page(int index)
     }
 }
 
+std::string unreachableNote(const ui::OnboardingFlow& flow, int step)
+{
+    if (flow.isReachable(step))
+        return {};
+    const auto& steps = flow.steps();
+    if (step > flow.furthest() && step > 0 && step <= static_cast<int>(steps.size()))
+        return "недоступно, сначала пройди шаг «" + steps[static_cast<std::size_t>(step - 1)].title + "»";
+    return "недоступно";
+}
+
 std::vector<PermissionLine> permissionLines(const std::string& activeEngineID, bool systemEngineReady)
 {
     std::vector<PermissionLine> lines{

@@ -35,6 +35,12 @@ std::vector<PermissionLine> permissionLines(const std::string& activeEngineID, b
 // "Открыть настройки" for a refused permission that was asked before, else "Разрешить".
 std::string permissionAction(PermissionStatus status, bool wasRequested);
 
+// What a screen reader hears about a step of the sidebar that cannot be
+// chosen yet: "недоступно, сначала пройди шаг «…»" naming the step before it
+// (the one to pass), or "недоступно" alone for a reached step the guide
+// refuses; empty for a step that can be chosen.
+std::string unreachableNote(const ui::OnboardingFlow& flow, int step);
+
 // The model page's subtitle, naming the size of the engine a fresh settings
 // document makes active (empty parentheses when the catalog lacks it). The
 // built-in engine hears English only: it is named as the stand-in until the

@@ -111,7 +111,7 @@ QVariantList OnboardingViewModel::steps() const
         const auto& step = flow.steps()[static_cast<std::size_t>(i)];
         rows.append(QVariantMap{{"title", q(step.title)}, {"symbol", q(step.symbol)}, {"tint", q(step.tint)},
             {"reached", i <= flow.furthest()}, {"done", i < flow.index()}, {"current", i == flow.index()},
-            {"reachable", flow.isReachable(i)}});
+            {"reachable", flow.isReachable(i)}, {"whyUnreachable", q(OnboardingContent::unreachableNote(flow, i))}});
     }
     return rows;
 }

@@ -4,6 +4,8 @@
 #include "app/overlay/PillStyle.h"
 #include "app/overlay/logic/OverlayViewRules.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -13,6 +15,7 @@
 #include <QToolTip>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane::overlay {
@@ -21,6 +24,29 @@ namespace {
 
 using Phase = OverlayModel::Phase;
 namespace Rules = OverlayViewRules;
+
+// Where a place in the shown lines (joined by line breaks) lies in the text
+// they were made of. A place in a last line cut short by an ellipsis, from
+// the ellipsis on, stands for the end of the text.
+int sourcePlace(const QString& shown, const QString& source, const std::vector<int>& starts, int place)
+{
+    const QStringList lines = shown.split('\n');
+    int lineStart = 0;
+    for (int i = 0; i < lines.size() && i < static_cast<int>(starts.size()); ++i) {
+        const QString& line = lines[i];
+        const int column = place - lineStart;
+        if (column <= line.size()) {
+            const int start = starts[static_cast<std::size_t>(i)];
+            const QStringView there = QStringView(source).mid(start, line.size());
+            int same = 0;
+            while (same < line.size() && same < there.size() && line[same] == there[same])
+                ++same;
+            return column <= same ? start + column : static_cast<int>(source.size());
+        }
+        lineStart += static_cast<int>(line.size()) + 1;
+    }
+    return static_cast<int>(source.size());
+}
 
 } // namespace
 
@@ -114,8 +140,10 @@ void OverlayView::placeSelectableText()
         selectable_->setObjectName(QStringLiteral("pendingText"));
         selectable_->setTextFormat(Qt::PlainText);
         selectable_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        // The label's own menu would speak English; the card has Copy.
-        selectable_->setContextMenuPolicy(Qt::NoContextMenu);
+        // A label has no menu of its own: the card gives it the menu of a
+        // read-only text.
+        selectable_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(selectable_, &QLabel::customContextMenuRequested, this, &OverlayView::openTextMenu);
         selectable_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         selectable_->setCursor(Qt::IBeamCursor);
     }
@@ -379,6 +407,34 @@ void OverlayView::openModeMenu()
         });
     }
     menu_->popup(mapToGlobal(face->bottomLeft().toPoint()));
+}
+
+void OverlayView::openTextMenu(QPoint at)
+{
+    if (!selectable_)
+        return;
+    auto* menu = new QMenu(selectable_);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* copy = menu->addAction(QStringLiteral("Копировать"));
+    copy->setEnabled(selectable_->hasSelectedText());
+    // The selected part of the text as dictated: without the breaks of the
+    // shown lines, and whole where the selection takes in the ellipsis.
+    connect(copy, &QAction::triggered, this, [this] {
+        const auto& shown = layout_.selectable;
+        if (!selectable_ || !selectable_->hasSelectedText() || !shown)
+            return;
+        const int from = selectable_->selectionStart();
+        const int to = from + static_cast<int>(selectable_->selectedText().size());
+        const int start = sourcePlace(shown->text, shown->source, shown->starts, from);
+        const int end = sourcePlace(shown->text, shown->source, shown->starts, to);
+        QGuiApplication::clipboard()->setText(shown->source.mid(start, std::max(0, end - start)));
+    });
+    QAction* all = menu->addAction(QStringLiteral("Выделить всё"));
+    connect(all, &QAction::triggered, this, [this] {
+        if (selectable_)
+            selectable_->setSelection(0, static_cast<int>(selectable_->text().size()));
+    });
+    menu->popup(selectable_->mapToGlobal(at));
 }
 
 std::optional<QRectF> OverlayView::controlRect(Control control) const

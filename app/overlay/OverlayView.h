@@ -57,7 +57,8 @@ public:
     // The mode menu of the last click on the menu face (for tests).
     QMenu* modeMenu() const { return menu_; }
     // The not-inserted text of the card, shown where the user can select part
-    // of it (the selection goes to the primary selection); null while none is shown.
+    // of it (the selection goes to the primary selection) and copy it from its
+    // context menu; null while none is shown.
     QLabel* pendingText() const;
 
 protected:
@@ -92,9 +93,11 @@ private:
     };
     // Text drawn by a label of its own, so that it can be selected.
     struct SelectableText {
-        QRectF rect; // in pill coordinates
-        QString text;
+        QRectF rect;  // in pill coordinates
+        QString text; // the lines as shown, joined by line breaks
         QFont font;
+        QString source;          // the text before it was broken into lines
+        std::vector<int> starts; // where each shown line starts in the source
     };
     struct Layout {
         QSizeF pill;
@@ -119,6 +122,9 @@ private:
     void updateMask();
     void placeSelectableText();
     void openModeMenu();
+    // The not-inserted text's menu at a point of the text: copy the
+    // selection, select all.
+    void openTextMenu(QPoint at);
 
     OverlayModel& model_;
     OverlayModel::ObserverId observer_ = 0;

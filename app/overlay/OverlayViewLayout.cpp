@@ -443,7 +443,8 @@ void OverlayView::buildNotice(Layout& layout, double left, double top) const
         QStringList lines;
         for (const auto& line : w.lines)
             lines.append(line);
-        layout.selectable = SelectableText{block.adjusted(10, 8, -10, -8), lines.join('\n'), f13};
+        layout.selectable
+            = SelectableText{block.adjusted(10, 8, -10, -8), lines.join('\n'), f13, q(*pending), w.starts};
         y += 9 + h;
     }
     if (model_.canInsert()) {

@@ -1,6 +1,7 @@
 // The history window on the private desktop: after two dictations the user
 // opens it from the tray, finds the newest record as a screen reader would,
-// listens to it, corrects it, re-runs it in another mode and deletes it.
+// listens to it, corrects it, re-runs it in another mode and deletes it;
+// then does the same to the other record with a screen reader's Press alone.
 
 #include <QDBusVariant>
 #include <QString>
@@ -100,6 +101,21 @@ protected:
         const QPoint shift = widget->extents().topLeft() - quick->extents().topLeft();
         return {shift.x(), shift.y()};
     }
+    // Runs the element's "Press" action over the accessibility bus, as a
+    // screen reader does; an element without one fails with what it offers.
+    ::testing::AssertionResult press(const std::optional<AccessibleElement>& element)
+    {
+        if (!element)
+            return ::testing::AssertionFailure() << "no such element";
+        if (!element->doAction("Press")) {
+            std::string offered;
+            for (const std::string& action : element->actions())
+                offered += (offered.empty() ? "" : ", ") + action;
+            return ::testing::AssertionFailure()
+                << element->role() << " «" << element->name() << "» has no Press; it offers: " << offered;
+        }
+        return ::testing::AssertionSuccess();
+    }
     // Control and a letter, as a hand presses them.
     void chord(const char* letter)
     {
@@ -119,7 +135,7 @@ protected:
     }
 };
 
-TEST_F(HistoryWindowTest, FindListenCorrectRerunAndDeleteTheNewestRecord)
+TEST_F(HistoryWindowTest, FindListenCorrectRerunAndDeleteRecordsByHandAndByPress)
 {
     AppSettings settings = OrvaneApp::cloudSettings();
     settings.insertion.method = InsertionMethod::accessibility;
@@ -185,6 +201,41 @@ TEST_F(HistoryWindowTest, FindListenCorrectRerunAndDeleteTheNewestRecord)
     ASSERT_TRUE(click(control("menu item", "Удалить")));
     ASSERT_TRUE(test::waitUntil(60, [&] { return recordCount() == 1; })) << "the record was not deleted";
     EXPECT_FALSE(audioKept(*record));
+
+    // The other record, with a screen reader's Press alone: every button and
+    // menu item does what a click does.
+    const std::optional<HistoryRecord> other = newest();
+    ASSERT_TRUE(other && other->id != record->id);
+    ASSERT_TRUE(press(control("push button", sentence)));
+    ASSERT_TRUE(control("push button", "Исправить")) << "Press did not open the row";
+    ASSERT_TRUE(press(control("push button", "Копировать")));
+    EXPECT_TRUE(test::waitUntil(60, [&] { return desktop().clipboard() == other->finalText; }))
+        << "Копировать pressed copied nothing";
+
+    ASSERT_TRUE(press(control("push button", "Исправить")));
+    ASSERT_TRUE(control("text", "Текст записи")) << "Исправить pressed opened no editor";
+    screenshot("history-pressed-edit");
+    ASSERT_TRUE(press(control("push button", "Отмена")));
+    EXPECT_TRUE(test::waitUntil(60, [&] { return !AccessibleUI::waitFor(app->pid(), "Текст записи", "text", 0); }))
+        << "Отмена pressed left the editor open";
+
+    ASSERT_TRUE(press(control("push button", "Распознать заново")));
+    ASSERT_TRUE(press(control("menu item", otherMode))) << "Распознать заново pressed opened no menu";
+    ASSERT_TRUE(test::waitUntil(60, [&] {
+        const auto now = newest();
+        return now && now->id == other->id && now->versions;
+    })) << "the re-run chosen with Press was not stored";
+
+    ASSERT_TRUE(press(control("push button", "Ещё")));
+    const auto showRaw = control("menu item", "Показать исходный текст");
+    ASSERT_TRUE(showRaw) << "Ещё pressed opened no menu";
+    screenshot("history-pressed-more");
+    ASSERT_TRUE(press(showRaw));
+    // Shown: the menu offers to hide it now.
+    ASSERT_TRUE(press(control("push button", "Ещё")));
+    ASSERT_TRUE(control("menu item", "Скрыть исходный текст")) << "Показать исходный текст pressed showed nothing";
+    ASSERT_TRUE(press(control("menu item", "Удалить")));
+    EXPECT_TRUE(test::waitUntil(60, [&] { return recordCount() == 0; })) << "Удалить pressed left the record";
 }
 
 } // namespace

@@ -49,6 +49,10 @@ TEST_F(OnboardingTest, TheGuideIsWalkedDictatedIntoAndFinished)
     ASSERT_TRUE(test::waitUntil(60, [&] { return guideShown(); })) << "the first start showed no guide";
     ASSERT_TRUE(control("Говори — текст появится там, где курсор", "label")) << tree();
     screenshot("welcome");
+    // A step that cannot be chosen yet says so, and which step comes first.
+    const auto lastStep = control("Клавиша и тест", "push button");
+    ASSERT_TRUE(lastStep) << tree();
+    EXPECT_EQ(lastStep->description(), "недоступно, сначала пройди шаг «Плашка»");
 
     const std::vector<std::string> headings{"Нужны разрешения", "Модель распознавания", "Плашка записи", "Горячая клавиша"};
     for (const auto& heading : headings) {
@@ -57,6 +61,7 @@ TEST_F(OnboardingTest, TheGuideIsWalkedDictatedIntoAndFinished)
         ASSERT_TRUE(control(heading, "label")) << heading << "\n" << tree();
     }
     screenshot("hotkey-step");
+    EXPECT_EQ(lastStep->description(), "") << "the step reached still says it cannot be chosen";
     // The question about reports was shown; reports stay off until the user turns them on.
     const AppSettings shown = stored();
     EXPECT_TRUE(shown.general.errorReportsAsked);

@@ -39,7 +39,8 @@ RowLayout {
         symbol: "arrow.clockwise"
         chevron: true
         Accessible.role: Accessible.ButtonMenu
-        onClicked: rerunMenu.popup()
+        // Under the button, also when Space or a screen reader pressed it.
+        onClicked: rerunMenu.popup(0, height)
 
         RerunMenu {
             id: rerunMenu
@@ -56,33 +57,30 @@ RowLayout {
         symbol: "ellipsis"
         help: "Ещё"
         Accessible.role: Accessible.ButtonMenu
-        onClicked: more.popup()
+        onClicked: more.popup(0, height)
 
         Menu {
             id: more
 
-            MenuItem {
+            MenuEntry {
                 objectName: bar.name + ".copyRaw"
                 visible: bar.record.hasRaw && bar.record.rawDiffers
                 height: visible ? implicitHeight : 0
                 text: "Скопировать исходный"
-                Accessible.name: text
                 onTriggered: bar.viewModel.copyRaw(bar.recordID)
             }
-            MenuItem {
+            MenuEntry {
                 objectName: bar.name + ".toggleRaw"
                 visible: bar.record.hasRaw
                 height: visible ? implicitHeight : 0
                 text: bar.record.rawShown ? "Скрыть исходный текст" : "Показать исходный текст"
-                Accessible.name: text
                 onTriggered: bar.viewModel.toggleRaw(bar.recordID)
             }
             MenuSeparator {}
-            MenuItem {
+            MenuEntry {
                 id: deleteItem
                 objectName: bar.name + ".delete"
                 text: "Удалить"
-                Accessible.name: text
                 contentItem: Text {
                     text: deleteItem.text
                     color: SettingsStyle.red

@@ -32,7 +32,7 @@ RowLayout {
         objectName: buttons.baseName + ".rerun"
         symbol: "arrow.clockwise"
         help: "Распознать заново"
-        onClicked: rerunMenu.popup()
+        onClicked: rerunMenu.popup(0, height)
 
         RerunMenu {
             id: rerunMenu

@@ -17,6 +17,7 @@ AbstractButton {
     implicitHeight: 28
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: "Хранение и очистка истории"
+    Accessible.onPressAction: clicked()
     ToolTip.visible: hovered
     ToolTip.text: "Хранение и очистка истории"
     ToolTip.delay: 600
@@ -42,14 +43,19 @@ AbstractButton {
         Menu {
             y: button.height
             width: 340
+            // The items of the two submenus.
+            delegate: MenuEntry {
+                objectName: subMenu?.objectName ?? ""
+            }
 
             Menu {
+                objectName: "history.storage.textRetention"
                 title: "Хранить текст"
 
                 Repeater {
                     model: button.viewModel.textRetentionOptions
 
-                    MenuItem {
+                    MenuEntry {
                         required property var modelData
                         required property int index
                         objectName: "history.textRetention." + index
@@ -62,12 +68,13 @@ AbstractButton {
                 }
             }
             Menu {
+                objectName: "history.storage.audioRetention"
                 title: "Хранить аудио"
 
                 Repeater {
                     model: button.viewModel.audioRetentionOptions
 
-                    MenuItem {
+                    MenuEntry {
                         required property var modelData
                         required property int index
                         objectName: "history.audioRetention." + index
@@ -80,17 +87,15 @@ AbstractButton {
                 }
             }
             MenuSeparator {}
-            MenuItem {
+            MenuEntry {
                 objectName: "history.openFolder"
                 text: "Открыть папку истории"
-                Accessible.name: text
                 onTriggered: button.viewModel.openFolder()
             }
-            MenuItem {
+            MenuEntry {
                 id: clearItem
                 objectName: "history.clear"
                 text: "Очистить историю…"
-                Accessible.name: text
                 contentItem: Text {
                     text: clearItem.text
                     color: SettingsStyle.red

@@ -57,6 +57,7 @@ RowLayout {
         padding: 0
         Accessible.role: Accessible.ComboBox
         Accessible.name: text
+        Accessible.onPressAction: clicked()
         contentItem: MenuLabel {
             text: modeButton.text
         }
@@ -72,22 +73,20 @@ RowLayout {
             Menu {
                 y: modeButton.height
 
-                MenuItem {
+                MenuEntry {
                     objectName: "history.modeFilter.all"
                     text: "Все режимы"
-                    Accessible.name: text
                     onTriggered: toolbar.viewModel.clearModeFilter()
                 }
                 MenuSeparator {}
                 Repeater {
                     model: toolbar.viewModel.modeNames
 
-                    MenuItem {
+                    MenuEntry {
                         required property string modelData
                         required property int index
                         objectName: "history.modeFilter." + index
                         text: modelData
-                        Accessible.name: modelData
                         onTriggered: toolbar.viewModel.setModeFilter(modelData)
                     }
                 }

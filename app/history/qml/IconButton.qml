@@ -14,6 +14,7 @@ AbstractButton {
     opacity: !enabled ? 0.4 : (pressed ? 0.6 : 1.0)
     Accessible.role: Accessible.Button
     Accessible.name: help
+    Accessible.onPressAction: if (enabled) clicked()
     ToolTip.visible: hovered && help !== ""
     ToolTip.text: help
     ToolTip.delay: 600

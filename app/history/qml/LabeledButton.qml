@@ -15,6 +15,7 @@ AbstractButton {
     opacity: !enabled ? 0.4 : (pressed ? 0.6 : 1.0)
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: RowLayout {
         spacing: 4

@@ -1,58 +1,62 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import TarvikSettingsUI
 
 // The re-run menu of a record: its voice modes (its own checked) and, when
 // its audio is still there, the engines that can recognise it again. The
-// content is asked for each time the menu opens.
+// content is asked for each time the menu opens. (Inside a menu item `menu`
+// is the item's own menu, hence the root's longer id.)
 Menu {
-    id: menu
+    id: rerunMenu
 
     required property var viewModel
     required property string recordID
     property var content: ({ modes: [], engines: [], enginesEnabled: false })
 
     onAboutToShow: content = viewModel.rerunMenu(recordID)
+    // The item that opens the models' submenu.
+    delegate: MenuEntry {
+        objectName: subMenu?.objectName ?? ""
+    }
 
     MenuItem {
         text: "Режим"
         enabled: false
     }
     Repeater {
-        model: menu.content.modes
+        model: rerunMenu.content.modes
 
-        MenuItem {
+        MenuEntry {
             required property var modelData
             required property int index
-            objectName: menu.objectName + ".mode." + index
+            objectName: rerunMenu.objectName + ".mode." + index
             text: modelData.title
             checkable: true
             checked: modelData.checked
             enabled: modelData.enabled
-            Accessible.name: modelData.title
             // The check follows the record, not the click.
             onTriggered: {
                 checked = Qt.binding(() => modelData.checked);
-                menu.viewModel.rerun(menu.recordID, modelData.id);
+                rerunMenu.viewModel.rerun(rerunMenu.recordID, modelData.id);
             }
         }
     }
     MenuSeparator {}
     Menu {
-        id: engines
+        objectName: rerunMenu.objectName + ".engines"
         title: "Другой моделью"
-        enabled: menu.content.enginesEnabled
+        enabled: rerunMenu.content.enginesEnabled
 
         Repeater {
-            model: menu.content.engines
+            model: rerunMenu.content.engines
 
-            MenuItem {
+            MenuEntry {
                 required property var modelData
                 required property int index
-                objectName: menu.objectName + ".engine." + index
+                objectName: rerunMenu.objectName + ".engine." + index
                 text: modelData.title
-                Accessible.name: modelData.title
-                onTriggered: menu.viewModel.retranscribe(menu.recordID, modelData.id)
+                onTriggered: rerunMenu.viewModel.retranscribe(rerunMenu.recordID, modelData.id)
             }
         }
     }

@@ -54,6 +54,7 @@ RowLayout {
         implicitHeight: implicitContentHeight
         Accessible.role: Accessible.Button
         Accessible.name: text
+        Accessible.onPressAction: if (enabled) clicked()
         contentItem: Text {
             text: restore.text
             color: SettingsStyle.accent

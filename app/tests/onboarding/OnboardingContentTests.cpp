@@ -19,6 +19,33 @@ TEST(OnboardingContentTest, EveryIndexPastThePillShowsTheHotkeyPage)
     EXPECT_EQ(OnboardingContent::steps()[4].title, "Клавиша и тест");
 }
 
+// A step that cannot be chosen yet says why: the step before it is to be
+// passed first. A reached step the guide refuses says only that it cannot.
+TEST(OnboardingContentTest, AStepThatCannotBeChosenYetNamesTheStepToPassFirst)
+{
+    DefaultsStore defaults;
+    ui::OnboardingFlow flow(OnboardingContent::steps(), defaults, std::nullopt);
+    struct Case {
+        int step;
+        std::string note;
+    };
+    const auto check = [&flow](const std::vector<Case>& cases, const char* when) {
+        for (const auto& c : cases)
+            EXPECT_EQ(OnboardingContent::unreachableNote(flow, c.step), c.note) << when << ", step " << c.step;
+    };
+    check({{0, ""}, {1, "недоступно, сначала пройди шаг «Привет»"}, {2, "недоступно, сначала пройди шаг «Разрешения»"},
+              {4, "недоступно, сначала пройди шаг «Плашка»"}},
+        "at the start");
+    flow.next();
+    flow.next();
+    flow.back();
+    check({{0, ""}, {1, ""}, {2, ""}, {3, "недоступно, сначала пройди шаг «Модель»"},
+              {4, "недоступно, сначала пройди шаг «Плашка»"}},
+        "back from the third step");
+    flow.canOpen = [](int step) { return step != 1; };
+    check({{1, "недоступно"}, {2, ""}}, "with the second step refused");
+}
+
 TEST(OnboardingContentTest, TheSpeechPermissionShowsOnlyWhileTheBuiltInEngineIsActiveAndNotReady)
 {
     struct Case {

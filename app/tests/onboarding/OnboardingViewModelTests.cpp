@@ -67,6 +67,9 @@ TEST_F(OnboardingViewModelTest, TheSidebarShowsReachedDoneAndCurrentSteps)
         EXPECT_EQ(step["current"].toBool(), i == 1) << i;
         EXPECT_EQ(step["reached"].toBool(), i <= 3) << i;
         EXPECT_EQ(step["reachable"].toBool(), i <= 3) << i;
+        EXPECT_EQ(
+            step["whyUnreachable"].toString().toStdString(), i <= 3 ? "" : "недоступно, сначала пройди шаг «Плашка»")
+            << i;
     }
     vm.open(4);
     EXPECT_EQ(vm.stepIndex(), 1);

@@ -97,6 +97,32 @@ TEST_F(OnboardingWindowTest, AScreenReaderHearsTheCurrentStepAndWhichModelIsChos
     EXPECT_EQ(active, 1) << "the default engine is one of the rows";
 }
 
+// Qt Quick reports no disabled state: a step that cannot be chosen yet tells
+// a screen reader so in its description, naming the step to pass first.
+TEST_F(OnboardingWindowTest, AScreenReaderHearsWhichStepsCannotBeChosenYet)
+{
+    auto window = open();
+    window->click("onboarding.next");
+    window->click("onboarding.next");
+    window->click("onboarding.back");
+    window->settle();
+    const std::vector<std::string> descriptions{
+        "", "", "", "недоступно, сначала пройди шаг «Модель»", "недоступно, сначала пройди шаг «Плашка»"};
+    for (int step = 0; step < 5; ++step) {
+        QAccessibleInterface* row = window->accessible(QStringLiteral("onboarding.step.%1").arg(step));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->text(QAccessible::Name).toStdString(), OnboardingContent::steps()[step].title);
+        EXPECT_EQ(row->text(QAccessible::Description).toStdString(), descriptions[step]) << step;
+    }
+    // Passing the third step makes the fourth one choosable.
+    window->click("onboarding.next");
+    window->click("onboarding.next");
+    window->settle();
+    EXPECT_EQ(window->accessible("onboarding.step.3")->text(QAccessible::Description).toStdString(), "");
+    EXPECT_EQ(window->accessible("onboarding.step.4")->text(QAccessible::Description).toStdString(),
+        "недоступно, сначала пройди шаг «Плашка»");
+}
+
 TEST_F(OnboardingWindowTest, ThePillAndHotkeyPagesWriteTheirChoices)
 {
     model->ui().onboarding.flow().go(3);

@@ -7,7 +7,8 @@ import TarvikSettingsUI
 // The guide's two panes, 780 × 560: the steps on the left (reached ones can be
 // opened), the current page on the right above a footer with Back, the step
 // counter and Next (Done on the last step). `flow` is the guide's view-model:
-// steps [{title, symbol, tint, reached, done, current, reachable}],
+// steps [{title, symbol, tint, reached, done, current, reachable,
+// whyUnreachable}],
 // showsBack, counterText, nextTitle, canGoNext; open(i), back(), next().
 Rectangle {
     id: shell

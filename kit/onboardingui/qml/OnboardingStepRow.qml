@@ -5,11 +5,12 @@ import TarvikSettingsUI
 
 // One step of the guide's sidebar: its tile and title, full colour once
 // reached, a check mark once passed, highlighted while current. Only a
-// reachable step can be clicked.
+// reachable step can be clicked; a screen reader hears why another cannot
+// (Qt Quick reports no disabled state).
 AbstractButton {
     id: row
 
-    // {title, symbol, tint, reached, done, current, reachable}
+    // {title, symbol, tint, reached, done, current, reachable, whyUnreachable}
     required property var step
 
     Layout.fillWidth: true
@@ -22,6 +23,7 @@ AbstractButton {
     Accessible.role: Accessible.PageTab
     Accessible.name: step.title
     Accessible.selected: step.current
+    Accessible.description: step.reachable ? "" : (step.whyUnreachable ?? "")
 
     contentItem: RowLayout {
         spacing: 10

@@ -80,6 +80,22 @@ protected:
         window->settle();
     }
 
+    // Runs the control's Press as a screen reader does, then lets the view
+    // settle; fails the test when the control offers no Press.
+    void press(const QString& name)
+    {
+        QAccessibleInterface* control = window->accessible(name);
+        ASSERT_NE(control, nullptr) << name.toStdString();
+        QAccessibleActionInterface* actions = control->actionInterface();
+        ASSERT_NE(actions, nullptr) << name.toStdString();
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            << name.toStdString() << " offers only " << actions->actionNames().join(", ").toStdString();
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        settle();
+    }
+    QString textOf(const QString& name) { return window->item(name)->property("text").toString(); }
+    std::optional<HistoryRecord> stored(const Uuid& id) { return store.record(id); }
+
     HistoryRecord newest;
     HistoryViewModel model{services()};
     std::unique_ptr<HistoryScreen> screen;
@@ -166,6 +182,142 @@ TEST_F(HistoryViewTest, AScreenReaderOpensAndClosesARowAndReadsTheStatistics)
     header->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     settle();
     EXPECT_NE(ui.expandedRecordID(), newest.id) << "Press on the open row's head closes it";
+}
+
+// Every button of a row does on a screen reader's Press what a click does.
+TEST_F(HistoryViewTest, AScreenReaderPressesTheRowsButtonsAsAClickWould)
+{
+    open();
+    const QString id = QString::fromStdString(newest.id.string());
+    // The quick buttons, while the pointer is over the row.
+    screen->setHovered(id, true);
+    settle();
+    press("history.row.1.compact.copy");
+    EXPECT_EQ(copied, std::vector<std::string>{newest.finalText});
+    press("history.row.1.compact.play");
+    EXPECT_EQ(player.played, std::vector<std::size_t>{16000});
+    press("history.row.1.compact.rerun");
+    EXPECT_TRUE(window->shows("history.row.1.compact.rerunMenu.mode.0")) << "the re-run menu did not open";
+    window->key(Qt::Key_Escape);
+    settle();
+    screen->setHovered(id, false);
+    settle();
+
+    press("history.row.1.compact");
+    ASSERT_EQ(ui.expandedRecordID(), newest.id);
+    // The version bar.
+    press("history.row.1.previous");
+    EXPECT_EQ(textOf("history.row.1.position"), "2 из 3");
+    press("history.row.1.next");
+    EXPECT_EQ(textOf("history.row.1.position"), "3 из 3");
+    press("history.row.1.previous");
+    // The action bar.
+    copied.clear();
+    press("history.row.1.copy");
+    EXPECT_EQ(copied, std::vector<std::string>{"Созвон перенесли на пятницу."});
+    press("history.row.1.play");
+    EXPECT_EQ(player.played.size(), 2u);
+    press("history.row.1.restore");
+    EXPECT_EQ(stored(newest.id)->finalText, "Созвон перенесли на пятницу.");
+    press("history.row.1.edit");
+    ASSERT_TRUE(window->shows("history.row.1.editor.area")) << "Исправить did not open the editor";
+    window->screenshot("history-row-pressed-edit");
+    press("history.row.1.cancel");
+    EXPECT_FALSE(window->shows("history.row.1.editor.area"));
+    press("history.row.1.header");
+    EXPECT_EQ(ui.expandedRecordID(), std::nullopt);
+}
+
+// Every menu of a row opens on a screen reader's Press, and every item of
+// it does on Press what a click does.
+TEST_F(HistoryViewTest, AScreenReaderChoosesInTheRowsMenusAsAClickWould)
+{
+    // Today's third record: its original text differs from its final one.
+    add(make(now() - 1000, "Встреча в среду.", "встреча в среду"));
+    open();
+    press("history.row.1.compact");
+    ASSERT_EQ(ui.expandedRecordID(), newest.id);
+
+    press("history.row.1.more");
+    ASSERT_TRUE(window->shows("history.row.1.toggleRaw")) << "Ещё did not open its menu";
+    EXPECT_EQ(textOf("history.row.1.toggleRaw"), "Показать исходный текст");
+    window->screenshot("history-row-pressed-more");
+    press("history.row.1.toggleRaw");
+    EXPECT_TRUE(window->shows("history.row.1.raw")) << "the original text is not shown";
+    EXPECT_FALSE(window->shows("history.row.1.toggleRaw")) << "the menu stayed open";
+    press("history.row.1.more");
+    EXPECT_EQ(textOf("history.row.1.toggleRaw"), "Скрыть исходный текст");
+    press("history.row.1.toggleRaw");
+    EXPECT_FALSE(window->shows("history.row.1.raw"));
+
+    // The re-run menu: a mode, and another model through its submenu.
+    press("history.row.1.rerun");
+    ASSERT_TRUE(window->shows("history.row.1.rerunMenu.mode.1")) << "Распознать заново did not open its menu";
+    press("history.row.1.rerunMenu.mode.1");
+    ASSERT_EQ(reprocessing.calls.size(), 1u);
+    EXPECT_EQ(reprocessing.calls[0].record, newest.id);
+    reprocessing.finish();
+    settle();
+    press("history.row.1.rerun");
+    press("history.row.1.rerunMenu.engines");
+    ASSERT_TRUE(window->shows("history.row.1.rerunMenu.engine.0")) << "Другой моделью did not open its submenu";
+    window->screenshot("history-row-pressed-engines");
+    press("history.row.1.rerunMenu.engine.0");
+    ASSERT_EQ(reprocessing.calls.size(), 2u);
+    EXPECT_TRUE(reprocessing.calls[1].engineID.has_value());
+    reprocessing.finish();
+    settle();
+
+    press("history.row.3.compact");
+    press("history.row.3.more");
+    ASSERT_TRUE(window->shows("history.row.3.copyRaw"));
+    copied.clear();
+    press("history.row.3.copyRaw");
+    EXPECT_EQ(copied, std::vector<std::string>{"встреча в среду"});
+    press("history.row.1.compact");
+    press("history.row.1.more");
+    press("history.row.1.delete");
+    EXPECT_FALSE(stored(newest.id).has_value()) << "Удалить left the record";
+}
+
+// The toolbar's menus: the mode filter, the storage menu and its submenus,
+// and the questions they ask, all chosen with Press.
+TEST_F(HistoryViewTest, AScreenReaderChoosesInTheToolbarsMenusAsAClickWould)
+{
+    open();
+    press("history.modeFilter");
+    ASSERT_TRUE(window->shows("history.modeFilter.0")) << "the mode filter did not open its menu";
+    const QString mode = textOf("history.modeFilter.0");
+    press("history.modeFilter.0");
+    EXPECT_EQ(screen->modeFilterTitle(), mode);
+    press("history.modeFilter");
+    press("history.modeFilter.all");
+    EXPECT_EQ(screen->modeFilterTitle(), "Все режимы");
+
+    press("history.storage");
+    ASSERT_TRUE(window->shows("history.openFolder")) << "the storage menu did not open";
+    press("history.openFolder");
+    EXPECT_EQ(opened.size(), 1u);
+    press("history.storage");
+    press("history.storage.textRetention");
+    ASSERT_TRUE(window->shows("history.textRetention.0")) << "Хранить текст did not open its submenu";
+    window->screenshot("history-storage-pressed-text-retention");
+    press("history.textRetention.0");
+    ASSERT_TRUE(window->shows("history.retentionQuestion.cancel"));
+    press("history.retentionQuestion.cancel");
+    EXPECT_FALSE(window->shows("history.retentionQuestion.cancel"));
+    press("history.storage");
+    press("history.storage.audioRetention");
+    ASSERT_TRUE(window->shows("history.audioRetention.0")) << "Хранить аудио did not open its submenu";
+    press("history.audioRetention.0");
+    EXPECT_EQ(settings.settings().history.audioRetentionDays,
+        screen->audioRetentionOptions().value(0).toMap().value("value").toInt());
+    press("history.storage");
+    press("history.clear");
+    ASSERT_TRUE(window->shows("history.clearQuestion.cancel"));
+    press("history.clearQuestion.cancel");
+    EXPECT_FALSE(window->shows("history.clearQuestion.cancel"));
+    EXPECT_FALSE(store.ids().empty());
 }
 
 TEST_F(HistoryViewTest, AScreenReaderFindsTheDayTitlesBetweenTheRowsAndNothingHidden)

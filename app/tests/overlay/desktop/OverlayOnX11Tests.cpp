@@ -9,17 +9,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -284,6 +290,108 @@ TEST_F(X11Fixture, TheButtonsShowTheirHelpAlthoughThePillIsNeverActive)
         QCursor::setPos(QPoint(1, 1));
         waitFor([] { return !QToolTip::isVisible(); }, 5000);
     }
+    controller.hide();
+    pump(50);
+}
+
+// The pointer moved to a point of the screen, as a hand moves it.
+void pointerTo(QPoint at)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    XTestFakeMotionEvent(d, -1, at.x(), at.y(), CurrentTime);
+    XFlush(d);
+    XCloseDisplay(d);
+}
+
+// Whether the X server gives the pointer to the window: its input shape is
+// not empty.
+bool takesPointer(unsigned long window)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    int count = 0;
+    int ordering = 0;
+    XRectangle* rectangles = XShapeGetRectangles(d, window, ShapeInput, &count, &ordering);
+    bool takes = false;
+    for (int i = 0; i < count; ++i)
+        takes = takes || (rectangles[i].width > 0 && rectangles[i].height > 0);
+    if (rectangles)
+        XFree(rectangles);
+    XCloseDisplay(d);
+    return takes;
+}
+
+// A click of the pointer's button where the pointer is.
+void click(unsigned button)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    XTestFakeButtonEvent(d, button, True, CurrentTime);
+    XTestFakeButtonEvent(d, button, False, CurrentTime);
+    XFlush(d);
+    XCloseDisplay(d);
+}
+
+// The not-inserted text's menu opens on a right click although the card
+// never takes the focus, copies the selection, and leaves the focus with
+// the application the user types into.
+TEST_F(X11Fixture, TheNotInsertedTextsMenuCopiesAndLeavesTheFocusAlone)
+{
+    OverlayController controller(desktop, scheduler);
+    const QRect caret = caretOf(*field);
+    controller.setAnchorContext(
+        AnchorContext{Rect{double(caret.x()), double(caret.y()), double(caret.width()), double(caret.height())},
+            std::nullopt, std::string("entry"), true},
+        OverlayAnchor::caret);
+    controller.model().setMessage("Курсор не в текстовом поле");
+    controller.model().setPendingText(std::string("первое второе третье"));
+    controller.model().setCanInsert(true);
+    controller.update(OverlayModel::Phase::notice);
+    settle(controller);
+    OverlayView* view = shownOverlayView();
+    ASSERT_NE(view, nullptr);
+    QLabel* text = view->pendingText();
+    ASSERT_NE(text, nullptr);
+    text->setSelection(0, 6);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+
+    // The pill takes the pointer once it is over it (the X server knows a
+    // moment later); then the right click.
+    pointerTo(text->mapToGlobal(QPoint(6, text->height() / 2)));
+    ASSERT_TRUE(waitFor([&] { return takesPointer(controller.panel()->windowNumber()); }))
+        << "the pill never took the pointer";
+    click(3);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+    })) << "a right click opened no menu";
+    EXPECT_EQ(menu->parentWidget(), text) << "the menu is not the text's";
+    QAction* copy = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QString::fromUtf8("Копировать"))
+            copy = action;
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(waitFor([&] { return menu->windowHandle() && menu->windowHandle()->isExposed(); }));
+    pump(100); // the menu drawn on the server, for the picture
+    const QRect around = menu->geometry().united(QtOverlayDesktop::toGlobal(controller.panel()->frame()));
+    QPixmap shot
+        = QGuiApplication::primaryScreen()->grabWindow(0, around.x(), around.y(), around.width(), around.height());
+    QDir dir(QStringLiteral(ORVANE_ARTEFACTS_DIR));
+    dir.mkpath(".");
+    EXPECT_TRUE(shot.save(dir.filePath("overlay-x11-pending-text-menu.png")));
+
+    pointerTo(menu->mapToGlobal(menu->actionGeometry(copy).center()));
+    ASSERT_TRUE(waitFor([&] { return menu->activeAction() == copy; })) << "the pointer never reached «Копировать»";
+    click(1);
+    EXPECT_TRUE(waitFor([] { return QApplication::clipboard()->text() == QString::fromUtf8("первое"); }))
+        << "the clipboard holds: " << QApplication::clipboard()->text().toStdString();
+    EXPECT_TRUE(waitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_EQ(activeWindow(), target->winId()) << "the menu took the active window";
     controller.hide();
     pump(50);
 }

@@ -7,9 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+
+#include <functional>
+#include <map>
 
 namespace orvane::overlay {
 namespace {
@@ -274,6 +280,96 @@ TEST_F(ViewFixture, PartOfTheNotInsertedTextCanBeSelected)
     // Without a text nothing stands there to select.
     model.setPendingText(std::string());
     EXPECT_EQ(view->pendingText(), nullptr);
+}
+
+// A right click on the not-inserted text opens the menu of a read-only text,
+// in Russian. Copy puts the selected part of the text as dictated on the
+// clipboard (not the breaks of the shown lines; the whole rest where the
+// selection takes in the ellipsis of a text cut short); Select All selects
+// the whole shown text.
+TEST_F(ViewFixture, TheNotInsertedTextHasARussianMenuThatCopiesTheSelection)
+{
+    const QString dictated = QString::fromUtf8(
+        "первое второе третье четвёртое пятое шестое седьмое восьмое девятое десятое одиннадцатое "
+        "двенадцатое тринадцатое четырнадцатое пятнадцатое шестнадцатое семнадцатое восемнадцатое "
+        "девятнадцатое двадцатое двадцать первое двадцать второе двадцать третье двадцать четвёртое");
+    model.setPhase(Phase::notice);
+    model.setMessage("Не удалось вставить");
+    model.setPendingText(dictated.toStdString());
+    model.setCanInsert(true);
+    fitView();
+    view->show();
+    QLabel* text = view->pendingText();
+    ASSERT_NE(text, nullptr);
+    const QString shown = text->text();
+    const int lineBreak = static_cast<int>(shown.indexOf('\n'));
+    ASSERT_GT(lineBreak, 3) << "the text fits on one line";
+    ASSERT_TRUE(shown.endsWith(QString::fromUtf8("…"))) << "the text is not cut short";
+
+    const QPoint at(4, 6);
+    // The menu a right click opens, its entries by title.
+    auto rightClick = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, text->mapToGlobal(at));
+        QApplication::sendEvent(text, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        std::map<QString, QAction*> entries;
+        if (menu)
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    entries[action->text()] = action;
+        return std::pair(menu, entries);
+    };
+    const QString copy = QString::fromUtf8("Копировать");
+    const QString all = QString::fromUtf8("Выделить всё");
+
+    // Nothing selected: nothing to copy.
+    auto [menu, entries] = rightClick();
+    ASSERT_NE(menu, nullptr) << "a right click opened no menu";
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_TRUE(entries.count(copy) && entries.count(all));
+    EXPECT_FALSE(entries[copy]->isEnabled());
+    menu->close();
+
+    struct Case {
+        const char* what;
+        std::function<void()> select; // through the label or its menu
+        QString copied;
+    };
+    const Case cases[] = {
+        {"the first word", [&] { text->setSelection(0, 6); }, QString::fromUtf8("первое")},
+        {"across the first line break", [&] { text->setSelection(lineBreak - 3, 6); }, dictated.mid(lineBreak - 3, 5)},
+        {"everything, through the menu",
+            [&] {
+                auto [selectMenu, selectEntries] = rightClick();
+                ASSERT_NE(selectMenu, nullptr);
+                selectEntries[all]->trigger();
+                selectMenu->close();
+                EXPECT_EQ(text->selectedText().size(), shown.size());
+            },
+            dictated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.select();
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        std::tie(menu, entries) = rightClick();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(entries.count(copy));
+        EXPECT_TRUE(entries[copy]->isEnabled());
+        if (c.copied == dictated) {
+            // The card with its menu, as the user sees them.
+            QImage picture(view->size() + QSize(0, menu->sizeHint().height()), QImage::Format_ARGB32);
+            picture.fill(Qt::white);
+            QPainter painter(&picture);
+            painter.drawImage(0, 0, view->grab().toImage());
+            painter.drawImage(view->mapFromGlobal(text->mapToGlobal(at)), menu->grab().toImage());
+            painter.end();
+            testing::saveArtefact(picture, "overlay-pending-text-menu.png");
+        }
+        entries[copy]->trigger();
+        menu->close();
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), c.copied.toStdString());
+    }
 }
 
 TEST_F(ViewFixture, ModeMenuWithTwoChoicesMarksTheCurrentMode)
