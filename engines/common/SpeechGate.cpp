@@ -39,6 +39,17 @@ std::int64_t sampleIndex(double seconds)
     return std::int64_t(std::clamp(scaled, -limit, limit));
 }
 
+// The detector's segments of n samples as sample ranges.
+std::vector<ChunkPacker::Range> rangesOf(const std::vector<SpeechDetector::Segment>& segments, std::int64_t n)
+{
+    std::vector<ChunkPacker::Range> ranges;
+    ranges.reserve(segments.size());
+    for (const auto& segment : segments) {
+        ranges.push_back(SpeechGate::range(segment, n));
+    }
+    return ranges;
+}
+
 } // namespace
 
 SpeechGate::SpeechGate(SpeechDetectorFactory makeDetector, const Clock& clock)
@@ -63,25 +74,40 @@ void SpeechGate::pause(const std::string& description)
     CoreLog::warn("Детектор речи недоступен: " + description + " — нарезаю по тишине, повторю попытку позже");
 }
 
+bool SpeechGate::paused()
+{
+    std::lock_guard lock(mutex_);
+    return retryAfter_ && clock_.uptime() < *retryAfter_;
+}
+
+std::unique_ptr<SpeechDetector> SpeechGate::made()
+{
+    std::unique_ptr<SpeechDetector> detector;
+    try {
+        detector = makeDetector_();
+        if (!detector) {
+            throw OrvaneError::engineUnavailable("no voice activity detector");
+        }
+    } catch (...) {
+        pause(describe(std::current_exception()));
+        return nullptr;
+    }
+    return detector;
+}
+
 std::optional<std::vector<ChunkPacker::Range>> SpeechGate::speechRanges(std::span<const float> samples)
 {
+    if (paused()) {
+        return std::nullopt;
+    }
     std::shared_ptr<SpeechDetector> vad;
     {
         std::lock_guard lock(mutex_);
-        if (retryAfter_ && clock_.uptime() < *retryAfter_) {
-            return std::nullopt;
-        }
         vad = vad_;
     }
-
     if (!vad) {
-        try {
-            vad = makeDetector_();
-            if (!vad) {
-                throw OrvaneError::engineUnavailable("no voice activity detector");
-            }
-        } catch (...) {
-            pause(describe(std::current_exception()));
+        vad = made();
+        if (!vad) {
             return std::nullopt;
         }
         std::lock_guard lock(mutex_);
@@ -101,14 +127,64 @@ std::optional<std::vector<ChunkPacker::Range>> SpeechGate::speechRanges(std::spa
         pause(describe(std::current_exception()));
         return std::nullopt;
     }
+    return rangesOf(segments, std::int64_t(samples.size()));
+}
 
-    std::vector<ChunkPacker::Range> ranges;
-    ranges.reserve(segments.size());
-    const auto n = std::int64_t(samples.size());
-    for (const auto& segment : segments) {
-        ranges.push_back(range(segment, n));
+// Hears one recording on a detector of its own.
+class SpeechGate::Tracker final : public SpeechTracker {
+public:
+    explicit Tracker(SpeechGate& gate)
+        : gate_(gate)
+    {
     }
-    return ranges;
+
+    std::optional<std::vector<ChunkPacker::Range>> hear(std::span<const float> samples) override
+    {
+        return answer([&] { return detector_->listen(samples); }, std::int64_t(samples.size()));
+    }
+
+    std::optional<std::vector<ChunkPacker::Range>> end() override
+    {
+        auto ranges = answer([&] { return detector_->close(); }, 0);
+        over_ = true;
+        return ranges;
+    }
+
+private:
+    template <typename Listening>
+    std::optional<std::vector<ChunkPacker::Range>> answer(const Listening& listening, std::int64_t more)
+    {
+        if (over_) {
+            return std::nullopt;
+        }
+        if (!detector_) {
+            detector_ = gate_.paused() ? nullptr : gate_.made();
+            if (!detector_) {
+                over_ = true;
+                return std::nullopt;
+            }
+        }
+        std::vector<SpeechDetector::Segment> segments;
+        try {
+            segments = listening();
+        } catch (...) {
+            over_ = true;
+            gate_.pause(describe(std::current_exception()));
+            return std::nullopt;
+        }
+        heard_ += more;
+        return rangesOf(segments, heard_);
+    }
+
+    SpeechGate& gate_;
+    std::unique_ptr<SpeechDetector> detector_;
+    std::int64_t heard_ = 0;
+    bool over_ = false; // ended, or the detector is unavailable
+};
+
+std::unique_ptr<SpeechTracker> SpeechGate::track()
+{
+    return std::make_unique<Tracker>(*this);
 }
 
 } // namespace orvane

@@ -26,12 +26,12 @@ auto guarded(Work&& work)
 
 } // namespace
 
-ChunkedLiveSession::ChunkedLiveSession(ChunkDecoder& engine, TranscriptionOptions options, SpeechRanges speechRanges,
-    Assemble assemble, const Clock& clock)
+ChunkedLiveSession::ChunkedLiveSession(ChunkDecoder& engine, TranscriptionOptions options,
+    SpeechTracking speechTracking, Assemble assemble, const Clock& clock)
     : engineID_(engine.id())
     , engine_(engine)
     , options_(std::move(options))
-    , speechRanges_(std::move(speechRanges))
+    , speechTracking_(std::move(speechTracking))
     , assemble_(std::move(assemble))
     , started_(clock.uptime())
 {
@@ -76,10 +76,32 @@ ChunkDecoding ChunkedLiveSession::decode(
         [&] { return engine_.decodeChunk(chunk.audio, chunk.speechSeconds, previous(), options_, label, stop); });
 }
 
-std::optional<std::vector<ChunkPacker::Range>> ChunkedLiveSession::ranges(std::span<const float> samples)
+std::optional<std::vector<ChunkPacker::Range>> ChunkedLiveSession::hear(std::span<const float> samples)
 {
     try {
-        return speechRanges_ ? speechRanges_(samples) : std::nullopt;
+        if (!tracker_) {
+            tracker_ = speechTracking_ ? speechTracking_() : nullptr;
+            heard_ = 0;
+        }
+        if (!tracker_)
+            return std::nullopt;
+        auto found = tracker_->hear(samples.subspan(heard_));
+        heard_ = samples.size();
+        return found;
+    } catch (const std::exception& error) {
+        CoreLog::warn(std::string("Детектор речи недоступен: ") + error.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<ChunkPacker::Range>> ChunkedLiveSession::hearTheEnd(std::span<const float> samples)
+{
+    if (!hear(samples))
+        return std::nullopt;
+    // A later finish hears the whole take again.
+    const auto tracker = std::move(tracker_);
+    try {
+        return tracker->end();
     } catch (const std::exception& error) {
         CoreLog::warn(std::string("Детектор речи недоступен: ") + error.what());
         return std::nullopt;
@@ -100,7 +122,7 @@ void ChunkedLiveSession::step(std::int64_t end)
             return;
         copy.assign(samples_.begin(), samples_.begin() + end);
     }
-    auto found = ranges(copy);
+    auto found = hear(copy);
     if (!found) {
         failure_ = OrvaneError::engineUnavailable(detectorUnavailable);
         return;
@@ -169,11 +191,14 @@ void ChunkedLiveSession::publishProgress()
 
 Transcript ChunkedLiveSession::finish(std::optional<std::span<const float>> recording, std::stop_token stop)
 {
+    bool heardIsTheTake = true;
     {
         std::lock_guard lock(mutex_);
         finished_ = true;
-        if (recording && recording->size() >= samples_.size())
+        if (recording && recording->size() >= samples_.size()) {
+            heardIsTheTake = std::equal(samples_.begin(), samples_.end(), recording->begin());
             samples_.assign(recording->begin(), recording->end());
+        }
     }
     steps_.sync([] {}); // every scheduled step has returned
     if (failure_)
@@ -186,7 +211,9 @@ Transcript ChunkedLiveSession::finish(std::optional<std::span<const float>> reco
         std::lock_guard lock(mutex_);
         copy = samples_;
     }
-    const auto found = ranges(copy);
+    if (!heardIsTheTake)
+        tracker_.reset(); // the take is not what was fed: a new tracker hears all of it
+    const auto found = hearTheEnd(copy);
     if (!found)
         throw OrvaneError::engineUnavailable(detectorUnavailable);
     const auto chunks = ChunkPacker::pack(*found, copy, maxChunkSeconds, sampleRate, 0);

@@ -1,13 +1,16 @@
 #pragma once
 
 // Decoding while the user is still speaking. The recording's samples are fed
-// in as they arrive; every 2 s of new audio a check asks where speech is,
-// packs the speech that ended at least 1 s before the checked end into chunks
-// of at most 15 s and has the engine decode the finished ones, one at a time,
-// on the session's own worker (the growing last chunk may be decoded on
-// trial once it holds 3 s of speech). At the stop the chunks are compared
-// with a final cut of the whole take: confirmed chunks are kept, only the
-// rest is decoded, and the texts are assembled into one transcript.
+// in as they arrive; every 2 s of new audio a check has the speech tracker
+// hear the new samples (each sample is looked at once, so a check late in a
+// long take costs no more than an early one), packs the speech that ended at
+// least 1 s before the checked end into chunks of at most 15 s and has the
+// engine decode the finished ones, one at a time, on the session's own worker
+// (the growing last chunk may be decoded on trial once it holds 3 s of
+// speech). At the stop the chunks are compared with a final cut of the whole
+// take, where the tracker hears the rest and the end: confirmed chunks are
+// kept, only the rest is decoded, and the texts are assembled into one
+// transcript.
 
 #include <cstdint>
 #include <functional>
@@ -26,13 +29,12 @@
 #include "core/text/LiveChunkLedger.h"
 #include "core/text/LiveChunkedTranscription.h"
 #include "engines/common/ChunkDecoder.h"
+#include "engines/common/SpeechTracker.h"
 
 namespace orvane {
 
 class ChunkedLiveSession final : public LiveChunkedTranscription {
 public:
-    // Where speech is in 16 kHz samples; none when detection is unavailable.
-    using SpeechRanges = std::function<std::optional<std::vector<ChunkPacker::Range>>(std::span<const float>)>;
     // Joins the committed chunk texts into the transcript; `started` is the
     // clock's uptime when the session was made.
     using Assemble = std::function<Transcript(const std::vector<std::string>& texts, const std::string& engineID,
@@ -43,10 +45,12 @@ public:
     static constexpr double maxChunkSeconds = 15;
     static constexpr double trialSpeechSeconds = 3.0;
     static constexpr double sampleRate = 16000;
+    static_assert(endMarginSamples >= SpeechTracker::settledSamples, "the kept speech is settled");
 
-    // The engine must outlive the session.
-    ChunkedLiveSession(ChunkDecoder& engine, TranscriptionOptions options, SpeechRanges speechRanges, Assemble assemble,
-        const Clock& clock = SystemClock::shared());
+    // The engine must outlive the session. `speechTracking` gives the
+    // session's tracker at its first check; none: detection is unavailable.
+    ChunkedLiveSession(ChunkDecoder& engine, TranscriptionOptions options, SpeechTracking speechTracking,
+        Assemble assemble, const Clock& clock = SystemClock::shared());
     // Cancels, and waits for a decode in flight to return.
     ~ChunkedLiveSession() override;
 
@@ -69,13 +73,16 @@ private:
     bool stopped() const;
     std::optional<std::string> previous() const;
     ChunkDecoding decode(const ChunkPacker::Chunk& chunk, const std::string& label, std::stop_token stop);
-    std::optional<std::vector<ChunkPacker::Range>> ranges(std::span<const float> samples);
+    // Has the tracker hear the samples it has not heard yet.
+    std::optional<std::vector<ChunkPacker::Range>> hear(std::span<const float> samples);
+    // The final cut's speech: the tracker hears the rest and the end.
+    std::optional<std::vector<ChunkPacker::Range>> hearTheEnd(std::span<const float> samples);
     void publishProgress();
 
     const std::string engineID_;
     ChunkDecoder& engine_;
     const TranscriptionOptions options_;
-    const SpeechRanges speechRanges_;
+    const SpeechTracking speechTracking_;
     const Assemble assemble_;
     const double started_;
 
@@ -91,6 +98,8 @@ private:
     // Touched by one step at a time, and by finish() only after the steps drained.
     LiveChunkLedger ledger_;
     std::optional<OrvaneError> failure_;
+    std::unique_ptr<SpeechTracker> tracker_;
+    std::size_t heard_ = 0; // samples the tracker has heard
 
     std::stop_source stopSource_;      // reaches a decode in flight on cancel()
     SerialQueue steps_{"live-chunks"}; // last: drained before the fields above go

@@ -39,7 +39,7 @@ ChunkDecoding CloudChunkDecoder::decodeChunk(std::span<const float> audio, doubl
 std::unique_ptr<LiveChunkedTranscription> CloudChunkDecoder::startLive(const TranscriptionOptions& options)
 {
     const Clock& clock = services_.clock ? *services_.clock : SystemClock::shared();
-    return std::make_unique<ChunkedLiveSession>(*this, options, services_.speechRanges, services_.assemble, clock);
+    return std::make_unique<ChunkedLiveSession>(*this, options, services_.speechTracking, services_.assemble, clock);
 }
 
 } // namespace orvane

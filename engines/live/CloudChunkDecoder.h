@@ -21,9 +21,9 @@ namespace orvane {
 class CloudChunkDecoder final : public ChunkDecoder {
 public:
     struct Services {
-        ChunkedLiveSession::SpeechRanges speechRanges; // where speech is in a recording
-        ChunkedLiveSession::Assemble assemble;         // joins the chunk texts of a session
-        const Clock* clock = nullptr;                  // the system clock when none
+        SpeechTracking speechTracking;         // where speech is in a recording as it grows
+        ChunkedLiveSession::Assemble assemble; // joins the chunk texts of a session
+        const Clock* clock = nullptr;          // the system clock when none
     };
 
     // `client` is an OpenAICompatibleSTT or an ElevenLabsSTT.

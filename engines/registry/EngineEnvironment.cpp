@@ -83,6 +83,7 @@ Dependencies dependencies(const EngineEnvironment& environment)
     const std::vector<fs::path> folders = SystemSpeechModels::searchFolders(support);
 
     auto speechRanges = [gate](std::span<const float> samples) { return gate->speechRanges(samples); };
+    auto speechTracking = [gate] { return gate->track(); };
     const auto assemble = assembly(clock, spelling);
     // A live session joins its chunks as a whole recording's are joined, with no note.
     const ChunkedLiveSession::Assemble assembleLive
@@ -94,7 +95,7 @@ Dependencies dependencies(const EngineEnvironment& environment)
     result.keys = environment.keys;
     result.liveCloud = [=](std::shared_ptr<TranscriptionEngine> client) -> std::shared_ptr<TranscriptionEngine> {
         return std::make_shared<CloudChunkDecoder>(
-            std::move(client), CloudChunkDecoder::Services{speechRanges, assembleLive, clock});
+            std::move(client), CloudChunkDecoder::Services{speechTracking, assembleLive, clock});
     };
     result.systemSpeech.locale = [](const LanguageSet& languages) { return SystemSpeechModels::locale(languages); };
     result.systemSpeech.status = [folders](const std::string& locale) { return assetStatus(locale, folders); };
@@ -112,7 +113,7 @@ Dependencies dependencies(const EngineEnvironment& environment)
                 ParakeetEngine::Services services;
                 services.load = parakeetLoader;
                 services.location = [location] { return location; };
-                services.speechRanges = speechRanges;
+                services.speechTracking = speechTracking;
                 services.assemble = assembleLive;
                 services.clock = clock;
                 return std::make_shared<ParakeetEngine>(std::move(services));
@@ -127,6 +128,7 @@ Dependencies dependencies(const EngineEnvironment& environment)
                 services.load = whisperLoader;
                 services.location = [location] { return location; };
                 services.speechRanges = speechRanges;
+                services.speechTracking = speechTracking;
                 services.assemble = assemble;
                 services.clock = clock;
                 return std::make_shared<WhisperEngine>(id, std::move(services));

@@ -148,7 +148,7 @@ std::unique_ptr<LiveChunkedTranscription> ParakeetEngine::startLive(const Transc
                 std::nullopt, clock_.uptime() - started, std::nullopt};
         };
     }
-    return std::make_unique<ChunkedLiveSession>(*this, options, services_.speechRanges, std::move(assemble), clock_);
+    return std::make_unique<ChunkedLiveSession>(*this, options, services_.speechTracking, std::move(assemble), clock_);
 }
 
 } // namespace orvane

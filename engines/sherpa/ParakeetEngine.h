@@ -14,6 +14,7 @@
 #include "core/text/LiveChunkedTranscription.h"
 #include "engines/common/ChunkDecoder.h"
 #include "engines/common/LoadedModel.h"
+#include "engines/common/SpeechTracker.h"
 #include "engines/live/ChunkedLiveSession.h"
 #include "engines/models/ModelLocation.h"
 #include "engines/sherpa/ParakeetRecognizer.h"
@@ -22,12 +23,10 @@ namespace orvane {
 
 class ParakeetEngine final : public ChunkDecoder {
 public:
-    using SpeechRanges = std::function<std::optional<std::vector<ChunkPacker::Range>>(std::span<const float>)>;
-
     struct Services {
         ParakeetLoader load;                     // sherpa-onnx when empty
         std::function<ModelLocation()> location; // the user's data folder when empty
-        SpeechRanges speechRanges;               // for decode-while-recording sessions
+        SpeechTracking speechTracking;           // for decode-while-recording sessions
         ChunkedLiveSession::Assemble assemble;   // a session's chunks; joined and sentence-cased when empty
         const Clock* clock = nullptr;
     };

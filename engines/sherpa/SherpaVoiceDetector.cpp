@@ -80,32 +80,79 @@ SherpaVoiceDetector::~SherpaVoiceDetector()
 
 std::vector<SampleSpan> SherpaVoiceDetector::segment(std::span<const float> samples)
 {
-    std::vector<SampleSpan> spans;
-    auto collect = [&] {
-        while (!sherpa::sherpaOnnx().VoiceActivityDetectorEmpty(vad_)) {
-            const SherpaOnnxSpeechSegment* s = sherpa::sherpaOnnx().VoiceActivityDetectorFront(vad_);
-            if (s) {
-                spans.push_back({s->start, int64_t(s->start) + s->n});
-                sherpa::sherpaOnnx().DestroySpeechSegment(s);
-            }
-            sherpa::sherpaOnnx().VoiceActivityDetectorPop(vad_);
+    restart();
+    listen(samples);
+    return close();
+}
+
+void SherpaVoiceDetector::collect()
+{
+    while (!sherpa::sherpaOnnx().VoiceActivityDetectorEmpty(vad_)) {
+        const SherpaOnnxSpeechSegment* s = sherpa::sherpaOnnx().VoiceActivityDetectorFront(vad_);
+        if (s) {
+            spans_.push_back({s->start, int64_t(s->start) + s->n});
+            sherpa::sherpaOnnx().DestroySpeechSegment(s);
         }
-    };
+        sherpa::sherpaOnnx().VoiceActivityDetectorPop(vad_);
+    }
+}
+
+void SherpaVoiceDetector::restart()
+{
+    pending_.clear();
+    spans_.clear();
     try {
-        sherpa::sherpaOnnx().VoiceActivityDetectorReset(vad_);
-        // One window per call: the library decides speech or silence once per
-        // call over everything it was given, so a larger block would merge stretches.
-        for (size_t at = 0; at < samples.size(); at += window_) {
-            const size_t n = std::min(window_, samples.size() - at);
-            sherpa::sherpaOnnx().VoiceActivityDetectorAcceptWaveform(vad_, samples.data() + at, int32_t(n));
-            collect();
-        }
-        sherpa::sherpaOnnx().VoiceActivityDetectorFlush(vad_);
-        collect();
         sherpa::sherpaOnnx().VoiceActivityDetectorReset(vad_);
     } catch (const std::exception& e) {
         throw OrvaneError::engineUnavailable(std::string("voice activity detector: ") + e.what());
     }
+}
+
+void SherpaVoiceDetector::accept(std::span<const float> samples)
+{
+    sherpa::sherpaOnnx().VoiceActivityDetectorAcceptWaveform(vad_, samples.data(), int32_t(samples.size()));
+    collect();
+}
+
+std::vector<SampleSpan> SherpaVoiceDetector::listen(std::span<const float> samples)
+{
+    try {
+        // One window per call: the library decides speech or silence once per
+        // call over everything it was given, so a larger block would merge stretches.
+        if (!pending_.empty()) {
+            const size_t more = std::min(window_ - pending_.size(), samples.size());
+            pending_.insert(pending_.end(), samples.begin(), samples.begin() + std::ptrdiff_t(more));
+            samples = samples.subspan(more);
+            if (pending_.size() < window_) {
+                return spans_;
+            }
+            accept(pending_);
+            pending_.clear();
+        }
+        for (; samples.size() >= window_; samples = samples.subspan(window_)) {
+            accept(samples.first(window_));
+        }
+    } catch (const std::exception& e) {
+        throw OrvaneError::engineUnavailable(std::string("voice activity detector: ") + e.what());
+    }
+    pending_.assign(samples.begin(), samples.end());
+    return spans_;
+}
+
+std::vector<SampleSpan> SherpaVoiceDetector::close()
+{
+    try {
+        // The last, shorter window, then the stretch still open.
+        if (!pending_.empty()) {
+            accept(pending_);
+        }
+        sherpa::sherpaOnnx().VoiceActivityDetectorFlush(vad_);
+        collect();
+    } catch (const std::exception& e) {
+        throw OrvaneError::engineUnavailable(std::string("voice activity detector: ") + e.what());
+    }
+    std::vector<SampleSpan> spans = std::move(spans_);
+    restart();
     return spans;
 }
 

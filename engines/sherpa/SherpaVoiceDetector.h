@@ -63,9 +63,25 @@ public:
     // runtime throws.
     std::vector<SampleSpan> segment(std::span<const float> samples);
 
+    // The same pass over a recording that grows, each sample heard once:
+    // `listen` hears the next samples and gives the stretches closed so far
+    // (the detector closes one once it has heard the silence after it);
+    // `close` hears the end and gives every stretch of the recording, the
+    // same as `segment` of all its samples; the next `listen` begins a new
+    // recording. Throw as `segment` does.
+    std::vector<SampleSpan> listen(std::span<const float> samples);
+    std::vector<SampleSpan> close();
+
 private:
+    void restart();
+    // Gives the library these samples in one call and collects what it closed.
+    void accept(std::span<const float> samples);
+    void collect();
+
     const SherpaOnnxVoiceActivityDetector* vad_;
     size_t window_;
+    std::vector<float> pending_;    // heard, short of a whole window
+    std::vector<SampleSpan> spans_; // closed in the recording so far
 };
 
 } // namespace orvane::sherpa

@@ -8,14 +8,29 @@ SileroSpeechDetector::SileroSpeechDetector(const std::filesystem::path& model, c
 {
 }
 
-std::vector<SpeechDetector::Segment> SileroSpeechDetector::segment(std::span<const float> samples)
+std::vector<SpeechDetector::Segment> SileroSpeechDetector::padded(const std::vector<SampleSpan>& spans) const
 {
     std::vector<Segment> segments;
-    for (const auto& span : vad_->segment(samples)) {
+    for (const auto& span : spans) {
         segments.push_back({double(span.start) / SpeechGate::sampleRate - padding_,
             double(span.end) / SpeechGate::sampleRate + padding_});
     }
     return segments;
+}
+
+std::vector<SpeechDetector::Segment> SileroSpeechDetector::segment(std::span<const float> samples)
+{
+    return padded(vad_->segment(samples));
+}
+
+std::vector<SpeechDetector::Segment> SileroSpeechDetector::listen(std::span<const float> samples)
+{
+    return padded(vad_->listen(samples));
+}
+
+std::vector<SpeechDetector::Segment> SileroSpeechDetector::close()
+{
+    return padded(vad_->close());
 }
 
 SpeechGate& sharedSpeechGate()

@@ -30,8 +30,13 @@ public:
     SileroSpeechDetector(const std::filesystem::path& model, const GateSettings& settings);
 
     std::vector<Segment> segment(std::span<const float> samples) override;
+    // Each sample heard once: the stretches closed so far, and all at the close.
+    std::vector<Segment> listen(std::span<const float> samples) override;
+    std::vector<Segment> close() override;
 
 private:
+    std::vector<Segment> padded(const std::vector<SampleSpan>& spans) const;
+
     std::unique_ptr<SherpaVoiceDetector> vad_;
     double padding_;
 };

@@ -301,7 +301,7 @@ Transcript WhisperEngine::transcribe(const AudioClip& clip, const TranscriptionO
 std::unique_ptr<LiveChunkedTranscription> WhisperEngine::startLive(const TranscriptionOptions& options)
 {
     return std::make_unique<ChunkedLiveSession>(
-        *this, options, services_.speechRanges,
+        *this, options, services_.speechTracking,
         [this](const std::vector<std::string>& texts, const std::string&, const TranscriptionOptions& opts,
             const std::optional<std::string>& language,
             double started) { return assemble(texts, opts, language, started, std::nullopt); },

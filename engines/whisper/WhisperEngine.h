@@ -22,6 +22,7 @@
 #include "core/text/LiveChunkedTranscription.h"
 #include "engines/common/ChunkDecoder.h"
 #include "engines/common/LoadedModel.h"
+#include "engines/common/SpeechTracker.h"
 #include "engines/models/ModelLocation.h"
 #include "engines/whisper/WhisperPipeline.h"
 
@@ -39,6 +40,7 @@ public:
         WhisperPipelineLoader load;              // whisper.cpp when empty
         std::function<ModelLocation()> location; // the id's variant in the user's data folder when empty
         SpeechRanges speechRanges;               // none: voice detection unavailable
+        SpeechTracking speechTracking;           // the same for decode-while-recording sessions
         Assemble assemble;                       // joined and sentence-cased when empty
         const Clock* clock = nullptr;            // the system clock when none
     };

@@ -16,10 +16,12 @@ namespace {
 struct ScriptedDetector final : SpeechDetector {
     std::deque<std::function<std::vector<Segment>()>>* answers;
     int* calls;
+    std::vector<std::size_t>* sizes;
 
-    std::vector<Segment> segment(std::span<const float>) override
+    std::vector<Segment> segment(std::span<const float> samples) override
     {
         ++*calls;
+        sizes->push_back(samples.size());
         if (answers->empty()) {
             return {};
         }
@@ -52,6 +54,7 @@ protected:
                 auto detector = std::make_unique<ScriptedDetector>();
                 detector->answers = &answers;
                 detector->calls = &segmentations;
+                detector->sizes = &segmented;
                 return detector;
             },
             clock);
@@ -63,6 +66,7 @@ protected:
     ManualClock clock;
     int creations = 0;
     int segmentations = 0;
+    std::vector<std::size_t> segmented; // the samples of each segmentation
     bool failCreation = false;
 };
 
@@ -153,6 +157,55 @@ TEST_F(SpeechGateTest, ASuccessClearsThePause)
     clock.advance(59.5);
     EXPECT_FALSE(gate.speechRanges(samples).has_value());
     EXPECT_EQ(segmentations, 2);
+}
+
+// A recording that grows is heard on a detector of its own, made at its first
+// samples; the ranges are clamped to what was heard so far. A detector that
+// cannot listen to a recording piece by piece segments all of it every time.
+TEST_F(SpeechGateTest, ATrackerListensOnADetectorOfItsOwn)
+{
+    auto gate = makeGate();
+    ASSERT_TRUE(gate.speechRanges(samples).has_value());
+    auto tracker = gate.track();
+    EXPECT_EQ(creations, 1) << "made at the first samples";
+
+    const std::vector<float> second(16000);
+    answers.push_back([] { return std::vector<SpeechDetector::Segment>{{0.5, 1.5}}; });
+    EXPECT_EQ(tracker->hear(second), (std::vector<ChunkPacker::Range>{{8000, 16000}}));
+    EXPECT_EQ(creations, 2);
+    answers.push_back([] { return std::vector<SpeechDetector::Segment>{{0.5, 1.2}, {1.5, 9.0}}; });
+    EXPECT_EQ(tracker->hear(second), (std::vector<ChunkPacker::Range>{{8000, 19200}, {24000, 32000}}));
+    answers.push_back([] { return std::vector<SpeechDetector::Segment>{{0.5, 1.2}, {1.5, 1.9}}; });
+    EXPECT_EQ(tracker->end(), (std::vector<ChunkPacker::Range>{{8000, 19200}, {24000, 30400}}));
+    EXPECT_EQ(segmented, (std::vector<std::size_t>{32000, 16000, 32000, 32000}));
+
+    EXPECT_FALSE(tracker->hear(second).has_value()) << "an ended tracker hears nothing more";
+    EXPECT_EQ(segmentations, 4);
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(SpeechGateTest, ATrackerWhoseDetectorCannotBeMadeOrFailsAnswersNoneAndPausesTheGate)
+{
+    auto gate = makeGate();
+    failCreation = true;
+    auto first = gate.track();
+    EXPECT_FALSE(first->hear(samples).has_value());
+    EXPECT_EQ(warnings.size(), 1u);
+    failCreation = false;
+    EXPECT_FALSE(first->hear(samples).has_value()) << "none from then on";
+    EXPECT_FALSE(gate.track()->hear(samples).has_value()) << "the gate pauses";
+    EXPECT_FALSE(gate.speechRanges(samples).has_value());
+    EXPECT_EQ(creations, 1);
+
+    clock.advance(60);
+    auto second = gate.track();
+    answers.push_back([]() -> std::vector<SpeechDetector::Segment> { throw std::runtime_error("onnx said no"); });
+    EXPECT_FALSE(second->hear(samples).has_value());
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[1].find("onnx said no"), std::string::npos);
+    EXPECT_FALSE(second->end().has_value());
+    EXPECT_FALSE(gate.speechRanges(samples).has_value()) << "the gate pauses";
+    EXPECT_EQ(segmentations, 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <map>
+#include <numeric>
 #include <set>
 #include <mutex>
 #include <thread>
@@ -9,6 +10,7 @@
 
 #include "core/common/CoreLog.h"
 #include "engines/live/ChunkedLiveSession.h"
+#include "engines/tests/live/ScriptedSpeech.h"
 
 namespace orvane {
 namespace {
@@ -91,29 +93,6 @@ public:
     bool holding = false;
 };
 
-// Speech at fixed sample ranges; a detector sees speech only up to the end
-// of the samples it is given.
-struct FakeGate {
-    std::vector<ChunkPacker::Range> speech;
-    bool available = true;
-    std::vector<std::size_t> calls; // sample counts asked about
-    std::mutex mutex;
-
-    std::optional<std::vector<ChunkPacker::Range>> operator()(std::span<const float> samples)
-    {
-        std::lock_guard lock(mutex);
-        calls.push_back(samples.size());
-        if (!available)
-            return std::nullopt;
-        std::vector<ChunkPacker::Range> out;
-        const auto n = static_cast<std::int64_t>(samples.size());
-        for (const auto& r : speech)
-            if (r.start < n)
-                out.push_back({r.start, std::min(r.end, n)});
-        return out;
-    }
-};
-
 struct Assembled {
     std::vector<std::string> texts;
     std::optional<std::string> language;
@@ -132,8 +111,7 @@ protected:
 
     std::unique_ptr<ChunkedLiveSession> start()
     {
-        return std::make_unique<ChunkedLiveSession>(
-            decoder, TranscriptionOptions{}, [this](std::span<const float> s) { return gate(s); },
+        return std::make_unique<ChunkedLiveSession>(decoder, TranscriptionOptions{}, gate.tracking(),
             [this](const std::vector<std::string>& texts, const std::string& engineID, const TranscriptionOptions&,
                 const std::optional<std::string>& language, double) {
                 assembled = Assembled{texts, language};
@@ -161,7 +139,7 @@ protected:
     }
 
     FakeDecoder decoder;
-    FakeGate gate;
+    test::ScriptedSpeech gate;
     std::optional<Assembled> assembled;
     std::mutex logMutex;
     std::vector<std::string> log;
@@ -242,6 +220,56 @@ TEST_F(ChunkedLiveSessionTest, ChecksThatFellBehindAreSkipped)
     EXPECT_EQ(gate.calls.back(), static_cast<std::size_t>(18 * second));
     EXPECT_EQ(std::count(gate.calls.begin(), gate.calls.end(), static_cast<std::size_t>(14 * second)), 0);
     EXPECT_EQ(std::count(gate.calls.begin(), gate.calls.end(), static_cast<std::size_t>(16 * second)), 0);
+    // The check of 18 s heard what they would have.
+    ASSERT_EQ(gate.hearings.size(), 1u);
+    EXPECT_EQ(gate.hearings[0].back(), static_cast<std::size_t>(6 * second));
+}
+
+std::size_t total(const std::vector<std::size_t>& hearings)
+{
+    return std::accumulate(hearings.begin(), hearings.end(), std::size_t{0});
+}
+
+// Each check hears only what came since the check before, and the stop only
+// the rest: late in a long take a check costs the detector what an early one
+// does, and the final cut adds no pass over the whole take.
+TEST_F(ChunkedLiveSessionTest, TheDetectorHearsEverySampleOnce)
+{
+    decoder.trial = false;
+    gate.speech = threeStretches;
+    auto session = start();
+    feed(*session, 34);
+    const std::vector<float> take(static_cast<std::size_t>(34 * second + 3 * second / 4), 0.01f);
+    const auto transcript = session->finish(take, {});
+    EXPECT_EQ(transcript.text, "w1 w2 w3");
+    EXPECT_EQ(session->report(), "2 из 3 кусков готовы до остановки");
+
+    std::size_t all = 0;
+    for (const auto& hearings : gate.hearings)
+        all += total(hearings);
+    EXPECT_EQ(all, take.size()) << "every sample heard once";
+    ASSERT_EQ(gate.hearings.size(), 1u) << "one tracker hears the take";
+    const auto& heard = gate.hearings[0];
+    ASSERT_EQ(heard.size(), 18u) << "17 checks and the stop";
+    for (std::size_t i = 0; i + 1 < heard.size(); ++i)
+        EXPECT_EQ(heard[i], static_cast<std::size_t>(2 * second)) << "check " << i + 1;
+    EXPECT_EQ(heard.back(), static_cast<std::size_t>(3 * second / 4));
+    EXPECT_EQ(gate.ends, 1u);
+}
+
+// A take at the stop that differs from the fed samples is heard anew, whole,
+// by a tracker of its own.
+TEST_F(ChunkedLiveSessionTest, ATakeOtherThanTheFedSamplesIsHeardAnew)
+{
+    gate.speech = {{second / 2, 2 * second}};
+    auto session = start();
+    feed(*session, 4);
+    const std::vector<float> take(static_cast<std::size_t>(5 * second), 0.02f);
+    EXPECT_EQ(session->finish(take, {}).text, "w1");
+    ASSERT_EQ(gate.hearings.size(), 2u);
+    EXPECT_EQ(total(gate.hearings[0]), static_cast<std::size_t>(4 * second));
+    EXPECT_EQ(gate.hearings[1], std::vector<std::size_t>{take.size()});
+    EXPECT_EQ(gate.ends, 1u);
 }
 
 TEST_F(ChunkedLiveSessionTest, AnUnavailableDetectorFailsTheSession)
@@ -291,8 +319,7 @@ TEST_F(ChunkedLiveSessionTest, AFailedTrialCostsNothingAndARuntimeExceptionIsAnE
     FakeDecoder plain;
     plain.throwsPlain.insert(1);
     plain.trial = false;
-    ChunkedLiveSession other(
-        plain, {}, [this](std::span<const float> s) { return gate(s); }, [](auto&&...) { return Transcript{}; });
+    ChunkedLiveSession other(plain, {}, gate.tracking(), [](auto&&...) { return Transcript{}; });
     const std::vector<float> audio(static_cast<std::size_t>(5 * second), 0.01f);
     try {
         other.finish(audio, {});

@@ -15,6 +15,7 @@
 #include "core/services/OpenAICompatibleSTT.h"
 #include "core/tests/services/CloudServiceFixture.h"
 #include "engines/live/CloudChunkDecoder.h"
+#include "engines/tests/live/ScriptedSpeech.h"
 
 namespace orvane {
 namespace {
@@ -85,15 +86,8 @@ protected:
     std::unique_ptr<CloudChunkDecoder> decoder(const Client& client)
     {
         CloudChunkDecoder::Services services;
-        services.speechRanges = [](std::span<const float> samples) {
-            // The detector hears speech only up to the end of what it is given.
-            std::vector<ChunkPacker::Range> heard;
-            const auto n = static_cast<std::int64_t>(samples.size());
-            for (const auto& r : speech)
-                if (r.start < n)
-                    heard.push_back({r.start, std::min(r.end, n)});
-            return std::optional(heard);
-        };
+        detector.speech = speech;
+        services.speechTracking = detector.tracking();
         services.assemble = [](const std::vector<std::string>& texts, const std::string& engineID,
                                 const TranscriptionOptions&, const std::optional<std::string>& language, double) {
             std::string joined;
@@ -122,6 +116,7 @@ protected:
     std::size_t uploads = 0;
     std::size_t failing = 0;
     TranscriptionOptions options;
+    test::ScriptedSpeech detector;
 };
 
 TEST_F(CloudChunkDecoderTest, FinishedChunksGoUpDuringTheRecordingAndOnlyTheTailAfterTheStop)

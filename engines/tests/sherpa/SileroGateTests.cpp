@@ -108,6 +108,56 @@ TEST(SileroGate, FindsEachSentenceWithinATenthOfASecond)
     }
 }
 
+// Heard in pieces as it grows, a recording gives the stretches that one pass
+// over everything heard gives: at every check those that ended a second
+// before its end, at the end all of them. The recording has pauses, a short
+// pause and speech too long for one stretch.
+TEST(SileroGate, ATrackerFindsWhatOnePassOverEverythingHeardFinds)
+{
+    test::TempFolder folder;
+    const auto first = speak(folder, "first", "Seven quick brown foxes jumped over the lazy dog near the river bank.");
+    const auto second = speak(folder, "second", "Please send the final report to the office at eight.");
+    std::vector<float> samples;
+    auto silence = [&](double seconds) { samples.insert(samples.end(), size_t(seconds * rate), 0.0f); };
+    auto say = [&](const std::vector<float>& s) { samples.insert(samples.end(), s.begin(), s.end()); };
+    silence(1.0);
+    say(first);
+    silence(2.0);
+    say(second);
+    silence(0.4);
+    for (const auto* sentence : {&first, &second, &first})
+        say(*sentence);
+    silence(1.0);
+
+    ManualClock clock;
+    SpeechGate gate([] { return std::make_unique<SileroSpeechDetector>(sileroModelPath(), GateSettings{}); }, clock);
+    const auto settled = [](std::vector<ChunkPacker::Range> ranges, std::int64_t n) {
+        std::erase_if(ranges, [&](const ChunkPacker::Range& r) { return r.end > n - SpeechTracker::settledSamples; });
+        return ranges;
+    };
+    const auto tracker = gate.track();
+    const size_t block = 800; // not a whole number of the detector's windows
+    size_t checks = 0, settledSeen = 0;
+    for (size_t at = 0; at < samples.size(); at += block) {
+        const auto heard = tracker->hear(std::span(samples).subspan(at, std::min(block, samples.size() - at)));
+        ASSERT_TRUE(heard.has_value());
+        const size_t n = std::min(at + block, samples.size());
+        if (n % 48000 != 0)
+            continue;
+        const auto whole = gate.speechRanges(std::span(samples).first(n));
+        ASSERT_TRUE(whole.has_value());
+        EXPECT_EQ(settled(*heard, std::int64_t(n)), settled(*whole, std::int64_t(n))) << "after " << n << " samples";
+        ++checks;
+        settledSeen += settled(*whole, std::int64_t(n)).size();
+    }
+    const auto all = gate.speechRanges(samples);
+    ASSERT_TRUE(all.has_value());
+    EXPECT_EQ(tracker->end(), all);
+    EXPECT_GE(all->size(), 3u);
+    EXPECT_GE(checks, 6u);
+    EXPECT_GE(settledSeen, 6u);
+}
+
 TEST(SileroGate, SilenceHasNoSpeech)
 {
     SileroSpeechDetector detector(sileroModelPath(), GateSettings{});
