@@ -2,7 +2,9 @@
 
 #include "core/common/OrvaneError.h"
 
+#include <cerrno>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -34,6 +36,12 @@ void PosixProcessLauncher::launchDetached(const std::vector<std::string>& argv)
     posix_spawnattr_destroy(&attributes);
     if (rc != 0)
         throw OrvaneError::engineUnavailable(argv[0] + ": " + std::strerror(rc));
+    // Nobody asks how the program ended, but it must be reaped when it does,
+    // or it stays a zombie until Orvane quits.
+    std::thread([pid] {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
 }
 
 } // namespace orvane

@@ -230,5 +230,23 @@ TEST(PosixProcessLauncher, AProgramNamedWithoutItsPathIsLookedUpInPath)
     }
 }
 
+TEST(PosixProcessLauncher, AProgramThatEndedLeavesNoZombieBehind)
+{
+    test::TempFolder folder;
+    const fs::path program = folder / "program.sh";
+    const fs::path pidFile = folder / "pid";
+    std::ofstream(program) << "#!/bin/sh\necho $$ > '" << pidFile.string() << ".part' && mv '" << pidFile.string()
+                           << ".part' '" << pidFile.string() << "'\n";
+    fs::permissions(program, fs::perms::owner_all);
+    PosixProcessLauncher().launchDetached({program.string()});
+    ASSERT_TRUE(eventually([&] { return fs::exists(pidFile); }));
+    pid_t pid = 0;
+    std::ifstream(pidFile) >> pid;
+    ASSERT_GT(pid, 0);
+    // Ended and reaped: no entry left, not even a zombie's.
+    EXPECT_TRUE(eventually([&] { return !fs::exists("/proc/" + std::to_string(pid)); }))
+        << "process " << pid << " is still listed";
+}
+
 } // namespace
 } // namespace orvane
