@@ -67,6 +67,23 @@ TEST_F(OnboardingWindowTest, TheSidebarOpensOnlyReachedStepsAndTheSwitchWritesTh
     EXPECT_EQ(model->ui().onboarding.flow().index(), 2);
 }
 
+// A screen reader's Press on a step does what a click does: a reached step
+// opens, one not reached yet stays shut.
+TEST_F(OnboardingWindowTest, AScreenReaderOpensOnlyReachedStepsWithPress)
+{
+    auto window = open();
+    ASSERT_TRUE(window->press("onboarding.next"));
+    ASSERT_TRUE(window->press("onboarding.next"));
+    ASSERT_EQ(model->ui().onboarding.flow().index(), 2);
+    EXPECT_TRUE(window->press("onboarding.step.0"));
+    EXPECT_EQ(model->ui().onboarding.flow().index(), 0);
+    EXPECT_TRUE(window->press("onboarding.step.2"));
+    EXPECT_EQ(model->ui().onboarding.flow().index(), 2);
+    // Offered or not, its Press opens nothing.
+    (void)window->press("onboarding.step.4");
+    EXPECT_EQ(model->ui().onboarding.flow().index(), 2) << "a step not reached yet opened";
+}
+
 TEST_F(OnboardingWindowTest, AScreenReaderHearsTheCurrentStepAndWhichModelIsChosen)
 {
     auto window = open();

@@ -24,6 +24,7 @@ AbstractButton {
     Accessible.name: step.title
     Accessible.selected: step.current
     Accessible.description: step.reachable ? "" : (step.whyUnreachable ?? "")
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: RowLayout {
         spacing: 10

@@ -39,16 +39,13 @@ AbstractButton {
         Repeater {
             model: picker.options
 
-            MenuItem {
+            MenuEntry {
                 required property var modelData
                 required property int index
                 objectName: picker.objectName + "." + index
                 text: modelData.title
                 checkable: true
                 checked: modelData.value === picker.currentValue
-                Accessible.name: modelData.title
-                // A click (here, a screen reader's Press) triggers the item and closes the menu.
-                Accessible.onPressAction: if (enabled) clicked()
                 onTriggered: picker.activated(modelData.value)
             }
         }

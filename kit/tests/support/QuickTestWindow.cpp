@@ -134,6 +134,23 @@ QAccessibleInterface* QuickTestWindow::accessible(const QString& objectName)
     return accessible;
 }
 
+::testing::AssertionResult QuickTestWindow::press(const QString& objectName)
+{
+    QAccessibleInterface* control = accessible(objectName);
+    if (!control)
+        return ::testing::AssertionFailure() << objectName.toStdString() << " is not there";
+    QAccessibleActionInterface* actions = control->actionInterface();
+    const QString press = QAccessibleActionInterface::pressAction();
+    if (!actions)
+        return ::testing::AssertionFailure() << objectName.toStdString() << " offers no action";
+    if (!actions->actionNames().contains(press))
+        return ::testing::AssertionFailure()
+            << objectName.toStdString() << " offers only " << actions->actionNames().join(", ").toStdString();
+    actions->doAction(press);
+    settle();
+    return ::testing::AssertionSuccess();
+}
+
 namespace {
 
 bool reaches(QAccessibleInterface* under, QObject* wanted, int depth)
@@ -183,14 +200,14 @@ QStringList QuickTestWindow::clippedPlaceholders() const
     return clipped;
 }
 
-void QuickTestWindow::click(const QString& objectName)
+void QuickTestWindow::click(const QString& objectName, Qt::MouseButton button)
 {
     QQuickItem* target = item(objectName);
     if (!target)
         return;
     EXPECT_TRUE(target->isVisible()) << objectName.toStdString() << " is not visible";
     const QPointF middle = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(widget_, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    QTest::mouseClick(widget_, button, Qt::NoModifier, middle.toPoint());
     settle();
 }
 

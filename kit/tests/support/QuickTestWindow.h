@@ -41,8 +41,8 @@ public:
     // Whether an item with this objectName exists and is visible, without failing.
     bool shows(const QString& objectName);
 
-    // Clicks the middle of the item (it must be visible).
-    void click(const QString& objectName);
+    // Clicks the middle of the item (it must be visible) with the button.
+    void click(const QString& objectName, Qt::MouseButton button = Qt::LeftButton);
     // Clicks the item to focus it, then types the text.
     void type(const QString& objectName, const QString& text);
     // Presses a key with modifiers on whatever has the focus.
@@ -54,6 +54,10 @@ public:
     // The item as a screen reader that starts now sees it; null, and a test
     // failure, when there is no such item.
     QAccessibleInterface* accessible(const QString& objectName);
+    // Runs the item's Press as a screen reader does, then lets the view
+    // settle; a failure, naming what the item offers instead, when it has
+    // no Press.
+    ::testing::AssertionResult press(const QString& objectName);
     // Whether a screen reader walking down from the window reaches the item.
     bool reachable(const QString& objectName);
 

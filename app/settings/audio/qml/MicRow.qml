@@ -137,6 +137,7 @@ Item {
             Layout.preferredHeight: 16
             Accessible.role: Accessible.Button
             Accessible.name: "Забыть этот микрофон"
+            Accessible.onPressAction: clicked()
             ToolTip.visible: hovered
             ToolTip.text: "Забыть этот микрофон"
             onClicked: row.rows.forget(row.index)
@@ -155,6 +156,7 @@ Item {
             opacity: 0
             Accessible.role: Accessible.Button
             Accessible.name: "Выше"
+            Accessible.onPressAction: clicked()
             onClicked: row.rows.moveUp(row.index)
         }
         AbstractButton {
@@ -164,6 +166,7 @@ Item {
             opacity: 0
             Accessible.role: Accessible.Button
             Accessible.name: "Ниже"
+            Accessible.onPressAction: clicked()
             onClicked: row.rows.moveDown(row.index)
         }
     }

@@ -79,6 +79,7 @@ RowLayout {
         Layout.preferredHeight: 20
         Accessible.role: Accessible.Button
         Accessible.name: "Убрать"
+        Accessible.onPressAction: clicked()
         ToolTip.visible: hovered
         ToolTip.text: "Убрать"
         onClicked: row.overrides.remove(row.index)

@@ -22,6 +22,7 @@ SettingsCard {
             text: "Добавить"
             Accessible.role: Accessible.ButtonMenu
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             padding: 0
             implicitWidth: implicitContentWidth
             implicitHeight: implicitContentHeight
@@ -52,12 +53,11 @@ SettingsCard {
                 Repeater {
                     model: card.overrides.runningAppNames
 
-                    MenuItem {
+                    MenuEntry {
                         required property string modelData
                         required property int index
                         objectName: "general.overrides.add." + index
                         text: modelData
-                        Accessible.name: modelData
                         onTriggered: card.overrides.addRunningApp(index)
                     }
                 }

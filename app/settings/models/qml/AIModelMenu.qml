@@ -22,6 +22,7 @@ AbstractButton {
     implicitHeight: implicitContentHeight
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: root.menu?.title ?? ""
+    Accessible.onPressAction: clicked()
 
     contentItem: MenuLabel {
         text: root.menu?.title ?? ""
@@ -115,12 +116,11 @@ AbstractButton {
                                 Repeater {
                                     model: section.modelData.others
 
-                                    MenuItem {
+                                    MenuEntry {
                                         required property var modelData
                                         required property int index
                                         objectName: root.objectName + ".other." + section.index + "." + index
                                         text: modelData.title
-                                        Accessible.name: modelData.title
                                         onTriggered: {
                                             popup.close()
                                             root.menu.pick(section.modelData.providerID, modelData.model)

@@ -18,6 +18,7 @@ AbstractButton {
     opacity: !enabled ? 0.4 : (pressed ? 0.7 : 1.0)
     Accessible.role: Accessible.Button
     Accessible.name: tooltip
+    Accessible.onPressAction: if (enabled) clicked()
     ToolTip.visible: hovered && tooltip !== ""
     ToolTip.text: tooltip
     hoverEnabled: true

@@ -19,6 +19,7 @@ AbstractButton {
     Accessible.role: Accessible.MenuItem
     Accessible.name: text
     Accessible.checked: marked
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: RowLayout {
         spacing: 6

@@ -60,6 +60,7 @@ ServiceRow {
                 visible: !root.row.loading
                 Accessible.role: Accessible.Button
                 Accessible.name: "Обновить список"
+                Accessible.onPressAction: clicked()
                 contentItem: Label {
                     text: "Обновить список"
                     font.pixelSize: SettingsStyle.controlSize

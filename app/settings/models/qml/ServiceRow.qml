@@ -32,6 +32,7 @@ ColumnLayout {
             Accessible.role: Accessible.Button
             Accessible.name: root.row.title
             onClicked: root.row.toggle()
+            Accessible.onPressAction: if (enabled) root.row.toggle()
         }
         RowLayout {
             id: header

@@ -123,6 +123,7 @@ ColumnLayout {
             Layout.leftMargin: 4
             Accessible.role: Accessible.Button
             Accessible.name: "Дополнительно"
+            Accessible.onPressAction: clicked()
             contentItem: RowLayout {
                 spacing: 4
                 SymbolImage {

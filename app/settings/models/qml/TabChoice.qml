@@ -21,6 +21,7 @@ TabButton {
     onToggled: checked = Qt.binding(() => control.selected)
     Accessible.name: text
     Accessible.selected: selected
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: RowLayout {
         spacing: 5

@@ -47,12 +47,11 @@ SettingsCard {
                 y: addApp.height
                 Repeater {
                     model: appsMenu.apps
-                    MenuItem {
+                    MenuEntry {
                         required property var modelData
                         required property int index
                         objectName: "modes.rules.addApp." + index
                         text: modelData.name
-                        Accessible.name: modelData.name
                         onTriggered: card.rules.addApp(modelData.bundleId, modelData.name)
                     }
                 }
@@ -103,7 +102,6 @@ SettingsCard {
                     text: "Добавить"
                     enabled: card.rules.canAddSite
                     onClicked: card.rules.addSite()
-                    Accessible.onPressAction: card.rules.addSite()
                 }
             }
             RowHint {

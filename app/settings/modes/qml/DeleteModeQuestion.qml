@@ -56,14 +56,12 @@ Popup {
                 objectName: question.prefix + ".deleteCancel"
                 text: "Отмена"
                 onClicked: question.card.cancelDelete()
-                Accessible.onPressAction: question.card.cancelDelete()
             }
             PillButton {
                 objectName: question.prefix + ".deleteConfirm"
                 text: "Удалить"
                 destructive: true
                 onClicked: question.card.confirmDelete()
-                Accessible.onPressAction: question.card.confirmDelete()
             }
         }
     }

@@ -39,7 +39,7 @@ AbstractButton {
         Repeater {
             model: picker.items
 
-            MenuItem {
+            MenuEntry {
                 id: item
                 required property var modelData
                 required property int index
@@ -49,7 +49,6 @@ AbstractButton {
                 checkable: !modelData.header
                 checked: modelData.checked
                 font.pixelSize: modelData.header ? SettingsStyle.captionSize : SettingsStyle.bodySize
-                Accessible.name: modelData.title
                 onTriggered: picker.picked(modelData.code)
             }
         }

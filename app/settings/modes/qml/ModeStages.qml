@@ -87,7 +87,6 @@ ColumnLayout {
                         ToolTip.delay: 600
                         ToolTip.text: modelData.tooltip
                         onClicked: stages.card.toggleBadge(index)
-                        Accessible.onPressAction: stages.card.toggleBadge(index)
                     }
                 }
             }

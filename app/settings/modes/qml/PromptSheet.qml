@@ -81,7 +81,6 @@ Popup {
                             text: modelData.label
                             isOn: modelData.on
                             onClicked: sheetPopup.sheet.pickPreset(index)
-                            Accessible.onPressAction: sheetPopup.sheet.pickPreset(index)
                         }
                     }
                     Chip {
@@ -89,7 +88,6 @@ Popup {
                         text: "Своё"
                         isOn: sheetPopup.sheet.ownOn
                         onClicked: sheetPopup.sheet.pickOwn()
-                        Accessible.onPressAction: sheetPopup.sheet.pickOwn()
                     }
                 }
                 GrowingTextEditor {
@@ -171,7 +169,6 @@ Popup {
                 text: "Готово"
                 prominent: true
                 onClicked: sheetPopup.sheet.done()
-                Accessible.onPressAction: sheetPopup.sheet.done()
             }
         }
     }

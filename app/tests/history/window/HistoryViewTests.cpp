@@ -84,13 +84,7 @@ protected:
     // settle; fails the test when the control offers no Press.
     void press(const QString& name)
     {
-        QAccessibleInterface* control = window->accessible(name);
-        ASSERT_NE(control, nullptr) << name.toStdString();
-        QAccessibleActionInterface* actions = control->actionInterface();
-        ASSERT_NE(actions, nullptr) << name.toStdString();
-        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
-            << name.toStdString() << " offers only " << actions->actionNames().join(", ").toStdString();
-        actions->doAction(QAccessibleActionInterface::pressAction());
+        ASSERT_TRUE(window->press(name));
         settle();
     }
     QString textOf(const QString& name) { return window->item(name)->property("text").toString(); }

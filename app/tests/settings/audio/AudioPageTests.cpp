@@ -98,6 +98,19 @@ TEST_F(AudioPageTest, TheScreenReaderButtonsMoveARow)
     EXPECT_EQ(storedIDs(), (std::vector<std::string>{"usb", "bt", "old", "system-default"}));
 }
 
+// The row's buttons do on a screen reader's Press what a click does.
+TEST_F(AudioPageTest, AScreenReadersPressMovesAndForgetsARow)
+{
+    QuickTestWindow window(QUrl("qrc:/qt/qml/OrvaneAudioPage/AudioPage.qml"), properties(), QSize(760, 1100));
+    ASSERT_TRUE(window.loaded());
+    EXPECT_TRUE(window.press("audio.mic.0.down"));
+    EXPECT_EQ(storedIDs(), (std::vector<std::string>{"bt", "usb", "old", "system-default"}));
+    EXPECT_TRUE(window.press("audio.mic.1.up"));
+    EXPECT_EQ(storedIDs(), (std::vector<std::string>{"usb", "bt", "old", "system-default"}));
+    EXPECT_TRUE(window.press("audio.mic.2.forget"));
+    EXPECT_EQ(storedIDs(), (std::vector<std::string>{"usb", "bt", "system-default"}));
+}
+
 TEST_F(AudioPageTest, AFractionalHandsFreeDelayIsTitledWithItsFraction)
 {
     given([](AppSettings& s) { s.audio.handsFreeSilenceSeconds = 2.5; });

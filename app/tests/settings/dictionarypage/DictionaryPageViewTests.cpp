@@ -165,19 +165,73 @@ TEST_F(DictionaryPageView, ButtonsAnswerAScreenReadersPress)
     const auto id = addEntry({"a"});
     auto window = open();
     ASSERT_TRUE(window->loaded());
-    const auto press = [&](const QString& name) {
-        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(window->item(name));
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        ASSERT_NE(button->actionInterface(), nullptr) << name.toStdString();
-        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        window->settle();
-    };
-    press("dictionary.addGroup");
+    EXPECT_TRUE(window->press("dictionary.addGroup"));
     EXPECT_EQ(dictionary().groups.size(), 1u);
-    press("dictionary.all");
+    EXPECT_TRUE(window->press("dictionary.all"));
     EXPECT_EQ(ui.dictionaryFilter(), ui::DictionaryFilter::all());
-    press("dictionary.row.0.delete");
+    EXPECT_TRUE(window->press("dictionary.row.0.delete"));
     EXPECT_FALSE(exists(id));
+}
+
+// Every item of the page's menus does on a screen reader's Press what a click
+// does: the row's menu and its submenu of groups, a group's menu in the list
+// and the menu of the chosen group in the table's head.
+TEST_F(DictionaryPageView, AScreenReaderChoosesInTheMenusAsAClickWould)
+{
+    work = addGroup("Работа");
+    addGroup("Имена");
+    const auto supabase = addEntry({"Supabase"});
+    const auto orvane = addEntry({"орвейн"}, "Orvane");
+    const auto kafka = addEntry({"Kafka"});
+    const auto groupOf = [&](const Uuid& id) -> std::optional<Uuid> {
+        for (const auto& entry : dictionary().entries)
+            if (entry.id == id)
+                return entry.groupID;
+        return std::nullopt;
+    };
+    auto window = open();
+    ASSERT_TRUE(window->loaded());
+
+    // The row's menu, opened by a right click.
+    window->click("dictionary.row.0", Qt::RightButton);
+    ASSERT_TRUE(window->shows("dictionary.row.0.menu.groups")) << "no menu on the row";
+    ASSERT_TRUE(window->press("dictionary.row.0.menu.groups"));
+    ASSERT_TRUE(window->shows("dictionary.row.0.menu.group.0")) << "Переместить в группу opened no submenu";
+    EXPECT_EQ(window->item("dictionary.row.0.menu.group.0")->property("text").toString(), "Работа");
+    window->screenshot("dictionary-row-menu-pressed-groups");
+    EXPECT_TRUE(window->press("dictionary.row.0.menu.group.0"));
+    EXPECT_EQ(groupOf(supabase), work);
+    EXPECT_FALSE(window->shows("dictionary.row.0.menu.group.0")) << "the menu stayed open";
+    window->click("dictionary.row.0", Qt::RightButton);
+    ASSERT_TRUE(window->press("dictionary.row.0.menu.groups"));
+    EXPECT_TRUE(window->press("dictionary.row.0.menu.ungrouped"));
+    EXPECT_EQ(groupOf(supabase), std::nullopt);
+    EXPECT_FALSE(window->shows("dictionary.row.0.menu.ungrouped")) << "the menu stayed open";
+    window->click("dictionary.row.1", Qt::RightButton);
+    EXPECT_TRUE(window->press("dictionary.row.1.menu.delete"));
+    EXPECT_FALSE(exists(orvane));
+
+    // The chosen group's menu in the table's head.
+    ASSERT_TRUE(window->press("dictionary.group.1"));
+    ASSERT_TRUE(window->press("dictionary.groupMenu"));
+    ASSERT_TRUE(window->shows("dictionary.groupMenu.remove")) << "Действия с группой opened no menu";
+    EXPECT_TRUE(window->press("dictionary.groupMenu.remove"));
+    ASSERT_EQ(dictionary().groups.size(), 1u);
+    EXPECT_EQ(dictionary().groups[0].name, "Работа");
+
+    // A group's menu in the list, opened by a right click.
+    window->click("dictionary.group.0", Qt::RightButton);
+    ASSERT_TRUE(window->shows("dictionary.group.0.remove")) << "no menu on the group";
+    EXPECT_TRUE(window->press("dictionary.group.0.remove"));
+    EXPECT_TRUE(dictionary().groups.empty());
+
+    // Without groups the row's menu only deletes.
+    ASSERT_TRUE(window->press("dictionary.all"));
+    window->click("dictionary.row.0", Qt::RightButton);
+    ASSERT_TRUE(window->shows("dictionary.row.0.menuWithoutGroups.delete")) << "no menu on the row";
+    EXPECT_TRUE(window->press("dictionary.row.0.menuWithoutGroups.delete"));
+    EXPECT_FALSE(exists(supabase));
+    EXPECT_TRUE(exists(kafka));
 }
 
 } // namespace

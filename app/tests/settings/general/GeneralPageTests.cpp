@@ -205,5 +205,29 @@ TEST_F(GeneralPageTest, TheOverridesCardAddsAndRemovesApps)
     EXPECT_TRUE(window.shows("general.overrides.hint"));
 }
 
+// The same with a screen reader's Press alone: "Добавить" opens the running
+// applications, an item adds its application and closes the menu, "Убрать"
+// removes a row; a picker's item chooses as a click does.
+TEST_F(GeneralPageTest, AScreenReaderAddsAndRemovesOverridesAndChoosesInMenus)
+{
+    QuickTestWindow window(QUrl("qrc:/qt/qml/OrvaneGeneralPage/GeneralPage.qml"), properties(), QSize(760, 2200));
+    ASSERT_TRUE(window.loaded());
+    ASSERT_TRUE(window.press("general.overrides.add"));
+    ASSERT_TRUE(window.shows("general.overrides.add.1")) << "Добавить opened no menu";
+    window.screenshot("settings-general-add-menu-pressed");
+    EXPECT_TRUE(window.press("general.overrides.add.1"));
+    ASSERT_EQ(store.settings().insertion.appOverrides.size(), 2u);
+    EXPECT_EQ(store.settings().insertion.appOverrides.back().appName, "Telegram");
+    EXPECT_FALSE(window.shows("general.overrides.add.1")) << "the menu stayed open";
+    EXPECT_TRUE(window.press("general.overrides.0.remove"));
+    ASSERT_EQ(store.settings().insertion.appOverrides.size(), 1u);
+    EXPECT_EQ(store.settings().insertion.appOverrides[0].appName, "Telegram");
+
+    ASSERT_TRUE(window.press("general.insertionMethod"));
+    EXPECT_TRUE(window.press("general.insertionMethod.1"));
+    EXPECT_EQ(store.settings().insertion.method, InsertionMethod::accessibility);
+    EXPECT_FALSE(window.shows("general.insertionMethod.1")) << "the menu stayed open";
+}
+
 } // namespace
 } // namespace orvane::test

@@ -133,5 +133,53 @@ TEST_F(KeyFieldViewTest, TheMenuListsProvidersAndHandsOverTheChoice)
     EXPECT_FALSE(listed.customOpen());
 }
 
+// The same with a screen reader's Press alone: the menu opens, an entry
+// picks, "Другие модели" opens its submenu whose entries pick, "Другая
+// модель…" asks for the id; the key field's bin removes the key.
+TEST_F(KeyFieldViewTest, AScreenReaderChoosesInTheMenuAsAClickWould)
+{
+    std::vector<std::pair<std::string, std::string>> picks;
+    storeLists(R"({"groq": ["llama-4-scout"]})");
+    AIModelMenuModel listed(*lists, ui, "default",
+        [&](const std::string& p, const std::string& m) { picks.emplace_back(p, m); });
+    test::QuickTestWindow window(hostOf(folder, "AIModelMenu", "menu"), withModel("menu", &listed), QSize(360, 520));
+    ASSERT_TRUE(window.loaded());
+
+    ASSERT_TRUE(window.press("menu"));
+    ASSERT_TRUE(window.shows("menu.item.1.0")) << "the menu did not open";
+    EXPECT_TRUE(window.press("menu.item.1.0"));
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0].first, "openai");
+    EXPECT_FALSE(window.shows("menu.item.1.0")) << "the menu stayed open";
+
+    ASSERT_TRUE(window.press("menu"));
+    ASSERT_TRUE(window.press("menu.others.2"));
+    ASSERT_TRUE(window.shows("menu.other.2.0")) << "Другие модели opened no submenu";
+    window.screenshot("models-ai-menu-pressed-others");
+    EXPECT_TRUE(window.press("menu.other.2.0"));
+    ASSERT_EQ(picks.size(), 2u);
+    EXPECT_EQ(picks[1], (std::pair<std::string, std::string>{"groq", "llama-4-scout"}));
+    EXPECT_FALSE(window.shows("menu.other.2.0")) << "the menu stayed open";
+
+    ASSERT_TRUE(window.press("menu"));
+    ASSERT_TRUE(window.press("menu.custom.2"));
+    ASSERT_TRUE(window.shows("menu.alert.cancel")) << "Другая модель… asked nothing";
+    EXPECT_TRUE(window.press("menu.alert.cancel"));
+    EXPECT_FALSE(listed.customOpen());
+    EXPECT_EQ(picks.size(), 2u);
+}
+
+TEST_F(KeyFieldViewTest, AScreenReaderRemovesTheStoredKey)
+{
+    ASSERT_TRUE(keys.set("sk-ant-stored", "anthropic"));
+    APIKeyFieldModel field(checks, ui, "anthropic", "https://console.anthropic.com/settings/keys");
+    test::QuickTestWindow window(QUrl("qrc:/qt/qml/OrvaneModelsPage/APIKeyField.qml"), withModel("field", &field),
+        QSize(520, 80));
+    ASSERT_TRUE(window.loaded());
+    EXPECT_TRUE(window.press("apiKey.remove"));
+    EXPECT_EQ(keys.get("anthropic"), std::nullopt);
+    EXPECT_FALSE(window.shows("apiKey.remove"));
+}
+
 } // namespace
 } // namespace orvane::settings

@@ -214,6 +214,46 @@ TEST_F(ModelsPageViewTest, TheTextTabShowsProvidersAndProbesLocalServers)
     EXPECT_EQ(settings.settings().ai.model, "gpt-6.1-sol");
 }
 
+// A screen reader's Press does on the page what a click does: removing a
+// model, a service row's head, the refresh of a service's models and its
+// key's removal, "Дополнительно", the tabs.
+TEST_F(ModelsPageViewTest, AScreenReaderPressesWhatAHandClicks)
+{
+    ASSERT_TRUE(keys.set("gsk-stored", "groq"));
+    ASSERT_TRUE(keys.set("sk-stored", "openai"));
+    auto page = makePage();
+    test::QuickTestWindow window(pageURL, viewModel(page.get()), QSize(760, 1100));
+    ASSERT_TRUE(window.loaded());
+
+    EXPECT_TRUE(window.press("models.speech.local.whisper.large-v3-turbo-632mb.trash"));
+    EXPECT_EQ(compact->deletes, 1);
+
+    ASSERT_TRUE(window.press("models.speech.cloud.groq.header"));
+    EXPECT_EQ(ui.openModelRow(), "speech-cloud.groq");
+    ASSERT_TRUE(window.shows("models.picker.cloud.groq.refresh")) << "the row did not open";
+    window.screenshot("models-speech-row-pressed-open");
+    EXPECT_TRUE(window.press("models.picker.cloud.groq.refresh"));
+    EXPECT_TRUE(lists->loading().contains("cloud.groq")) << "the service's models were not asked for";
+    settleFetches();
+    EXPECT_TRUE(window.press("models.key.cloud.groq.remove"));
+    EXPECT_EQ(keys.get("groq"), std::nullopt);
+
+    ASSERT_TRUE(window.press("models.advanced"));
+    EXPECT_TRUE(window.shows("models.useVAD")) << "Дополнительно did not open";
+
+    ASSERT_TRUE(window.press("models.tab.text"));
+    EXPECT_EQ(page->tab(), "text");
+    settleFetches();
+    window.settle();
+    ASSERT_TRUE(window.press("models.text.openai.header"));
+    EXPECT_EQ(ui.openModelRow(), "text-openai");
+    EXPECT_TRUE(window.press("models.text.openai.refresh"));
+    EXPECT_TRUE(lists->loading().contains("openai")) << "the service's models were not asked for";
+    settleFetches();
+    ASSERT_TRUE(window.press("models.tab.speech"));
+    EXPECT_EQ(page->tab(), "speech");
+}
+
 // Probing the local servers changes the page model at once; done inside the
 // change that shows the tab, it re-entered the binding showing it.
 TEST_F(ModelsPageViewTest, ShowingTheTextTabProbesWithoutABindingLoop)

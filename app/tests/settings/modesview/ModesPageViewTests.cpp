@@ -227,5 +227,87 @@ TEST_F(ModesViewTest, SiteFieldShowsTheHintForAHostThatCanNeverMatchAndAddsAGood
     EXPECT_EQ(window->item("modes.rules.site")->property("text").toString(), "");
 }
 
+// A screen reader's Press does on the page what a click does: a card's
+// language menu and its items, a cleanup badge (flipped once), the rules
+// card's menu of running applications, its site and its mode for new rules.
+TEST_F(ModesViewTest, AScreenReaderChoosesInTheMenusAndChipsAsAClickWould)
+{
+    apps = {{"org.example.notes", "Заметки"}, {"org.example.mail", "Почта"}};
+    const Uuid own = addUserMode("Своё");
+    auto window = open(QSize(760, 1500));
+    const QString card = prefix(own);
+    ASSERT_TRUE(window->press(card + ".header"));
+
+    const QVariantList languages = this->card(own).languageItems();
+    const auto english = std::find_if(languages.begin(), languages.end(),
+        [](const QVariant& item) { return item.toMap().value("code").toString() == "en"; });
+    ASSERT_NE(english, languages.end());
+    const QString item = card + ".language." + QString::number(english - languages.begin());
+    ASSERT_TRUE(window->press(card + ".language"));
+    ASSERT_TRUE(window->shows(item)) << "the language menu did not open";
+    window->screenshot("modes-language-menu-pressed");
+    EXPECT_TRUE(window->press(item));
+    const Mode picked = stored(own);
+    ASSERT_TRUE(picked.language);
+    const auto& codes = picked.language->codes;
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "en"), codes.end());
+
+    const bool fillers = isOn(CleanupBadge::fillers, stored(own));
+    EXPECT_TRUE(window->press(card + ".badge0"));
+    EXPECT_NE(isOn(CleanupBadge::fillers, stored(own)), fillers) << "Press left the badge as it was";
+
+    const auto rules = settings().modes.appRules.size();
+    ASSERT_TRUE(window->press("modes.rules.addApp"));
+    ASSERT_TRUE(window->shows("modes.rules.addApp.1")) << "Добавить приложение opened no menu";
+    window->screenshot("modes-rules-add-menu-pressed");
+    EXPECT_TRUE(window->press("modes.rules.addApp.1"));
+    ASSERT_EQ(settings().modes.appRules.size(), rules + 1);
+    EXPECT_EQ(settings().modes.appRules.back().displayName, "Почта");
+    EXPECT_FALSE(window->shows("modes.rules.addApp.1")) << "the menu stayed open";
+
+    window->type("modes.rules.site", "docs.example.org");
+    EXPECT_TRUE(window->press("modes.rules.addSite"));
+    ASSERT_EQ(settings().modes.appRules.size(), rules + 2);
+    EXPECT_EQ(settings().modes.appRules.back().urlHost, "docs.example.org");
+
+    ASSERT_TRUE(window->press("modes.rules.newRuleMode"));
+    EXPECT_TRUE(window->press("modes.rules.newRuleMode.1"));
+    EXPECT_EQ(page().rules()->newRuleModeIndex(), 1);
+}
+
+// The instruction sheet and the deletion question with a screen reader's
+// Press alone: each button acts once, as a click does.
+TEST_F(ModesViewTest, AScreenReaderEditsTheInstructionAndDeletesAModeByPress)
+{
+    auto window = open(QSize(760, 900));
+    const QString email = prefix(Mode::emailID());
+    ASSERT_TRUE(window->press(email + ".header"));
+    ASSERT_TRUE(window->press(email + ".instruction"));
+    const QString sheet = email + ".sheet";
+    ASSERT_TRUE(window->shows(sheet + ".done")) << "Инструкция opened no sheet";
+    EXPECT_TRUE(window->press(sheet + ".preset3"));
+    EXPECT_EQ(stored(Mode::emailID()).kind, Mode::Kind::translate);
+    EXPECT_TRUE(window->press(sheet + ".addExample"));
+    ASSERT_TRUE(stored(Mode::emailID()).examples.has_value());
+    EXPECT_EQ(stored(Mode::emailID()).examples->size(), 1u);
+    EXPECT_TRUE(window->press(sheet + ".done"));
+    EXPECT_EQ(ui.promptSheetModeID(), std::nullopt);
+
+    const QString message = prefix(Mode::messageID());
+    ASSERT_TRUE(window->press(message + ".header"));
+    ASSERT_TRUE(window->press(message + ".delete"));
+    ASSERT_TRUE(window->shows(message + ".deleteCancel")) << "Удалить asked nothing";
+    EXPECT_TRUE(window->press(message + ".deleteCancel"));
+    EXPECT_FALSE(window->shows(message + ".deleteCancel"));
+    EXPECT_TRUE(SettingsQueries::mode(settings(), Mode::messageID()));
+    const auto modes = settings().modes.list.size();
+    ASSERT_TRUE(window->press(message + ".delete"));
+    EXPECT_TRUE(window->press(message + ".deleteConfirm"));
+    EXPECT_FALSE(SettingsQueries::mode(settings(), Mode::messageID()));
+    EXPECT_EQ(settings().modes.list.size(), modes - 1) << "one Press deleted more than one mode";
+    ASSERT_TRUE(window->press("modes.restore"));
+    EXPECT_TRUE(SettingsQueries::mode(settings(), Mode::messageID()));
+}
+
 } // namespace
 } // namespace orvane::modes

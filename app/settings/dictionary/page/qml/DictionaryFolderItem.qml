@@ -65,7 +65,7 @@ AbstractButton {
     Menu {
         id: menu
 
-        MenuItem {
+        MenuEntry {
             objectName: item.objectName + ".remove"
             text: "Удалить группу (слова останутся)"
             onTriggered: item.removeRequested()

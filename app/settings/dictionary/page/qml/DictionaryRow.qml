@@ -169,12 +169,17 @@ Item {
     Menu {
         id: menuWithGroups
         objectName: row.objectName + ".menu"
+        // The item that opens the groups' submenu.
+        delegate: MenuEntry {
+            objectName: subMenu?.objectName ?? ""
+        }
 
         Menu {
             id: groupsMenu
+            objectName: row.objectName + ".menu.groups"
             title: "Переместить в группу"
 
-            MenuItem {
+            MenuEntry {
                 objectName: row.objectName + ".menu.ungrouped"
                 text: "Без группы"
                 onTriggered: row.rows.moveToGroup(row.entryID, "")
@@ -182,19 +187,25 @@ Item {
             Instantiator {
                 model: row.groupChoices
 
-                MenuItem {
+                MenuEntry {
                     required property var modelData
                     required property int index
                     objectName: row.objectName + ".menu.group." + index
                     text: modelData.name
-                    onTriggered: row.rows.moveToGroup(row.entryID, modelData.id)
+                    // The move makes the groups' items anew, this one gone
+                    // from the menu before the menu would close on it.
+                    onTriggered: {
+                        groupsMenu.dismiss()
+                        row.rows.moveToGroup(row.entryID, modelData.id)
+                    }
                 }
 
                 onObjectAdded: (index, object) => groupsMenu.insertItem(index + 1, object)
                 onObjectRemoved: (index, object) => groupsMenu.removeItem(object)
             }
         }
-        MenuItem {
+        MenuEntry {
+            objectName: row.objectName + ".menu.delete"
             text: "Удалить строку"
             onTriggered: row.rows.deleteEntry(row.entryID)
         }
@@ -204,7 +215,8 @@ Item {
         id: menuWithoutGroups
         objectName: row.objectName + ".menuWithoutGroups"
 
-        MenuItem {
+        MenuEntry {
+            objectName: row.objectName + ".menuWithoutGroups.delete"
             text: "Удалить строку"
             onTriggered: row.rows.deleteEntry(row.entryID)
         }

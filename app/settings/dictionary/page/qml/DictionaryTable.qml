@@ -58,7 +58,7 @@ ColumnLayout {
             Menu {
                 id: groupMenu
 
-                MenuItem {
+                MenuEntry {
                     objectName: "dictionary.groupMenu.remove"
                     text: "Удалить группу (слова останутся)"
                     onTriggered: table.viewModel.removeGroup(table.viewModel.selectedGroupID)
