@@ -94,6 +94,18 @@ protected:
         probe.service = QString::fromStdString(*line).split(' ').value(1);
     }
 
+    // Opens the "Недавнее" submenu of the shown menu; null when there is none
+    // or it never shows.
+    QMenu* openRecent()
+    {
+        for (QAction* action : controller->menu()->actions())
+            if (action->text() == "Недавнее") {
+                controller->menu()->setActiveAction(action);
+                return waitUntil([&] { return action->menu()->isVisible(); }) ? action->menu() : nullptr;
+            }
+        return nullptr;
+    }
+
     test::FakeStatusMenuHost host;
     StatusMenuController::Options options;
     std::vector<std::string> copied;
@@ -247,17 +259,12 @@ TEST_F(StatusMenuOnTray, ClickingTheIconShowsTheMenuOnScreen)
     saveArtefact(screen, "status-menu-open.png");
 
     // The recent records, with their times, in the submenu.
-    QAction* recent = nullptr;
-    for (QAction* action : controller->menu()->actions())
-        if (action->text() == "Недавнее")
-            recent = action;
+    QMenu* recent = openRecent();
     ASSERT_NE(recent, nullptr);
-    controller->menu()->setActiveAction(recent);
-    ASSERT_TRUE(waitUntil([&] { return recent->menu()->isVisible(); }));
     pump(300ms);
     ASSERT_EQ(theDesktop->run({"import", "-window", "root", picture.string()}), 0);
     saveArtefact(QImage(QString::fromStdString(picture.string())), "status-menu-recent.png");
-    recent->menu()->hide();
+    recent->hide();
     // The menu is drawn where it says it is: not the empty black of the root window.
     const QRect shown = controller->menu()->geometry();
     const QColor inside = screen.pixelColor(shown.center());
@@ -274,14 +281,8 @@ TEST_F(StatusMenuOnTray, APointerRestingOnARecordShowsItsWholeText)
     start();
     probe.activate(1000, 40);
     ASSERT_TRUE(waitUntil([&] { return controller->menu()->isVisible(); }));
-    QAction* recent = nullptr;
-    for (QAction* action : controller->menu()->actions())
-        if (action->text() == "Недавнее")
-            recent = action;
-    ASSERT_NE(recent, nullptr);
-    controller->menu()->setActiveAction(recent);
-    ASSERT_TRUE(waitUntil([&] { return recent->menu()->isVisible(); }));
-    QMenu* records = recent->menu();
+    QMenu* records = openRecent();
+    ASSERT_NE(records, nullptr);
     const QList<QAction*> items = records->actions();
     ASSERT_GE(items.size(), 3);
 
