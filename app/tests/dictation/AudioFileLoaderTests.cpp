@@ -1,61 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <sndfile.h>
-
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
-#include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <limits>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "app/dictation/AudioFileLoader.h"
-#include "core/engine/AudioFileTypes.h"
+#include "app/tests/dictation/AudioFixtures.h"
 #include "core/common/OrvaneError.h"
+#include "core/engine/AudioFileTypes.h"
 #include "core/tests/support/TempFolder.h"
 
 namespace orvane {
 namespace {
 
-// Writes interleaved float frames as a 16-bit PCM WAV file.
-void writeWav(const std::filesystem::path& path, int rate, int channels, const std::vector<float>& interleaved)
-{
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(interleaved.size() / channels));
-    sf_close(file);
-}
-
-std::vector<float> sine(int rate, int channels, double seconds, double hz)
-{
-    const auto frames = static_cast<std::size_t>(rate * seconds);
-    std::vector<float> out(frames * channels);
-    for (std::size_t i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-            out[i * channels + c] = static_cast<float>(0.5 * std::sin(2 * M_PI * hz * double(i) / rate));
-    return out;
-}
-
-OrvaneError::Case caseOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const OrvaneError& e) {
-        return e.kind();
-    }
-    ADD_FAILURE() << "no OrvaneError thrown";
-    return OrvaneError::Case::cancelled;
-}
+using namespace audiotest;
 
 TEST(AudioFileLoading, Mono16kHzFileIsTakenAsItIs)
 {
@@ -122,14 +87,6 @@ TEST(AudioFileLoading, NonFiniteSamplesBecomeSilence)
     EXPECT_NEAR(peak, 0.5f, 0.05f);
 }
 
-// Runs the ffmpeg program quietly with these arguments; whether it made the file.
-bool ffmpeg(const std::string& arguments, const std::filesystem::path& out)
-{
-    const std::string command
-        = std::string(ORVANE_FFMPEG) + " -nostdin -loglevel error -y " + arguments + " '" + out.string() + "'";
-    return std::system(command.c_str()) == 0 && std::filesystem::file_size(out) > 0;
-}
-
 // The share of a clip's energy at one frequency (Goertzel): near 1 for a
 // pure tone of that frequency, near 0 for anything else.
 double shareAt(const std::vector<float>& samples, double hz, double rate)
@@ -147,46 +104,6 @@ double shareAt(const std::vector<float>& samples, double hz, double rate)
     const double power
         = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
     return energy > 0 ? power / (double(samples.size()) / 2 * energy) : 0;
-}
-
-// How the ffmpeg program makes a file of each offered kind: `seconds` of a
-// 440 Hz tone at 48 kHz in stereo, as each format and codec stores it (the
-// videos with a picture beside it).
-struct FormatCase {
-    std::string file;
-    std::string arguments;
-};
-
-std::vector<FormatCase> offeredFormats(double seconds)
-{
-    const std::string duration = std::to_string(seconds);
-    const std::string tone = "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + duration + " -ac 2";
-    const std::string picture = "-f lavfi -i color=c=blue:size=64x48:rate=10:duration=" + duration;
-    return {
-        {"a.wav", tone + " -c:a pcm_s24le"},
-        {"a.wave", tone + " -f wav -c:a pcm_s16le"},
-        {"a.mp3", tone + " -c:a libmp3lame"},
-        {"a.m4a", tone + " -c:a aac"},
-        {"a.aac", tone + " -c:a aac"},
-        {"a.flac", tone + " -c:a flac"},
-        {"a.ogg", tone + " -c:a libvorbis"},
-        {"a.oga", tone + " -c:a flac"},
-        {"a.opus", tone + " -c:a libopus"},
-        {"a.aif", tone + " -f aiff"},
-        {"a.aiff", tone},
-        {"a.aifc", tone + " -f aiff -c:a pcm_s16be"},
-        {"a.caf", tone + " -c:a alac"},
-        {"a.au", tone},
-        {"a.snd", tone + " -f au"},
-        {"a.w64", tone},
-        {"a.rf64", tone + " -f wav -rf64 always"},
-        {"a.mp4", picture + " " + tone + " -c:v mpeg4 -c:a aac -shortest"},
-        {"a.m4v", picture + " " + tone + " -f mp4 -c:v mpeg4 -c:a aac -shortest"},
-        {"a.mov", picture + " " + tone + " -c:v mpeg4 -c:a pcm_s16le -shortest"},
-        {"a.mkv", picture + " " + tone + " -c:v mpeg4 -c:a libopus -shortest"},
-        {"a.webm", picture + " " + tone + " -c:v libvpx -c:a libvorbis -shortest"},
-        {"a.avi", picture + " " + tone + " -c:v mpeg4 -c:a libmp3lame -shortest"},
-    };
 }
 
 TEST(AudioFileLoading, EveryOfferedFormatIsReadAsItsSound)
@@ -212,15 +129,6 @@ TEST(AudioFileLoading, EveryOfferedFormatIsReadAsItsSound)
     }
     const auto& offered = AudioFileTypes::extensions();
     EXPECT_EQ(covered, std::set<std::string>(offered.begin(), offered.end())) << "every extension offered is read";
-}
-
-// Every sample of a loaded clip is finite and within -1...1.
-void expectFullScale(const AudioClip& clip, const std::string& what)
-{
-    ASSERT_FALSE(clip.samples.empty()) << what;
-    for (std::size_t i = 0; i < clip.samples.size(); ++i)
-        ASSERT_TRUE(std::isfinite(clip.samples[i]) && std::fabs(clip.samples[i]) <= 1.0f)
-            << what << " sample " << i << ": " << clip.samples[i];
 }
 
 // Finite samples far beyond full scale (a float file is free to hold them)
@@ -358,261 +266,6 @@ TEST(AudioFileLoading, StopRequestCancelsTheLoad)
     std::stop_source stop;
     stop.request_stop();
     EXPECT_EQ(caseOf([&] { AudioFileLoading::load(path, stop.get_token()); }), OrvaneError::Case::cancelled);
-}
-
-// ---- Files from outside ----
-
-// The user's text for a file that is refused as not audio.
-std::string notAudio(const std::filesystem::path& file)
-{
-    return "«" + file.filename().string() + "» — не аудиофайл или файл повреждён";
-}
-
-// Runs `load` on the file and returns what it threw: the user's text of an
-// AudioFileError, the log text of an OrvaneError, or "" when a clip came back.
-std::string outcomeOf(const std::function<AudioClip()>& load)
-{
-    try {
-        load();
-        return "";
-    } catch (const AudioFileError& e) {
-        return e.what();
-    } catch (const OrvaneError& e) {
-        return e.logText();
-    }
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-TEST(AudioFileLoading, PlaylistsAndScriptsNamedLikeAudioAreRefusedWithoutReadingWhatTheyName)
-{
-    test::TempFolder folder;
-    test::TempFolder elsewhere;
-    ASSERT_TRUE(ffmpeg("-f lavfi -i sine=frequency=440:duration=2", folder / "other.wav"));
-    ASSERT_TRUE(ffmpeg("-f lavfi -i sine=frequency=440:duration=2 -c:a libmp3lame", folder / "other.mp3"));
-    ASSERT_TRUE(ffmpeg("-f lavfi -i sine=frequency=440:duration=2 -c:a libmp3lame", elsewhere / "secret.mp3"));
-    const std::string hls = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n";
-    struct Case {
-        std::string file;
-        std::string text;
-    };
-    const std::vector<Case> cases{
-        {"concat.wav", "ffconcat version 1.0\nfile other.wav\n"},
-        {"playlist.wav", hls + "other.mp3\n#EXT-X-ENDLIST\n"},
-        {"absolute.mp3", hls + (elsewhere / "secret.mp3").string() + "\n#EXT-X-ENDLIST\n"},
-        // A live playlist: a reader that took it would wait for more for minutes.
-        {"live.m4a", hls + "other.mp3\n"},
-        {"list.ogg", "[playlist]\nFile1=other.mp3\nNumberOfEntries=1\n"},
-        {"session.wav", "v=0\no=- 0 0 IN IP4 127.0.0.1\ns=x\nc=IN IP4 127.0.0.1\nt=0 0\nm=audio 5004 RTP/AVP 0\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        const auto path = folder / c.file;
-        std::ofstream(path) << c.text;
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(outcomeOf([&] { return AudioFileLoading::load(path); }), notAudio(path));
-        EXPECT_LT(secondsSince(start), 10.0);
-    }
-}
-
-TEST(AudioFileLoading, OnlyRegularFilesAreReadSoNoPipeKeepsTheLoadWaiting)
-{
-    test::TempFolder folder;
-    const auto pipe = folder / "voice.wav";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const auto device = folder / "zero.wav";
-    std::filesystem::create_symlink("/dev/zero", device);
-    for (const auto& path : {pipe, device}) {
-        SCOPED_TRACE(path.string());
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(outcomeOf([&] { return AudioFileLoading::load(path); }), notAudio(path));
-        EXPECT_LT(secondsSince(start), 10.0);
-    }
-}
-
-// Bits written most significant first.
-class BitWriter {
-public:
-    void put(std::uint64_t value, int bits)
-    {
-        for (int i = bits - 1; i >= 0; --i) {
-            if (filled_ % 8 == 0)
-                bytes_.push_back(0);
-            if ((value >> i) & 1)
-                bytes_.back() |= static_cast<std::uint8_t>(0x80 >> (filled_ % 8));
-            ++filled_;
-        }
-    }
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
-
-private:
-    std::vector<std::uint8_t> bytes_;
-    std::size_t filled_ = 0;
-};
-
-std::uint8_t crc8(const std::vector<std::uint8_t>& bytes)
-{
-    std::uint8_t crc = 0;
-    for (std::uint8_t byte : bytes) {
-        crc ^= byte;
-        for (int i = 0; i < 8; ++i)
-            crc = static_cast<std::uint8_t>(crc & 0x80 ? (crc << 1) ^ 0x07 : crc << 1);
-    }
-    return crc;
-}
-
-std::uint16_t crc16(const std::vector<std::uint8_t>& bytes)
-{
-    std::uint16_t crc = 0;
-    for (std::uint8_t byte : bytes) {
-        crc ^= static_cast<std::uint16_t>(byte << 8);
-        for (int i = 0; i < 8; ++i)
-            crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x8005 : crc << 1);
-    }
-    return crc;
-}
-
-// A FLAC file of silent mono 16-bit frames of 65,535 samples at `rate`,
-// whose header gives no length: a few bytes a frame, however long it sounds.
-void writeSilentFlac(const std::filesystem::path& path, int rate, int frames)
-{
-    constexpr int blockSize = 65535;
-    BitWriter file;
-    for (char c : std::string("fLaC"))
-        file.put(static_cast<std::uint8_t>(c), 8);
-    file.put(1, 1);  // the last metadata block
-    file.put(0, 7);  // STREAMINFO
-    file.put(34, 24);
-    file.put(blockSize, 16);
-    file.put(blockSize, 16);
-    file.put(0, 24); // frame sizes unknown
-    file.put(0, 24);
-    file.put(static_cast<std::uint64_t>(rate), 20);
-    file.put(0, 3);  // one channel
-    file.put(15, 5); // 16 bits
-    file.put(0, 36); // total samples unknown
-    for (int i = 0; i < 16; ++i)
-        file.put(0, 8); // no MD5
-    std::vector<std::uint8_t> bytes = file.bytes();
-    for (int number = 0; number < frames; ++number) {
-        BitWriter header;
-        header.put(0x3FFE, 14); // sync
-        header.put(0, 2);       // fixed block size
-        header.put(0x7, 4);     // block size - 1 in 16 bits after the header
-        header.put(0, 4);       // rate from STREAMINFO
-        header.put(0, 4);       // mono
-        header.put(0, 3);       // sample size from STREAMINFO
-        header.put(0, 1);
-        header.put(static_cast<std::uint64_t>(number), 8); // frame number (below 128: one byte)
-        header.put(blockSize - 1, 16);
-        std::vector<std::uint8_t> frame = header.bytes();
-        frame.push_back(crc8(frame));
-        frame.insert(frame.end(), {0x00, 0x00, 0x00}); // a constant subframe of 0
-        const std::uint16_t crc = crc16(frame);
-        frame.push_back(static_cast<std::uint8_t>(crc >> 8));
-        frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
-        bytes.insert(bytes.end(), frame.begin(), frame.end());
-    }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-        static_cast<std::streamsize>(bytes.size()));
-}
-
-TEST(AudioFileLoading, SampleRatesNoRealAudioHasAreRefusedBeforeAnythingIsConverted)
-{
-    test::TempFolder folder;
-    struct Case {
-        int rate;
-        std::string outcome;
-    };
-    const std::vector<Case> cases{
-        {1, OrvaneError::badResponse("формат файла").logText()},
-        {4, OrvaneError::badResponse("формат файла").logText()},
-        {3999, OrvaneError::badResponse("формат файла").logText()},
-        {AudioFileLoading::minRate, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.rate);
-        const auto path = folder / "tiny.flac";
-        writeSilentFlac(path, c.rate, 2);
-        ASSERT_LT(std::filesystem::file_size(path), 100u);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(outcomeOf([&] { return AudioFileLoading::load(path); }), c.outcome);
-        EXPECT_LT(secondsSince(start), 10.0);
-    }
-    // At the lowest rate taken, two blocks are 32.8 s of 16 kHz clip.
-    const auto path = folder / "slow.flac";
-    writeSilentFlac(path, AudioFileLoading::minRate, 2);
-    EXPECT_NEAR(AudioFileLoading::load(path).duration(), 2 * 65535.0 / AudioFileLoading::minRate, 0.1);
-}
-
-TEST(AudioFileLoading, AClipOfUnknownLengthStopsWhereTheLimitIs)
-{
-    test::TempFolder folder;
-    const auto path = folder / "endless.flac";
-    // 120 blocks of 16 s: half an hour of clip from under 2 KB of file.
-    writeSilentFlac(path, AudioFileLoading::minRate, 120);
-    ASSERT_LT(std::filesystem::file_size(path), 2000u);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(outcomeOf([&] { return AudioFileLoading::load(path, {}, 20.0); }),
-        OrvaneError::badResponse("слишком длинный файл").logText());
-    EXPECT_LT(secondsSince(start), 5.0);
-}
-
-TEST(AudioFileLoading, ALoadEndsWhenItsTimeIsUp)
-{
-    test::TempFolder folder;
-    const auto path = folder / "a.wav";
-    writeWav(path, 44100, 2, sine(44100, 2, 1.0, 200));
-    EXPECT_EQ(caseOf([&] { AudioFileLoading::load(path, {}, 60.0, std::chrono::milliseconds(0)); }),
-        OrvaneError::Case::timeout);
-    EXPECT_NO_THROW(AudioFileLoading::load(path, {}, 60.0, std::chrono::seconds(60)));
-}
-
-TEST(AudioFileLoading, DamagedFilesOfEveryOfferedKindLoadAsThemselvesOrAreRefused)
-{
-    test::TempFolder folder;
-    for (const auto& [file, arguments] : offeredFormats(3)) {
-        const auto whole = folder / file;
-        ASSERT_TRUE(ffmpeg(arguments, whole)) << arguments;
-        std::ifstream in(whole, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::mt19937 random(static_cast<unsigned>(bytes.size()));
-        // Cut short at the header, in its middle and near its end; the
-        // header scrambled; the body scrambled.
-        std::vector<std::pair<std::string, std::string>> damaged{
-            {"header", bytes.substr(0, 40)},
-            {"half", bytes.substr(0, bytes.size() / 2)},
-            {"end", bytes.substr(0, bytes.size() - 7)},
-        };
-        std::string header = bytes;
-        for (std::size_t i = 4; i < std::min<std::size_t>(header.size(), 200); i += 3)
-            header[i] = static_cast<char>(random());
-        damaged.emplace_back("scrambled header", header);
-        std::string body = bytes;
-        for (std::size_t i = body.size() / 4; i < body.size(); i += 97)
-            body[i] = static_cast<char>(random());
-        damaged.emplace_back("scrambled body", body);
-        for (const auto& [how, content] : damaged) {
-            SCOPED_TRACE(file + ", " + how);
-            const auto path = folder / ("damaged" + whole.extension().string());
-            std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-            const auto start = std::chrono::steady_clock::now();
-            try {
-                const AudioClip clip = AudioFileLoading::load(path);
-                // What is heard is this file's own sound, no longer than it.
-                EXPECT_LE(clip.duration(), 3.5);
-                expectFullScale(clip, file + ", " + how);
-            } catch (const AudioFileError& e) {
-                EXPECT_NE(std::string(e.what()).find("«damaged"), std::string::npos) << e.what();
-            } catch (const OrvaneError& e) {
-                EXPECT_EQ(e.kind(), OrvaneError::Case::badResponse) << e.logText();
-            }
-            EXPECT_LT(secondsSince(start), 10.0);
-        }
-    }
 }
 
 // Runs the main scheduler until `done` holds, for at most a minute of real
