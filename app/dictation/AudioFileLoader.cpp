@@ -133,36 +133,42 @@ FileDescriptor openRecognised(const std::filesystem::path& file)
 AudioClip load(const std::filesystem::path& path, std::stop_token stop, const Limits& limits)
 {
     const auto deadline = std::chrono::steady_clock::now() + limits.time;
+    const auto& program = DecoderProcess::installed();
+    if (!program)
+        throw OrvaneError::engineUnavailable("чтение аудиофайлов: orvane-audio-decoder не установлен");
+    std::optional<DecoderProcess> decoder;
+    {
+        const FileDescriptor file = openRecognised(path);
+        decoder.emplace(*program, file.get(),
+            std::vector<std::string>{path.filename().string(), std::to_string(limits.maxSeconds),
+                std::to_string(limits.decoderMemory)});
+    }
+    return receive(*decoder, path, std::move(stop), limits, deadline);
+}
+
+AudioClip receive(DecoderProcess& decoder, const std::filesystem::path& path, std::stop_token stop,
+    const Limits& limits, std::chrono::steady_clock::time_point deadline)
+{
     const std::function<bool()> interrupted = [&] {
         return stop.stop_requested() || std::chrono::steady_clock::now() >= deadline;
     };
     auto raiseInterruption = [&]() {
+        decoder.end();
         if (stop.stop_requested())
             throw OrvaneError::cancelled();
         throw AudioFileError(Reason::tooSlow, path, "time limit reached");
     };
-    if (interrupted())
-        raiseInterruption();
-
-    std::optional<DecoderProcess> decoder;
-    {
-        const FileDescriptor file = openRecognised(path);
-        decoder.emplace(file.get(),
-            std::vector<std::string>{path.filename().string(), std::to_string(limits.maxSeconds),
-                std::to_string(limits.decoderMemory)});
-    }
     // The decoder failed, or said what it must not: the file is refused, the
     // log says what happened.
     auto refuse = [&](const std::string& what) {
-        const std::string detail = what + ", " + decoder->end();
+        const std::string detail = what + ", " + decoder.end();
         Log::warn("Файл «" + path.filename().string() + "» не прочитан: декодер — " + detail);
         throw AudioFileError(Reason::notAudio, path, detail);
     };
     auto take = [&](std::span<std::byte> into) {
-        switch (decoder->read(into, interrupted, limits.decoderMemory)) {
+        switch (decoder.read(into, interrupted, limits.decoderMemory)) {
         case DecoderProcess::Read::done: return;
         case DecoderProcess::Read::interrupted:
-            decoder->end();
             raiseInterruption();
             return;
         case DecoderProcess::Read::overMemory:
@@ -195,12 +201,12 @@ AudioClip load(const std::filesystem::path& path, std::stop_token stop, const Li
                 if (!(sample >= -1.0f && sample <= 1.0f)) // NaN too
                     refuse("a sample that is not finite within -1...1");
         } else if (header.kind == protocol::Kind::end && header.size == 0) {
-            decoder->end();
+            decoder.end();
             return clip;
         } else if (header.kind == protocol::Kind::failure && header.size == sizeof(protocol::Failure)) {
             protocol::Failure failure{};
             take(std::as_writable_bytes(std::span(&failure, 1)));
-            decoder->end();
+            decoder.end();
             const std::string code = "ffmpeg#" + std::to_string(failure.code);
             switch (failure.reason) {
             case protocol::Reason::notAudio: throw AudioFileError(Reason::notAudio, path, code);

@@ -35,6 +35,8 @@
 
 namespace orvane {
 
+class DecoderProcess;
+
 // The file could not be read as audio. `what()` is the user's text, naming
 // the file and what is wrong with it; the log gets what happened.
 class AudioFileError : public std::runtime_error, public LogDescribable {
@@ -90,6 +92,13 @@ struct Limits {
 // `OrvaneError::cancelled()` on a stop request;
 // `OrvaneError::engineUnavailable` when the decoder is not installed.
 AudioClip load(const std::filesystem::path& file, std::stop_token stop = {}, const Limits& limits = {});
+
+// What `load` does once the decoder has started: takes the clip from it,
+// checks every message and sample, and ends it. A decoder that crashes,
+// passes its memory limit, ends without an answer or says anything
+// malformed is an `AudioFileError` (not audio) and is logged.
+AudioClip receive(DecoderProcess& decoder, const std::filesystem::path& file, std::stop_token stop,
+    const Limits& limits, std::chrono::steady_clock::time_point deadline);
 
 } // namespace AudioFileLoading
 

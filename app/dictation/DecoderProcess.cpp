@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 
 #include "app/dictation/decoder/DecoderProtocol.h"
 #include "core/common/FileDescriptor.h"
@@ -24,23 +23,6 @@ extern char** environ;
 namespace orvane {
 
 namespace {
-
-constexpr const char* programName = "orvane-audio-decoder";
-
-// The program lives beside the application's own libraries: found through
-// the program's run path, installed and in the build alike.
-const std::optional<std::filesystem::path>& decoderProgram()
-{
-    static const std::optional<std::filesystem::path> found = []() -> std::optional<std::filesystem::path> {
-        for (const auto& folder : SharedLibrary::searchPath()) {
-            const auto candidate = folder / programName;
-            if (::access(candidate.c_str(), X_OK) == 0)
-                return candidate;
-        }
-        return std::nullopt;
-    }();
-    return found;
-}
 
 // A copy of `fd` numbered above the ones the program gets, so that placing
 // one never overwrites another.
@@ -56,11 +38,22 @@ int copyAbove(int fd)
 
 } // namespace
 
-DecoderProcess::DecoderProcess(int file, const std::vector<std::string>& arguments)
+const std::optional<std::filesystem::path>& DecoderProcess::installed()
 {
-    const auto& program = decoderProgram();
-    if (!program)
-        cannotStart(std::string(programName) + " не установлен");
+    static const std::optional<std::filesystem::path> found = []() -> std::optional<std::filesystem::path> {
+        for (const auto& folder : SharedLibrary::searchPath()) {
+            const auto candidate = folder / "orvane-audio-decoder";
+            if (::access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+        return std::nullopt;
+    }();
+    return found;
+}
+
+DecoderProcess::DecoderProcess(
+    const std::filesystem::path& program, int file, const std::vector<std::string>& arguments)
+{
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         cannotStart(std::strerror(errno));
@@ -87,13 +80,13 @@ DecoderProcess::DecoderProcess(int file, const std::vector<std::string>& argumen
     posix_spawnattr_setsigdefault(&attributes, &signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<std::string> words{program->string()};
+    std::vector<std::string> words{program.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    const int failed = ::posix_spawn(&pid_, program->c_str(), &actions, &attributes, argv.data(), environ);
+    const int failed = ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (failed != 0) {

@@ -7,7 +7,9 @@
 // reaped, when its owner is done with it or goes, whatever it is doing.
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <sys/types.h>
@@ -17,10 +19,15 @@ namespace orvane {
 
 class DecoderProcess {
 public:
-    // Starts the program with `file` (the caller keeps its own descriptor)
-    // and these arguments. Throws OrvaneError::engineUnavailable when the
-    // program is not installed or cannot be started.
-    DecoderProcess(int file, const std::vector<std::string>& arguments);
+    // The installed decoder program: found beside the application's own
+    // libraries, through the program's run path (installed and in the build
+    // alike); none when it is missing.
+    static const std::optional<std::filesystem::path>& installed();
+
+    // Starts `program` with `file` (the caller keeps its own descriptor) and
+    // these arguments. Throws OrvaneError::engineUnavailable when it cannot
+    // be started.
+    DecoderProcess(const std::filesystem::path& program, int file, const std::vector<std::string>& arguments);
     ~DecoderProcess();
     DecoderProcess(const DecoderProcess&) = delete;
     DecoderProcess& operator=(const DecoderProcess&) = delete;
