@@ -13,9 +13,9 @@ foreach(file bin/orvane share/applications/orvane.desktop share/icons/hicolor/sc
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
-# The libraries the program opens at their first use lie beside the speech
-# runtime's, where the program's run path leads.
-foreach(library liborvane-audio-decoder.so libsherpa-onnx-c-api.so libonnxruntime.so)
+# The speech runtime's libraries, and the program that decodes audio files,
+# lie where the program's run path leads.
+foreach(library orvane-audio-decoder libsherpa-onnx-c-api.so libonnxruntime.so)
   file(GLOB found "${PREFIX}/lib*/orvane/${library}")
   if(NOT found)
     message(FATAL_ERROR "not installed beside the program's libraries: ${library}")

@@ -1,326 +1,232 @@
 #include "app/dictation/AudioFileLoader.h"
 
-extern "C" {
-#include <libavutil/error.h>
-}
-#include <soxr.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
-#include <limits>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <span>
+#include <utility>
 #include <vector>
 
-#include "app/dictation/decoder/AudioTrackDecoder.h"
+#include "app/dictation/DecoderProcess.h"
+#include "app/dictation/decoder/DecoderProtocol.h"
+#include "core/common/FileDescriptor.h"
 #include "core/common/OrvaneError.h"
-#include "core/common/SharedLibrary.h"
-#include "core/engine/AudioDSP.h"
 
 namespace orvane {
 
 namespace {
 
-// The decoder library's functions, looked up when the first file is read.
-struct Decoder {
-    OrvaneAudioTrackOpen* open = nullptr;
-    OrvaneAudioTrackRead* read = nullptr;
-    OrvaneAudioTrackClose* close = nullptr;
-    OrvaneAudioTrackErrorText* errorText = nullptr;
-};
-
-// The decoder; throws when its library cannot be opened (an installation
-// that lacks it).
-const Decoder& decoder()
-{
-    static SharedLibrary library("liborvane-audio-decoder.so");
-    static const Decoder functions = [] {
-        Decoder d;
-        d.open = library.function<OrvaneAudioTrackOpen>("orvane_audio_track_open");
-        d.read = library.function<OrvaneAudioTrackRead>("orvane_audio_track_read");
-        d.close = library.function<OrvaneAudioTrackClose>("orvane_audio_track_close");
-        d.errorText = library.function<OrvaneAudioTrackErrorText>("orvane_audio_track_error_text");
-        return d;
-    }();
-    if (const std::string problem = library.problem(); !problem.empty())
-        throw OrvaneError::engineUnavailable("чтение аудиофайлов: " + problem);
-    return functions;
-}
-
 // What the user is told: the file's name and what is wrong with it. The
 // controller puts it after "Не удалось открыть файл: ".
-std::string unreadableFileText(int code, const std::filesystem::path& file)
+std::string userText(AudioFileError::Reason reason, const std::filesystem::path& file)
 {
+    using R = AudioFileError::Reason;
     const std::string name = "«" + file.filename().string() + "»";
-    std::error_code error;
-    if (!std::filesystem::exists(file, error))
-        return name + " не найден";
-    if (::access(file.c_str(), R_OK) != 0)
-        return "нет прав на чтение " + name;
-    if (code == AVERROR_STREAM_NOT_FOUND)
-        return "в " + name + " нет звука";
-    if (code == AVERROR_DECODER_NOT_FOUND)
-        return "звук в " + name + " записан в формате, который не поддерживается";
+    switch (reason) {
+    case R::missing: return name + " не найден";
+    case R::unreadable: return "нет прав на чтение " + name;
+    case R::noSound: return "в " + name + " нет звука";
+    case R::unsupported: return "звук в " + name + " записан в формате, который не поддерживается";
+    case R::tooSlow: return name + " читается слишком долго";
+    case R::notAudio: break;
+    }
     return name + " — не аудиофайл или файл повреждён";
 }
 
 } // namespace
 
-AudioFileError::AudioFileError(int code, const std::filesystem::path& file)
-    : std::runtime_error(unreadableFileText(code, file))
-    , code_(code)
+AudioFileError::AudioFileError(Reason reason, const std::filesystem::path& file, std::string detail)
+    : std::runtime_error(userText(reason, file))
+    , reason_(reason)
+    , detail_(std::move(detail))
 {
 }
 
 std::string AudioFileError::logDescription() const
 {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    // The error came from the decoder, so its library is open.
-    decoder().errorText(code_, text, sizeof text);
-    return "ffmpeg#" + std::to_string(code_) + " (" + text + ")";
+    return detail_;
 }
 
 namespace AudioFileLoading {
 
 namespace {
 
-OrvaneError formatError()
+using Reason = AudioFileError::Reason;
+namespace protocol = DecoderProtocol;
+
+// File systems whose files are the kernel's own: reading one can block, or
+// hand a process's or the machine's state to whatever the samples go to.
+bool kernelVirtual(const struct statfs& system)
 {
-    return OrvaneError::badResponse("формат файла");
-}
-
-OrvaneError tooLong()
-{
-    return OrvaneError::badResponse("слишком длинный файл");
-}
-
-struct SoxrDeleter {
-    void operator()(soxr* s) const { soxr_delete(s); }
-};
-
-// Converts mono blocks of any rate to 16 kHz, appending to `out`.
-class Resampler {
-public:
-    Resampler(double inputRate, std::vector<float>& out, std::size_t maxSamples)
-        : out_(out)
-        , maxSamples_(maxSamples)
-    {
-        soxr_error_t error = nullptr;
-        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-        state_.reset(soxr_create(inputRate, targetRate, 1, &error, &io, &quality, nullptr));
-        if (error || !state_)
-            throw formatError();
-        ratio_ = targetRate / inputRate;
-    }
-
-    // Converts the block a piece at a time: what one piece gives is bounded
-    // whatever the block's length and the rates, and the clip's limit is met
-    // before more is made.
-    void push(const float* samples, std::size_t count)
-    {
-        constexpr std::size_t piece = 4096;
-        // Room for a piece's share and the converter's delay.
-        buffer_.resize(static_cast<std::size_t>(static_cast<double>(piece) * ratio_) + 256);
-        std::size_t offset = 0;
-        while (offset < count) {
-            const std::size_t take = std::min(piece, count - offset);
-            std::size_t used = 0;
-            std::size_t made = 0;
-            if (soxr_process(state_.get(), samples + offset, take, &used, buffer_.data(), buffer_.size(), &made))
-                throw formatError();
-            append(buffer_.data(), made);
-            offset += used;
-        }
-    }
-
-    // Tells the converter the input has ended and takes what it still holds.
-    void finish()
-    {
-        std::vector<float> buffer(4096);
-        while (true) {
-            std::size_t made = 0;
-            if (soxr_process(state_.get(), nullptr, 0, nullptr, buffer.data(), buffer.size(), &made))
-                throw formatError();
-            if (made == 0)
-                break;
-            append(buffer.data(), made);
-        }
-    }
-
-private:
-    void append(const float* samples, std::size_t count)
-    {
-        if (out_.size() + count > maxSamples_)
-            throw tooLong();
-        out_.insert(out_.end(), samples, samples + count);
-        // The converter's ringing may overshoot a full-scale input.
-        AudioDSP::clampToUnit(std::span<float>(out_).last(count));
-    }
-
-    std::vector<float>& out_;
-    std::vector<float> buffer_;
-    std::size_t maxSamples_;
-    double ratio_ = 1;
-    std::unique_ptr<soxr, SoxrDeleter> state_;
-};
-
-// One channel from interleaved frames: the mean of each frame's channels.
-void mixDown(const float* block, std::size_t frames, std::size_t channels, std::vector<float>& mono)
-{
-    mono.resize(frames);
-    for (std::size_t frame = 0; frame < frames; ++frame) {
-        float sum = 0;
-        for (std::size_t c = 0; c < channels; ++c)
-            sum += block[frame * channels + c];
-        mono[frame] = sum / static_cast<float>(channels);
+    switch (static_cast<unsigned long>(system.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+    case BINFMTFS_MAGIC:
+    case 0x62656570: // configfs
+    case 0x65735543: // fusectl
+        return true;
+    default: return false;
     }
 }
 
-// Takes the decoded audio block by block, as interleaved float frames at the
-// file's rate, and makes the clip of it: 16 kHz mono taken as it is, anything
-// else mixed down and resampled.
-class ClipBuilder {
-public:
-    ClipBuilder(double rate, std::size_t channels, std::size_t expectedSamples, double maxSeconds)
-        : channels_(channels)
-        , maxSamples_(static_cast<std::size_t>(maxSeconds * targetRate) + 64)
-        , passThrough_(rate == targetRate && channels == 1)
-    {
-        clip_.sampleRate = targetRate;
-        clip_.samples.reserve(std::min(expectedSamples, maxSamples_));
-        if (!passThrough_)
-            resampler_ = std::make_unique<Resampler>(rate, clip_.samples, maxSamples_);
-    }
-
-    void push(float* block, std::size_t frames)
-    {
-        AudioDSP::clampToUnit(std::span<float>(block, frames * channels_));
-        if (passThrough_) {
-            if (clip_.samples.size() + frames > maxSamples_)
-                throw tooLong();
-            clip_.samples.insert(clip_.samples.end(), block, block + frames);
-            return;
-        }
-        mixDown(block, frames, channels_, mono_);
-        resampler_->push(mono_.data(), frames);
-    }
-
-    AudioClip finish()
-    {
-        if (resampler_) {
-            resampler_->finish();
-            if (clip_.samples.empty())
-                throw formatError();
-        }
-        clip_.samples.shrink_to_fit();
-        return std::move(clip_);
-    }
-
-private:
-    std::size_t channels_;
-    std::size_t maxSamples_;
-    bool passThrough_;
-    AudioClip clip_;
-    std::vector<float> mono_;
-    std::unique_ptr<Resampler> resampler_;
-};
-
-// ---- Decoding ----
-
-struct TrackCloser {
-    void operator()(OrvaneAudioTrack* track) const { decoder().close(track); }
-};
-
-// A code of the decoder as what `load` throws.
-// What the decoder asks before each read of the file: a stop request, or a
-// load that has run out of time.
-struct Interruption {
-    std::stop_token stop;
-    std::chrono::steady_clock::time_point deadline;
-
-    bool due() const { return stop.stop_requested() || std::chrono::steady_clock::now() >= deadline; }
-    [[noreturn]] void raise() const
-    {
-        if (stop.stop_requested())
-            throw OrvaneError::cancelled();
-        throw OrvaneError::timeout();
-    }
-    static int asked(void* context) { return static_cast<const Interruption*>(context)->due() ? 1 : 0; }
-};
-
-// A code of the decoder as what `load` throws.
-[[noreturn]] void fail(int code, const std::filesystem::path& path, const Interruption& interruption)
+[[noreturn]] void refuseToOpen(int error, const std::filesystem::path& file)
 {
-    if (code == orvaneAudioTrackStopped)
-        interruption.raise();
-    if (code == orvaneAudioTrackFormat)
-        throw formatError();
-    throw AudioFileError(code, path);
+    const std::string why = std::strerror(error);
+    if (error == ENOENT || error == ENOTDIR)
+        throw AudioFileError(Reason::missing, file, why);
+    if (error == EACCES || error == EPERM)
+        throw AudioFileError(Reason::unreadable, file, why);
+    throw AudioFileError(Reason::notAudio, file, why);
 }
 
-// How many samples to set aside for the clip before it is read: what the
-// container says, as far as the file's size makes it believable (a few bytes
-// may claim hours). Low-rate speech codecs give about 100 bytes of clip per
-// byte of file; a clip that outgrows its first room grows as any vector.
-std::size_t roomFor(double expectedSamples, const std::filesystem::path& path)
+// Opens the file for reading once it is known to be a regular file of a
+// real file system. It is first looked at without being opened (O_PATH
+// opens no FIFO or device, so no writer waiting on one is let go), then
+// reopened through that very look, and checked to be the file looked at.
+FileDescriptor openRecognised(const std::filesystem::path& file)
 {
-    std::error_code error;
-    const auto bytes = std::filesystem::file_size(path, error);
-    const double believable = error ? 0.0 : static_cast<double>(bytes) * 32.0;
-    return static_cast<std::size_t>(std::min(expectedSamples, believable));
+    const FileDescriptor looked(::open(file.c_str(), O_PATH | O_CLOEXEC));
+    if (looked.get() < 0)
+        refuseToOpen(errno, file);
+    struct stat recognised {};
+    struct statfs system {};
+    if (::fstat(looked.get(), &recognised) != 0 || ::fstatfs(looked.get(), &system) != 0)
+        refuseToOpen(errno, file);
+    if (!S_ISREG(recognised.st_mode))
+        throw AudioFileError(Reason::notAudio, file, "not a regular file");
+    if (kernelVirtual(system))
+        throw AudioFileError(Reason::notAudio, file, "a file of the kernel's virtual file systems");
+    constexpr int reading = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const std::string same = "/proc/self/fd/" + std::to_string(looked.get());
+    FileDescriptor opened(::open(same.c_str(), reading));
+    if (opened.get() < 0 && errno == ENOENT) // no /proc: by name, then checked below
+        opened = FileDescriptor(::open(file.c_str(), reading));
+    if (opened.get() < 0)
+        refuseToOpen(errno, file);
+    struct stat now {};
+    if (::fstat(opened.get(), &now) != 0)
+        refuseToOpen(errno, file);
+    if (now.st_dev != recognised.st_dev || now.st_ino != recognised.st_ino || !S_ISREG(now.st_mode))
+        throw AudioFileError(Reason::notAudio, file, "replaced while it was opened");
+    return opened;
 }
 
 } // namespace
 
-AudioClip load(const std::filesystem::path& path, std::stop_token stop, double maxSeconds,
-    std::chrono::milliseconds timeLimit)
+AudioClip load(const std::filesystem::path& path, std::stop_token stop, const Limits& limits)
 {
-    const Decoder& decoding = decoder();
-    Interruption interruption{std::move(stop), std::chrono::steady_clock::now() + timeLimit};
-    OrvaneAudioTrack* opened = nullptr;
-    OrvaneAudioTrackInfo track{};
-    const OrvaneAudioTrackStop asked{&Interruption::asked, &interruption};
-    if (const int code = decoding.open(std::filesystem::absolute(path).c_str(), asked, &opened, &track); code != 0)
-        fail(code, path, interruption);
-    const std::unique_ptr<OrvaneAudioTrack, TrackCloser> reading(opened);
-    if (track.rate < minRate || track.rate > maxRate)
-        throw formatError();
-    const double rate = track.rate;
-    const auto channels = static_cast<std::size_t>(track.channels);
-    const std::optional<double> duration = track.duration > 0 ? std::optional(track.duration) : std::nullopt;
-    const double frames = duration.value_or(0) * rate;
-    constexpr double capacityLimit = std::numeric_limits<std::uint32_t>::max();
-    if (frames > capacityLimit || targetRate / rate * frames + 64 > capacityLimit)
-        throw formatError();
-    if (duration && *duration > maxSeconds)
-        throw tooLong();
-
-    ClipBuilder clip(rate, channels, roomFor(targetRate / rate * frames + 64, path), maxSeconds);
-    // The block is the decoder's, valid until the next read; the builder
-    // clamps it in place.
-    std::vector<float> block;
-    while (true) {
-        if (interruption.due())
-            interruption.raise();
-        const float* samples = nullptr;
-        int made = 0;
-        const int code = decoding.read(reading.get(), &samples, &made);
-        if (code == orvaneAudioTrackEnd)
-            break;
-        if (code != 0)
-            fail(code, path, interruption);
-        block.assign(samples, samples + static_cast<std::size_t>(made) * channels);
-        clip.push(block.data(), static_cast<std::size_t>(made));
+    const auto deadline = std::chrono::steady_clock::now() + limits.time;
+    const auto& program = DecoderProcess::installed();
+    if (!program)
+        throw OrvaneError::engineUnavailable("чтение аудиофайлов: orvane-audio-decoder не установлен");
+    std::optional<DecoderProcess> decoder;
+    {
+        const FileDescriptor file = openRecognised(path);
+        decoder.emplace(*program, file.get(),
+            std::vector<std::string>{path.filename().string(), std::to_string(limits.maxSeconds),
+                std::to_string(limits.decoderMemory)});
     }
-    return clip.finish();
+    return receive(*decoder, path, std::move(stop), limits, deadline);
+}
+
+AudioClip receive(DecoderProcess& decoder, const std::filesystem::path& path, std::stop_token stop,
+    const Limits& limits, std::chrono::steady_clock::time_point deadline)
+{
+    const std::function<bool()> interrupted = [&] {
+        return stop.stop_requested() || std::chrono::steady_clock::now() >= deadline;
+    };
+    auto raiseInterruption = [&]() {
+        decoder.end();
+        if (stop.stop_requested())
+            throw OrvaneError::cancelled();
+        throw AudioFileError(Reason::tooSlow, path, "time limit reached");
+    };
+    // The decoder failed, or said what it must not: the file is refused, the
+    // log says what happened.
+    auto refuse = [&](const std::string& what) {
+        const std::string detail = what + ", " + decoder.end();
+        Log::warn("Файл «" + path.filename().string() + "» не прочитан: декодер — " + detail);
+        throw AudioFileError(Reason::notAudio, path, detail);
+    };
+    auto take = [&](std::span<std::byte> into) {
+        switch (decoder.read(into, interrupted, limits.decoderMemory)) {
+        case DecoderProcess::Read::done: return;
+        case DecoderProcess::Read::interrupted:
+            raiseInterruption();
+            return;
+        case DecoderProcess::Read::overMemory:
+            refuse("passed its memory limit of " + std::to_string(limits.decoderMemory >> 20) + " MB");
+            return;
+        case DecoderProcess::Read::ended: refuse("ended without an answer"); return;
+        }
+    };
+
+    // The longest clip is set aside at once (pages are taken only as they
+    // are filled), so the clip is never moved or regrown on its way.
+    const auto maxSamples = static_cast<std::size_t>(limits.maxSeconds * targetRate) + 64;
+    AudioClip clip;
+    clip.sampleRate = targetRate;
+    clip.samples.reserve(maxSamples);
+    while (true) {
+        protocol::Header header{};
+        take(std::as_writable_bytes(std::span(&header, 1)));
+        if (header.kind == protocol::Kind::samples) {
+            if (header.size == 0 || header.size % sizeof(float) != 0 || header.size > protocol::maxSamplesBytes)
+                refuse("a block of " + std::to_string(header.size) + " bytes");
+            const std::size_t count = header.size / sizeof(float);
+            if (clip.samples.size() + count > maxSamples)
+                refuse("more samples than the longest clip");
+            const std::size_t at = clip.samples.size();
+            clip.samples.resize(at + count);
+            const std::span<float> block = std::span(clip.samples).subspan(at);
+            take(std::as_writable_bytes(block));
+            for (const float sample : block)
+                if (!(sample >= -1.0f && sample <= 1.0f)) // NaN too
+                    refuse("a sample that is not finite within -1...1");
+        } else if (header.kind == protocol::Kind::end && header.size == 0) {
+            decoder.end();
+            return clip;
+        } else if (header.kind == protocol::Kind::failure && header.size == sizeof(protocol::Failure)) {
+            protocol::Failure failure{};
+            take(std::as_writable_bytes(std::span(&failure, 1)));
+            decoder.end();
+            const std::string code = "ffmpeg#" + std::to_string(failure.code);
+            switch (failure.reason) {
+            case protocol::Reason::notAudio: throw AudioFileError(Reason::notAudio, path, code);
+            case protocol::Reason::noSound: throw AudioFileError(Reason::noSound, path, code);
+            case protocol::Reason::unsupported: throw AudioFileError(Reason::unsupported, path, code);
+            case protocol::Reason::format: throw OrvaneError::badResponse("формат файла");
+            case protocol::Reason::tooLong: throw OrvaneError::badResponse("слишком длинный файл");
+            }
+            refuse("an unknown failure");
+        } else {
+            refuse("an unknown message");
+        }
+    }
 }
 
 } // namespace AudioFileLoading
 
-AudioFileLoader::AudioFileLoader(Scheduler& main, double maxSeconds)
+AudioFileLoader::AudioFileLoader(Scheduler& main, AudioFileLoading::Limits limits)
     : main_(main)
-    , maxSeconds_(maxSeconds)
+    , limits_(limits)
     , alive_(std::make_shared<bool>(true))
     , worker_(std::make_unique<SerialQueue>("orvane.audiofile"))
 {
@@ -339,7 +245,7 @@ void AudioFileLoader::load(std::filesystem::path file, Done done)
     worker_->post([this, file = std::move(file), done = std::move(done), alive, stop = stop_.get_token()]() mutable {
         Result result;
         try {
-            result.clip = AudioFileLoading::load(file, stop, maxSeconds_);
+            result.clip = AudioFileLoading::load(file, stop, limits_);
         } catch (...) {
             result.error = std::current_exception();
         }

@@ -4,12 +4,18 @@
 // float samples at 16,000 Hz. Any file whose audio FFmpeg's libraries decode
 // is accepted (WAV, MP3, M4A/AAC, FLAC, Ogg, Opus, AIFF, CAF, and the sound of
 // MP4, MOV, MKV, WebM and AVI videos); other rates and channel counts are mixed
-// down to one channel and resampled with libsoxr in bounded pieces, so that
-// only the converted clip is held in memory. A file whose container gives a
-// length beyond the limit is refused before it is read; one that turns out
-// longer is refused as soon as the limit is reached. A file is outside input:
-// it reads only itself (see AudioTrackDecoder.h), and a load ends at once on a
-// stop request or when it has taken longer than its time limit.
+// down to one channel and resampled to 16 kHz.
+//
+// A file is outside input, so it is decoded in a short-lived process of its
+// own (orvane-audio-decoder): the loader recognises the file before opening
+// it (a regular file, not one of the kernel's virtual file systems), opens it,
+// and hands the process that one descriptor. The process can open nothing
+// else, has a memory limit, and is ended at once by a stop request, the time
+// limit or the loader's going; a crash, a runaway allocation or anything
+// malformed it says costs that one file, never the application. What comes
+// back is checked: every sample finite within -1...1, no more than the
+// longest clip. Only the clip is held in the application's memory, in room
+// set aside once.
 
 #include <chrono>
 #include <exception>
@@ -21,6 +27,7 @@
 #include <stop_token>
 #include <string>
 
+#include "app/dictation/decoder/DecoderProtocol.h"
 #include "core/common/Scheduler.h"
 #include "core/common/SerialQueue.h"
 #include "core/diagnostics/Log.h"
@@ -28,17 +35,29 @@
 
 namespace orvane {
 
-// The audio-file reader could not open or read the file (missing, unreadable,
-// not audio, no sound in it). `what()` is the user's text, naming the file and
-// what is wrong with it; the log gets the decoder's code and its own text.
+class DecoderProcess;
+
+// The file could not be read as audio. `what()` is the user's text, naming
+// the file and what is wrong with it; the log gets what happened.
 class AudioFileError : public std::runtime_error, public LogDescribable {
 public:
-    AudioFileError(int code, const std::filesystem::path& file);
-    int code() const { return code_; }
+    enum class Reason {
+        missing,
+        unreadable,
+        // Not audio, damaged, not a regular file, or a decoder that failed on it.
+        notAudio,
+        noSound,
+        unsupported,
+        // Still being read when the time limit ran out.
+        tooSlow,
+    };
+    AudioFileError(Reason reason, const std::filesystem::path& file, std::string detail);
+    Reason reason() const { return reason_; }
     std::string logDescription() const override;
 
 private:
-    int code_;
+    Reason reason_;
+    std::string detail_;
 };
 
 namespace AudioFileLoading {
@@ -49,22 +68,37 @@ inline constexpr double defaultMaxSeconds = 2 * 3600.0;
 // A two-hour file takes well under a minute to read and convert; a file that
 // takes far longer is refused rather than left to hold the worker.
 inline constexpr std::chrono::milliseconds defaultTimeLimit = std::chrono::minutes(5);
-// Sample rates of real audio: below or above these a file is not taken as
-// sound (a tiny file claiming 1 Hz would convert to gigabytes of samples).
-inline constexpr int minRate = 4000;
-inline constexpr int maxRate = 768000;
+// Resident memory the decoding process may take: decoding and converting in
+// pieces needs a few megabytes beyond FFmpeg's own libraries.
+inline constexpr std::size_t defaultDecoderMemory = std::size_t{256} << 20;
 
-// Reads and converts the whole file on the caller's thread. Throws
-// `AudioFileError` when the file cannot be opened or read as audio,
+// Sample rates of real audio; a file of another rate is a format error.
+inline constexpr int minRate = DecoderProtocol::minRate;
+inline constexpr int maxRate = DecoderProtocol::maxRate;
+
+struct Limits {
+    double maxSeconds = defaultMaxSeconds;
+    std::chrono::milliseconds time = defaultTimeLimit;
+    std::size_t decoderMemory = defaultDecoderMemory;
+};
+
+// Reads and converts the whole file, waiting on the caller's thread. Throws
+// `AudioFileError` when the file cannot be opened or read as audio, its
+// decoder fails, or the time limit runs out;
 // `OrvaneError::badResponse("формат файла")` when its audio cannot be
-// converted, converts to nothing or has a rate no real audio has,
-// `OrvaneError::badResponse("слишком длинный файл")` beyond `maxSeconds`,
-// `OrvaneError::cancelled()` on a stop request and `OrvaneError::timeout()`
-// once `timeLimit` has passed. The clip's samples are finite and within
-// -1...1 (AudioDSP::clampToUnit on what the file holds and on what the
-// resampler gives).
-AudioClip load(const std::filesystem::path& file, std::stop_token stop = {}, double maxSeconds = defaultMaxSeconds,
-    std::chrono::milliseconds timeLimit = defaultTimeLimit);
+// converted, converts to nothing or has a rate no real audio has (below
+// 4,000 or above 768,000 Hz);
+// `OrvaneError::badResponse("слишком длинный файл")` beyond `maxSeconds`;
+// `OrvaneError::cancelled()` on a stop request;
+// `OrvaneError::engineUnavailable` when the decoder is not installed.
+AudioClip load(const std::filesystem::path& file, std::stop_token stop = {}, const Limits& limits = {});
+
+// What `load` does once the decoder has started: takes the clip from it,
+// checks every message and sample, and ends it. A decoder that crashes,
+// passes its memory limit, ends without an answer or says anything
+// malformed is an `AudioFileError` (not audio) and is logged.
+AudioClip receive(DecoderProcess& decoder, const std::filesystem::path& file, std::stop_token stop,
+    const Limits& limits, std::chrono::steady_clock::time_point deadline);
 
 } // namespace AudioFileLoading
 
@@ -79,7 +113,7 @@ public:
     };
     using Done = std::function<void(Result)>;
 
-    explicit AudioFileLoader(Scheduler& main, double maxSeconds = AudioFileLoading::defaultMaxSeconds);
+    explicit AudioFileLoader(Scheduler& main, AudioFileLoading::Limits limits = {});
     ~AudioFileLoader();
     AudioFileLoader(const AudioFileLoader&) = delete;
     AudioFileLoader& operator=(const AudioFileLoader&) = delete;
@@ -89,7 +123,7 @@ public:
 
 private:
     Scheduler& main_;
-    double maxSeconds_;
+    AudioFileLoading::Limits limits_;
     std::stop_source stop_;
     std::shared_ptr<bool> alive_;
     std::unique_ptr<SerialQueue> worker_;

@@ -153,6 +153,12 @@ void DictationController::transcribeFile(const std::filesystem::path& file)
             }
         },
         [file, mode, settings](DictationController& c, Loaded loaded) {
+            // Escape while the file was read: the pill goes, with no card.
+            if (c.stopToken().stop_requested()) {
+                c.overlay_.hide();
+                c.finishIdle();
+                return;
+            }
             if (auto* error = std::get_if<std::string>(&loaded)) {
                 c.showError("Не удалось открыть файл: " + *error, false);
                 c.finishIdle();

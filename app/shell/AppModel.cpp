@@ -129,18 +129,18 @@ void AppModel::setRecent(std::vector<HistoryRecord> records)
 
 std::optional<std::string> AppModel::permissionProblem()
 {
-    if (auto missing = missingPermissionsDescription(permissions_.isGranted(SystemPermission::microphone),
-            permissions_.isGranted(SystemPermission::accessibility)))
-        return missing;
-    if (!hotkeyTapActive_)
-        return "Горячая клавиша не работает — нужен Универсальный доступ";
-    return std::nullopt;
+    return missingPermissionsDescription(permissions_.isGranted(SystemPermission::microphone),
+        permissions_.isGranted(SystemPermission::accessibility));
 }
 
 std::optional<std::string> AppModel::healthProblem()
 {
     if (auto problem = permissionProblem())
         return problem;
+    // The X11 tap fails only where the X server cannot be reached or lacks
+    // XInput 2: no permission brings it back.
+    if (!hotkeyTapActive_)
+        return "Горячая клавиша не работает — нужен сеанс X11 с XInput 2";
     const AppSettings settings = settingsStore_.settings();
     auto usable = [&](const std::string& id) {
         if (id.empty())
@@ -164,6 +164,11 @@ void AppModel::openHealthFix()
 {
     if (permissionProblem()) {
         openPermissions();
+        return;
+    }
+    if (!hotkeyTapActive_) {
+        // The desktop's help for the keyboard input the tap needs.
+        permissionAccess_.openSettings(SystemPermission::inputMonitoring);
         return;
     }
     if (!healthProblem())

@@ -103,8 +103,9 @@ public:
     void openPermissions();
     void openDictionary();
     // Opens what fixes the health problem: the permissions for a missing
-    // permission or a hotkey that does not work, the models page for an
-    // engine that is not ready; nothing without a problem.
+    // permission, the desktop's help on keyboard input for a hotkey tap that
+    // could not be installed, the models page for an engine that is not
+    // ready; nothing without a problem.
     void openHealthFix();
     // Clears the search and focuses the record; a record also becomes the
     // expanded one (none keeps the one expanded before).
@@ -156,7 +157,7 @@ public:
 private:
     // Runs `work` on the main thread later, only while the model exists.
     void onMain(std::function<void(AppModel&)> work);
-    // A missing permission or a hotkey tap that does not work; none when both are fine.
+    // A missing permission (microphone, accessibility); none when both are granted.
     std::optional<std::string> permissionProblem();
     void scheduleMaintenanceTimer();
     void startHistoryTask();

@@ -7,13 +7,10 @@
 
 namespace orvane {
 
-namespace {
-
-// The folders the loader searches for the program's own libraries, in its
-// order: the program's run path, the environment's, the system's. Asked of
-// the program itself, because a dlopen of a bare name follows the run path of
-// the code that calls it, and a sanitizer's interceptor stands between.
-std::vector<std::filesystem::path> programSearchPath()
+// Asked of the program itself, because a dlopen of a bare name follows the
+// run path of the code that calls it, and a sanitizer's interceptor stands
+// between.
+std::vector<std::filesystem::path> SharedLibrary::searchPath()
 {
     std::vector<std::filesystem::path> folders;
     void* program = ::dlopen(nullptr, RTLD_NOW);
@@ -29,8 +26,6 @@ std::vector<std::filesystem::path> programSearchPath()
     return folders;
 }
 
-} // namespace
-
 SharedLibrary::SharedLibrary(std::string name)
     : name_(std::move(name))
 {
@@ -40,7 +35,7 @@ bool SharedLibrary::open()
 {
     std::call_once(once_, [this] {
         // Its symbols stay its own: nothing later resolves through them.
-        for (const auto& folder : programSearchPath()) {
+        for (const auto& folder : searchPath()) {
             std::error_code error;
             const auto path = folder / name_;
             if (std::filesystem::exists(path, error) && (handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)))

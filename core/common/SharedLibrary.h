@@ -7,8 +7,10 @@
 // system's folders. Once opened it stays for the life of the process. Safe to
 // use from any thread.
 
+#include <filesystem>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace orvane {
 
@@ -39,6 +41,10 @@ public:
     std::string problem();
 
     const std::string& name() const { return name_; }
+
+    // The folders the loader searches for the program's own libraries, in
+    // its order: the program's run path, the environment's, the system's.
+    static std::vector<std::filesystem::path> searchPath();
 
 private:
     std::string name_;

@@ -1,6 +1,8 @@
 // A notice of the application on a desktop without a tray: the application
 // says once that its icon cannot be shown. A screen reader gets the notice as
-// an alert, and the notice leaves the screen by itself after its time.
+// an alert, and the notice leaves the screen by itself after its time. The
+// application keeps running, and a second start opens the settings, as the
+// notice says.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +38,7 @@ protected:
     static inline bool started = false;
 };
 
-TEST_F(NoticeTest, TheNoTrayNoticeIsAnnouncedAsAnAlertAndGoesAwayByItself)
+TEST_F(NoticeTest, TheNoTrayNoticeIsAnAlertThatGoesAwayAndASecondStartOpensTheSettings)
 {
     OrvaneApp::writeSettings(OrvaneApp::cloudSettings());
     OrvaneApp app(ORVANE_APP, "http://127.0.0.1:9");
@@ -61,6 +63,14 @@ TEST_F(NoticeTest, TheNoTrayNoticeIsAnnouncedAsAnAlertAndGoesAwayByItself)
         return false;
     });
     EXPECT_TRUE(gone) << "the notice is still on the screen a minute later";
+    ASSERT_TRUE(app.isRunning()) << "log:\n" << app.log();
+
+    // Without a menu to reach them, the settings open on a second start.
+    EXPECT_EQ(app.runAgain({}), 0);
+    EXPECT_TRUE(AccessibleUI::waitFor(app.pid(), "Общие", "page tab", 60))
+        << "a second start showed no settings window; the application shows:\n"
+        << (AccessibleUI::application(app.pid()) ? AccessibleUI::application(app.pid())->describe()
+                                                 : std::string("nothing"));
     EXPECT_TRUE(app.isRunning());
     app.stop();
 }

@@ -11,8 +11,12 @@ OnboardingPage {
 
     required property var viewModel
 
+    objectName: "onboarding.page.permissions"
     title: "Нужны разрешения"
-    subtitle: "Система спросит их один раз. Без микрофона и Универсального доступа диктовка работать не сможет."
+    // No system prompt asks for them here: the accessibility row's button
+    // switches the session's accessibility on, the microphone row only reads
+    // whether the sound server's input opens.
+    subtitle: "Система их не спросит: Универсальный доступ включит кнопка «Разрешить», а микрофон подключи и выбери входом в настройках звука. Без микрофона и Универсального доступа диктовка работать не сможет."
 
     SettingsCard {
         footer: "После выдачи «Универсального доступа» иногда нужно перезапустить Orvane. Если система показывает, что доступ включён, но он не работает — выйди из сеанса и войди снова."

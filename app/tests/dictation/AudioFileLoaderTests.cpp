@@ -206,20 +206,26 @@ TEST(AudioFileLoading, FilesThatAreNotAudioFailWithTheReadersError)
     ASSERT_TRUE(ffmpeg("-f lavfi -i sine=duration=0.5 -c:a aac", locked));
     std::filesystem::permissions(locked, std::filesystem::perms::none);
     const bool canLock = ::access(locked.c_str(), R_OK) != 0; // not as root
-    const std::vector<std::pair<std::filesystem::path, std::string>> cases{
-        {text, "«notes.wav» — не аудиофайл или файл повреждён"},
-        {folder / "missing.wav", "«missing.wav» не найден"},
-        {silentVideo, "в «экран.mp4» нет звука"},
-        {locked, "нет прав на чтение «locked.m4a»"},
+    struct Case {
+        std::filesystem::path path;
+        std::string message;
+        // What the log is told: the decoder's code, or the system's words.
+        std::string logged;
     };
-    for (const auto& [path, message] : cases) {
+    const std::vector<Case> cases{
+        {text, "«notes.wav» — не аудиофайл или файл повреждён", "ffmpeg#"},
+        {folder / "missing.wav", "«missing.wav» не найден", "No such file or directory"},
+        {silentVideo, "в «экран.mp4» нет звука", "ffmpeg#"},
+        {locked, "нет прав на чтение «locked.m4a»", "Permission denied"},
+    };
+    for (const auto& [path, message, logged] : cases) {
         if (path == locked && !canLock)
             continue;
         try {
             AudioFileLoading::load(path);
             ADD_FAILURE() << path;
         } catch (const AudioFileError& e) {
-            EXPECT_EQ(e.logDescription().rfind("ffmpeg#", 0), 0u) << e.logDescription();
+            EXPECT_EQ(e.logDescription().rfind(logged, 0), 0u) << e.logDescription();
             // The user's text names the file and says what is wrong with it,
             // once: the controller puts it after "Не удалось открыть файл: ".
             EXPECT_EQ(std::string(e.what()), message);
@@ -249,12 +255,12 @@ TEST(AudioFileLoading, FileLongerThanTheLimitIsRefused)
     writeWav(stereo, 22050, 2, sine(22050, 2, 2.0, 200));
     for (const auto& path : {mono, stereo}) {
         try {
-            AudioFileLoading::load(path, {}, 1.0);
+            AudioFileLoading::load(path, {}, {.maxSeconds = 1.0});
             ADD_FAILURE() << path;
         } catch (const OrvaneError& e) {
             EXPECT_EQ(e, OrvaneError::badResponse("слишком длинный файл"));
         }
-        EXPECT_NO_THROW(AudioFileLoading::load(path, {}, 3.0));
+        EXPECT_NO_THROW(AudioFileLoading::load(path, {}, {.maxSeconds = 3.0}));
     }
 }
 

@@ -210,7 +210,7 @@ TEST(AudioFileLoading, AClipOfUnknownLengthStopsWhereTheLimitIs)
     writeSilentFlac(path, AudioFileLoading::minRate, 120);
     ASSERT_LT(std::filesystem::file_size(path), 2000u);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(outcomeOf([&] { return AudioFileLoading::load(path, {}, 20.0); }),
+    EXPECT_EQ(outcomeOf([&] { return AudioFileLoading::load(path, {}, {.maxSeconds = 20.0}); }),
         OrvaneError::badResponse("слишком длинный файл").logText());
     EXPECT_LT(secondsSince(start), 5.0);
 }
@@ -220,9 +220,15 @@ TEST(AudioFileLoading, ALoadEndsWhenItsTimeIsUp)
     test::TempFolder folder;
     const auto path = folder / "a.wav";
     writeWav(path, 44100, 2, sine(44100, 2, 1.0, 200));
-    EXPECT_EQ(caseOf([&] { AudioFileLoading::load(path, {}, 60.0, std::chrono::milliseconds(0)); }),
-        OrvaneError::Case::timeout);
-    EXPECT_NO_THROW(AudioFileLoading::load(path, {}, 60.0, std::chrono::seconds(60)));
+    // Said of the file, not of a service that did not answer.
+    try {
+        AudioFileLoading::load(path, {}, {.maxSeconds = 60.0, .time = std::chrono::milliseconds(0)});
+        ADD_FAILURE() << "loaded";
+    } catch (const AudioFileError& e) {
+        EXPECT_EQ(e.reason(), AudioFileError::Reason::tooSlow);
+        EXPECT_STREQ(e.what(), "«a.wav» читается слишком долго");
+    }
+    EXPECT_NO_THROW(AudioFileLoading::load(path, {}, {.maxSeconds = 60.0, .time = std::chrono::seconds(60)}));
 }
 
 TEST(AudioFileLoading, DamagedFilesOfEveryOfferedKindLoadAsThemselvesOrAreRefused)

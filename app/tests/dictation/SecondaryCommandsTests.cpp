@@ -292,6 +292,18 @@ TEST_F(FileTest, EscapeAfterTheTextStepsOffersNothing)
     EXPECT_EQ(overlay.model().phase(), Phase::hidden);
 }
 
+TEST_F(FileTest, EscapeWhileTheFileIsReadHidesThePillWithoutACard)
+{
+    controller->transcribeFile(writeFile("a.wav"));
+    controller->escapePressed();
+    settle();
+    EXPECT_NE(overlay.model().phase(), Phase::error) << overlay.model().message();
+    EXPECT_TRUE(overlayCalled("hide"));
+    EXPECT_TRUE(heard.empty());
+    EXPECT_FALSE(controller->pending().current());
+    EXPECT_EQ(controller->state(), DictationState::idle);
+}
+
 // ---- Run a mode on the selection ----
 
 TEST_F(CommandsTest, NothingSelected)

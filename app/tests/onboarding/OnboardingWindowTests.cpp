@@ -140,6 +140,33 @@ TEST_F(OnboardingWindowTest, AScreenReaderHearsWhichStepsCannotBeChosenYet)
         "недоступно, сначала пройди шаг «Плашка»");
 }
 
+// Nothing on this desktop asks for the permissions: the page says which of
+// its buttons switches accessibility on and what to do for the microphone,
+// and the accessibility row's button does what the page says.
+TEST_F(OnboardingWindowTest, ThePermissionsPageSaysWhatGrantsEachPermissionHere)
+{
+    probe.states[SystemPermission::accessibility] = PermissionStatus::notDetermined;
+    probe.afterRequest[SystemPermission::accessibility] = PermissionStatus::granted;
+    model->permissions().refresh();
+    model->ui().onboarding.flow().go(AppModel::permissionsStep);
+    auto window = open();
+    window->settle();
+    window->screenshot("onboarding-permissions");
+    EXPECT_EQ(window->item("onboarding.page.permissions")->property("subtitle").toString().toStdString(),
+        "Система их не спросит: Универсальный доступ включит кнопка «Разрешить», а микрофон подключи и выбери входом "
+        "в настройках звука. Без микрофона и Универсального доступа диктовка работать не сможет.");
+
+    const QString button = "onboarding.permission.accessibility.button";
+    ASSERT_TRUE(window->shows(button));
+    EXPECT_EQ(window->item(button)->property("text").toString(), "Разрешить");
+    window->click(button);
+    settle();
+    window->settle();
+    EXPECT_EQ(probe.requested, std::vector<SystemPermission>{SystemPermission::accessibility});
+    EXPECT_TRUE(probe.opened.empty()) << "the button itself switches it on";
+    EXPECT_FALSE(window->shows(button)) << "the row reads as granted";
+}
+
 TEST_F(OnboardingWindowTest, ThePillAndHotkeyPagesWriteTheirChoices)
 {
     model->ui().onboarding.flow().go(3);

@@ -207,10 +207,11 @@ TEST_F(SettingsSearch, GoingSomewhereEndsTheSearchAndBackAndForwardWalkTheHistor
 TEST_F(SettingsSearch, TheFooterFollowsTheHealthProblemAndOpensWhatFixesIt)
 {
     QSignalSpy health(shell.get(), &SettingsViewModel::healthChanged);
-    EXPECT_EQ(shell->healthProblem(), "Горячая клавиша не работает — нужен Универсальный доступ");
+    EXPECT_EQ(shell->healthProblem(), "Горячая клавиша не работает — нужен сеанс X11 с XInput 2");
     calls.clear();
     shell->fixHealthProblem();
-    EXPECT_EQ(callsMatching("open "), std::vector<std::string>{"open onboarding"});
+    EXPECT_TRUE(callsMatching("open ").empty()) << "no window of this application brings the tap back";
+    EXPECT_EQ(probe.opened, std::vector<SystemPermission>{SystemPermission::inputMonitoring});
 
     // The hotkeys work now; no engine is ready: the models page fixes that.
     model->setHotkeyTapActive(true);

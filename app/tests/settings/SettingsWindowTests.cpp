@@ -249,10 +249,11 @@ TEST_F(SettingsShellWindow, HealthFooterShowsTheProblemAndOpensItsFix)
 {
     QuickTestWindow& w = open();
     ASSERT_TRUE(w.shows("settings.health"));
-    EXPECT_EQ(text("settings.health"), "Горячая клавиша не работает — нужен Универсальный доступ");
+    EXPECT_EQ(text("settings.health"), "Горячая клавиша не работает — нужен сеанс X11 с XInput 2");
     calls.clear();
     w.click("settings.health");
-    EXPECT_EQ(callsMatching("open "), std::vector<std::string>{"open onboarding"});
+    EXPECT_TRUE(callsMatching("open ").empty());
+    EXPECT_EQ(probe.opened, std::vector<SystemPermission>{SystemPermission::inputMonitoring});
 
     // The footer follows the problem while the window stays open.
     model->setHotkeyTapActive(true);

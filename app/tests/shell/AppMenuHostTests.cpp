@@ -119,7 +119,7 @@ TEST_F(MenuHostTest, StateIsTheModelsOwn)
 {
     setAvailability(EngineID::appleSpeech, EngineAvailability::ready());
     AppMenuHost& menuHost = host();
-    EXPECT_EQ(menuHost.healthProblem(), "Горячая клавиша не работает — нужен Универсальный доступ")
+    EXPECT_EQ(menuHost.healthProblem(), "Горячая клавиша не работает — нужен сеанс X11 с XInput 2")
         << "the hotkeys have not started";
     model->setHotkeyTapActive(true);
     EXPECT_EQ(menuHost.healthProblem(), model->healthProblem());
@@ -172,15 +172,16 @@ TEST_F(MenuHostTest, ActionsReachTheControllerTheWindowsAndTheDesktop)
     const Uuid record = Uuid::random();
     menuHost.openHistory(record);
     EXPECT_EQ(ui.history.focusedRecordID(), record);
-    // The hotkeys have not started: the health item opens the permissions.
+    // The hotkeys have not started: the health item shows the desktop's help
+    // on keyboard input, and no window.
     menuHost.fixHealthProblem();
-    EXPECT_EQ(ui.onboarding.flow().index(), AppModel::permissionsStep);
+    EXPECT_EQ(probe.opened, std::vector<SystemPermission>{SystemPermission::inputMonitoring});
     menuHost.showReleaseNotes();
     menuHost.checkForUpdates();
     menuHost.quit();
     EXPECT_EQ(calls,
         (std::vector<std::string>{"activate", "open settings", "activate", "open settings", "activate", "open history",
-            "activate", "open onboarding", "release notes", "updates", "quit"}));
+            "release notes", "updates", "quit"}));
 
     // A chosen file is transcribed by the controller.
     menuHost.transcribeFile((folder.path() / "missing.wav").string());

@@ -62,7 +62,7 @@ TEST_F(ShellTest, AnUninstallableTapLeavesTheHealthProblemAndStartUpGoesOn)
     AppModel& app = build();
     app.start();
     EXPECT_FALSE(app.hotkeyTapActive());
-    EXPECT_EQ(app.healthProblem(), "Горячая клавиша не работает — нужен Универсальный доступ");
+    EXPECT_EQ(app.healthProblem(), "Горячая клавиша не работает — нужен сеанс X11 с XInput 2");
     EXPECT_TRUE(app.isStarted());
 }
 

@@ -48,7 +48,7 @@ struct HealthCase {
     bool noFallback;
     std::optional<std::string> expected;
     // What the health fix opens: the onboarding at its permissions step, the
-    // settings at the models page, or nothing.
+    // settings at the models page, the desktop's help on a permission, or nothing.
     std::optional<std::string> fix;
 };
 
@@ -60,8 +60,11 @@ TEST_F(ShellTest, HealthProblemNamesTheFirstThingThatKeepsDictationFromWorking)
             "Нет доступа: микрофон, Универсальный доступ", "open onboarding"},
         {"accessibility missing", true, false, true, EngineAvailability::ready(), {}, false,
             "Нет доступа: Универсальный доступ", "open onboarding"},
+        // The X11 tap needs no permission: the guide's permission rows cannot bring it back.
         {"tap not installed beats engines", true, true, false, {}, {}, false,
-            "Горячая клавиша не работает — нужен Универсальный доступ", "open onboarding"},
+            "Горячая клавиша не работает — нужен сеанс X11 с XInput 2", "help inputMonitoring"},
+        {"a missing permission beats the tap", true, false, false, EngineAvailability::ready(), {}, false,
+            "Нет доступа: Универсальный доступ", "open onboarding"},
         {"active ready", true, true, true, EngineAvailability::ready(), {}, false, std::nullopt, std::nullopt},
         {"active with a note", true, true, true, EngineAvailability::readyWithNote("n"), {}, false, std::nullopt,
             std::nullopt},
@@ -91,10 +94,14 @@ TEST_F(ShellTest, HealthProblemNamesTheFirstThingThatKeepsDictationFromWorking)
         EXPECT_EQ(app.healthProblem(), c.expected);
 
         calls.clear();
+        probe.opened.clear();
         app.ui().settings.navigation.go(ui::SettingsSection::about);
         app.openHealthFix();
-        const auto opened = callsMatching("open ");
-        EXPECT_EQ(opened.empty() ? std::nullopt : std::optional(opened.front()), c.fix);
+        std::vector<std::string> fixes = callsMatching("open ");
+        for (const SystemPermission permission : probe.opened)
+            fixes.push_back("help " + std::string(SystemPermissions::id(permission)));
+        EXPECT_LE(fixes.size(), 1u) << "one fix at a time";
+        EXPECT_EQ(fixes.empty() ? std::nullopt : std::optional(fixes.front()), c.fix);
         if (c.fix == "open onboarding") {
             EXPECT_EQ(app.ui().onboarding.flow().index(), AppModel::permissionsStep);
         }
