@@ -30,7 +30,8 @@ inline std::string readBytes(const std::filesystem::path& path)
 
 inline void writeBytes(const std::filesystem::path& path, const std::string& bytes)
 {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Unsigned integers of `size` bytes as the containers store them.
@@ -161,8 +162,8 @@ inline bool makePictureCase(const PictureCase& c, const std::filesystem::path& f
         return false;
     const std::string tinyBytes = readBytes(png);
     auto make = [&](const std::string& pngBytes, std::uint32_t side, const std::filesystem::path& out) {
-        const std::string arguments = replaced(replaced(c.arguments, "{cover}", png.string()), "{comment}",
-            base64(flacPicture(pngBytes, side)));
+        const std::string arguments = replaced(
+            replaced(c.arguments, "{cover}", png.string()), "{comment}", base64(flacPicture(pngBytes, side)));
         if (!ffmpeg(arguments, out))
             return false;
         if (!c.id3)
@@ -235,21 +236,24 @@ inline std::string movieSound()
 // description; `extra` follows the track (mvex for a fragmented file).
 inline std::string soundMovieBoxes(const std::string& table, const std::string& extra = {})
 {
-    const std::string matrix = bigEndian(0x10000, 4) + zeros(12) + bigEndian(0x10000, 4) + zeros(12)
-        + bigEndian(0x40000000, 4);
+    const std::string matrix
+        = bigEndian(0x10000, 4) + zeros(12) + bigEndian(0x10000, 4) + zeros(12) + bigEndian(0x40000000, 4);
     const std::string mvhd = fullBox("mvhd", 0,
         zeros(8) + bigEndian(1000, 4) + zeros(4) + bigEndian(0x10000, 4) + bigEndian(0x100, 2) + zeros(10) + matrix
             + zeros(24) + bigEndian(2, 4));
     const std::string tkhd = fullBox("tkhd", 7,
         zeros(8) + bigEndian(1, 4) + zeros(16) + bigEndian(0, 4) + bigEndian(0x100, 2) + zeros(2) + matrix + zeros(8));
-    const std::string mdhd = fullBox("mdhd", 0, zeros(8) + bigEndian(16000, 4) + zeros(4) + bigEndian(0x55C4, 2) + zeros(2));
+    const std::string mdhd
+        = fullBox("mdhd", 0, zeros(8) + bigEndian(16000, 4) + zeros(4) + bigEndian(0x55C4, 2) + zeros(2));
     const std::string hdlr = fullBox("hdlr", 0, zeros(4) + "soun" + zeros(12) + zeros(1));
     // Sound description, version 0: one channel of 16 bits at 16,000 Hz.
     const std::string sowt = box("sowt",
-        zeros(6) + bigEndian(1, 2) + zeros(8) + bigEndian(1, 2) + bigEndian(16, 2) + zeros(4) + bigEndian(16000u << 16, 4));
+        zeros(6) + bigEndian(1, 2) + zeros(8) + bigEndian(1, 2) + bigEndian(16, 2) + zeros(4)
+            + bigEndian(16000u << 16, 4));
     const std::string stbl = box("stbl", fullBox("stsd", 0, bigEndian(1, 4) + sowt) + table);
     const std::string minf = box("minf",
-        fullBox("smhd", 0, zeros(4)) + box("dinf", fullBox("dref", 0, bigEndian(1, 4) + fullBox("url ", 1, ""))) + stbl);
+        fullBox("smhd", 0, zeros(4)) + box("dinf", fullBox("dref", 0, bigEndian(1, 4) + fullBox("url ", 1, "")))
+            + stbl);
     const std::string trak = box("trak", tkhd + box("mdia", mdhd + hdlr + minf));
     return mvhd + trak + extra;
 }
@@ -259,20 +263,25 @@ inline std::string movieStart()
     return box("ftyp", "qt  " + zeros(4) + "qt  ");
 }
 
-// A QuickTime file of the sound above whose sample table claims `claimed`
-// samples of 2 bytes: in one chunk, and in two runs of durations, so that
-// the reader cannot take the chunk as a whole and keeps an index entry of
-// some 24 bytes per sample. Claiming 1600 makes a plain file of the sound.
-inline std::string movieClaimingSamples(std::uint32_t claimed)
+// The sample table of the sound above, at `soundAt` in the file, claiming
+// `claimed` samples of 2 bytes: in one chunk, and in two runs of durations,
+// so that the reader cannot take the chunk as a whole and keeps an index
+// entry of some 24 bytes per sample.
+inline std::string sampleTable(std::uint32_t claimed, std::size_t soundAt)
 {
-    const std::string start = movieStart();
-    const std::string mdat = box("mdat", movieSound());
-    const std::size_t soundAt = start.size() + 8;
-    const std::string table = fullBox("stts", 0, bigEndian(2, 4) + bigEndian(claimed - 1, 4) + bigEndian(1, 4) + bigEndian(1, 4) + bigEndian(1, 4))
+    return fullBox("stts", 0,
+               bigEndian(2, 4) + bigEndian(claimed - 1, 4) + bigEndian(1, 4) + bigEndian(1, 4) + bigEndian(1, 4))
         + fullBox("stsc", 0, bigEndian(1, 4) + bigEndian(1, 4) + bigEndian(claimed, 4) + bigEndian(1, 4))
         + fullBox("stsz", 0, bigEndian(2, 4) + bigEndian(claimed, 4))
         + fullBox("stco", 0, bigEndian(1, 4) + bigEndian(soundAt, 4));
-    return start + mdat + box("moov", soundMovieBoxes(table));
+}
+
+// A QuickTime file of the sound above whose sample table claims `claimed`
+// samples. Claiming movieSamples makes a plain file of the sound.
+inline std::string movieClaimingSamples(std::uint32_t claimed)
+{
+    const std::string start = movieStart();
+    return start + box("mdat", movieSound()) + box("moov", soundMovieBoxes(sampleTable(claimed, start.size() + 8)));
 }
 
 // A fragmented MP4 of the sound above whose one fragment's run claims
@@ -283,8 +292,8 @@ inline std::string fragmentsClaimingSamples(std::uint32_t claimed)
     const std::string emptyTable = fullBox("stts", 0, zeros(4)) + fullBox("stsc", 0, zeros(4))
         + fullBox("stsz", 0, zeros(8)) + fullBox("stco", 0, zeros(4));
     // Track 1: description 1, one tick, 2 bytes, no flags.
-    const std::string mvex = box("mvex",
-        fullBox("trex", 0, bigEndian(1, 4) + bigEndian(1, 4) + bigEndian(1, 4) + bigEndian(2, 4) + zeros(4)));
+    const std::string mvex = box(
+        "mvex", fullBox("trex", 0, bigEndian(1, 4) + bigEndian(1, 4) + bigEndian(1, 4) + bigEndian(2, 4) + zeros(4)));
     const std::string moov = box("moov", soundMovieBoxes(emptyTable, mvex));
     // The fragment's data is found from the start of its moof.
     const std::string tfhd = fullBox("tfhd", 0x020000, bigEndian(1, 4));
@@ -349,52 +358,60 @@ inline std::string compressedMovie(std::uint32_t inflated)
 {
     const std::string start = movieStart();
     const std::string mdat = box("mdat", movieSound());
-    const std::size_t soundAt = start.size() + 8;
-    const std::string table = fullBox("stts", 0, bigEndian(1, 4) + bigEndian(movieSamples, 4) + bigEndian(1, 4))
-        + fullBox("stsc", 0, bigEndian(1, 4) + bigEndian(1, 4) + bigEndian(movieSamples, 4) + bigEndian(1, 4))
-        + fullBox("stsz", 0, bigEndian(2, 4) + bigEndian(movieSamples, 4))
-        + fullBox("stco", 0, bigEndian(1, 4) + bigEndian(soundAt, 4));
-    const std::string boxes = soundMovieBoxes(table);
+    const std::string boxes = soundMovieBoxes(sampleTable(movieSamples, start.size() + 8));
     const std::string compressed = zlibOfRepetition(boxes, box("free", ""), (inflated - boxes.size()) / 8);
     const std::uint64_t size = boxes.size() + (inflated - boxes.size()) / 8 * 8;
-    return start + mdat
-        + box("moov", box("cmov", box("dcom", "zlib") + box("cmvd", bigEndian(size, 4) + compressed)));
+    return start + mdat + box("moov", box("cmov", box("dcom", "zlib") + box("cmvd", bigEndian(size, 4) + compressed)));
 }
-
 
 // ---- AVI ----
 
 // An AVI file of one unsigned 8-bit mono sound stream at 48 kHz: its movie
-// list holds `gap` bytes of zeros, then one chunk of `bytes` samples of 0.
-// The zeros are a hole, so the file takes a few kilobytes of disk whatever
-// its size. The reader takes a whole chunk of one-byte samples as one
-// packet, and looks for the chunk through the gap a byte at a time.
-inline void writeAvi(const std::filesystem::path& path, std::uint32_t gap, std::uint32_t bytes)
+// list holds `gap` bytes of zeros, then `chunks` chunks of `chunkBytes`
+// samples of 0. The zeros are a hole, so the file takes a few kilobytes of
+// disk whatever its size. The reader takes a whole chunk of one-byte samples
+// as one packet, and looks for a chunk through a gap a byte at a time. It
+// guesses the file's length from its size and the `byteRate` the header
+// gives (the true one is 48,000).
+struct AviLayout {
+    std::uint32_t gap = 0;
+    std::uint32_t chunkBytes = 0;
+    std::uint32_t chunks = 1;
+    std::uint32_t byteRate = 48000;
+};
+
+inline void writeAvi(const std::filesystem::path& path, const AviLayout& layout)
 {
     auto chunk = [](std::string_view id, const std::string& content) {
         return std::string(id) + littleEndian(content.size(), 4) + content;
     };
-    auto list = [&](std::string_view type, const std::string& content) { return chunk("LIST", std::string(type) + content); };
+    auto list
+        = [&](std::string_view type, const std::string& content) { return chunk("LIST", std::string(type) + content); };
+    const std::uint64_t samples = std::uint64_t{layout.chunkBytes} * layout.chunks;
     // Main header: one stream.
     const std::string avih = chunk("avih",
-        zeros(4) + littleEndian(48000, 4) + zeros(16) + littleEndian(1, 4) + littleEndian(bytes, 4) + zeros(24));
-    // Stream header: sound of one-byte samples at 48,000 a second, `bytes` of them.
+        zeros(4) + littleEndian(48000, 4) + zeros(16) + littleEndian(1, 4) + littleEndian(layout.chunkBytes, 4)
+            + zeros(24));
+    // Stream header: sound of one-byte samples at 48,000 a second.
     const std::string strh = chunk("strh",
-        "auds" + zeros(16) + littleEndian(1, 4) + littleEndian(48000, 4) + zeros(4) + littleEndian(bytes, 4)
-            + littleEndian(bytes, 4) + zeros(4) + littleEndian(1, 4) + zeros(8));
+        "auds" + zeros(16) + littleEndian(1, 4) + littleEndian(48000, 4) + zeros(4) + littleEndian(samples, 4)
+            + littleEndian(layout.chunkBytes, 4) + zeros(4) + littleEndian(1, 4) + zeros(8));
     // WAVEFORMATEX: PCM, one channel, 48 kHz, 8 bits.
     const std::string strf = chunk("strf",
-        littleEndian(1, 2) + littleEndian(1, 2) + littleEndian(48000, 4) + littleEndian(48000, 4) + littleEndian(1, 2)
-            + littleEndian(8, 2) + zeros(2));
+        littleEndian(1, 2) + littleEndian(1, 2) + littleEndian(48000, 4) + littleEndian(layout.byteRate, 4)
+            + littleEndian(1, 2) + littleEndian(8, 2) + zeros(2));
     const std::string header = list("hdrl", avih + list("strl", strh + strf));
-    const std::uint64_t moviSize = 4 + std::uint64_t{gap} + 8 + bytes;
+    const std::uint64_t moviSize
+        = 4 + std::uint64_t{layout.gap} + (8 + std::uint64_t{layout.chunkBytes}) * layout.chunks;
     const std::string start = "RIFF" + littleEndian(4 + header.size() + 8 + moviSize, 4) + "AVI " + header + "LIST"
         + littleEndian(moviSize, 4) + "movi";
     writeBytes(path, start);
-    const std::string chunkHeader = "00wb" + littleEndian(bytes, 4);
+    const std::string chunkHeader = "00wb" + littleEndian(layout.chunkBytes, 4);
     const int fd = ::open(path.c_str(), O_WRONLY);
-    ::pwrite(fd, chunkHeader.data(), chunkHeader.size(), static_cast<off_t>(start.size() + gap));
-    ::ftruncate(fd, static_cast<off_t>(start.size() + gap + chunkHeader.size() + bytes));
+    std::uint64_t at = start.size() + layout.gap;
+    for (std::uint32_t i = 0; i < layout.chunks; ++i, at += chunkHeader.size() + layout.chunkBytes)
+        ::pwrite(fd, chunkHeader.data(), chunkHeader.size(), static_cast<off_t>(at));
+    ::ftruncate(fd, static_cast<off_t>(at));
     ::close(fd);
 }
 
