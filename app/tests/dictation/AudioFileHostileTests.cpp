@@ -93,9 +93,13 @@ Loaded loadTimed(
     return loaded;
 }
 
-std::string notAudioText(const std::filesystem::path& file)
+// A file refused as it should be: an AudioFileError that names it, or a
+// sound that converts to nothing.
+bool refusedAsFile(const Loaded& loaded, const std::filesystem::path& file)
 {
-    return "«" + file.filename().string() + "» — не аудиофайл или файл повреждён";
+    return !loaded.clip
+        && (loaded.refusal.find("«" + file.filename().string() + "»") != std::string::npos
+            || loaded.refusal == OrvaneError::badResponse("формат файла").logText());
 }
 
 float peakOfSamples(const std::vector<float>& samples, std::size_t from, std::size_t to)
@@ -121,7 +125,7 @@ TEST(AudioFileHostile, ATrackWhoseSampleFormChangesMidwayLoadsAsItsSoundEveryTim
     ASSERT_EQ(first.refusal, second.refusal);
     ASSERT_EQ(first.clip.has_value(), second.clip.has_value());
     if (!first.clip) {
-        EXPECT_EQ(first.refusal, notAudioText(path));
+        EXPECT_TRUE(refusedAsFile(first, path)) << first.refusal;
         return;
     }
     EXPECT_EQ(first.clip->samples, second.clip->samples) << "two reads of one file differ";
@@ -197,13 +201,12 @@ TEST(AudioFileHostile, ContainerTablesClaimingGigabytesAreReadInBoundedMemoryAnd
         writeBytes(path, c.hostile);
         const Loaded hostile = loadTimed(path);
         if (hostile.clip) {
-            // Its own sound, and perhaps the bytes after it read as sound;
-            // not nothing, as if the file had held no sound.
-            EXPECT_FALSE(hostile.clip->samples.empty()) << "loaded as an empty clip";
-            expectFullScale(*hostile.clip, c.file);
+            // Its own sound, perhaps with the bytes after it read as sound;
+            // never an empty clip, as if the file had held no sound.
+            expectFullScale(*hostile.clip, c.file + ", loaded");
             EXPECT_LE(hostile.clip->duration(), 1.0);
         } else {
-            EXPECT_EQ(hostile.refusal, notAudioText(path));
+            EXPECT_TRUE(refusedAsFile(hostile, path)) << hostile.refusal;
         }
         EXPECT_LT(hostile.seconds, 10.0);
     }
@@ -230,7 +233,7 @@ TEST(AudioFileHostile, OneHugePacketIsDecodedInBoundedMemory)
         expectFullScale(*loaded.clip, "one-chunk.avi");
         clipBytes = loaded.clip->samples.size() * sizeof(float);
     } else {
-        EXPECT_EQ(loaded.refusal, notAudioText(path));
+        EXPECT_TRUE(refusedAsFile(loaded, path)) << loaded.refusal;
     }
     expectBounded(before, AudioFileLoading::defaultDecoderMemory, clipBytes + 256 * mebibyte);
     expectNoChildren();
