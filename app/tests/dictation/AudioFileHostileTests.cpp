@@ -222,7 +222,7 @@ TEST(AudioFileHostile, OneHugePacketIsDecodedInBoundedMemory)
     test::TempFolder folder;
     const auto path = folder / "one-chunk.avi";
     constexpr std::uint32_t bytes = 128u << 20;
-    writeAvi(path, {.chunkBytes = bytes});
+    writeAvi(path, {.chunks = {{.bytes = bytes}}});
     const Peaks before;
     const Loaded loaded = loadTimed(path);
     RecordProperty("seconds", std::to_string(loaded.seconds));
@@ -245,8 +245,8 @@ TEST(AudioFileHostile, OneHugePacketIsDecodedInBoundedMemory)
 //   read one by one for most of a minute (its memory allowed);
 // - probing: an AVI file whose one chunk follows a 3 GiB hole, which the
 //   reader looks through a byte at a time for half a minute;
-// - decoding: an AVI file of two chunks of 128 MiB, an hour and a half of
-//   sound.
+// - decoding: an AVI file of one chunk of 128 MiB, decoded at once as one
+//   packet, then that hole and a chunk of a second.
 struct SlowLoad {
     std::string phase;
     std::filesystem::path file;
@@ -257,12 +257,14 @@ std::vector<SlowLoad> slowLoads(const test::TempFolder& folder)
 {
     const auto opening = folder / "opening.mov";
     writeBytes(opening, compressedMovie(480u << 20));
+    // The headers' byte rate makes the guessed lengths short, so that the
+    // files are not refused as too long before they are read.
+    constexpr std::uint32_t byteRate = 48000u * 10000;
+    const AviChunk afterHole{.gapBefore = 3u << 30, .bytes = 48000};
     const auto probing = folder / "probing.avi";
-    // The header's byte rate makes the guessed length short, so that the
-    // file is not refused as too long once found.
-    writeAvi(probing, {.gap = 3u << 30, .chunkBytes = 48000, .byteRate = 48000u * 10000});
+    writeAvi(probing, {.chunks = {afterHole}, .byteRate = byteRate});
     const auto decoding = folder / "decoding.avi";
-    writeAvi(decoding, {.chunkBytes = 128u << 20, .chunks = 2});
+    writeAvi(decoding, {.chunks = {{.bytes = 128u << 20}, afterHole}, .byteRate = byteRate});
     return {
         {"opening", opening, {.decoderMemory = 1024 * mebibyte}},
         {"probing", probing, {}},

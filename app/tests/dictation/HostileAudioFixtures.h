@@ -366,17 +366,20 @@ inline std::string compressedMovie(std::uint32_t inflated)
 
 // ---- AVI ----
 
-// An AVI file of one unsigned 8-bit mono sound stream at 48 kHz: its movie
-// list holds `gap` bytes of zeros, then `chunks` chunks of `chunkBytes`
-// samples of 0. The zeros are a hole, so the file takes a few kilobytes of
-// disk whatever its size. The reader takes a whole chunk of one-byte samples
-// as one packet, and looks for a chunk through a gap a byte at a time. It
-// guesses the file's length from its size and the `byteRate` the header
-// gives (the true one is 48,000).
+// An AVI file of one unsigned 8-bit mono sound stream at 48 kHz whose movie
+// list holds chunks of samples of 0, each after a gap of zeros. Gaps and
+// samples are a hole, so the file takes a few kilobytes of disk whatever its
+// size. The reader takes a whole chunk of one-byte samples as one packet,
+// and looks for the next chunk through a gap a byte at a time. It guesses
+// the file's length from its size and the `byteRate` the header gives (the
+// true one is 48,000).
+struct AviChunk {
+    std::uint32_t gapBefore = 0;
+    std::uint32_t bytes = 0;
+};
+
 struct AviLayout {
-    std::uint32_t gap = 0;
-    std::uint32_t chunkBytes = 0;
-    std::uint32_t chunks = 1;
+    std::vector<AviChunk> chunks;
     std::uint32_t byteRate = 48000;
 };
 
@@ -387,30 +390,36 @@ inline void writeAvi(const std::filesystem::path& path, const AviLayout& layout)
     };
     auto list
         = [&](std::string_view type, const std::string& content) { return chunk("LIST", std::string(type) + content); };
-    const std::uint64_t samples = std::uint64_t{layout.chunkBytes} * layout.chunks;
+    std::uint64_t samples = 0;
+    std::uint64_t moviSize = 4;
+    for (const AviChunk& c : layout.chunks) {
+        samples += c.bytes;
+        moviSize += std::uint64_t{c.gapBefore} + 8 + c.bytes;
+    }
     // Main header: one stream.
     const std::string avih = chunk("avih",
-        zeros(4) + littleEndian(48000, 4) + zeros(16) + littleEndian(1, 4) + littleEndian(layout.chunkBytes, 4)
-            + zeros(24));
+        zeros(4) + littleEndian(48000, 4) + zeros(16) + littleEndian(1, 4)
+            + littleEndian(layout.chunks.front().bytes, 4) + zeros(24));
     // Stream header: sound of one-byte samples at 48,000 a second.
     const std::string strh = chunk("strh",
         "auds" + zeros(16) + littleEndian(1, 4) + littleEndian(48000, 4) + zeros(4) + littleEndian(samples, 4)
-            + littleEndian(layout.chunkBytes, 4) + zeros(4) + littleEndian(1, 4) + zeros(8));
+            + littleEndian(layout.chunks.front().bytes, 4) + zeros(4) + littleEndian(1, 4) + zeros(8));
     // WAVEFORMATEX: PCM, one channel, 48 kHz, 8 bits.
     const std::string strf = chunk("strf",
         littleEndian(1, 2) + littleEndian(1, 2) + littleEndian(48000, 4) + littleEndian(layout.byteRate, 4)
             + littleEndian(1, 2) + littleEndian(8, 2) + zeros(2));
     const std::string header = list("hdrl", avih + list("strl", strh + strf));
-    const std::uint64_t moviSize
-        = 4 + std::uint64_t{layout.gap} + (8 + std::uint64_t{layout.chunkBytes}) * layout.chunks;
     const std::string start = "RIFF" + littleEndian(4 + header.size() + 8 + moviSize, 4) + "AVI " + header + "LIST"
         + littleEndian(moviSize, 4) + "movi";
     writeBytes(path, start);
-    const std::string chunkHeader = "00wb" + littleEndian(layout.chunkBytes, 4);
     const int fd = ::open(path.c_str(), O_WRONLY);
-    std::uint64_t at = start.size() + layout.gap;
-    for (std::uint32_t i = 0; i < layout.chunks; ++i, at += chunkHeader.size() + layout.chunkBytes)
+    std::uint64_t at = start.size();
+    for (const AviChunk& c : layout.chunks) {
+        const std::string chunkHeader = "00wb" + littleEndian(c.bytes, 4);
+        at += c.gapBefore;
         ::pwrite(fd, chunkHeader.data(), chunkHeader.size(), static_cast<off_t>(at));
+        at += chunkHeader.size() + c.bytes;
+    }
     ::ftruncate(fd, static_cast<off_t>(at));
     ::close(fd);
 }
