@@ -46,9 +46,10 @@ void lockDown(std::size_t memoryLimit)
     ::close_range(protocol::descriptorCount, ~0u, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    // No core file of a crash (its memory is the file's); standard error,
+    // which may be the application's log file, stays writable.
     const rlimit none{0, 0};
     ::setrlimit(RLIMIT_CORE, &none);
-    ::setrlimit(RLIMIT_FSIZE, &none);
     const rlimit descriptors{protocol::descriptorCount, protocol::descriptorCount};
     ::setrlimit(RLIMIT_NOFILE, &descriptors);
 #ifndef __SANITIZE_ADDRESS__

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -220,6 +221,50 @@ TEST(AudioFileDecoder, TheRealDecoderOverItsMemoryLimitCostsOnlyTheFile)
     // The next file is read as ever.
     EXPECT_NEAR(AudioFileLoading::load(path).duration(), 1.0, 0.01);
     expectNoChildren();
+}
+
+// The line of /proc/<pid>/limits that names `what`, or "".
+std::string limitLine(pid_t pid, const std::string& what)
+{
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    std::string line;
+    while (std::getline(limits, line))
+        if (line.rfind(what, 0) == 0)
+            return line;
+    return "";
+}
+
+TEST(AudioFileDecoder, TheDecoderHoldsOnlyItsFileAndPipeAndMayStillWriteItsErrors)
+{
+    const auto& program = DecoderProcess::installed();
+    ASSERT_TRUE(program);
+    // A file that never ends keeps the decoder reading; a descriptor the
+    // application forgot to mark must not reach it.
+    int feed[2];
+    ASSERT_EQ(::pipe(feed), 0);
+    const FileDescriptor reading(feed[0]);
+    const FileDescriptor writing(feed[1]);
+    const FileDescriptor forgotten(::open("/dev/null", O_RDONLY));
+    DecoderProcess decoder(*program, reading.get(), {"voice.wav", "60", std::to_string(256u << 20)});
+    std::string children;
+    std::getline(std::ifstream("/proc/thread-self/children"), children);
+    const pid_t pid = static_cast<pid_t>(std::stol(children));
+    // Once it has locked itself down.
+    const auto start = Clock::now();
+    while (limitLine(pid, "Max open files").find(" 5 ") == std::string::npos && secondsSince(start) < 60)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_NE(limitLine(pid, "Max open files").find(" 5                    5 "), std::string::npos)
+        << limitLine(pid, "Max open files");
+    std::vector<std::string> held;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+        held.push_back(entry.path().filename().string());
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+    EXPECT_NE(limitLine(pid, "Max core file size").find(" 0 "), std::string::npos);
+    // Standard error may be the application's log file: writing it must not
+    // end the decoder.
+    EXPECT_EQ(limitLine(pid, "Max file size"), limitLine(::getpid(), "Max file size"));
+    EXPECT_EQ(decoder.end(), "signal 9");
 }
 
 TEST(AudioFileDecoder, OnlyRegularFilesOfRealFileSystemsAreOpened)
