@@ -104,9 +104,8 @@ void ClipConverter::push(std::span<float> interleaved)
 
 void ClipConverter::finish()
 {
-    if (!resampler_)
-        return;
-    resampler_->finish([this](std::span<float> made) { emit(made); });
+    if (resampler_)
+        resampler_->finish([this](std::span<float> made) { emit(made); });
     if (made_ == 0)
         throw DecodeFailure(Reason::format);
 }

@@ -28,8 +28,9 @@ public:
 
     // Takes frames; changes them in place (clamped).
     void push(std::span<float> interleaved);
-    // The input has ended: what the resampler still holds goes out. A
-    // conversion that made nothing at all is a format failure.
+    // The input has ended: what the resampler still holds goes out. A file
+    // that gave nothing at all is a format failure, whatever its form (a
+    // reader that could not set aside a container's tables gives no packets).
     void finish();
 
 private:

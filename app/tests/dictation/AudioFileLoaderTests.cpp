@@ -236,13 +236,16 @@ TEST(AudioFileLoading, FilesThatAreNotAudioFailWithTheReadersError)
 TEST(AudioFileLoading, ConversionThatGivesNothingIsAFormatError)
 {
     test::TempFolder folder;
-    const auto path = folder / "empty.wav";
-    writeWav(path, 44100, 2, {});
-    try {
-        AudioFileLoading::load(path);
-        ADD_FAILURE();
-    } catch (const OrvaneError& e) {
-        EXPECT_EQ(e, OrvaneError::badResponse("формат файла"));
+    // Converted or taken as it is: a file with no sound at all is not a clip.
+    for (const auto& [rate, channels] : {std::pair{44100, 2}, std::pair{16000, 1}}) {
+        const auto path = folder / ("empty-" + std::to_string(rate) + ".wav");
+        writeWav(path, rate, channels, {});
+        try {
+            AudioFileLoading::load(path);
+            ADD_FAILURE() << path;
+        } catch (const OrvaneError& e) {
+            EXPECT_EQ(e, OrvaneError::badResponse("формат файла"));
+        }
     }
 }
 
