@@ -259,15 +259,21 @@ TEST(FloatingPanel, ScreenshotsOverTheFocusTarget)
     for (const char* file : {"floating-panel.png", "floating-panel-reshown.png"}) {
         panel->orderFront();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 60'000));
-        pump(300ms);
-        const QRect frame = panel->geometry().adjusted(-40, -40, 40, 40);
-        const QImage image = QGuiApplication::primaryScreen()
-                                 ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                                 .toImage();
-        EXPECT_TRUE(image.save(folder.filePath(file))) << file;
         // The panel's dark face covers the target's white window (left of the
-        // picture), with the light text on it.
-        EXPECT_LT(image.pixelColor(40 + 4, 40 + 4).lightness(), 60) << file;
+        // picture) once its drawing has reached the server, with the light
+        // text on it.
+        const QRect frame = panel->geometry().adjusted(-40, -40, 40, 40);
+        QImage image;
+        const bool dark = QTest::qWaitFor(
+            [&] {
+                image = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                            .toImage();
+                return image.pixelColor(40 + 4, 40 + 4).lightness() < 60;
+            },
+            60'000);
+        EXPECT_TRUE(image.save(folder.filePath(file))) << file;
+        EXPECT_TRUE(dark) << file << ": lightness " << image.pixelColor(40 + 4, 40 + 4).lightness();
         bool lightText = false;
         for (int x = 40 + 16; x < 40 + 320 && !lightText; ++x)
             for (int y = 40; y < 40 + 64 && !lightText; ++y)
