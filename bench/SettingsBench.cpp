@@ -136,6 +136,19 @@ void compare(benchmark::State& state)
         benchmark::DoNotOptimize(copy == large());
 }
 
+// A section with one value that does not read beside a great many keys that
+// name no field: the key-by-key reading skips those keys, so the time grows
+// in proportion to their number.
+void loadManyUnknownKeysBesideABadValue(benchmark::State& state)
+{
+    std::string text = R"({"general":{"playSounds":false,"launchAtLogin":"bad")";
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        text += ",\"unknown" + std::to_string(i) + "\":" + std::to_string(i);
+    text += R"(},"history":{"textRetentionDays":7}})";
+    state.SetComplexityN(state.range(0));
+    loadTolerant(state, text);
+}
+
 // A small, everyday document, as most users have.
 void loadDefaults(benchmark::State& state)
 {
@@ -150,5 +163,10 @@ BENCHMARK(readStrictly)->Unit(benchmark::kMillisecond);
 BENCHMARK(load)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadWithABadValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadFlat)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadManyUnknownKeysBesideABadValue)
+    ->RangeMultiplier(2)
+    ->Range(5000, 40000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(compare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(loadDefaults)->Unit(benchmark::kMicrosecond);

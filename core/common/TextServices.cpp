@@ -169,11 +169,14 @@ KeyedText keyed(std::string_view text)
     return out;
 }
 
+thread_local std::size_t searched = 0;
+
 // Calls `found(begin, end)` for the occurrences of `needle` in `haystack`
 // from the first on, each after the end of the one before, until it returns false.
 template <typename Found>
 void forEachInsensitive(std::string_view haystack, std::string_view needle, Found found)
 {
+    searched += haystack.size();
     const std::string key = searchKey(needle);
     if (key.empty())
         return;
@@ -228,6 +231,11 @@ std::vector<std::pair<std::size_t, std::size_t>> findAllInsensitive(std::string_
         return true;
     });
     return matches;
+}
+
+std::size_t searchedBytes()
+{
+    return searched;
 }
 
 bool equalsCaseInsensitive(std::string_view a, std::string_view b)

@@ -41,6 +41,10 @@ std::optional<std::pair<std::size_t, std::size_t>> findInsensitive(std::string_v
 // Every occurrence as findInsensitive finds them, each starting after the end
 // of the one before, in one pass over the haystack.
 std::vector<std::pair<std::size_t, std::size_t>> findAllInsensitive(std::string_view haystack, std::string_view needle);
+// How many bytes of haystack these two searches have gone through on this
+// thread so far: the work they did, which tells one pass over a text from
+// a pass per occurrence whatever the machine's speed.
+std::size_t searchedBytes();
 
 // Number of user-perceived characters (extended grapheme clusters).
 std::size_t graphemeCount(std::string_view text);

@@ -67,7 +67,10 @@ void FloatingPanel::showEvent(QShowEvent* event)
 bool FloatingPanel::eventFilter(QObject* watched, QEvent* event)
 {
     // The window manager has framed the window by the time it is exposed.
-    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+    // An owner may have let the clicks in since (every expose comes here, also
+    // one after a menu closed over the panel): then the frame must keep them.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()
+        && windowHandle()->flags().testFlag(Qt::WindowTransparentForInput))
         Ewmh::dropFrameInput(windowHandle());
     return QWidget::eventFilter(watched, event);
 }

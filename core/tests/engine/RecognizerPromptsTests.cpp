@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
+#include "core/common/TextServices.h"
 #include "core/engine/RecognizerPrompts.h"
-#include "core/tests/support/GrowthRatio.h"
 
 using namespace orvane;
 namespace pb = orvane::PromptBuilder;
@@ -108,18 +107,23 @@ TEST(RecognizerPrompts, WhisperPromptShortensOnlyTheHint)
 }
 
 // A transcript that echoes the sample many times over: every echo goes, and
-// the removal stays linear (it took the square of the length before): eight
-// times the echoes take about eight times as long.
+// the text is searched a fixed few times whatever the number of echoes (it
+// was searched again from the start after each echo before, the square of
+// its length). What the work is counted in, not the time it takes: the time
+// is measured in bench/RecognizerPromptsBench.cpp.
 TEST(RecognizerPrompts, ManyEchoesOfTheSampleGoInOnePass)
 {
-    const auto removal = [](int echoes) -> std::function<void()> {
+    for (const int echoes : {200, 1600}) {
         std::string text;
         for (int i = 0; i < echoes; ++i)
             text += (i % 2 ? ruSample : "НУ ЧТО, ДАВАЙ НАЧНЁМ. Я ДУМАЮ, ЭТО ХОРОШАЯ ИДЕЯ, ПРАВДА?") + std::string(" ");
         text += "Купи хлеба";
-        return [text] { EXPECT_EQ(pb::removingPunctuationExample(ruSample, text), "Купи хлеба"); };
-    };
-    EXPECT_LT(test::growthRatio(removal, 200, 1600), test::linearGrowthLimit);
+        const std::size_t before = TextServices::searchedBytes();
+        EXPECT_EQ(pb::removingPunctuationExample(ruSample, text), "Купи хлеба") << echoes;
+        const std::size_t searched = TextServices::searchedBytes() - before;
+        EXPECT_GE(searched, text.size()) << echoes << " echoes: the text was read";
+        EXPECT_LE(searched, 2 * text.size()) << echoes << " echoes: searched " << searched << " bytes of " << text.size();
+    }
 
     // An echo that only forms once the one inside it is gone goes too.
     EXPECT_EQ(pb::removingPunctuationExample(enSample, "Well, let's Well, let's begin.begin. Done"), "Done");

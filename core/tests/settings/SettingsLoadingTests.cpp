@@ -499,8 +499,9 @@ TEST(SettingsLoading, IntFieldsBeyondTheirRangeFallBackToTheirDefault)
 
 // A section with one unreadable field and a great many keys that name no
 // field: the key-by-key fallback must not re-read the section once per key
-// (that made start-up take minutes): eight times the keys take about eight
-// times as long.
+// (that made start-up take minutes): sixteen times the keys take at most
+// about sixteen times the processor time (the square took 300 times). The
+// time itself is measured in bench/SettingsBench.cpp.
 TEST(SettingsLoading, ManyUnknownKeysBesideABadFieldLoadInLinearTime)
 {
     const auto document = [](int unknownKeys) {
@@ -516,5 +517,5 @@ TEST(SettingsLoading, ManyUnknownKeysBesideABadFieldLoadInLinearTime)
     const auto loading = [&](int unknownKeys) -> std::function<void()> {
         return [&expected, stored = document(unknownKeys)] { EXPECT_EQ(load(stored), expected); };
     };
-    EXPECT_LT(test::growthRatio(loading, 5000, 40000), test::linearGrowthLimit);
+    EXPECT_LT(test::growthRatio(loading, 500), test::linearGrowthLimit);
 }

@@ -1,32 +1,41 @@
 #pragma once
 
-// Whether some work grows in proportion to its size, told by timing two sizes
-// in one run and comparing them: on a loaded machine both slow down alike,
-// where a fixed time budget fails. Eight times the size takes about eight
-// times as long when the work is linear, sixty-four times when it is
-// quadratic; `linearGrowthLimit` lies between.
+// Whether some work grows in proportion to its size, told by the processor
+// time two sizes take in one run. Processor time counts what this thread
+// computes: a busy machine that keeps it waiting for a processor stretches
+// the clock on the wall, not this. Sixteen times the size takes about
+// sixteen times as long when the work is linear, 256 times when it is
+// quadratic; `linearGrowthLimit` lies a factor of four from each, room for
+// what a busy machine still changes (shared caches, a shared core).
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <functional>
 
 namespace orvane::test {
 
-inline constexpr double linearGrowthLimit = 24.0;
+inline constexpr int growthFactor = 16;
+inline constexpr double linearGrowthLimit = 64.0;
 
-// How many times longer `run(large)` takes than `run(small)`, the best of
-// five runs of each (the best run is the one the machine disturbed least).
-// The runs of the two sizes take turns, so that a busy spell of the machine
-// falls on both rather than on the large ones alone. `prepare(size)` gives
-// the work of one size, so that what it builds is not timed.
-inline double growthRatio(const std::function<std::function<void()>(int size)>& prepare, int small, int large)
+// How many times more processor time `run(small * growthFactor)` takes than
+// `run(small)`, the best of five runs of each (the best run is the one the
+// machine disturbed least). The runs of the two sizes take turns, so that a
+// busy spell of the machine falls on both rather than on the large ones
+// alone. `prepare(size)` gives the work of one size, so that what it builds
+// is not counted.
+inline double growthRatio(const std::function<std::function<void()>(int size)>& prepare, int small)
 {
     const std::function<void()> runSmall = prepare(small);
-    const std::function<void()> runLarge = prepare(large);
-    const auto timed = [](const std::function<void()>& run) {
-        const auto start = std::chrono::steady_clock::now();
+    const std::function<void()> runLarge = prepare(small * growthFactor);
+    const auto processorSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    };
+    const auto timed = [&](const std::function<void()>& run) {
+        const double start = processorSeconds();
         run();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return processorSeconds() - start;
     };
     double smallSeconds = 1e9;
     double largeSeconds = 1e9;

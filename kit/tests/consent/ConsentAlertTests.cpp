@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -64,8 +65,7 @@ TEST(ConsentAlert, IsScheduledOnlyWhenNotAskedAfterTheOnboardingWithReportsConfi
     scheduler.advance(1.9);
     EXPECT_EQ(asked, 0);
     scheduler.advance(0.2);
-    for (int i = 0; i < 100 && !saved; ++i)
-        pump(10ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.has_value(); }, 60'000)) << "no answer";
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(saved, true);
     // No window open: back in the tray.
@@ -84,8 +84,7 @@ TEST(ConsentAlert, WithASettingsWindowOpenTheApplicationStaysRegular)
     ConsentAlert::askOnceIfNeeded(
         true, false, true, 2, scheduler, windows, [&](bool a) { saved = a; }, [] { return false; });
     scheduler.advance(2);
-    for (int i = 0; i < 100 && !saved; ++i)
-        pump(10ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.has_value(); }, 60'000)) << "no answer";
     EXPECT_EQ(saved, false);
     EXPECT_EQ(windows.policy(), ActivationPolicy::regular);
     settings.close();

@@ -10,8 +10,11 @@
 #include <QScreen>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 namespace orvane::kit {
 namespace {
@@ -70,7 +73,7 @@ TEST(FloatingPanel, AClickOnAClickablePanelReachesItButKeepsTheFocusAway)
     PressCounter counter;
     panel->installEventFilter(&counter);
     ASSERT_EQ(click(std::to_string(frame.center().x()), std::to_string(frame.center().y())), 0);
-    pump(300ms);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.presses > 0; }, 60'000)) << "the click never reached the panel";
     EXPECT_EQ(counter.presses, 1);
     EXPECT_EQ(desktop().activeWindow(), target.window());
     EXPECT_FALSE(panel->isActiveWindow());
@@ -92,6 +95,53 @@ TEST(FloatingPanel, APanelThatIsNotClickableLetsClicksThroughToTheWindowBelow)
     EXPECT_TRUE(target.waitFor("click").has_value());
     EXPECT_EQ(counter.presses, 0);
     EXPECT_EQ(desktop().activeWindow(), target.window());
+}
+
+// Counts the times the X server exposes a window.
+class ExposeCounter : public QObject {
+public:
+    int exposes = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose)
+            ++exposes;
+        return false;
+    }
+};
+
+// The overlay lets the clicks in only while the pointer is over it: a panel
+// made clickable after it was shown keeps taking them when the X server
+// exposes it again, as when a menu that covered it closes or when the
+// pointer rested where it appeared and its first expose came late.
+TEST(FloatingPanel, APanelLetInAfterItWasShownKeepsTheClicksWhenExposedAgain)
+{
+    const QRect frame{700, 500, 240, 40};
+    auto panel = panelOver(frame, false, false);
+    const auto window = static_cast<std::uint32_t>(panel->winId());
+    ASSERT_EQ(desktop().run({"xdotool", "mousemove", std::to_string(frame.center().x()),
+                  std::to_string(frame.center().y())}),
+        0);
+    panel->windowHandle()->setFlag(Qt::WindowTransparentForInput, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop().pointerIn(window); }, 60'000))
+        << "the panel never let the pointer in";
+
+    ExposeCounter counter;
+    panel->windowHandle()->installEventFilter(&counter);
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_connection_t* c = x11->connection();
+    xcb_clear_area(c, 1, window, 0, 0, 0, 0); // the whole window, with an expose
+    xcb_flush(c);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.exposes > 0; }, 60'000)) << "no expose";
+    // A round trip on the application's own connection: what the expose led
+    // to has reached the server.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    EXPECT_TRUE(desktop().pointerIn(window)) << "the expose took the clicks away again";
+
+    PressCounter presses;
+    panel->installEventFilter(&presses);
+    ASSERT_EQ(desktop().run({"xdotool", "click", "1"}), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presses.presses == 1; }, 60'000)) << "the click went past the panel";
 }
 
 // On every desktop: openbox keeps that as the desktop 0xFFFFFFFF rather than
@@ -131,8 +181,9 @@ TEST(FloatingPanel, AFocusablePanelCanBecomeActiveWhenAsked)
     EXPECT_TRUE(panel->canBecomeKey());
     EXPECT_FALSE(panel->canBecomeMain());
     panel->activateWindow();
-    pump(400ms);
-    EXPECT_EQ(desktop().activeWindow(), static_cast<std::uint32_t>(panel->winId()));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return desktop().activeWindow() == static_cast<std::uint32_t>(panel->winId()); }, 60'000))
+        << "the active window: " << desktop().activeWindow();
 }
 
 TEST(FloatingPanel, AMovablePanelIsDraggedByItsBackground)
@@ -142,8 +193,8 @@ TEST(FloatingPanel, AMovablePanelIsDraggedByItsBackground)
     ASSERT_EQ(desktop().run(
                   {"xdotool", "mousemove", "320", "320", "mousedown", "1", "mousemove", "420", "370", "mouseup", "1"}),
         0);
-    pump(300ms);
-    EXPECT_EQ(panel->pos() - before, QPoint(100, 50));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->pos() - before == QPoint(100, 50); }, 60'000))
+        << "moved by " << (panel->pos() - before).x() << "," << (panel->pos() - before).y();
 }
 
 TEST(FloatingPanel, ReportsItsConfiguration)
@@ -208,15 +259,21 @@ TEST(FloatingPanel, ScreenshotsOverTheFocusTarget)
     for (const char* file : {"floating-panel.png", "floating-panel-reshown.png"}) {
         panel->orderFront();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 60'000));
-        pump(300ms);
-        const QRect frame = panel->geometry().adjusted(-40, -40, 40, 40);
-        const QImage image = QGuiApplication::primaryScreen()
-                                 ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                                 .toImage();
-        EXPECT_TRUE(image.save(folder.filePath(file))) << file;
         // The panel's dark face covers the target's white window (left of the
-        // picture), with the light text on it.
-        EXPECT_LT(image.pixelColor(40 + 4, 40 + 4).lightness(), 60) << file;
+        // picture) once its drawing has reached the server, with the light
+        // text on it.
+        const QRect frame = panel->geometry().adjusted(-40, -40, 40, 40);
+        QImage image;
+        const bool dark = QTest::qWaitFor(
+            [&] {
+                image = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                            .toImage();
+                return image.pixelColor(40 + 4, 40 + 4).lightness() < 60;
+            },
+            60'000);
+        EXPECT_TRUE(image.save(folder.filePath(file))) << file;
+        EXPECT_TRUE(dark) << file << ": lightness " << image.pixelColor(40 + 4, 40 + 4).lightness();
         bool lightText = false;
         for (int x = 40 + 16; x < 40 + 320 && !lightText; ++x)
             for (int y = 40; y < 40 + 64 && !lightText; ++y)

@@ -113,6 +113,39 @@ bool windowManagerIsUp(const std::string& display)
     return up;
 }
 
+// Whether openbox frames new windows yet. It names its check window before
+// it handles map requests, and a window asked to be mapped in between stays
+// unmapped for good (seen on a busy machine): a window of our own is mapped,
+// and mapped again each second, until it is framed.
+bool framesNewWindows(const std::string& display, std::chrono::steady_clock::time_point limit)
+{
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+        XCB_COPY_FROM_PARENT, 0, nullptr);
+    bool framed = false;
+    auto mapAgain = std::chrono::steady_clock::now();
+    while (!framed && std::chrono::steady_clock::now() < limit) {
+        if (std::chrono::steady_clock::now() >= mapAgain) {
+            xcb_map_window(c, probe);
+            xcb_flush(c);
+            mapAgain = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
+        framed = tree && tree->parent != root;
+        std::free(tree);
+    }
+    xcb_destroy_window(c, probe);
+    xcb_disconnect(c);
+    return framed;
+}
+
 } // namespace
 
 HeadlessDesktop::HeadlessDesktop(bool windowManager)
@@ -201,6 +234,8 @@ void HeadlessDesktop::startWindowManager()
             throw std::runtime_error("openbox did not come up");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (!framesNewWindows(display_, limit))
+        throw std::runtime_error("openbox frames no window");
 }
 
 void HeadlessDesktop::startAccessibilityBus()
@@ -391,6 +426,21 @@ std::optional<std::uint32_t> HeadlessDesktop::windowDesktop(std::uint32_t window
     if (v.empty())
         return std::nullopt;
     return v.front();
+}
+
+bool HeadlessDesktop::pointerIn(std::uint32_t window) const
+{
+    Connection x(display_);
+    // Down from the root, one child under the pointer at a time.
+    xcb_window_t under = x.root;
+    for (int depth = 0; under != XCB_WINDOW_NONE && depth < 32; ++depth) {
+        if (under == window)
+            return true;
+        auto* reply = xcb_query_pointer_reply(x.c, xcb_query_pointer(x.c, under), nullptr);
+        under = reply ? reply->child : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(reply);
+    }
+    return false;
 }
 
 } // namespace orvane::test

@@ -69,6 +69,10 @@ public:
     std::vector<std::string> windowStates(std::uint32_t window) const;
     // A window's _NET_WM_DESKTOP (0xFFFFFFFF: every desktop); nothing if unset.
     std::optional<std::uint32_t> windowDesktop(std::uint32_t window) const;
+    // Whether the X server finds the pointer in `window` or in a window inside
+    // it, through the stacking and the input shapes of the window and of the
+    // window manager's frame around it: whether a click would go there.
+    bool pointerIn(std::uint32_t window) const;
 
     // Ends a process started by spawn(), with what it started itself:
     // SIGTERM, then SIGKILL after `graceMs`.

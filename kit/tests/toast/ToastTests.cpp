@@ -116,8 +116,8 @@ TEST_F(ToastOnDesktop, StaysForItsTimeThenFadesOutAndRemovesItself)
     EXPECT_EQ(Toast::current(), toast);
     EXPECT_TRUE(toast->panel().isVisible());
     scheduler.advance(0.02);
-    pump(600ms);
-    EXPECT_EQ(Toast::current(), nullptr);
+    // The fade-out runs on Qt's clock; the toast removes itself at its end.
+    EXPECT_TRUE(QTest::qWaitFor([] { return Toast::current() == nullptr; }, 60'000)) << "the toast stays";
 }
 
 TEST_F(ToastOnDesktop, ANewToastReplacesTheOldOneAtOnce)
@@ -138,8 +138,8 @@ TEST_F(ToastOnDesktop, ANewToastReplacesTheOldOneAtOnce)
     pump(100ms);
     EXPECT_EQ(Toast::current(), second);
     scheduler.advance(0.3); // 2.2 s after the second one
-    pump(600ms);
-    EXPECT_EQ(Toast::current(), nullptr);
+    // The fade-out runs on Qt's clock; the toast removes itself at its end.
+    EXPECT_TRUE(QTest::qWaitFor([] { return Toast::current() == nullptr; }, 60'000)) << "the toast stays";
 }
 
 // What the user sees, saved under artefacts/ in the build folder: the screen
@@ -169,15 +169,20 @@ TEST_F(ToastOnDesktop, ScreenshotsOfToasts)
         Toast* toast = Toast::current();
         ASSERT_NE(toast, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&toast->panel(), 60'000));
-        pump(400ms); // past the fade-in
+        // The dark plate is on the screen once the toast has drawn itself and
+        // the drawing has reached the server, with light text on it.
         const QRect frame = toast->panel().geometry().adjusted(-30, -30, 30, 30);
-        const QImage image = QGuiApplication::primaryScreen()
-                                 ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                                 .toImage();
+        QImage image;
+        const bool dark = QTest::qWaitFor(
+            [&] {
+                image = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                            .toImage();
+                return image.pixelColor(image.width() / 2, 30 + 4).lightness() < 90;
+            },
+            60'000);
         EXPECT_TRUE(image.save(folder.filePath(shot.file))) << shot.file;
-        // The dark plate is on the screen, with light text on it.
-        const QColor middle = image.pixelColor(image.width() / 2, 30 + 4);
-        EXPECT_LT(middle.lightness(), 90) << shot.file;
+        EXPECT_TRUE(dark) << shot.file << ": lightness " << image.pixelColor(image.width() / 2, 30 + 4).lightness();
         bool lightText = false;
         for (int x = 30; x < image.width() - 30 && !lightText; ++x)
             for (int y = 30; y < image.height() - 30 && !lightText; ++y)

@@ -26,19 +26,18 @@ TEST(AppWindows, ShowingAWindowBringsItToTheFrontOverAnotherApplication)
     bool done = false;
     windows.show(&window);
     windows.activate(&window, [&] { done = true; });
-    for (int i = 0; i < 200 && !done; ++i)
-        pump(10ms);
-    ASSERT_TRUE(done);
-    pump(300ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60'000)) << "the activation never ended";
     EXPECT_EQ(windows.policy(), ActivationPolicy::regular);
     EXPECT_TRUE(windows.hasOpenWindows());
-    EXPECT_EQ(desktop().activeWindow(), static_cast<std::uint32_t>(window.winId()));
+    const auto id = static_cast<std::uint32_t>(window.winId());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop().activeWindow() == id; }, 60'000))
+        << "the window manager never made the window active";
 
     window.close();
-    pump(300ms);
-    EXPECT_TRUE(windows.isIdle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows.isIdle(); }, 60'000));
     EXPECT_EQ(windows.policy(), ActivationPolicy::accessory);
-    EXPECT_NE(desktop().activeWindow(), static_cast<std::uint32_t>(window.winId()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop().activeWindow() != id; }, 60'000))
+        << "the closed window stays active";
 }
 
 TEST(AppWindows, AHoldKeepsTheApplicationRegularAfterItsLastWindow)

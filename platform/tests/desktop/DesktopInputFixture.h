@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "kit/tests/support/PipedProcess.h"
 #include "platform/atspi/AtspiAccessibility.h"
 #include "platform/x11/OwnKeyLedger.h"
+#include "platform/x11/X11ActiveApplication.h"
 #include "platform/x11/X11HotkeyTap.h"
 
 namespace orvane {
@@ -123,11 +125,18 @@ protected:
         const std::string prefix = "key " + std::to_string(qtKey) + " ";
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
     }
+    // Gives a field of the target the focus; done once the target says the
+    // field has it and the window manager names the target's window active.
     void focus(const std::string& field)
     {
+        std::erase(lines, "focused " + field);
         target->tell("focus " + field);
-        ASSERT_TRUE(waitForLine("focused " + field));
-        pump(0.1, {});
+        ASSERT_TRUE(waitForLine("focused " + field)) << "the target's window never became active";
+        X11ActiveApplication apps(desktop->display());
+        ASSERT_TRUE(pump(60, [&] {
+            const std::optional<ActiveApplication> app = apps.frontmost();
+            return app && app->pid == target->pid();
+        })) << "the window manager never named the target active";
     }
     // A key pressed by "the user": XTest from a connection of its own.
     void press(unsigned keyCode, bool down)

@@ -251,12 +251,20 @@ TEST_F(StatusMenuOnTray, ClickingTheIconShowsTheMenuOnScreen)
     start();
     probe.activate(1000, 40);
     ASSERT_TRUE(waitUntil([&] { return controller->menu()->isVisible(); }));
-    pump(300ms);
+    // The menu is drawn where it says it is, not the empty black of the root
+    // window, once its drawing has reached the server.
     const auto picture = theDesktop->folder() / "screen.png";
-    ASSERT_EQ(theDesktop->run({"import", "-window", "root", picture.string()}), 0);
-    QImage screen(QString::fromStdString(picture.string()));
+    const QRect shown = controller->menu()->geometry();
+    QImage screen;
+    const bool drawn = waitUntil([&] {
+        if (theDesktop->run({"import", "-window", "root", picture.string()}) != 0)
+            return false;
+        screen = QImage(QString::fromStdString(picture.string()));
+        return !screen.isNull() && screen.pixelColor(shown.center()) != QColor(Qt::black);
+    });
     ASSERT_FALSE(screen.isNull());
     saveArtefact(screen, "status-menu-open.png");
+    EXPECT_TRUE(drawn) << "the menu at " << shown.x() << "," << shown.y() << " is not on the screen";
 
     // The recent records, with their times, in the submenu.
     QMenu* recent = openRecent();
@@ -265,10 +273,6 @@ TEST_F(StatusMenuOnTray, ClickingTheIconShowsTheMenuOnScreen)
     ASSERT_EQ(theDesktop->run({"import", "-window", "root", picture.string()}), 0);
     saveArtefact(QImage(QString::fromStdString(picture.string())), "status-menu-recent.png");
     recent->hide();
-    // The menu is drawn where it says it is: not the empty black of the root window.
-    const QRect shown = controller->menu()->geometry();
-    const QColor inside = screen.pixelColor(shown.center());
-    EXPECT_NE(inside, QColor(Qt::black));
     controller->menu()->hide();
 }
 

@@ -36,6 +36,36 @@ bool windowManagerRunning(Display* d)
     return found;
 }
 
+// Whether openbox frames new windows yet. It names its check window before
+// it handles map requests, and a window asked to be mapped in between stays
+// unmapped for good (seen on a busy machine): a window of our own is mapped,
+// and mapped again each second, until it is framed.
+bool framesNewWindows(Display* d, std::chrono::steady_clock::time_point deadline)
+{
+    const Window root = DefaultRootWindow(d);
+    const Window probe = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+    bool framed = false;
+    auto mapAgain = std::chrono::steady_clock::now();
+    while (!framed && std::chrono::steady_clock::now() < deadline) {
+        if (std::chrono::steady_clock::now() >= mapAgain) {
+            XMapWindow(d, probe);
+            XFlush(d);
+            mapAgain = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Window treeRoot = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        framed = XQueryTree(d, probe, &treeRoot, &parent, &children, &count) && parent != root;
+        if (children)
+            XFree(children);
+    }
+    XDestroyWindow(d, probe);
+    XSync(d, False);
+    return framed;
+}
+
 // The first line a child writes into `fd`, waiting up to a minute; empty if
 // none came. Closes `fd`.
 std::string firstLine(int fd)
@@ -119,7 +149,7 @@ HeadlessX::HeadlessX()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!windowManagerRunning(d) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ready_ = windowManagerRunning(d);
+    ready_ = windowManagerRunning(d) && framesNewWindows(d, deadline);
     if (!ready_)
         error_ = "openbox did not start";
     XCloseDisplay(d);

@@ -131,7 +131,18 @@ struct X11Fixture : ::testing::Test {
         ASSERT_TRUE(waitFor([&] { return activeWindow() == target->winId() && field->hasFocus(); }))
             << "the target window never became active";
     }
-    void TearDown() override { CoreLog::setSink({}); }
+    void TearDown() override
+    {
+        CoreLog::setSink({});
+        if (!X11Environment::app)
+            return;
+        // Nothing of one test reaches the next: no menu stays open, and the
+        // pointer leaves the place where the next test's pill appears (a
+        // pill shown under the pointer takes it at once).
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        QCursor::setPos(QPoint(1, 1));
+    }
 
     // Lets the controller's queued steps and the fade run.
     void settle(OverlayController& controller)
@@ -305,23 +316,31 @@ void pointerTo(QPoint at)
     XCloseDisplay(d);
 }
 
-// Whether the X server gives the pointer to the window: its input shape is
-// not empty.
-bool takesPointer(unsigned long window)
+// Whether the X server would give a click where the pointer is to the window:
+// the window the server finds under the pointer, through the stacking, the
+// window manager's frame and the input shapes of both, is it or inside it.
+bool pointerReaches(unsigned long window)
 {
     Display* d = XOpenDisplay(nullptr);
     if (!d)
         return false;
-    int count = 0;
-    int ordering = 0;
-    XRectangle* rectangles = XShapeGetRectangles(d, window, ShapeInput, &count, &ordering);
-    bool takes = false;
-    for (int i = 0; i < count; ++i)
-        takes = takes || (rectangles[i].width > 0 && rectangles[i].height > 0);
-    if (rectangles)
-        XFree(rectangles);
+    bool reaches = false;
+    Window under = DefaultRootWindow(d);
+    for (int depth = 0; under != None && !reaches && depth < 32; ++depth) {
+        Window root = 0;
+        Window child = None;
+        int rootX = 0;
+        int rootY = 0;
+        int x = 0;
+        int y = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(d, under, &root, &child, &rootX, &rootY, &x, &y, &mask))
+            break;
+        reaches = child == window;
+        under = child;
+    }
     XCloseDisplay(d);
-    return takes;
+    return reaches;
 }
 
 // A click of the pointer's button where the pointer is.
@@ -360,9 +379,11 @@ TEST_F(X11Fixture, TheNotInsertedTextsMenuCopiesAndLeavesTheFocusAlone)
     QApplication::clipboard()->setText(QStringLiteral("before"));
 
     // The pill takes the pointer once it is over it (the X server knows a
-    // moment later); then the right click.
+    // moment later); the right click waits until the server would give it to
+    // the pill.
+    ASSERT_TRUE(waitFor([&] { return text->isVisible() && controller.panel()->isExposed(); }));
     pointerTo(text->mapToGlobal(QPoint(6, text->height() / 2)));
-    ASSERT_TRUE(waitFor([&] { return takesPointer(controller.panel()->windowNumber()); }))
+    ASSERT_TRUE(waitFor([&] { return pointerReaches(controller.panel()->windowNumber()); }))
         << "the pill never took the pointer";
     click(3);
     QMenu* menu = nullptr;

@@ -1,8 +1,10 @@
 // A small window for the desktop tests of text insertion and hotkeys: a line
 // edit, a password line edit and a text edit. It reports on standard output
 // every change of a field ("text <field> <escaped text>") and every key press
-// it receives ("key <Qt key code> <modifiers>"), and obeys "focus <field>",
-// "clear" (every field, answered with "cleared") and "quit" on standard input.
+// it receives ("key <Qt key code> <modifiers>"), and obeys "focus <field>"
+// (answered with "focused <field>" once the field has the focus of the active
+// window), "clear" (every field, answered with "cleared") and "quit" on
+// standard input.
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -68,6 +70,19 @@ int main(int argc, char** argv)
     KeyReporter reporter;
     app.installEventFilter(&reporter);
 
+    // The field a "focus" command asked for is told focused once it has the
+    // focus of the active window (the window manager may answer the
+    // activation late): only then do the readers of the focus find it.
+    QWidget* asked = nullptr;
+    QString askedName;
+    const auto tellWhenFocused = [&] {
+        if (asked && asked->hasFocus() && window.isActiveWindow()) {
+            say(QStringLiteral("focused ") + askedName);
+            asked = nullptr;
+        }
+    };
+    QObject::connect(&app, &QApplication::focusChanged, tellWhenFocused);
+
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         std::string command;
@@ -87,9 +102,11 @@ int main(int argc, char** argv)
             : command == "focus edit"             ? static_cast<QWidget*>(edit)
                                                   : nullptr;
         if (target) {
+            asked = target;
+            askedName = QString::fromStdString(command.substr(6));
             window.activateWindow();
             target->setFocus(Qt::OtherFocusReason);
-            say(QStringLiteral("focused ") + QString::fromStdString(command.substr(6)));
+            tellWhenFocused();
         }
     });
 
