@@ -25,7 +25,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <X11/extensions/shape.h>
 
 #include <cstdint>
 #include <cstdlib>
