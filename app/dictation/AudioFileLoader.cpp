@@ -180,7 +180,7 @@ AudioClip receive(DecoderProcess& decoder, const std::filesystem::path& path, st
 
     // The longest clip is set aside at once (pages are taken only as they
     // are filled), so the clip is never moved or regrown on its way.
-    const auto maxSamples = static_cast<std::size_t>(limits.maxSeconds * targetRate) + 64;
+    const std::size_t maxSamples = protocol::maxSamples(limits.maxSeconds);
     AudioClip clip;
     clip.sampleRate = targetRate;
     clip.samples.reserve(maxSamples);

@@ -99,13 +99,13 @@ void ClipConverter::push(std::span<float> interleaved)
     if (!resampler_)
         return emit(interleaved);
     mixDown(interleaved, channels_, mono_);
-    resampler_->push(mono_, [this](std::span<float> made) { emit(made); });
+    resampler_->push(mono_, [this](std::span<float> made) { emitResampled(made); });
 }
 
 void ClipConverter::finish()
 {
     if (resampler_)
-        resampler_->finish([this](std::span<float> made) { emit(made); });
+        resampler_->finish([this](std::span<float> made) { emitResampled(made); });
     if (made_ == 0)
         throw DecodeFailure(Reason::format);
 }
@@ -116,10 +116,15 @@ void ClipConverter::emit(std::span<float> samples)
         return;
     if (made_ + samples.size() > maxSamples_)
         throw DecodeFailure(Reason::tooLong);
-    // The resampler's ringing may overshoot a full-scale input.
-    AudioDSP::clampToUnit(samples);
     made_ += samples.size();
     sink_(samples);
+}
+
+void ClipConverter::emitResampled(std::span<float> samples)
+{
+    // The resampler's ringing may overshoot a full-scale input.
+    AudioDSP::clampToUnit(samples);
+    emit(samples);
 }
 
 } // namespace orvane

@@ -14,11 +14,13 @@
 #include <span>
 #include <vector>
 
+#include "app/dictation/decoder/DecoderProtocol.h"
+
 namespace orvane {
 
 class ClipConverter {
 public:
-    static constexpr double targetRate = 16000.0;
+    static constexpr double targetRate = DecoderProtocol::sampleRate;
     using Sink = std::function<void(std::span<const float>)>;
 
     ClipConverter(double rate, std::size_t channels, std::size_t maxSamples, Sink sink);
@@ -35,6 +37,7 @@ public:
 
 private:
     void emit(std::span<float> samples);
+    void emitResampled(std::span<float> samples);
 
     class Resampler;
     std::size_t channels_;

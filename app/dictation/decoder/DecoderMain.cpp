@@ -102,8 +102,8 @@ void decode(const std::string& name, double maxSeconds)
         throw DecodeFailure(protocol::Reason::format);
     if (track.duration() && *track.duration() > maxSeconds)
         throw DecodeFailure(protocol::Reason::tooLong);
-    const auto maxSamples = static_cast<std::size_t>(maxSeconds * ClipConverter::targetRate) + 64;
-    ClipConverter clip(track.rate(), static_cast<std::size_t>(track.channels()), maxSamples, sendSamples);
+    ClipConverter clip(
+        track.rate(), static_cast<std::size_t>(track.channels()), protocol::maxSamples(maxSeconds), sendSamples);
     while (true) {
         const std::span<float> frames = track.next();
         if (frames.empty())

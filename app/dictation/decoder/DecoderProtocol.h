@@ -20,6 +20,7 @@
 // application believes nothing of it: it checks every header and sample and
 // takes a decoder that says anything else for one that failed.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace orvane::DecoderProtocol {
@@ -30,6 +31,14 @@ inline constexpr int pipeDescriptor = 4;
 inline constexpr int descriptorCount = 5;
 
 inline constexpr std::uint32_t maxSamplesBytes = 64 * 1024;
+
+inline constexpr double sampleRate = 16000.0;
+// The most samples a clip of `seconds` may hold: its length at 16 kHz and
+// the resampler's few samples of delay. Both sides count by it.
+inline std::size_t maxSamples(double seconds)
+{
+    return static_cast<std::size_t>(seconds * sampleRate) + 64;
+}
 
 // Sample rates of real audio: a file claiming another is not taken as sound
 // (a tiny file claiming 1 Hz would convert to gigabytes of samples).
